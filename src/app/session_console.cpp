@@ -1,6 +1,7 @@
 // Console entries of the game session; the names are stored scrambled like the shell's.
 #include "app/session_console.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/game_modes.h"
@@ -18,8 +19,11 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
+#include "editor/editor_command_record.h"
+#include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
 #include "objects/battle_statistics.h"
+#include "objects/order.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -35,6 +39,7 @@ constexpr CScrambledConsoleName kEndGameName("EndGame");
 constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
 constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 constexpr CScrambledConsoleName kStartEditorName("StartEditor");
+constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -79,6 +84,8 @@ i32 FirstPlayerRace() {
 i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argument); }
 
 i32 StartEditorCommand(const char* argument) { return StartEditorOnLevelName(argument); }
+
+i32 EditorCommandCommand(const char* argument) { return PostEditorCommandLine(argument); }
 
 i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
 
@@ -216,6 +223,8 @@ i32 StartEditorOnLevelName(const char* name) {
   while (name && *name == ' ') ++name;
   CFrameHold hold;
   const i32 started = StartEditor();
+  // The editor's scatter and tunnel variants draw from the bank: reproducible runs fix it too.
+  SeedForFixedStamps();
   WriteTraceLog("Editor started: %d\n", started);
   if (!started || !name || !*name) return started;
   const CNarrowString path = JoinTextNarrow("Levels\\", CNarrowString(name));
@@ -229,8 +238,19 @@ i32 StartEditorOnLevelName(const char* name) {
   return GameSession().gameMode.load() == kGameModeEditor ? 1 : 0;
 }
 
+i32 PostEditorCommandLine(const char* line) {
+  i32 id = 0, parameter = 0;
+  if (!line || std::sscanf(line, " %d , %d", &id, &parameter) < 1 || id < 0 || id > 0xFFFF) return 0;
+  CFrameHold hold;
+  if (!LocalEditor()) return 0;
+  COrder* order = MakeEditorOrder(u16(id), u32(parameter));
+  if (order && PostEditorCommand(order)) return 1;
+  if (order) order->Release();
+  return 0;
+}
+
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[9];
+  CConsoleEntry entries[10];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -240,5 +260,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1);
   entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand);
   entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("");
-  return RegisterConsoleEntries(entries, 9);
+  entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand);
+  return RegisterConsoleEntries(entries, 10);
 }

@@ -13,6 +13,9 @@ i32 StartGameOnMissionName(const char* name);
 // The editor on a new map, then "Levels\\<name>" opened in it (.mis, then .lnd) when a name
 // is given; 1 while the editor runs.
 i32 StartEditorOnLevelName(const char* name);
+// "id, parameter": the editor command queued as the tool panel would queue it (the panel's
+// place until it is built); 1 when queued.
+i32 PostEditorCommandLine(const char* line);
 // The file id of Levels\<name>.mis; false (and a trace line) when there is none.
 bool FindMissionFileId(const char* name, u8 id[16]);
 // count game ticks at once (1..100000); the count run.

@@ -91,11 +91,18 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
     case 351:
       paletteEntry = -1;
       paletteGroup = i32(arg);
-      SelectToolMode(kToolNone);
+      // Only the objects page picks groups: the group's kind is its tool.
+      SelectToolMode(paletteRace >= 0 && paletteRace < palette.GetSize() && paletteGroup >= 0 &&
+                             paletteGroup < palette[paletteRace].groups.GetSize()
+                         ? palette.GetGroupKind(paletteRace, paletteGroup)
+                         : kToolNone);
       break;
     case 352: objectHitPoints = i32(arg); break;
-    case 353: TracePendingTool("CEditorInterface::StepCurrentMarker"); break;
-    case 354: TracePendingTool("players dialog"); break;
+    case 353: StepCurrentMarker(i32(arg)); break;
+    case 354:
+      CheckPlayers(0);
+      TracePendingTool("players dialog");
+      break;
     case kEditorCmdPlayers:
       if (const CEditorCommand* record = AsRecord(command)) RemovePlayers(record->playerBlock);
       break;
@@ -135,7 +142,12 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
       editorGlobals.flags = (editorGlobals.flags & ~(kEditorTunnelRock | kEditorTwoCornerPlacement | kEditorTunnelOverlay)) |
                             (arg & (kEditorTunnelRock | kEditorTwoCornerPlacement | kEditorTunnelOverlay));
       break;
-    case 368: TracePendingTool("CEditorPalette::GetEntryObjectKind"); break;
+    case 368: {
+      const i32 kind = HasPaletteEntry() ? palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry) : 0;
+      if (kind == 13) edgeOrientation = i32(arg & 3);
+      else if (kind >= 16 && kind <= 18) locomotiveMode = arg == 1 ? 2 : arg == 2 ? 4 : 0;
+      break;
+    }
     case kEditorCmdPassiveHeight:
       if (CGeneric* passive = selectedPassive.Get()) {
         // Only the height bits move, kept within their range; the layer bits stay.
@@ -203,9 +215,55 @@ void CEditorInterface::SelectBrushShape(i32 value) {
       break;
     case kToolTextures: textureKind = value; break;
     case kToolTunnels: tunnelKind = value; break;
-    default: TracePendingTool("palette and marker selection"); break;
+    case kToolStartPoints:
+    case kToolProductionPoints:
+    case kToolMarkPoints:
+    case kToolLevelProductionPoints: {
+      // value is a row of the panel's list: the key of that marker entry becomes current.
+      const i32 kind = toolMode;  // tool modes 3..6 are the marker group kinds
+      i32 key = value;
+      if (!palette.MarkerIndexToKey(kind, key)) key = value;
+      if (toolMode == kToolMarkPoints) currentMarkPoint = key;
+      else if (toolMode == kToolLevelProductionPoints) currentProductionPoint = key;
+      else currentPlayer = key;
+      ShowMarker(key);
+      SelectMarkerRow(kind, key);
+      editorCursor.SetObjectRecord(palette.markerRecordIds[kind - kPaletteStartPoints]);
+      break;
+    }
+    case kToolNone:
+    case kToolObjects:
+    case kToolAreaObjects:
+    case kToolBridges: SelectPaletteEntry(value); break;
+    default: break;
   }
   CEditorCursor::SetOverlayFrames(toolMode, value);
+}
+
+bool CEditorInterface::HasPaletteEntry() const {
+  if (paletteRace < 0 || paletteRace >= palette.GetSize()) return false;
+  if (paletteGroup < 0 || paletteGroup >= palette[paletteRace].groups.GetSize()) return false;
+  const CPaletteGroup& group = palette.GetGroup(paletteRace, paletteGroup);
+  return paletteEntry >= 0 && paletteEntry < group.lineCount + group.items.GetSize();
+}
+
+void CEditorInterface::SelectPaletteEntry(i32 value) {
+  paletteEntry = value;
+  if (!HasPaletteEntry()) return;
+  if (palette.IsSubgroupEntry(paletteRace, paletteGroup, paletteEntry)) {
+    SelectToolMode(kToolAreaObjects);
+    areaUnit = palette.GetSubgroupBrushSize(paletteRace, paletteGroup, paletteEntry);
+    editorCursor.SetRange(kToolAreaObjects, areaSize * areaUnit);
+    return;
+  }
+  const i32 recordId = palette.GetEntryRecordId(paletteRace, paletteGroup, paletteEntry, -1);
+  const i32 mode = ClassifyPaletteRecord(recordId);
+  SelectToolMode(mode);
+  editorCursor.SetObjectRecord(recordId);
+  if (mode == kToolBridges) {
+    editorGlobals.flags |= kEditorTwoCornerPlacement;
+    editorCursor.SetTwoCornerPlacement(1, kToolBridges, bridgeWidth);
+  }
 }
 
 void CEditorInterface::SetToolRange(i32 value) {

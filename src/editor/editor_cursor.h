@@ -67,6 +67,8 @@ class CEditorCursor : public CPlacementCursor {
   void RestartTwoCornerPlacement();
   bool IsInBorder(i32 x, i32 y) const;
   void SetCursorPlayer(i32 p) { playerSlot = p; }
+  // The facing (0..3) a placed object takes.
+  i32 TakeFacing() const { return objectFacing & 3; }
 
   CCellRect cursorRect{};
   CCellRect clippedRect{};

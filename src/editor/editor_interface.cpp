@@ -37,12 +37,6 @@ namespace {
 CCellRect lightingRect{1000, 1000, 0, 0};
 u32 lightingPasses = 0;
 
-i32 FirstDefinedRace() {
-  for (i32 race = 0; race < GetRaceTableSize(); ++race)
-    if (GetRaceRecord(race)) return race;
-  return 0;
-}
-
 }  // namespace
 
 CEditorInterface::CEditorInterface() {
@@ -157,7 +151,7 @@ i32 CEditorInterface::NewTerrain(i32 width, i32 height, i32 fill) {
       }
   }
   for (u8& on : surfaceLayerSwitches.on) on = 1;
-  TracePendingTool("CEditorPalette::Load");
+  palette.Load(kEditorPaletteFileId);
   COrder* finish = MakeEditorOrder(kEditorCmdFinishTerrain, 0);
   if (finish && !PostEditorCommand(finish)) finish->Release();
   paletteEntry = -1;
@@ -211,54 +205,6 @@ void CEditorInterface::Tick(u32 tickFlags) {
   editorCursor.SetLayer(EditorLayer());
   const CCursorCell& cell = CTerrainX::CursorCell();
   editorCursor.Follow(cell.x, cell.y, toolMode);
-}
-
-void CEditorInterface::SetPlayer(CLevel* level) {
-  if (!level) return;
-  const i32 middleX = (level->rect.x1 - level->rect.x0) / 2, middleY = (level->rect.y1 - level->rect.y0) / 2;
-  if (!player) {
-    if (level->info.CountStartPoints() == 0) {
-      editorShell->CreateGlobalPlayer(0, FirstDefinedRace());
-      SetPlayerStartPoint(level->info, 0, middleX, middleY);
-    }
-  } else if (!(level->info.players[playerNumber].flags & 1)) {
-    SetPlayerStartPoint(level->info, playerNumber, middleX, middleY);
-  }
-  for (i32 p = 0; p < 16; ++p) {
-    if (!(level->info.players[p].flags & 1)) continue;
-    if (!globalPlayers[p]) editorShell->CreateGlobalPlayer(p, i32(level->info.players[p].flags >> 4 & 0xF));
-    if (!player && globalPlayers[p]) {
-      AttachPlayerWorld(globalPlayers[p]->GetWorldPlayer(0), p);
-      editorCursor.SetWorld(level);
-      shownPlayer = p;
-    }
-  }
-  AllocateHeightUndo(level->rect);
-  resourceCounter = 0;
-  FitHeightRange(0);
-  TracePendingTool("CEditorInterface::CheckPlayers");
-  u16 existing = 0;
-  for (i32 p = 0; p < 16; ++p)
-    if (globalPlayers[p]) existing |= u16(1u << p);
-  for (i32 p = 0; p < 16; ++p)
-    if (globalPlayers[p]) globalPlayers[p]->AllyWith(u16(existing & ~(1u << p)));
-  modified = 0;
-}
-
-void CEditorInterface::DetachLevel() {
-  editorCursor.Reset();
-  SelectSingle(nullptr);
-  selectedObject.Release();
-  selectedPassive.Release();
-  selectedOtherObject.Release();
-  AttachPlayerWorld(nullptr, -1);
-  for (i32 p = 0; p < 16; ++p) {
-    startPointMarkers[p].Release();
-    productionPointMarkers[p].Release();
-    if (globalPlayers[p]) editorShell->DestroyGlobalPlayer(globalPlayers[p]);
-  }
-  SelectToolMode(kToolNone);
-  FreeHeightUndo();
 }
 
 void SetEditorAltitude(u16 altitude, i32 x, i32 y) {

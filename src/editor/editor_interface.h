@@ -3,18 +3,20 @@
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
 //
-// The tools whose bodies are not built yet (resources and tunnels, markers and points, object
-// placement and deletion, the save checks and the height-map import, the tool panel and its
-// dialogs, the palette) leave a trace line and do nothing (editor_pending_tools.h); the state
-// they read and write is all here.
+// The tools whose bodies are not built yet (the save checks and the height-map import, the
+// tool panel and its dialogs) leave a trace line and do nothing (editor_pending_tools.h); the
+// state they read and write is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
+#include "editor/editor_palette.h"
 #include "editor/water_fill.h"
 #include "hud/game_interface.h"
 #include "platform/types.h"
 
 class CEditorCommand;
+class CPlayer;
+struct CNumberedPoints;
 
 inline constexpr i32 kBrushMaskSize = 25;
 inline constexpr i32 kSlopeTolerance = 0x200;
@@ -35,6 +37,10 @@ enum : i32 {
   kToolTunnels = 11,
   kToolWater = 12,
 };
+
+// What the clearing clicks take away.
+inline constexpr u32 kClearPassives = 0x08;
+inline constexpr u32 kClearObjects = 0xF0;
 
 // Steps of the editor's cell recomputation.
 inline constexpr u32 kRecomputeTiles = 0x01;
@@ -72,6 +78,10 @@ class CEditorInterface : public CGameInterface {
   void SelectToolMode(i32 mode);
   void SelectBrushShape(i32 value);
   void SetToolRange(i32 value);
+  // The objects page's entry: its tool mode, the cursor's record (tool modes 0, 7, 8, 9).
+  void SelectPaletteEntry(i32 value);
+  // Whether race, group and entry address an entry of the palette.
+  bool HasPaletteEntry() const;
   void ContinueMenuAction(i32 answer);
   void RoughenHeights();
   void InvertHeights();
@@ -90,6 +100,58 @@ class CEditorInterface : public CGameInterface {
   // block: 16 race choices, then the mask of slots to remove.
   void RemovePlayers(const u32 block[17]);
   void RemovePlayerObjects(i32 p);
+
+  // Markers and points (editor_markers.cpp): cells absolute, layer 0 surface, 1 tunnels.
+  // A start or production point needs dry land, a cell kind other than 11 and 12 and an open
+  // passage edge.
+  static i32 HasPassableEdge(i32 x, i32 y);
+  static bool PassesStartPointRule(i32 x, i32 y);
+  void PlaceStartPoint(i32 p, i32 x, i32 y, i32 layer);
+  void PlaceProductionPoint(i32 p, i32 x, i32 y, i32 layer);
+  void PlaceMarkPoint(i32 n, i32 x, i32 y, i32 layer);
+  void PlaceLevelProductionPoint(i32 n, i32 x, i32 y, i32 layer);
+  void RemoveMarkPoint(i32 n);
+  void RemoveLevelProductionPoint(i32 n);
+  // The caller's reference to the marker passes to these calls.
+  void RemoveMarkPointByMarker(CGeneric* marker);
+  void RemoveLevelProductionPointByMarker(CGeneric* marker);
+  void ListMarkPoints();
+  void ListLevelProductionPoints();
+  void ShowMarker(i32 i);
+  void StepCurrentMarker(i32 delta);
+  // 1 when slot p's point may stay (moved to the nearest fit cell when needed), 0 when it went.
+  i32 RelocateStartPoint(i32 p);
+  i32 RelocateProductionPoint(i32 p);
+
+  // Object placement (object_placement.cpp): the palette's entry for slot p at a cell, the
+  // deletion of a clicked object (the caller's reference passes to it), and mode 8's scatter
+  // over r (always: a click rather than a held stroke).
+  void PlacePaletteObject(i32 p, i32 x, i32 y, i32 layer);
+  void DeleteObject(CGeneric* object);
+  void ScatterPaletteObjects(const CCellRect& r, i32 layer, i32 always);
+  // The mission line of the palette's entry for slot p at (x, y).
+  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const;
+  static bool StandsOnCell(CGeneric& object, i32 x, i32 y, i32 layer);
+  static u32 RecordValueOf(i32 recordId, i32 index);
+
+  // Resources, tunnels and clearing (resource_tunnel_tools.cpp): cells x0 <= x < x1,
+  // y0 <= y < y1; direction 1 adds or digs, 2 takes away or fills.
+  void ApplyResourceBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  // Mode 1: the resource of the deposit under the mouse; other modes 0.
+  i32 GetResourceDeposit(i32 mode) const;
+  void ApplyTunnelBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 direction);
+  // Categories: 0x08 and 0x10 passives, 0x20 artefacts, 0x40 buildings and mines, 0x80 units
+  // and trains.
+  void DeleteObjectsInRect(const CCellRect& r, i32 layer, u32 categories);
+  // The bridge of the palette's entry between the two corners the cursor took.
+  void LayPaletteBridge();
+
+  // Players (editor_players.cpp).
+  i32 CheckPlayers(i32 check);
+  // 1 when slot p exists afterwards; placeStart puts a new slot's start point under the mouse.
+  i32 EnsurePlayer(i32 p, i32 placeStart);
+  i32 ChooseNewPlayerRace();
+  void AllyAllPlayers();
 
   // The altitude tool (height_brushes.cpp). Brush rectangles have inclusive ends, cell
   // rectangles exclusive upper ends; direction 1 primary, 2 secondary (Shift), 0 none.
@@ -135,6 +197,7 @@ class CEditorInterface : public CGameInterface {
   void SetSelectedObject(CGeneric* object);
 
   CEditorCursor editorCursor;
+  CEditorPalette palette;
   i32 toolMode = kToolTextures;
   i32 modified = 0;
   i8 brushMask[kBrushMaskSize * kBrushMaskSize] = {};
@@ -183,7 +246,20 @@ class CEditorInterface : public CGameInterface {
   void CommitDrag();
   void PaintUnderCursor(const CCellRect& r, bool shift);
   void WriteBrushAltitude(i32 v, i32 x, i32 y, bool testHigh, bool testLow);
+  CGeneric* CreateMarker(i32 kind, CPlayer* owner);
+  // The objects page's row of the marker entry with that key (-1 without one).
+  void SelectMarkerRow(i32 kind, i32 key);
+  void PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool production);
+  i32 RelocatePlayerPoint(i32 p, bool production);
+  void PlaceNumberedPoint(const CNumberedPoints& points, i32 n, i32 x, i32 y, i32 layer);
+  void RemoveNumberedPoint(const CNumberedPoints& points, i32 n);
+  void RemoveNumberedPointByMarker(const CNumberedPoints& points, CGeneric* marker);
+  void ListNumberedPoints(const CNumberedPoints& points);
 };
+
+// The race of a slot the editor makes when nothing else chooses one: the first race of the
+// race table; its size when every entry is empty, -1 for a negative size.
+i32 FirstDefinedRace();
 
 // Terrain set index (0-based) from its file "Terrains\TEREN<index + 1>.dat"; false when the
 // file is not there or has no id (the current set then stays in use).

@@ -51,11 +51,6 @@ i32 TerrainSetIndexOfName(const char* name) {
   return digit ? *digit - '1' : 0;
 }
 
-void ShowLevelLists() {
-  TracePendingTool("CEditorInterface::ListMarkPoints");
-  TracePendingTool("CEditorToolPanel::FillEntryList");
-}
-
 }  // namespace
 
 void CEditorInterface::NewLevel(const CEditorCommand& record) {
@@ -71,7 +66,9 @@ void CEditorInterface::NewLevel(const CEditorCommand& record) {
   level->RebuildCellMaps(0);
   level->UpdateShadeTexture(1, 1);
   editorCursor.SetWorld(level);
-  ShowLevelLists();
+  ListMarkPoints();
+  ListLevelProductionPoints();
+  TracePendingTool("CEditorToolPanel::FillEntryList");
   currentMarkPoint = currentProductionPoint = currentPlayer = 0;
   CEditorCursor::SetOverlayFrames(toolMode, toolMode == kToolAltitudes ? heightShape
                                             : toolMode == kToolTextures ? textureKind
@@ -95,7 +92,9 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   }
   CLevel* level = currentWorld;
   if (!level) return;
-  ShowLevelLists();
+  ListMarkPoints();
+  ListLevelProductionPoints();
+  TracePendingTool("CEditorToolPanel::FillEntryList");
   editorGlobals.levelFileName = base;
   editorGlobals.levelTitle = level->info.name.ToWide();
   editorGlobals.currentTerrainSet = TerrainSetIndexOfName(terrainSet.name.Text());

@@ -5,7 +5,6 @@
 
 #include "core/random.h"
 #include "editor/editor_globals.h"
-#include "editor/editor_pending_tools.h"
 #include "buildings/passives/passive.h"
 #include "gamedata/level.h"
 #include "hud/selection.h"
@@ -14,6 +13,7 @@
 #include "objects/generic.h"
 #include "ui/input_system.h"
 #include "terrain/terrain_core.h"
+#include "units/editor_bridges.h"
 #include "units/editor_tunnels.h"
 
 namespace {
@@ -71,20 +71,28 @@ i32 CEditorInterface::OnMouseMoveHeld(const CMapPos& position, u32 buttons) {
       GrowDirtyRect(editorCursor.GetClippedRect(), world);
       break;
     case kToolAreaObjects:
-      TracePendingTool(shift ? "CEditorInterface::DeletePassives" : "CEditorInterface::ScatterPaletteObjects");
-      if (shift) editorCursor.RequestRefresh();
-      else modified = 1;
+      if (shift) {
+        DeleteObjectsInRect(editorCursor.GetCursorRect(), EditorLayer(), kClearPassives);
+        editorCursor.RequestRefresh();
+      } else {
+        ScatterPaletteObjects(editorCursor.GetClippedRect(), EditorLayer(), 0);
+        modified = 1;
+      }
       break;
-    case kToolResources:
+    case kToolResources: {
       if (!SurfaceViewShown(*this)) break;
-      TracePendingTool("CEditorInterface::ApplyResourceBrush");
+      const CCellRect& r = editorCursor.GetClippedRect();
+      ApplyResourceBrush(r.x0, r.y0, r.x1, r.y1, shift ? 2 : 1);
       modified = 1;
       break;
-    case kToolTunnels:
+    }
+    case kToolTunnels: {
       if (editorGlobals.flags & kEditorTwoCornerPlacement) break;
-      TracePendingTool("CEditorInterface::ApplyTunnelBrush");
+      const CCellRect& r = editorCursor.GetClippedRect();
+      ApplyTunnelBrush(r.x0, r.y0, r.x1, r.y1, shift ? 2 : 1);
       modified = 1;
       break;
+    }
     case kToolWater: {
       const CCursorCell& cell = CTerrainX::CursorCell();
       const CFillBox box = ApplyWaterTool(cell.x, cell.y, shift ? 2 : 1);
@@ -113,10 +121,10 @@ void CEditorInterface::ClickCell(i32 x, i32 y) {
   const bool shift = ShiftHeld();
   if (shift) {
     if (toolMode >= kToolStartPoints && toolMode <= kToolObjects) {
-      TracePendingTool("CEditorInterface::ClearObjects");
+      DeleteObjectsInRect(CCellRect{x, y, x + 1, y + 1}, EditorLayer(), kClearObjects);
       editorCursor.RequestRefresh();
     } else if (toolMode == kToolAreaObjects) {
-      TracePendingTool("CEditorInterface::DeletePassives");
+      DeleteObjectsInRect(editorCursor.GetCursorRect(), EditorLayer(), kClearPassives);
       editorCursor.RequestRefresh();
     }
   }
@@ -132,22 +140,26 @@ void CEditorInterface::ClickCell(i32 x, i32 y) {
     case kToolProductionPoints:
     case kToolObjects:
       if (shift || !editorCursor.IsPlaceValid()) return;
-      TracePendingTool(toolMode == kToolStartPoints      ? "CEditorInterface::PlaceStartPoint"
-                       : toolMode == kToolProductionPoints ? "CEditorInterface::PlaceProductionPoint"
-                                                           : "CEditorInterface::PlacePaletteObject");
+      if (toolMode == kToolStartPoints) PlaceStartPoint(currentPlayer, x, y, EditorLayer());
+      else if (toolMode == kToolProductionPoints) PlaceProductionPoint(currentPlayer, x, y, EditorLayer());
+      else PlacePaletteObject(currentPlayer, x, y, EditorLayer());
       modified = 1;
       return;
     case kToolMarkPoints:
     case kToolLevelProductionPoints:
     case kToolAreaObjects:
       if (shift) return;
-      TracePendingTool("marker or area placement");
+      if (toolMode == kToolMarkPoints) PlaceMarkPoint(currentMarkPoint, x, y, EditorLayer());
+      else if (toolMode == kToolLevelProductionPoints) PlaceLevelProductionPoint(currentProductionPoint, x, y, EditorLayer());
+      else ScatterPaletteObjects(editorCursor.GetClippedRect(), EditorLayer(), 1);
       modified = 1;
       return;
     case kToolBridges:
-      // The bridge's record comes from the palette.
-      if ((editorGlobals.flags & kEditorTwoCornerPlacement) && SurfaceViewShown(*this))
-        TracePendingTool("palette bridge");
+      if (!(editorGlobals.flags & kEditorTwoCornerPlacement) || !SurfaceViewShown(*this)) return;
+      if (!editorCursor.IsPlaceValid() || !editorCursor.TakeCorner(x, y)) return;
+      LayPaletteBridge();
+      editorCursor.SetTwoCornerPlacement(1, kToolBridges, bridgeWidth);
+      modified = 1;
       return;
     case kToolResources:
     case kToolTunnels: {
@@ -177,15 +189,27 @@ void CEditorInterface::DigTunnelBetweenCorners() {
     DigWideTunnelLine(first.x, first.y, second.x, second.y, tile);
 }
 
+void CEditorInterface::LayPaletteBridge() {
+  if (!HasPaletteEntry()) return;
+  CMapPos first{}, second{};
+  editorCursor.GetCorners(first, second);
+  const i32 recordId = palette.GetEntryRecordId(paletteRace, paletteGroup, paletteEntry, -1);
+  if (bridgeWidth < 2)
+    BuildNarrowBridgeInstantly(first.x, first.y, second.x, second.y, recordId);
+  else
+    BuildWideBridgeInstantly(first.x, first.y, second.x, second.y, recordId);
+}
+
 void CEditorInterface::ClickObject(CGeneric* object) {
   CObjectRef<CGeneric> held(object);
   if (!object) return;
   if (ShiftHeld()) {
     if ((toolMode >= kToolStartPoints && toolMode <= kToolObjects) || toolMode == kToolBridges) {
-      TracePendingTool("CEditorInterface::DeleteObject");
+      object->AddRef();
+      DeleteObject(object);
       editorCursor.RequestRefresh();
     } else if (toolMode == kToolAreaObjects) {
-      TracePendingTool("CEditorInterface::DeletePassives");
+      DeleteObjectsInRect(editorCursor.GetCursorRect(), EditorLayer(), kClearPassives);
       editorCursor.RequestRefresh();
     }
     return;
@@ -200,7 +224,7 @@ void CEditorInterface::ClickObject(CGeneric* object) {
     }
   } else if (IsObjectOf(object, kClassPassive)) {
     if (toolMode == kToolAreaObjects) {
-      TracePendingTool("CEditorInterface::ScatterPaletteObjects");
+      ScatterPaletteObjects(editorCursor.GetClippedRect(), EditorLayer(), 1);
       return;
     }
     auto* passive = dynamic_cast<CPassive*>(object);
@@ -216,10 +240,10 @@ i32 CEditorInterface::OnLButtonDown(const CMapPos& position, u32 flags) {
   const i32 x = position.CellX(), y = position.CellY();
   if (!editorCursor.IsInBorder(x, y)) return 1;
   if (ShiftHeld()) {
-    TracePendingTool("CEditorInterface::ClearObjects");
+    DeleteObjectsInRect(CCellRect{x, y, x + 1, y + 1}, EditorLayer(), kClearObjects);
     editorCursor.RequestRefresh();
   } else if (editorCursor.IsPlaceValid()) {
-    TracePendingTool("CEditorInterface::PlacePaletteObject");
+    PlacePaletteObject(currentPlayer, x, y, EditorLayer());
     modified = 1;
   }
   return 1;

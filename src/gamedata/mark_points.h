@@ -20,6 +20,8 @@ class CPointTable {
 
   bool Get(u32 number, u32& packed) const { return map.Lookup(number, packed); }
   void Set(u32 number, u32 packed) { map.SetAt(number, packed); }
+  // False when there was no such point.
+  bool Remove(u32 number) { return map.RemoveKey(number); }
   i32 GetCount() const { return map.GetCount(); }
   void Clear() { map.RemoveAll(); }
   // Iteration positions: -1 before the first point, n >= 1 the n-th point next, 0 done.

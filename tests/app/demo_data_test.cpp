@@ -1131,7 +1131,8 @@ TEST_F(DemoGameTest, WithTheTanksFramedTheCursorShowsTheMoveAndTheAttack) {
 }
 
 // The editor's new map from above with the pointer moved by the console right of the view's
-// middle: the texture brush's square of 2 x 2 cells marked under it on the flat ground.
+// middle: the texture brush's square of 2 x 2 cells marked under it on the flat ground, and
+// player 0's start-point marker in the middle of the map.
 TEST_F(DemoGameTest, TheEditorShowsTheBrushSquareUnderThePointer) {
   std::string trace;
   bool skip = false;
@@ -1144,6 +1145,42 @@ TEST_F(DemoGameTest, TheEditorShowsTheBrushSquareUnderThePointer) {
   EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
   ASSERT_GT(frame.width, 0u) << trace;
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_brush_square.png"), frame));
+}
+
+// The editor's objects placed by its commands (the tool panel's in its place) and clicks: the
+// South's start marker beside the North's in the middle, two mark points, the North's tank, the
+// South's depot and a forest brushed over a square of cells, seen from the editor's view.
+TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "FixedSaveStamps 1\nStartEditor\nRunTicks 2\nSetCamera 48,44,32,0,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 62\n"
+      "QuitAfterFrames 66\n"
+      // The North's start points, the next player: the South's start point.
+      "EditorCommand 351, 4\nEditorCommand 353, 1\nRunTicks 2\n"
+      "AtFrame 1 PointerMove 430, 330\nAtFrame 4 PointerClick 0\n"
+      // Mark points 0 and 1.
+      "AtFrame 6 EditorCommand 351, 6\nAtFrame 8 PointerMove 600, 470\nAtFrame 11 PointerClick 0\n"
+      "AtFrame 13 PointerMove 680, 470\nAtFrame 16 PointerClick 0\n"
+      // The North's tank for player 0.
+      "AtFrame 18 EditorCommand 351, 0\nAtFrame 19 EditorCommand 309, 1\nAtFrame 20 EditorCommand 353, -1\n"
+      "AtFrame 22 PointerMove 560, 390\nAtFrame 25 PointerClick 0\n"
+      // The South's depot for player 1.
+      "AtFrame 27 EditorCommand 350, 1\nAtFrame 28 EditorCommand 351, 1\nAtFrame 29 EditorCommand 309, 0\n"
+      "AtFrame 30 EditorCommand 353, 1\nAtFrame 32 PointerMove 720, 280\nAtFrame 35 PointerClick 0\n"
+      // A forest of the South's scenery over 4 x 4 cells, three cells in four.
+      "AtFrame 37 EditorCommand 351, 2\nAtFrame 38 EditorCommand 309, 4\nAtFrame 39 EditorCommand 342, 4\n"
+      "AtFrame 40 EditorCommand 343, 6\n"
+      "AtFrame 41 PointerMove 300, 480\nAtFrame 44 PointerClick 0\nAtFrame 48 PointerMove 1000, 700\nAtFrame 50 GameSummary\n",
+      trace, skip, 60);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Editor started: 1"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  for (const char* line : {"objects EDSTART player 0: 1,", "objects EDSTART player 1: 1,", "objects EDMARK player 0: 2,",
+                           "objects TANK player 0: 1,", "objects DEPOT player 1: 1,", "objects TREE neutral: "})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column

@@ -272,6 +272,18 @@ void AddLanguageFiles(Corpus& corpus) {
   corpus["fuzz_language_file/count_too_high.lan"] = LanguageFile(lying);
 }
 
+// The editor palette: the demo's file and a fixture of two races, merged blocks, subgroups,
+// markers and switches, ending inside a group.
+void AddEditorPalettes(Corpus& corpus) {
+  corpus["fuzz_editor_palette/demo.txt"] = SourceFile("data/demo/editorDef.txt");
+  const std::string fixture =
+      "TabTunnels 0\nLava=1\n// a comment\nRACE translateRaceNorth extra\n{\ngroup Army\n{\nTANK 5\nDEPOT\n"
+      "subgroup Pine Forest, more\n{\nTREE\nTREE 2\nsubgroup Inner\n{\nTREE\n}\n}\n}\ngroup Starts\n{\nEDSTART\n}\n"
+      "group Marks\n{\nEDMARK\n}\ngroup Bridges\n{\nBRIDGE\n}\n}\nrace translateRaceSouth\n{\ngroup Points\n{\n"
+      "EDPRODUCTION\n}\n}\nrace translateRaceNorth\n{\ngroup More\n{\nEDLEVELPOINT\nNOSUCH\n}\ngroup Cut\n{\nTANK\n";
+  corpus["fuzz_editor_palette/fixture.txt"] = Bytes(fixture.begin(), fixture.end());
+}
+
 // Rich text: two bytes of flags and width, then the text in UTF-16.
 Bytes RichTextSeed(u8 flags, u8 widthAndAlign, const std::u16string& text) {
   Bytes out = {flags, widthAndAlign};
@@ -1289,6 +1301,7 @@ int main(int argc, char** argv) {
   AddCompiledScripts(corpus);
   AddParameterFiles(corpus);
   AddLanguageFiles(corpus);
+  AddEditorPalettes(corpus);
   AddSoundFiles(corpus);
   AddInterface(corpus);
   AddRichText(corpus);

@@ -13,6 +13,7 @@
 #include "effects/attached_effect.h"
 #include "effects/effect.h"
 #include "demo_data/demo_text.h"
+#include "buildings/aircraft/player_structure.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/field_descriptors.h"
 #include "gamedata/record_types.h"
@@ -69,6 +70,8 @@ const CClassName kClasses[] = {
     {"mine", kClassMine, 0},
     {"artefact", kClassArtefact, 0},
     {"productionPoint", kClassProductionPoint, 0},
+    // The editor's markers of a level's points.
+    {"playerStructure", kClassPlayerStructure, 0},
     {"effect", kClassEffect, 0},
     {"boundEffect", kClassBoundEffect, 0},
     {"attachedEffect", kClassAttachedEffect, 0},
@@ -168,6 +171,9 @@ const std::map<std::string, i32>& ValueNames() {
       {"artefactFlags", kValueArtefactFlags},
       {"artefactAmount", kValueArtefactAmount},
       {"artefactRespawn", kValueArtefactRespawnTicks},
+      // The editor's markers: 0 a player's start point, 1 a mark point, 2 a player's production
+      // point, 3 a level production point.
+      {"structureKind", kMarkerValueKind},
       // Effects, and the effects other records start.
       {"lifetime", kEffectValueLifetime},
       {"effectFlags", kEffectValueFlags},

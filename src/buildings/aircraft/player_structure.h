@@ -32,6 +32,10 @@ class CPlayerStructure : public COwnedObject {
 
   void RefreshMiniMapCells(i32 show);
   i32 GetMarkerKind() const;
+
+  // A mark point's or production point's number (0..127), set by the editor. Not saved: the
+  // editor puts its markers up again from the level's points.
+  i8 number = 0;
 };
 
 // The player structure standing exactly on the cell and level, from the cell's block: 1 with
