@@ -29,6 +29,7 @@ bool QueryFourBytes(RegistryRoot root, const std::string& key, const char* name,
       *out = u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
       return true;
     }
+    case platform::RegistryValueType::Binary:
     case platform::RegistryValueType::None:
       break;
   }
@@ -89,6 +90,23 @@ bool CRegistryKeyPair::HasValue(const char* name) const {
              platform::RegistryValueType::None ||
          platform::RegistryQueryType(RegistryRoot::LocalMachine, keyPath.c_str(), name) !=
              platform::RegistryValueType::None;
+}
+
+bool CRegistryKeyPair::ReadBinary(const char* name, u8* buffer, u32 size) const {
+  if (!open) return false;
+  for (RegistryRoot root : {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine}) {
+    const platform::RegistryValueType type = platform::RegistryQueryType(root, keyPath.c_str(), name);
+    if (type == platform::RegistryValueType::None) continue;
+    std::string bytes;
+    if (!platform::RegistryQueryBinary(root, keyPath.c_str(), name, &bytes) || bytes.size() != size) return false;
+    std::memcpy(buffer, bytes.data(), size);
+    return true;
+  }
+  return false;
+}
+
+bool CRegistryKeyPair::WriteBinary(const char* name, const u8* bytes, u32 size) const {
+  return open && platform::RegistrySetBinary(RegistryRoot::CurrentUser, keyPath.c_str(), name, bytes, size);
 }
 
 bool CRegistryKeyPair::WriteString(const char* name, const char* value) const {

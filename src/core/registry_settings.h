@@ -28,11 +28,15 @@ class CRegistryKeyPair {
   // User scope, else machine scope, into buffer (terminated); no default is written. False,
   // with buffer empty, when neither scope holds a text that fits with its terminator.
   bool ReadString(const char* name, char* buffer, u32 size) const;
+  // A binary value of exactly size bytes; the first scope that holds the name decides, so a
+  // value of another type or length in the user scope hides the machine's.
+  bool ReadBinary(const char* name, u8* buffer, u32 size) const;
   // The name is among the values of either scope, of whatever type.
   bool HasValue(const char* name) const;
   // Writes go to the user scope; false when it cannot be written.
   bool WriteDword(const char* name, u32 value) const;
   bool WriteString(const char* name, const char* value) const;
+  bool WriteBinary(const char* name, const u8* bytes, u32 size) const;
   const std::string& GetKeyPath() const { return keyPath; }
   bool IsOpen() const { return open; }
 

@@ -131,6 +131,14 @@ std::string FormatScope(const Scope& scope) {
       out += value.name.empty() ? std::string("@") : "\"" + Escaped(value.name) + "\"";
       if (value.type == RegistryValueType::String) {
         out += "=\"" + Escaped(value.text) + "\"\n";
+      } else if (value.type == RegistryValueType::Binary) {
+        out += "=hex:";
+        for (size_t i = 0; i < value.text.size(); ++i) {
+          char byte[4];
+          std::snprintf(byte, sizeof byte, i == 0 ? "%02x" : ",%02x", unsigned(u8(value.text[i])));
+          out += byte;
+        }
+        out += "\n";
       } else {
         char number[32];
         std::snprintf(number, sizeof number, "=dword:%08x\n", value.number);
@@ -192,6 +200,26 @@ class LineParser {
     *out = value;
     return digits >= 1 && digits <= 8;
   }
+  // Two hexadecimal digits a byte, the bytes parted by commas; none at all is an empty value.
+  bool TakeHexBytes(std::string* out) {
+    out->clear();
+    while (pos_ < line_.size()) {
+      if (!out->empty() && !Take(',')) return false;
+      u32 byte = 0;
+      for (int i = 0; i < 2; ++i) {
+        const char c = pos_ < line_.size() ? line_[pos_] : 0;
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        byte = (byte << 4) | u32(digit);
+        ++pos_;
+      }
+      *out += char(byte);
+    }
+    return true;
+  }
 
  private:
   const std::string& line_;
@@ -241,8 +269,11 @@ const char* ParseLine(const std::string& line, Scope* scope, Key** section) {
   } else if (parser.TakeWord("dword:")) {
     if (!parser.TakeHex(&value.number)) return "a dword value needs 1 to 8 hexadecimal digits";
     value.type = RegistryValueType::Dword;
+  } else if (parser.TakeWord("hex:")) {
+    if (!parser.TakeHexBytes(&value.text)) return "a binary value needs bytes of two hexadecimal digits parted by commas";
+    value.type = RegistryValueType::Binary;
   } else {
-    return "a value is neither text nor dword";
+    return "a value is neither text, dword nor binary";
   }
   if (!parser.AtEnd()) return "a value is followed by more text";
   (*section)->values[Folded(value.name)] = std::move(value);
@@ -458,8 +489,9 @@ bool ChangeUser(RegistryRoot root, F change) {
 bool SetValue(RegistryRoot root, const char* key, const char* name, Value value) {
   std::string path;
   value.name = ValueName(name);
+  // Binary bytes are written as hexadecimal digits, so any byte may stand in them.
   if (!NormalizeKeyPath(key, &path) || path.empty() || HoldsLineBreak(value.name) ||
-      HoldsLineBreak(value.text)) {
+      (value.type != RegistryValueType::Binary && HoldsLineBreak(value.text))) {
     return false;
   }
   return ChangeUser(root, [&](Scope* scope) {
@@ -541,6 +573,24 @@ bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u3
     *out = value->number;
     return true;
   });
+}
+
+bool RegistryQueryBinary(RegistryRoot root, const char* key, const char* name, std::string* out) {
+  std::string path;
+  if (!NormalizeKeyPath(key, &path)) return false;
+  return WithStore([&](Store* store, Problems*) {
+    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    if (value == nullptr || value->type != RegistryValueType::Binary) return false;
+    *out = value->text;
+    return true;
+  });
+}
+
+bool RegistrySetBinary(RegistryRoot root, const char* key, const char* name, const u8* bytes, u32 size) {
+  Value v;
+  v.type = RegistryValueType::Binary;
+  v.text.assign(reinterpret_cast<const char*>(bytes), size);
+  return SetValue(root, key, name, std::move(v));
 }
 
 bool RegistrySetString(RegistryRoot root, const char* key, const char* name,

@@ -1,7 +1,7 @@
 // Settings store in place of the registry: the machine scope (read only to the program) and the
 // user scope, each a text file in the registry export format ("REGEDIT4") in ConfigFolder():
 // machine.reg and user.reg. Keys are backslash paths under their root, values strings (bytes
-// in the system code page, kept as is) or 32-bit numbers; key paths and value names are
+// in the system code page, kept as is), 32-bit numbers or byte strings; key paths and value names are
 // compared without letter case. An empty or null value name is the key's default value.
 // Loaded on first use; the user file is rewritten atomically after every change. Thread-safe.
 #pragma once
@@ -13,7 +13,7 @@
 namespace platform {
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
-enum class RegistryValueType { None, String, Dword };
+enum class RegistryValueType { None, String, Dword, Binary };
 
 bool RegistryKeyExists(RegistryRoot root, const char* keyPath);
 // Creates the key and its parents; CurrentUser only.
@@ -23,6 +23,8 @@ RegistryValueType RegistryQueryType(RegistryRoot root, const char* key, const ch
 // False when the value is missing or of the other type.
 bool RegistryQueryString(RegistryRoot root, const char* key, const char* name, std::string* out);
 bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u32* out);
+// The bytes of a binary value ("hex:" in the file).
+bool RegistryQueryBinary(RegistryRoot root, const char* key, const char* name, std::string* out);
 
 // CurrentUser only. Create the key as needed; false (and nothing changed) when the user file
 // cannot be written, or when a text holds a line break or a zero byte, which the file format
@@ -30,6 +32,7 @@ bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u3
 bool RegistrySetString(RegistryRoot root, const char* key, const char* name,
                        const std::string& value);
 bool RegistrySetDword(RegistryRoot root, const char* key, const char* name, u32 value);
+bool RegistrySetBinary(RegistryRoot root, const char* key, const char* name, const u8* bytes, u32 size);
 bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* name);
 
 // Re-reads both files from the folder the environment names now, and with them the drive

@@ -94,6 +94,26 @@ TEST(Registry, RoundTripThroughUserFile) {
   EXPECT_EQ(TempFolder::ReadText(temp.ConfigHost("machine.reg")), "<missing>");
 }
 
+TEST(Registry, BinaryValueRoundTripsAsHexBytes) {
+  TempFolder temp;
+  const u8 bytes[] = {0x00, 0xAB, 0x10, 0xFF};
+  ASSERT_TRUE(platform::RegistrySetBinary(kUser, kKey, "Guid", bytes, sizeof bytes));
+  ASSERT_TRUE(platform::RegistrySetBinary(kUser, kKey, "Empty", nullptr, 0));
+  EXPECT_EQ(TempFolder::ReadText(temp.ConfigHost("user.reg")),
+            "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame]\n"
+            "\"Empty\"=hex:\n\"Guid\"=hex:00,ab,10,ff\n\n");
+  platform::RegistryReload();
+  std::string read;
+  ASSERT_TRUE(platform::RegistryQueryBinary(kUser, kKey, "guid", &read));
+  EXPECT_EQ(read, std::string("\x00\xAB\x10\xFF", 4));
+  ASSERT_TRUE(platform::RegistryQueryBinary(kUser, kKey, "Empty", &read));
+  EXPECT_TRUE(read.empty());
+  EXPECT_EQ(platform::RegistryQueryType(kUser, kKey, "Guid"), RegistryValueType::Binary);
+  EXPECT_EQ(QueryString(kUser, kKey, "Guid"), "<none>");  // the other type
+  ASSERT_TRUE(platform::RegistrySetString(kUser, kKey, "Text", "x"));
+  EXPECT_FALSE(platform::RegistryQueryBinary(kUser, kKey, "Text", &read));
+}
+
 TEST(Registry, MachineScopeIsReadOnly) {
   TempFolder temp;
   const std::string machineText =
@@ -146,7 +166,9 @@ TEST(Registry, DamagedFileIsReadAsFarAsItIsSound) {
       {"REGEDIT4\n[K]\n\"a\"=dword:\n", {}, 3},
       {"REGEDIT4\n[K]\n\"a\"=\"1\" trailing\n", {}, 3},
       {"REGEDIT4\n[K\n\"a\"=\"1\"\n", {}, 2},
-      {"REGEDIT4\n[K]\n\"a\"=hex:01,02\n", {}, 3},
+      {"REGEDIT4\n[K]\n\"a\"=hex:01,2\n", {}, 3},
+      {"REGEDIT4\n[K]\n\"a\"=hex:01,,02\n", {}, 3},
+      {"REGEDIT4\n[K]\n\"a\"=hex(2):01,02\n", {}, 3},
       {"REGEDIT4\r\n\r\n; comment\r\n[HKEY_CURRENT_USER\\K]\r\n\"a\"=\"1\"\r\n@=dword:ff\r\n",
        {"a", ""}, 0},
   };
