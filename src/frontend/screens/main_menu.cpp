@@ -19,6 +19,9 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
+#include "net/setup_screens/provider_page.h"
+#include "net/setup_screens/session_page.h"
+#include "net/setup_screens/setup_pages.h"
 #include "ui/control.h"
 #include "ui/message_box.h"
 #include "ui/rich_text_measure.h"
@@ -54,6 +57,10 @@ DialogProc ScreenProcedure(u32 kind) {
       return &PlayerMenuDialogProc;
     case kScreenTimedPicture:
       return &SlideScreenProc;
+    case kProviderScreen:
+      return &ProviderPageProc;
+    case kSessionScreen:
+      return &SessionPageProc;
     default:
       return nullptr;
   }
