@@ -20,6 +20,7 @@
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
 #include "net/setup_screens/provider_page.h"
+#include "net/setup_screens/room_screens.h"
 #include "net/setup_screens/session_page.h"
 #include "net/setup_screens/setup_pages.h"
 #include "ui/control.h"
@@ -61,6 +62,10 @@ DialogProc ScreenProcedure(u32 kind) {
       return &ProviderPageProc;
     case kSessionScreen:
       return &SessionPageProc;
+    case kHostRoomScreen:
+      return &HostRoomProc;
+    case kJoinRoomScreen:
+      return &JoinRoomProc;
     default:
       return nullptr;
   }

@@ -19,6 +19,7 @@ enum SetupScreen : u32 {
   kSessionScreen = 5,
   kHostRoomScreen = 6,
   kJoinRoomScreen = 7,
+  kLobbyScreen = 0x0C,
 };
 
 inline constexpr const char* kWizardKey = "Network\\Wizard";

@@ -53,7 +53,7 @@ TEST_F(SessionPageTest, ANameWithAPortHostsOnThatPortAndIsRememberedWithoutIt) {
   EXPECT_TRUE(NetSession().HasFlags(NET_HOSTING));
   EXPECT_EQ(NetSession().netDeviceAddress.port, 2300u);
   EXPECT_EQ(ScreenCode(), 0xFF06u) << "the host's room";
-  EXPECT_EQ(GetSetupStep(), u32(kSetupToRoom));
+  EXPECT_EQ(GetSetupStep(), u32(kSetupHostRoom));
   std::string stored;
   EXPECT_TRUE(platform::RegistryQueryString(platform::RegistryRoot::CurrentUser, WizardKey().c_str(), "DefaultName",
                                             &stored));

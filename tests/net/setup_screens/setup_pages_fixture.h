@@ -17,6 +17,7 @@
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
 #include "net/setup/setup_state.h"
+#include "net/setup_screens/room_screen_view.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
@@ -42,12 +43,16 @@ class SetupPagesTest : public front_end_test::FrontEndTest {
          {"translateConnectionFailed", u"Connection failed"},
          {"translateNetwork2Milliseconds", u"ms"},
          {"translateNetwork2SessionStarted", u"session started"},
-         {"translateNetwork2Initializing", u"initializing"}}));
+         {"translateNetwork2Initializing", u"initializing"},
+         {"translateInterfacePlayerNone", u"Open"},
+         {"translateMultiplayerSlotClosed", u"Closed"}}));
     CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
     EXPECT_TRUE(LoadLanguageFile(stream));
   }
   ~SetupPagesTest() override {
     DestroyInterfaceWindows(0);
+    CloseRoom(NetSession());
+    SetupRoomView().ReleaseSlotControls();
     CloseNetSession();
     SetCurrentSetupPage(nullptr);
     FoundSessionList().RemoveAll();
