@@ -1565,6 +1565,9 @@ run_placement_window
 run_group_popup_window
 run_commands_window
 run_water_window
+echo "== smoke run: two copies host and join through the multiplayer screens and chat"
+mkdir -p "$fixture/multiplayer"
+bash "$(dirname "$0")/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/multiplayer" || exit 1
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

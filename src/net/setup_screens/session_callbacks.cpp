@@ -1,6 +1,7 @@
 // The setup's session callbacks.
 #include "net/setup_screens/session_callbacks.h"
 
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "hud/background_screens.h"
 #include "hud/message_log.h"
@@ -113,5 +114,8 @@ void OnSessionChat(i32 slot, const char16_t* text, void*) {
     AddMessageLogLine(line);
     return;
   }
-  if (CListBox* list = dynamic_cast<CListBox*>(SetupPageItem(kChatList))) AddChatRows(*list, line);
+  if (CListBox* list = dynamic_cast<CListBox*>(SetupPageItem(kChatList))) {
+    AddChatRows(*list, line);
+    WriteTraceLog("Room chat shown: %s\n", line.ToNarrow().Text());
+  }
 }
