@@ -1,6 +1,7 @@
-// The host's room drawn with the demo data's interface on the GL device (software rendering):
-// the host in slot 0 and a joiner of this process in slot 1, the other slots open, and a chat
-// line from each in the chat list.
+// The setup pages drawn with the demo data's interface on the GL device (software rendering):
+// the provider page with its rows, the session page listing two sessions (one still starting),
+// and the host's room with the host in slot 0 and a joiner of this process in slot 1, the other
+// slots open, and a chat line from each in the chat list.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,8 +18,10 @@
 #include "net/setup/hello_message.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/setup_state.h"
+#include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screen_view.h"
 #include "net/setup_screens/room_screens.h"
+#include "net/setup_screens/session_page.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
@@ -31,7 +34,7 @@
 #include "ui/resource_table.h"
 #include "ui_view/ui_view_scene.h"
 
-namespace room_golden_test {
+namespace setup_goldens_test {
 namespace {
 
 constexpr u32 kPort = 2303;
@@ -41,7 +44,39 @@ i32 HostRoomPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   return CDialog::DefaultProc(dialog, message, wParam, lParam);
 }
 
-class RoomGoldenTest : public ::testing::Test {
+i32 ProviderPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (ProviderPageProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+i32 SessionPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (SessionPageProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+std::string Golden(const char* name) {
+  return testing_support::SourceTreePath("tests/net/setup_screens/goldens/") + name;
+}
+
+CRefPtr<CNetHostRecord> Session(const char16_t* name, u32 latency, u32 players, const std::u16string& map) {
+  CRefPtr<CNetHostRecord> record;
+  record.Attach(new CNetHostRecord);
+  record->sessionName = CWideString(name);
+  record->latencyMs = latency;
+  record->desc.currentPlayers = players;
+  record->desc.maxPlayers = 8;
+  if (!map.empty()) {
+    record->desc.reservedData.push_back(0);
+    for (char16_t c : map) {
+      record->desc.reservedData.push_back(u8(c));
+      record->desc.reservedData.push_back(u8(c >> 8));
+    }
+    record->desc.reservedData.insert(record->desc.reservedData.end(), {0, 0});
+  }
+  return record;
+}
+
+class SetupGoldensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ORVANTA_NET", "loop", 1);
@@ -90,7 +125,7 @@ class RoomGoldenTest : public ::testing::Test {
   CGameRoom otherRoom;
 };
 
-TEST_F(RoomGoldenTest, TheHostsRoomWithTwoHumansAndTheirChat) {
+TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
   ASSERT_TRUE(StartNetSession(1, 0));
   ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
   InstallSessionCallbacks(false);
@@ -137,5 +172,33 @@ TEST_F(RoomGoldenTest, TheHostsRoomWithTwoHumansAndTheirChat) {
       testing_support::SourceTreePath("tests/net/setup_screens/goldens/host_room.png"), view.Capture()));
 }
 
+TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0004", nullptr), 0u);
+  ASSERT_EQ(page->Run(&ProviderPage, 0, 0, 0), 1);
+  CListBox* rows = dynamic_cast<CListBox*>(page->GetItem(kProviderList));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 2);
+  rows->SetCurSel(0);
+  page->SendMessage(kListMessageChosen, kProviderList, 0);
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("provider_page.png"), view.Capture()));
+}
+
+TEST_F(SetupGoldensTest, TheSessionPageListingTwoSessions) {
+  ASSERT_TRUE(StartNetSession(1, 0));
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0005", nullptr), 0u);
+  ASSERT_EQ(page->Run(&SessionPage, 0, 0, 0), 1);
+  SessionListCallback(nullptr, kSessionList);
+  SessionListCallback(Session(u"Ann's game", 12, 2, u"Duel").Get(), kSessionList);
+  SessionListCallback(Session(u"Bob's game", 40, 1, u"").Get(), kSessionList);
+  if (CControl* name = dynamic_cast<CControl*>(page->GetItem(kSessionName))) name->SetText(CWideString(u"Game:2300"));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("session_page.png"), view.Capture()));
+}
+
 }  // namespace
-}  // namespace room_golden_test
+}  // namespace setup_goldens_test
