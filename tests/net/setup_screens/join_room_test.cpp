@@ -10,6 +10,7 @@
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
 #include "setup_pages_fixture.h"
+#include "ui/button.h"
 
 namespace setup_pages_test {
 namespace {
@@ -87,6 +88,33 @@ TEST_F(JoinRoomTest, TheNameFieldsShowTheHostThisPlayerAndTheOpenSlots) {
     CListBox* chat = Item<CListBox>(kRoomChatList);
     return chat != nullptr && chat->GetCount() > 0 && RowText(chat, chat->GetCount() - 1) == u"Bob : 50%d %s";
   }));
+}
+
+TEST_F(JoinRoomTest, RowsFollowTheSlotStatesTheReadyBitsAndTheSlotsTheMapOffers) {
+  HostModelRoom();
+  JoinOnScreen();
+  ASSERT_TRUE(Step([] { return NameField(1) == u"Ann"; }));
+  CGameRoom& room = SetupRoom();
+  CNetSessionLockHold hold(NetSession());
+  room.slots.roomSlots[2].state = SLOT_CLOSED;
+  room.slots.readyMask = 1u << 1;
+  room.slots.roomSlotCount = 3;  // a map of three start points
+  for (u32 i = 0; i < 8; ++i) room.slots.Show(i, room.View());
+  EXPECT_EQ(NameField(2), u"Closed");
+  CButton* hostMark = Item<CButton>(kRoomReadyMark);
+  CButton* ownMark = Item<CButton>(kRoomReadyMark + 1);
+  ASSERT_NE(ownMark, nullptr);
+  EXPECT_NE(ownMark->GetCheck(), 0) << "the ready bit of slot 1";
+  EXPECT_FALSE(ownMark->controlState & kControlDisabled);
+  EXPECT_TRUE(hostMark->controlState & kControlDisabled) << "the host is never asked to be ready";
+  for (u32 slot = 0; slot < 8; ++slot) {
+    CControl* field = Item<CControl>(i32(kRoomPlayerChoice + slot));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ((field->controlState & kControlDisabled) != 0, slot >= 3) << slot;
+  }
+  room.slots.readyMask = 0;
+  room.slots.Show(1, room.View());
+  EXPECT_EQ(ownMark->GetCheck(), 0);
 }
 
 TEST_F(JoinRoomTest, TheHostLeavingBeforeTheStartEndsTheSessionForTheProviderPage) {
