@@ -32,4 +32,15 @@ TEST(ChatMarkup, ImagesAndSpansGoAndTheRestStaysAsTyped) {
   EXPECT_TRUE(StripChatMarkup(nullptr).IsEmpty());
 }
 
+TEST(ChatMarkup, ACleanLineHasNoTagLeftThatOnePassWouldJoinAndIsCutAt255) {
+  EXPECT_EQ(std::u16string(StripChatMarkup(u"<<p>x<p/>ico 5>y").Text()), u"<ico 5>y") << "one pass joins a tag";
+  EXPECT_EQ(std::u16string(CleanChatLine(u"<<p>x<p/>ico 5>y").Text()), u"y");
+  for (const char16_t* typed : {u"<<<p>a<p/>p>b<p/>ico>z", u"<<p>x<p/>p y<p/>", u"<i<icoco>x", u"<<ico>ico>"}) {
+    const CWideString clean = CleanChatLine(typed);
+    EXPECT_TRUE(StripChatMarkup(clean.Text()) == clean) << testing::PrintToString(std::u16string(typed));
+  }
+  const std::u16string longLine(300, u'a');
+  EXPECT_EQ(CleanChatLine(longLine.c_str()).Length(), kChatLineLimit);
+}
+
 }  // namespace

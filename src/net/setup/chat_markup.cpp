@@ -26,3 +26,11 @@ CWideString StripChatMarkup(const char16_t* text) {
   }
   return CWideString(kept.c_str());
 }
+
+CWideString CleanChatLine(const char16_t* text) {
+  CWideString line = StripChatMarkup(text);
+  // Each pass that changes the line shortens it, so this ends.
+  for (CWideString next = StripChatMarkup(line.Text()); !(next == line); next = StripChatMarkup(line.Text())) line = next;
+  if (line.Length() > kChatLineLimit) line = line.Head(kChatLineLimit);
+  return line;
+}

@@ -8,4 +8,8 @@
 
 inline constexpr i32 kChatLineLimit = 255;
 
+// One pass of the rule over the text.
 CWideString StripChatMarkup(const char16_t* text);
+// The rule until nothing more goes (one pass can join the ends of a dropped span into a new
+// tag: "<<p>x<p/>ico>"), then cut at kChatLineLimit: what a room shows of a chat line.
+CWideString CleanChatLine(const char16_t* text);

@@ -109,7 +109,7 @@ void SendChatLine(CDialog* dialog, bool hosting) {
     SendChatText(-1, typed.Text());
     return;
   }
-  const CWideString cleaned = StripChatMarkup(typed.Text());
+  const CWideString cleaned = CleanChatLine(typed.Text());
   if ((SetupState & kSetupLobbyGame) && onlineLobby->IsInChannel() && cleaned.Text()[0] == u'/') {
     onlineLobby->SendLobbyCommandLine(cleaned);
     return;

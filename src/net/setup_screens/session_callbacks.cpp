@@ -108,7 +108,7 @@ void OnSessionChat(i32 slot, const char16_t* text, void*) {
       slot >= 0 && u32(slot) < kNetMaxPlayers ? net.netPlayerTable[slot].name : CWideString();
   CWideString line = name;
   line += CWideString(u" : ");
-  line += StripChatMarkup(text);
+  line += CleanChatLine(text);
   if (line.Length() > kChatLineLimit) line = line.Head(kChatLineLimit);
   if (net.HasFlags(NET_GAME_RUNNING)) {
     AddMessageLogLine(line);
