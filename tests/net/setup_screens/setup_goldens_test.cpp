@@ -1,7 +1,8 @@
 // The setup pages drawn with the demo data's interface on the GL device (software rendering):
 // the provider page with its rows, the session page listing two sessions (one still starting),
-// and the host's room with the host in slot 0 and a joiner of this process in slot 1, the other
-// slots open, and a chat line from each in the chat list.
+// the host's room with the host in slot 0 and a joiner of this process in slot 1, the other
+// slots open, and a chat line from each in the chat list, and the joining room beside a host of
+// the room model alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,6 +18,7 @@
 #include "net/setup/game_room.h"
 #include "net/setup/hello_message.h"
 #include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_slot_requests.h"
 #include "net/setup/setup_state.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screen_view.h"
@@ -41,6 +43,11 @@ constexpr u32 kPort = 2303;
 
 i32 HostRoomPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   if (HostRoomProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+i32 JoinRoomPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (JoinRoomProc(dialog, message, wParam, lParam) == 0) return 0;
   return CDialog::DefaultProc(dialog, message, wParam, lParam);
 }
 
@@ -170,6 +177,54 @@ TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(
       testing_support::SourceTreePath("tests/net/setup_screens/goldens/host_room.png"), view.Capture()));
+}
+
+TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostAndThisPlayer) {
+  // Bob hosts with the room model alone and sits in slot 0; this process joins as Ann.
+  ASSERT_TRUE(other.Start(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
+  ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort + 1, other));
+  const u8 published[] = {0, 0, 0};
+  ASSERT_TRUE(SetSessionReservedData(published, sizeof published, other));
+  {
+    CNetSessionLockHold hold(other);
+    ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+  }
+  bool seated = false;
+  auto seat = [&] {
+    CNetSessionLockHold hold(other);
+    if (seated || PresentSlotOfPlayer(other, other.netHostPlayerId) < 0) return;
+    seated = true;
+    const CSlotSetList sets = HostArrivalSlotSets(otherRoom.slots, other);
+    for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(otherRoom, sets.messages[i], other);
+  };
+  ASSERT_TRUE(StartNetSession(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
+  InstallSessionCallbacks(false);
+  {
+    CNetSessionLockHold hold(NetSession());
+    ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort + 1, u"Ann", u"", 0));
+    ASSERT_TRUE(StartHostEnumeration());
+  }
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return NetSession().HasFlags(NET_CONNECTED) && PresentSlotOfPlayer(NetSession(), NetSession().netHostPlayerId) >= 0;
+  }));
+  SetSetupStep(kSetupToRoom);
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0007", nullptr), 0u);
+  ASSERT_EQ(page->Run(&JoinRoomPage, 0, 0, 0), 1);
+  auto nameOf = [&](u32 slot) {
+    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(kRoomPlayerChoice + slot)));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+  };
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann";
+  }));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
 }
 
 TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {
