@@ -112,5 +112,31 @@ TEST(SetupTemplates, TheSetupsMessagesAndRowTextsAreInTheEnglishTable) {
     EXPECT_TRUE(keys.count(key)) << key;
 }
 
+TEST(SetupTemplates, TheRoomsHoldEverySlotsRowAndTheirOwnItemsWithEnglishTexts) {
+  struct Case {
+    const char* name;
+    std::vector<u32> own;
+  };
+  const Case cases[] = {{"Dialog0006", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x54D, 0x550, 0xFF1B}},
+                        {"Dialog0007", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x56E, 0x599, 0x420}}};
+  const std::set<std::string> keys = EnglishKeys();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DialogTemplate read = Read(c.name);
+    std::set<u32> ids;
+    for (const DialogTemplateItem& item : read.items) {
+      ids.insert(item.id & 0xFFFF);
+      const std::string text = CWideString(item.text).ToNarrow().Text();
+      if (text.rfind("translate", 0) == 0) {
+        EXPECT_TRUE(keys.count(text)) << text;
+      }
+    }
+    std::vector<u32> wanted = c.own;
+    wanted.insert(wanted.end(), {0x55C, 0x55D, 0xFF05});
+    for (u32 i = 0; i < 8; ++i) wanted.insert(wanted.end(), {0x52D + i, 0x53E + i, 0x418 + i, 0x5B4 + i});
+    for (u32 id : wanted) EXPECT_TRUE(ids.count(id)) << std::hex << id;
+  }
+}
+
 }  // namespace
 }  // namespace setup_templates_test
