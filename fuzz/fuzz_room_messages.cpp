@@ -1,4 +1,5 @@
-// Fuzz target for the room's slot-set, game start, snapshot, hello and ready messages: a role byte (1: this peer
+// Fuzz target for the room's slot-set, game start, snapshot, hello and ready messages and the
+// chat lines the rooms show (a message opening with "CHAT"): a role byte (1: this peer
 // hosts), then messages each a u16 length and its bytes, the length's top bit marking the host
 // as sender. Whatever arrives, the table holds only states, races and players it can hold, a
 // refused message moves nothing, only the host passes on a joiner's own request, and a hello
@@ -6,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "net/net_game_messages.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
+#include "net/setup/chat_markup.h"
 #include "net/setup/game_start_message.h"
 #include "net/setup/hello_message.h"
 #include "net/setup/room_slot_handlers.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr u32 kFuzzHostId = 0x00470011;
 constexpr u32 kFuzzJoinerId = 0x00470012;
+constexpr u32 kFuzzChatWord = 0x54414843;  // "CHAT", no room message's header
 
 bool SameSlots(const CRoomSlotTable& a, const CRoomSlotTable& b) {
   return std::memcmp(a.roomSlots, b.roomSlots, sizeof a.roomSlots) == 0 && a.readyMask == b.readyMask;
@@ -71,6 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       handling.result = ReadHello(message, length, ids);
       if (handling.result != CNetResult::kOk && ids.GetSize() != 1) __builtin_trap();
       if (u32(ids.GetSize()) > kMaxHelloFileIds) __builtin_trap();
+    } else if (header == kFuzzChatWord) {
+      // A chat line as the rooms show it: its UTF-16 text cleaned, never longer than the cap,
+      // and a fixpoint of the markup rule, so no tag a single pass would join survives.
+      std::u16string text;
+      for (u32 i = 4; i + 1 < length; i += 2) {
+        const char16_t c = char16_t(message[i] | message[i + 1] << 8);
+        if (c == 0) break;
+        text += c;
+      }
+      const CWideString clean = CleanChatLine(text.c_str());
+      if (clean.Length() > kChatLineLimit || clean.Length() > i32(text.size())) __builtin_trap();
+      if (clean.Length() < kChatLineLimit && !(StripChatMarkup(clean.Text()) == clean)) __builtin_trap();
     } else if (header == RoomHeaderWord(kRoomSnapshot)) {
       CRoomChoices choices;
       handling.result = TakeRoomSnapshot(table, choices, *net, sender, message, length);

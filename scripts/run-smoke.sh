@@ -1485,6 +1485,13 @@ DRIVE
   grep -E "^Intro video" "$trace"
 }
 
+# Two copies host and join through the multiplayer screens, each in its own X server, and chat.
+run_multiplayer_window() {
+  echo "== smoke run: two copies host and join through the multiplayer screens and chat"
+  mkdir -p "$fixture/multiplayer"
+  bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/multiplayer"
+}
+
 # With names of this script's functions as arguments, only those run.
 if [ $# -gt 0 ]; then
   for only in "$@"; do "$only"; done
@@ -1640,6 +1647,7 @@ run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window
+run_multiplayer_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

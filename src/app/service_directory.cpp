@@ -64,6 +64,7 @@
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
 #include "net/net_session.h"
+#include "net/online_lobby.h"
 #include "net/setup/network_game_start.h"
 #include "render/world/frame_interface.h"
 #include "render/world/front_end_colours.h"
@@ -178,6 +179,7 @@ const CServiceEntry kServiceSlots[] = {
     {&lockStepClock, kBoundary},
     {&gameMessages, kBoundary},
     {&networkGameStart, kBoundary},
+    {&onlineLobby, kBoundary},
     {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
     {&terrainResources, kPlaceholder},

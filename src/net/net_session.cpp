@@ -100,6 +100,9 @@ bool CNetSession::Start(u32 mode, u32 reserved) {
   const bool addressMade = netPeer != nullptr;
   netDeviceAddress = platform::PeerAddress();
   netHostAddress.reset();
+  // The new peer numbers its operations from the start again: a join handle of the session
+  // before would take the first enumeration's end for a failed join.
+  netConnectHandle = 0;
   netSessionLock.Create();
   ResetLockStep(true);
   netWorkEvent = std::make_unique<platform::Event>(platform::EventReset::Auto, false);

@@ -52,6 +52,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "unit search caches"},
       {"boundary", "parameter set listener"},
       {"placeholder", "command keys"},
+      {"boundary", "online lobby"},
       {"placeholder", "terrain resources"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},

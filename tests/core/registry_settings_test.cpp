@@ -114,3 +114,26 @@ TEST_F(RegistrySettingsTest, BinaryValuesMustHaveTheAskedSizeInTheScopeThatHolds
 }
 
 }  // namespace
+
+TEST(RegistrySettingsBinary, UserValueOfAnotherTypeHidesTheMachines) {
+  TempFolder folder;
+  const std::string key = std::string(platform::kProductKey) + "\\Network\\Wizard";
+  TempFolder::WriteText(folder.ConfigHost("machine.reg"),
+                        "REGEDIT4\n\n[" + key + "]\n\"Guid\"=hex:01,02,03,04\n\"Other\"=hex:05,06,07,08\n");
+  platform::RegistryReload();
+  OpenRegistryRoots();
+  CRegistryKeyPair wizard("Network\\Wizard");
+  u8 bytes[4] = {};
+  ASSERT_TRUE(wizard.ReadBinary("Guid", bytes, 4));
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_EQ(bytes[3], 4);
+  EXPECT_FALSE(wizard.ReadBinary("Guid", bytes, 3));  // of another length
+  ASSERT_TRUE(wizard.WriteString("Other", "text"));
+  EXPECT_FALSE(wizard.ReadBinary("Other", bytes, 4));
+  const u8 mine[4] = {9, 8, 7, 6};
+  ASSERT_TRUE(wizard.WriteBinary("Guid", mine, 4));
+  ASSERT_TRUE(wizard.ReadBinary("Guid", bytes, 4));
+  EXPECT_EQ(bytes[0], 9);
+  EXPECT_FALSE(wizard.ReadBinary("Absent", bytes, 4));
+  CloseRegistryRoots();
+}

@@ -1055,6 +1055,23 @@ void AddRoomMessages(Corpus& corpus) {
   bomb.resize(bomb.size() + (1u << 20), 0);
   frame(hostile, testing_support::HelloBytes(bomb), false);
   corpus["fuzz_room_messages/hostile"] = hostile;
+  // Chat lines as the rooms show them: "CHAT" and UTF-16 text, one whose single pass of the
+  // markup rule would join a new image tag, one with conversions, one past the 255 cap.
+  Bytes chat = {0};
+  auto chatLine = [](const std::u16string& text) {
+    std::vector<u8> message = {'C', 'H', 'A', 'T'};
+    for (char16_t c : text) {
+      message.push_back(u8(c));
+      message.push_back(u8(c >> 8));
+    }
+    message.push_back(0);
+    message.push_back(0);
+    return message;
+  };
+  frame(chat, chatLine(u"<<p>x<p/>ico 5>y"), true);
+  frame(chat, chatLine(u"50%d %s %n"), false);
+  frame(chat, chatLine(std::u16string(300, u'<')), false);
+  corpus["fuzz_room_messages/chat"] = chat;
 }
 
 // Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full

@@ -20,6 +20,10 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
+#include "net/setup_screens/provider_page.h"
+#include "net/setup_screens/room_screens.h"
+#include "net/setup_screens/session_page.h"
+#include "net/setup_screens/setup_pages.h"
 #include "ui/control.h"
 #include "ui/message_box.h"
 #include "ui/rich_text_measure.h"
@@ -57,6 +61,14 @@ DialogProc ScreenProcedure(u32 kind) {
       return &GameSetupDialogProc;
     case kScreenTimedPicture:
       return &SlideScreenProc;
+    case kProviderScreen:
+      return &ProviderPageProc;
+    case kSessionScreen:
+      return &SessionPageProc;
+    case kHostRoomScreen:
+      return &HostRoomProc;
+    case kJoinRoomScreen:
+      return &JoinRoomProc;
     default:
       return nullptr;
   }

@@ -80,9 +80,13 @@ bool FirstBuiltinGameType(CFileId& out) {
   return false;
 }
 
-bool LoadRoomGameType(CRoomChoices& choices) {
+void DropRoomGameType(CRoomChoices& choices) {
   delete choices.gameTypeInstance;
   choices.gameTypeInstance = nullptr;
+}
+
+bool LoadRoomGameType(CRoomChoices& choices) {
+  DropRoomGameType(choices);
   u8 id[16];
   choices.selectedGameType.ToBytes(id);
   const CNarrowString name = FileSystem().GetNameByGuid(id);

@@ -26,3 +26,5 @@ bool FirstBuiltinGameType(CFileId& out);
 // replaces a running one. False, with none running, when nothing is chosen or the chosen
 // script cannot be found or loaded.
 bool LoadRoomGameType(CRoomChoices& choices);
+// The running instance goes (its compiled script with it); none running: nothing.
+void DropRoomGameType(CRoomChoices& choices);

@@ -1,0 +1,129 @@
+// The setup screens' room view.
+#include "net/setup_screens/room_screen_view.h"
+
+#include "core/file_system.h"
+#include "core/translation.h"
+#include "net/net_players.h"
+#include "net/net_session.h"
+#include "net/setup/computer_players.h"
+#include "net/setup/game_room.h"
+#include "net/setup/room_slot_requests.h"
+#include "net/setup_screens/room_screens.h"
+#include "net/setup_screens/setup_pages.h"
+#include "ui/button.h"
+#include "ui/combo_box.h"
+#include "ui/list_box.h"
+
+namespace {
+
+CControl* PageControl(u32 id) { return dynamic_cast<CControl*>(SetupPageItem(i32(id))); }
+
+void Enable(const CRefPtr<CControl>& control, bool on) {
+  if (control) control->Enable(on ? 1 : 0);
+}
+
+// The computer player's name as its script's file entry holds it, translated; empty unknown.
+CWideString ComputerName(const CGameRoom& room, i32 choiceRow) {
+  CFileId id;
+  if (!ComputerPlayerGuid(room, choiceRow, id)) return CWideString();
+  const CNarrowString file = FileSystem().GetNameByGuid(id.bytes);
+  CFileEntry entry;
+  if (file.IsEmpty() || FileSystem().Lookup(file.Text(), &entry) == nullptr || entry.name.IsEmpty()) return CWideString();
+  return Translate(entry.name.Text());
+}
+
+CWideString SessionName(const CNetSession& net, i32 sessionSlot) {
+  return sessionSlot >= 0 && u32(sessionSlot) < kNetMaxPlayers ? net.netPlayerTable[sessionSlot].name : CWideString();
+}
+
+}  // namespace
+
+CRoomScreenView& SetupRoomView() {
+  static CRoomScreenView view(SetupRoom());
+  return view;
+}
+
+void CRoomScreenView::BindSlotControls() {
+  for (u32 i = 0; i < kRoomSlotTotal; ++i) {
+    slots_[i].choice.Reset(PageControl(kRoomPlayerChoice + i));
+    slots_[i].race.Reset(PageControl(kRoomRaceList + i));
+    slots_[i].ready.Reset(PageControl(kRoomReadyMark + i));
+    slots_[i].ping.Reset(PageControl(kRoomPingField + i));
+  }
+}
+
+void CRoomScreenView::ReleaseSlotControls() {
+  for (CSlotControls& slot : slots_) slot = CSlotControls{};
+}
+
+void CRoomScreenView::FillHostChoiceRows() {
+  CWideStringArray rows;
+  rows.Add(Translate("translateInterfacePlayerNone"));
+  rows.Add(Translate("translateMultiplayerSlotClosed"));
+  rows.Add(SessionPlayerName());
+  for (i32 i = 0; i < room_.computerPlayerGuids.GetSize(); ++i) rows.Add(ComputerName(room_, i32(kFirstComputerChoice) + i));
+  for (CSlotControls& slot : slots_) {
+    CComboBox* choice = dynamic_cast<CComboBox*>(slot.choice.Get());
+    if (choice == nullptr || choice->GetList() == nullptr) continue;
+    choice->GetList()->ResetContent();
+    for (i32 r = 0; r < rows.GetSize(); ++r) choice->GetList()->AddString(rows[r], 0);
+  }
+}
+
+void CRoomScreenView::ShowSlot(u32 index) {
+  if (index >= kRoomSlotTotal) return;
+  CNetSession& net = NetSession();
+  const bool hosting = net.HasFlags(NET_HOSTING);
+  if (!hosting && !net.HasFlags(NET_CONNECTED)) return;
+  const CRoomSlot& slot = room_.slots.roomSlots[index];
+  CSlotControls& controls = slots_[index];
+  const i32 hostSlot = SlotOfPlayer(net.netHostPlayerId, net);
+  const i32 localSlot = SlotOfPlayer(net.netLocalPlayerId, net);
+  if (slot.state == SLOT_HUMAN && slot.player < 0) return;
+  Enable(controls.choice, true);
+  bool raceActive = false, readyActive = false;
+  CComboBox* choice = dynamic_cast<CComboBox*>(controls.choice.Get());
+  const bool dropped = choice != nullptr && choice->IsListOpen();
+  switch (slot.state) {
+    case SLOT_OPEN:
+    case SLOT_CLOSED:
+      if (choice != nullptr && hosting) {
+        if (!dropped) choice->SetCurSel(slot.state == SLOT_OPEN ? 0 : 1);
+      } else if (controls.choice) {
+        controls.choice->SetText(Translate(slot.state == SLOT_OPEN ? "translateInterfacePlayerNone"
+                                                                   : "translateMultiplayerSlotClosed"));
+      }
+      break;
+    case SLOT_COMPUTER:
+      if (choice != nullptr && hosting) {
+        if (!dropped || choice->GetList() == nullptr || choice->GetList()->GetCurSel() != slot.player)
+          choice->SetCurSel(slot.player);
+      } else if (controls.choice) {
+        controls.choice->SetText(ComputerName(room_, slot.player));
+      }
+      break;
+    case SLOT_HUMAN:
+      if (!dropped && controls.choice) {
+        if (choice != nullptr) choice->SetCurSel(-1);
+        controls.choice->SetText(SessionName(net, slot.player));
+      }
+      raceActive = slot.player == (hosting ? hostSlot : localSlot);
+      readyActive = slot.player != hostSlot;
+      break;
+    default:
+      break;
+  }
+  Enable(controls.race, raceActive);
+  Enable(controls.ready, readyActive);
+  if (CButton* mark = dynamic_cast<CButton*>(controls.ready.Get()))
+    mark->SetCheck(slot.state == SLOT_HUMAN && (room_.slots.readyMask & (1u << index)) ? 1 : 0);
+}
+
+void CRoomScreenView::DisableSlot(u32 index) {
+  if (index >= kRoomSlotTotal) return;
+  Enable(slots_[index].choice, false);
+  Enable(slots_[index].race, false);
+  Enable(slots_[index].ready, false);
+}
+
+void CRoomScreenView::EndSetupPage(u32 code) { ShowSetupScreen(code & 0xFF); }

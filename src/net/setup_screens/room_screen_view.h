@@ -1,0 +1,37 @@
+// The room view of the setup screens: each slot's row on the room page shown now (the host's
+// player choice or the joiner's name field, the race list, the readiness mark), as the slot
+// table's state says, greyed when the map does not offer it.
+#pragma once
+
+#include "core/base_objects.h"
+#include "net/setup/room_view.h"
+#include "net/setup/room_messages.h"
+#include "ui/control.h"
+
+class CGameRoom;
+
+class CRoomScreenView final : public IRoomView {
+ public:
+  explicit CRoomScreenView(CGameRoom& room) : room_(room) {}
+  void ShowSlot(u32 index) override;
+  void DisableSlot(u32 index) override;
+  void BindSlotControls() override;
+  void EndSetupPage(u32 code) override;
+  // The four control references of every slot go.
+  void ReleaseSlotControls();
+  // The host's player choices: open, closed, the local player, then one row per computer player.
+  void FillHostChoiceRows();
+
+ private:
+  struct CSlotControls {
+    CRefPtr<CControl> choice;  // the host's player choice or the joiner's name field
+    CRefPtr<CControl> race;
+    CRefPtr<CControl> ready;
+    CRefPtr<CControl> ping;
+  };
+  CGameRoom& room_;
+  CSlotControls slots_[kRoomSlotTotal];
+};
+
+// The setup room's view.
+CRoomScreenView& SetupRoomView();

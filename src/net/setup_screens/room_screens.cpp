@@ -1,0 +1,268 @@
+// The host's and the joining player's room procedures.
+#include "net/setup_screens/room_screens.h"
+
+#include "core/translation.h"
+#include "net/net_game_messages.h"
+#include "net/net_players.h"
+#include "net/net_session.h"
+#include "net/online_lobby.h"
+#include "net/setup/chat_markup.h"
+#include "net/setup/computer_players.h"
+#include "net/setup/game_room.h"
+#include "net/setup/room_game_type.h"
+#include "net/setup/room_refresh.h"
+#include "net/setup/room_slot_requests.h"
+#include "net/setup/setup_state.h"
+#include "net/setup_screens/room_screen_view.h"
+#include "net/setup_screens/setup_pages.h"
+#include "platform/clock.h"
+#include "ui/button.h"
+#include "ui/combo_box.h"
+#include "ui/edit.h"
+#include "ui/list_box.h"
+
+namespace {
+
+constexpr u32 kRefreshMs = 1001;
+constexpr u32 kJoinSlotRefreshMs = 1000;
+
+u32 hostRefreshStamp = 0;
+u32 joinRefreshStamp = 0;
+
+CGameRoom& Room() { return SetupRoom(); }
+
+bool Counting() { return (SetupState & kSetupCountdown) != 0; }
+
+void PrepareChatInput(CDialog* dialog) {
+  if (CEdit* input = dynamic_cast<CEdit*>(dialog->GetItem(kRoomChatInput))) input->SetMaxLength(kChatLineLimit);
+}
+
+// Joiners find only hosts that publish their room: byte 0 zero while the game has not started,
+// then the map's title, none chosen yet, with its terminating zero.
+void PublishOpenRoom(CNetSession& net) {
+  const u8 data[] = {0, 0, 0};
+  SetSessionReservedData(data, sizeof data, net);
+}
+
+// The page opens the setup room on the session: its handlers, its slots' controls and choices.
+void OpenSetupRoom(CDialog* dialog, u32 step) {
+  FoundSessionList().RemoveAll();
+  SetCurrentSetupPage(dialog);
+  SetSetupStep(step);
+  SetupState &= ~kSetupCountdown;
+  CGameRoom& room = Room();
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  room.view = &SetupRoomView();
+  // A room left open by a page that went without its end message is closed first.
+  if (net.room == &room) CloseRoom(net);
+  if (OpenRoom(room, net) == 0) SetupRoomView().BindSlotControls();
+  room.slots.raceRows = 1;
+  FillSlotChoices(room);
+  if (step == kSetupHostRoom) SetupRoomView().FillHostChoiceRows();
+  RefreshRoomSlots(room, net);
+  for (u32 i = 0; i < kRoomSlotTotal; ++i) room.slots.Show(i, room.View());
+  if (step == kSetupHostRoom) PublishOpenRoom(net);
+  SendHello(room, net);
+  PrepareChatInput(dialog);
+  room.deferredStart = 0;
+}
+
+void CloseSetupRoom() {
+  onlineLobby->SetLobbyChatTarget(nullptr);
+  CNetSession& net = NetSession();
+  {
+    CNetSessionLockHold hold(net);
+    if (net.room == &Room()) CloseRoom(net);
+  }
+  SetupRoomView().ReleaseSlotControls();
+  SetCurrentSetupPage(nullptr);
+}
+
+void Leave(bool joining) {
+  CNetSession& net = NetSession();
+  {
+    CNetSessionLockHold hold(net);
+    if (net.room == &Room()) CloseRoom(net);
+  }
+  CloseNetSession();
+  SetSetupStep(kSetupProviderPage);
+  if (joining) Room().slots.readyMask = 0;
+  DropRoomGameType(Room().choices);
+  if (SetupState & kSetupLobbyGame) {
+    onlineLobby->ReturnToLobbyChannel();
+    if (joining) ShowSetupScreen(kLobbyScreen);
+    return;
+  }
+  ShowSetupScreen(kProviderScreen);
+}
+
+// Enter in the chat input: the field empties and the line goes to every player.
+void SendChatLine(CDialog* dialog, bool hosting) {
+  if (Counting()) return;
+  CEdit* input = dynamic_cast<CEdit*>(dialog->GetItem(kRoomChatInput));
+  if (input == nullptr) return;
+  const CWideString typed = input->GetTextChars();
+  input->SetText(CWideString());
+  if (typed.IsEmpty()) return;
+  if (!hosting) {
+    SendChatText(-1, typed.Text());
+    return;
+  }
+  const CWideString cleaned = CleanChatLine(typed.Text());
+  if ((SetupState & kSetupLobbyGame) && onlineLobby->IsInChannel() && cleaned.Text()[0] == u'/') {
+    onlineLobby->SendLobbyCommandLine(cleaned);
+    return;
+  }
+  if (!cleaned.IsEmpty()) SendChatText(-1, cleaned.Text());
+}
+
+// The host's choice of row for a slot: its slot sets, decided at once.
+void HostChoice(u32 slot, CDialog* dialog) {
+  CComboBox* choice = dynamic_cast<CComboBox*>(dialog->GetItem(i32(kRoomPlayerChoice + slot)));
+  if (choice == nullptr || choice->GetList() == nullptr) return;
+  CGameRoom& room = Room();
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  const i32 row = choice->GetList()->GetCurSel();
+  if (!Counting() && row >= 0) {
+    const CSlotSetList sets = HostChoiceSlotSets(room.slots, slot, u32(row), net);
+    for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(room, sets.messages[i], net);
+  }
+  room.slots.Show(slot, room.View());
+}
+
+// Start stays off unless every human but the host in the map's slots is ready and two are there.
+bool StartAllowed() {
+  const CGameRoom& room = Room();
+  if (Counting() || room.choices.gameTypeInstance == nullptr) return false;
+  CNetSession& net = NetSession();
+  const i32 hostSlot = SlotOfPlayer(net.netHostPlayerId, net);
+  u32 humans = 0;
+  for (u32 i = 0; i < room.slots.roomSlotCount && i < kRoomSlotTotal; ++i) {
+    const CRoomSlot& slot = room.slots.roomSlots[i];
+    if (slot.state != SLOT_HUMAN) continue;
+    ++humans;
+    if (slot.player != hostSlot && !(room.slots.readyMask & (1u << i))) return false;
+  }
+  return humans >= 2;
+}
+
+void HostTimer(CDialog* dialog) {
+  const u32 now = platform::GetTickCountMs();
+  if (now - hostRefreshStamp < kRefreshMs) return;
+  hostRefreshStamp = now;
+  {
+    CNetSession& net = NetSession();
+    CNetSessionLockHold hold(net);
+    RefreshRoomSlots(Room(), net);
+  }
+  if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) start->Enable(StartAllowed() ? 1 : 0);
+}
+
+void JoinTimer() {
+  const u32 now = platform::GetTickCountMs();
+  if (now - joinRefreshStamp <= kJoinSlotRefreshMs && !(SetupState & kSetupRefresh)) return;
+  joinRefreshStamp = now;
+  SetupState &= ~kSetupRefresh;
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  RefreshRoomSlots(Room(), net);
+}
+
+bool IsReadyMark(u32 id) { return id >= kRoomReadyMark && id < kRoomReadyMark + kRoomSlotTotal; }
+
+}  // namespace
+
+i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  switch (message) {
+    case kDialogCreate:
+      if (CDialog* page = CurrentSetupPage(); page != nullptr && page != dialog) page->EndDialog(-1);
+      Room().slots.readyMask = 0;
+      OpenSetupRoom(dialog, kSetupHostRoom);
+      hostRefreshStamp = platform::GetTickCountMs() - kRefreshMs;
+      HostTimer(dialog);
+      return 1;
+    case kDialogShown:
+      if (SetupState & kSetupLobbyGame)
+        onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
+      return 1;
+    case kDialogTimer:
+      HostTimer(dialog);
+      return 1;
+    case kDialogCommand:
+      if (wParam == kRoomBack) {
+        Leave(false);
+        return 0;
+      }
+      // The marks show the others' readiness; a click changes nothing.
+      if (IsReadyMark(wParam)) Room().slots.Show(wParam - kRoomReadyMark, Room().View());
+      return 0;
+    case kComboChanged:
+      if (wParam >= kRoomPlayerChoice && wParam < kRoomPlayerChoice + kRoomSlotTotal)
+        HostChoice(wParam - kRoomPlayerChoice, dialog);
+      return 0;
+    case kEditNotification:
+      if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, true);
+      return 0;
+    case kDialogDestroy:
+      CloseSetupRoom();
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  switch (message) {
+    case kDialogCreate: {
+      OpenSetupRoom(dialog, kSetupJoinRoom);
+      if (CButton* update = dynamic_cast<CButton*>(dialog->GetItem(kRoomUpdate))) update->SetCheck(1);
+      if (CControl* random = dynamic_cast<CControl*>(dialog->GetItem(kRoomRandomPositions))) random->Enable(0);
+      joinRefreshStamp = platform::GetTickCountMs() - kJoinSlotRefreshMs - 1;
+      return 1;
+    }
+    case kDialogShown:
+      if (SetupState & kSetupLobbyGame)
+        onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
+      return 1;
+    case kDialogTimer:
+      JoinTimer();
+      return 1;
+    case kDialogCommand:
+      if (wParam == kRoomBack) {
+        Leave(true);
+        return 0;
+      }
+      if (wParam == kRoomReadyButton) {
+        CButton* ready = dynamic_cast<CButton*>(dialog->GetItem(kRoomReadyButton));
+        if (ready != nullptr && !Counting()) SendReady(ready->GetCheck() != 0, NetSession());
+        return 0;
+      }
+      return 1;
+    case kControlLeftClick: {
+      const u32 slot = wParam - kRoomPlayerChoice;
+      if (wParam < kRoomPlayerChoice || slot >= kRoomSlotTotal || Counting()) return 1;
+      CGameRoom& room = Room();
+      CNetSession& net = NetSession();
+      CNetSessionLockHold hold(net);
+      if (room.slots.roomSlots[slot].state != SLOT_OPEN) return 0;
+      const i32 held = room.slots.SlotOfHuman(SlotOfPlayer(net.netLocalPlayerId, net));
+      CSlotSetMessage ask;
+      ask.slot = u8(slot);
+      ask.state = SLOT_HUMAN;
+      ask.race = held >= 0 ? u8(room.slots.roomSlots[held].race) : 0;
+      ask.player = net.netLocalPlayerId;
+      SendSlotSet(ask, net);
+      return 0;
+    }
+    case kEditNotification:
+      if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, false);
+      return 0;
+    case kDialogDestroy:
+      CloseSetupRoom();
+      return 1;
+    default:
+      return 1;
+  }
+}

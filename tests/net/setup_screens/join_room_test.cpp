@@ -1,0 +1,134 @@
+// The joining room on screen, the host being the room model alone on a second session of this
+// process: the name fields show the host, this player and the open slots, the host's chat shows
+// literally, and the host leaving before the start gives the session up for the provider page.
+#include "net/net_addresses.h"
+#include "net/net_game_messages.h"
+#include "net/net_players.h"
+#include "net/setup/game_room.h"
+#include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_slot_requests.h"
+#include "net/setup_screens/provider_page.h"
+#include "net/setup_screens/room_screens.h"
+#include "setup_pages_fixture.h"
+#include "ui/button.h"
+
+namespace setup_pages_test {
+namespace {
+
+constexpr u32 kJoinPort = 2304;
+
+class JoinRoomTest : public SetupPagesTest {
+ protected:
+  JoinRoomTest() {
+    store.CreatePlayerProfile(CWideString(u"Ann"));
+    store.SelectPlayerProfile(CWideString(u"Ann"));
+  }
+  ~JoinRoomTest() override {
+    CloseRoom(host);
+    host.Close();
+  }
+  // Bob hosts a room of the model alone, published as not started, and sits in slot 0.
+  void HostModelRoom() {
+    ASSERT_TRUE(host.Start(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0, host), platform::kPeerOk);
+    ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kJoinPort, host));
+    const u8 published[] = {0, 0, 0};
+    ASSERT_TRUE(SetSessionReservedData(published, sizeof published, host));
+    CNetSessionLockHold hold(host);
+    ASSERT_EQ(OpenRoom(hostRoom, host), 1u);
+  }
+  template <class Condition>
+  bool Step(Condition done) {
+    return StepUntil(
+        [&] {
+          NetworkFrameStep(host);
+          {
+            CNetSessionLockHold hold(host);
+            if (!seated && PresentSlotOfPlayer(host, host.netHostPlayerId) >= 0) {
+              seated = true;
+              const CSlotSetList sets = HostArrivalSlotSets(hostRoom.slots, host);
+              for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(hostRoom, sets.messages[i], host);
+            }
+          }
+          if (Screen() != nullptr) Send(kDialogTimer, 0);
+          return done();
+        },
+        8000);
+  }
+  static std::u16string NameField(u32 slot) {
+    CControl* field = Item<CControl>(i32(kRoomPlayerChoice + slot));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : u"<none>";
+  }
+  void JoinOnScreen() {
+    ShowProviderPage();
+    Item<CListBox>(kProviderList)->SetCurSel(0);
+    Send(kListMessageChosen, kProviderList, 0);
+    SetItemText(kProviderAddress, u"127.0.0.1:2304");
+    Send(kDialogCommand, kProviderInitialize);
+    ASSERT_TRUE(Step([] { return ScreenCode() == 0xFF07u; }));
+    EXPECT_EQ(GetSetupStep(), u32(kSetupJoinRoom));
+  }
+
+  CNetSession host;
+  CGameRoom hostRoom;
+  bool seated = false;
+};
+
+TEST_F(JoinRoomTest, TheNameFieldsShowTheHostThisPlayerAndTheOpenSlots) {
+  HostModelRoom();
+  JoinOnScreen();
+  ASSERT_TRUE(Step([] { return NameField(0) == u"Bob" && NameField(1) == u"Ann"; }))
+      << testing::PrintToString(NameField(0)) << " " << testing::PrintToString(NameField(1));
+  for (u32 slot = 2; slot < 8; ++slot) EXPECT_EQ(NameField(slot), u"Open") << slot;
+  {
+    CNetSessionLockHold hold(host);
+    ASSERT_TRUE(SendChatText(-1, u"50%d %s", host));
+  }
+  ASSERT_TRUE(Step([] {
+    CListBox* chat = Item<CListBox>(kRoomChatList);
+    return chat != nullptr && chat->GetCount() > 0 && RowText(chat, chat->GetCount() - 1) == u"Bob : 50%d %s";
+  }));
+}
+
+TEST_F(JoinRoomTest, RowsFollowTheSlotStatesTheReadyBitsAndTheSlotsTheMapOffers) {
+  HostModelRoom();
+  JoinOnScreen();
+  ASSERT_TRUE(Step([] { return NameField(1) == u"Ann"; }));
+  CGameRoom& room = SetupRoom();
+  CNetSessionLockHold hold(NetSession());
+  room.slots.roomSlots[2].state = SLOT_CLOSED;
+  room.slots.readyMask = 1u << 1;
+  room.slots.roomSlotCount = 3;  // a map of three start points
+  for (u32 i = 0; i < 8; ++i) room.slots.Show(i, room.View());
+  EXPECT_EQ(NameField(2), u"Closed");
+  CButton* hostMark = Item<CButton>(kRoomReadyMark);
+  CButton* ownMark = Item<CButton>(kRoomReadyMark + 1);
+  ASSERT_NE(ownMark, nullptr);
+  EXPECT_NE(ownMark->GetCheck(), 0) << "the ready bit of slot 1";
+  EXPECT_FALSE(ownMark->controlState & kControlDisabled);
+  EXPECT_TRUE(hostMark->controlState & kControlDisabled) << "the host is never asked to be ready";
+  for (u32 slot = 0; slot < 8; ++slot) {
+    CControl* field = Item<CControl>(i32(kRoomPlayerChoice + slot));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ((field->controlState & kControlDisabled) != 0, slot >= 3) << slot;
+  }
+  room.slots.readyMask = 0;
+  room.slots.Show(1, room.View());
+  EXPECT_EQ(ownMark->GetCheck(), 0);
+}
+
+TEST_F(JoinRoomTest, TheHostLeavingBeforeTheStartEndsTheSessionForTheProviderPage) {
+  HostModelRoom();
+  JoinOnScreen();
+  {
+    CNetSessionLockHold hold(host);
+    CloseRoom(host);
+  }
+  host.Close();
+  ASSERT_TRUE(StepUntil([] { return ScreenCode() == 0xFF04u; }, 10000));
+  EXPECT_EQ(GetSetupStep(), u32(kSetupProviderPage));
+  EXPECT_FALSE(NetSession().HasFlags(NET_CONNECTED));
+}
+
+}  // namespace
+}  // namespace setup_pages_test

@@ -1,0 +1,259 @@
+// The setup pages drawn with the demo data's interface on the GL device (software rendering):
+// the provider page with its rows, the session page listing two sessions (one still starting),
+// the host's room with the host in slot 0 and a joiner of this process in slot 1, the other
+// slots open, and a chat line from each in the chat list, and the joining room beside a host of
+// the room model alone.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "core/file_system.h"
+#include "core/translation.h"
+#include "demo_data/demo_folder.h"
+#include "demo_data/demo_interface.h"
+#include "net/net_addresses.h"
+#include "net/net_game_messages.h"
+#include "net/net_session.h"
+#include "net/setup/game_room.h"
+#include "net/setup/hello_message.h"
+#include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_slot_requests.h"
+#include "net/setup/setup_state.h"
+#include "net/setup_screens/provider_page.h"
+#include "net/setup_screens/room_screen_view.h"
+#include "net/setup_screens/room_screens.h"
+#include "net/setup_screens/session_page.h"
+#include "net/setup_screens/setup_pages.h"
+#include "platform/clock.h"
+#include "platform/threads.h"
+#include "support/golden_image.h"
+#include "support/interface_fonts.h"
+#include "support/source_tree.h"
+#include "support/temp_folder.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
+#include "ui/resource_table.h"
+#include "ui_view/ui_view_scene.h"
+
+namespace setup_goldens_test {
+namespace {
+
+constexpr u32 kPort = 2303;
+
+i32 HostRoomPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (HostRoomProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+i32 JoinRoomPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (JoinRoomProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+i32 ProviderPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (ProviderPageProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+i32 SessionPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (SessionPageProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+std::string Golden(const char* name) {
+  return testing_support::SourceTreePath("tests/net/setup_screens/goldens/") + name;
+}
+
+CRefPtr<CNetHostRecord> Session(const char16_t* name, u32 latency, u32 players, const std::u16string& map) {
+  CRefPtr<CNetHostRecord> record;
+  record.Attach(new CNetHostRecord);
+  record->sessionName = CWideString(name);
+  record->latencyMs = latency;
+  record->desc.currentPlayers = players;
+  record->desc.maxPlayers = 8;
+  if (!map.empty()) {
+    record->desc.reservedData.push_back(0);
+    for (char16_t c : map) {
+      record->desc.reservedData.push_back(u8(c));
+      record->desc.reservedData.push_back(u8(c >> 8));
+    }
+    record->desc.reservedData.insert(record->desc.reservedData.end(), {0, 0});
+  }
+  return record;
+}
+
+class SetupGoldensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ORVANTA_NET", "loop", 1);
+    testing_support::PinInstalledFonts();
+    ResetVirtualFileSystem();
+    demo_data::DemoFolderOptions options;
+    options.source = testing_support::SourceTreePath("data/demo");
+    options.data = data.Host();
+    options.introVideo = false;
+    std::string error;
+    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+    ASSERT_TRUE(view.Start()) << view.FailureReason();
+    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    RegisterProgramResources();
+  }
+  void TearDown() override {
+    if (page) page->EndDialog(0);
+    page.Release();
+    CloseRoom(other);
+    other.Close();
+    CloseNetSession();
+    SetupRoomView().ReleaseSlotControls();
+    SetCurrentSetupPage(nullptr);
+    SetupState = 0;
+    ClearTranslationTable();
+    ResetVirtualFileSystem();
+    unsetenv("ORVANTA_NET");
+  }
+  template <class Condition>
+  bool Step(Condition done) {
+    const u32 end = platform::GetTickCountMs() + 8000;
+    while (!done()) {
+      if (platform::GetTickCountMs() > end) return false;
+      NetworkFrameStep();
+      NetworkFrameStep(other);
+      if (page) page->SendMessage(kDialogTimer, 0, 0);
+      platform::Sleep(10);
+    }
+    return true;
+  }
+
+  testing_support::TempFolder data;
+  ui_view::CUIView view;
+  CRefPtr<CDialog> page;
+  CNetSession other;
+  CGameRoom otherRoom;
+};
+
+TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
+  ASSERT_TRUE(StartNetSession(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
+  InstallSessionCallbacks(false);
+  ASSERT_TRUE(HostSession(u"Game", u"Ann", u"", kPort));
+  SetSetupStep(kSetupToRoom);
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0006", nullptr), 0u);
+  ASSERT_EQ(page->Run(&HostRoomPage, 0, 0, 0), 1);
+  ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
+
+  ASSERT_TRUE(other.Start(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
+  {
+    CNetSessionLockHold hold(other);
+    ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort, u"Bob", u"", 0, other));
+    ASSERT_TRUE(StartHostEnumeration(other));
+  }
+  ASSERT_TRUE(Step([&] {
+    return other.HasFlags(NET_CONNECTED) && other.netHostPlayerId != 0 &&
+           PresentSlotOfPlayer(other, other.netHostPlayerId) >= 0;
+  }));
+  {
+    CNetSessionLockHold hold(other);
+    ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+    SendHello(otherRoom, other);
+  }
+  ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[1].state == SLOT_HUMAN; }));
+  {
+    CNetSessionLockHold hold(other);
+    ASSERT_TRUE(SendChatText(-1, u"hello", other));
+  }
+  CListBox* chat = dynamic_cast<CListBox*>(page->GetItem(kRoomChatList));
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(Step([&] { return chat->GetCount() >= 1; })) << "Bob's line first, so the rows keep one order";
+  CControl* input = dynamic_cast<CControl*>(page->GetItem(kRoomChatInput));
+  ASSERT_NE(input, nullptr);
+  input->SetText(CWideString(u"hi Bob"));
+  page->SendMessage(kEditNotification, kRoomChatInput, 1);
+  ASSERT_TRUE(Step([&] { return chat->GetCount() >= 2; }));
+
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/net/setup_screens/goldens/host_room.png"), view.Capture()));
+}
+
+TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostAndThisPlayer) {
+  // Bob hosts with the room model alone and sits in slot 0; this process joins as Ann.
+  ASSERT_TRUE(other.Start(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
+  ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort + 1, other));
+  const u8 published[] = {0, 0, 0};
+  ASSERT_TRUE(SetSessionReservedData(published, sizeof published, other));
+  {
+    CNetSessionLockHold hold(other);
+    ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+  }
+  bool seated = false;
+  auto seat = [&] {
+    CNetSessionLockHold hold(other);
+    if (seated || PresentSlotOfPlayer(other, other.netHostPlayerId) < 0) return;
+    seated = true;
+    const CSlotSetList sets = HostArrivalSlotSets(otherRoom.slots, other);
+    for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(otherRoom, sets.messages[i], other);
+  };
+  ASSERT_TRUE(StartNetSession(1, 0));
+  ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
+  InstallSessionCallbacks(false);
+  {
+    CNetSessionLockHold hold(NetSession());
+    ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort + 1, u"Ann", u"", 0));
+    ASSERT_TRUE(StartHostEnumeration());
+  }
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return NetSession().HasFlags(NET_CONNECTED) && PresentSlotOfPlayer(NetSession(), NetSession().netHostPlayerId) >= 0;
+  }));
+  SetSetupStep(kSetupToRoom);
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0007", nullptr), 0u);
+  ASSERT_EQ(page->Run(&JoinRoomPage, 0, 0, 0), 1);
+  auto nameOf = [&](u32 slot) {
+    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(kRoomPlayerChoice + slot)));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+  };
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann";
+  }));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
+}
+
+TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0004", nullptr), 0u);
+  ASSERT_EQ(page->Run(&ProviderPage, 0, 0, 0), 1);
+  CListBox* rows = dynamic_cast<CListBox*>(page->GetItem(kProviderList));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->GetCount(), 2);
+  rows->SetCurSel(0);
+  page->SendMessage(kListMessageChosen, kProviderList, 0);
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("provider_page.png"), view.Capture()));
+}
+
+TEST_F(SetupGoldensTest, TheSessionPageListingTwoSessions) {
+  ASSERT_TRUE(StartNetSession(1, 0));
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("Dialog0005", nullptr), 0u);
+  ASSERT_EQ(page->Run(&SessionPage, 0, 0, 0), 1);
+  SessionListCallback(nullptr, kSessionList);
+  SessionListCallback(Session(u"Ann's game", 12, 2, u"Duel").Get(), kSessionList);
+  SessionListCallback(Session(u"Bob's game", 40, 1, u"").Get(), kSessionList);
+  if (CControl* name = dynamic_cast<CControl*>(page->GetItem(kSessionName))) name->SetText(CWideString(u"Game:2300"));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("session_page.png"), view.Capture()));
+}
+
+}  // namespace
+}  // namespace setup_goldens_test
