@@ -191,7 +191,9 @@ void CTabBar::Tick() {
     tooltipSwitchSeen = ShowTabNameTooltips;
     Rebuild();
   }
-  if (missionStarted == 0 && MissionHasTicked()) {
+  // Until the mission has ticked the pages stay empty: their updates would fill them.
+  if (missionStarted == 0) {
+    if (!MissionHasTicked()) return;
     missionStarted = 1;
     RefreshPages(1, 1, 1);
     return;
