@@ -3,6 +3,7 @@
 // clicks that buy and cancel.
 #include "hud/tabs/units_tab.h"
 
+#include "core/trace_log.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -95,6 +96,11 @@ i32 NewUnitGroupOf(const CGameInterface& local, const CPlayer& player, i32 recor
 }
 
 i32 IconOf(i32 value, i32 icon) { return value != 0 ? icon : kNoIcon; }
+
+const char* RecordName(i32 recordId) {
+  const CRecordEntry* entry = GetRecordEntry(recordId);
+  return entry != nullptr && entry->GetName() != nullptr ? entry->GetName() : "?";
+}
 
 }  // namespace
 
@@ -293,14 +299,17 @@ void CUnitsTab::SetItemGroupCaption(i32 recordId, i32 item, i32 group) {
 
 i32 CUnitsTab::OnItemClick(i32 item, i32 doubleClick) {
   CGameInterface* local = LocalInterface();
-  if (doubleClick == 0 && InList(itemRecords, item) && canBuy[size_t(item)] != 0 && local != nullptr)
-    local->BuyUnit(itemRecords[size_t(item)], 1);
+  if (doubleClick != 0 || !InList(itemRecords, item) || canBuy[size_t(item)] == 0 || local == nullptr) return 1;
+  // For whoever reads the log of a game played by hand.
+  WriteTraceLog("Buy %s\n", RecordName(itemRecords[size_t(item)]));
+  local->BuyUnit(itemRecords[size_t(item)], 1);
   return 1;
 }
 
 i32 CUnitsTab::OnItemRightClick(i32 item) {
   CGameInterface* local = LocalInterface();
   if (!InList(itemRecords, item) || pendingCounts[size_t(item)] < 1 || local == nullptr) return 0;
+  WriteTraceLog("Cancel %s\n", RecordName(itemRecords[size_t(item)]));
   local->BuyUnit(itemRecords[size_t(item)], 0);
   return 1;
 }
