@@ -37,8 +37,8 @@
   .set snow_row, 14
   .set snow_radius, 16
   .set north, 0
-  .set north_bank, 100000
-  .set north_money, 5000
+  .set north_bank, 5000
+  .set north_money, 2000
   .text
   nop
 state_0:
