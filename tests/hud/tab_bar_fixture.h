@@ -1,6 +1,6 @@
 // The tab bar tests' world: the game windows' fixture with a parameter set of priced unit
 // records (a tank group of two records that needs barracks, a squad, a civil truck, a unit
-// bought for a point, eight guns to scroll through), their English texts, a mission host for
+// bought for a point, eight guns to scroll through), their English texts, the mission host of
 // the local player's world and the tab bar made on a rectangle of its own.
 #pragma once
 
@@ -92,7 +92,6 @@ class TabBarTest : public InterfaceWindowsTest {
     CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
     EXPECT_TRUE(LoadLanguageFile(stream));
     LoadRecords();
-    level.missionHost = &host;
     local->bankCapacity = 100000;
     local->SetMoney(1000);
     local->activeProductionPoint = 0;
@@ -105,7 +104,6 @@ class TabBarTest : public InterfaceWindowsTest {
       bar->EndDialog(-1);
       bar.Release();
     }
-    level.missionHost = nullptr;
     ShowTabNameTooltips = 1;
     FullScreenScreenOpen = 0;
     SetParameterFileSource(nullptr);
@@ -181,7 +179,7 @@ class TabBarTest : public InterfaceWindowsTest {
   }
 
   MemoryParameterSource source;
-  CMissionScriptHost host;
+  CMissionScriptHost& host{*level.missionHost};  // the world's own
   CRefPtr<CTabBar> bar;
   u32 serial = 0;
 };

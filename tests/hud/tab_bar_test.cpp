@@ -115,7 +115,7 @@ TEST_F(TabBarTest, EachWorldKeepsItsFirstItemsWhileTheSelectedTabIsOneForAll) {
   CPlayer* other = local->globalPlayer->GetWorldPlayer(1);
   ASSERT_NE(other, nullptr);
   host.ticked = 1;
-  second.missionHost = &host;
+  second.missionHost->ticked = 1;
   MakeBar();
   ASSERT_EQ(Units(0).GetItemCount(), 8);
   ASSERT_GT(Units(0).visibleSlots, 0);
@@ -141,7 +141,6 @@ TEST_F(TabBarTest, EachWorldKeepsItsFirstItemsWhileTheSelectedTabIsOneForAll) {
   EXPECT_LE(Units(0).firstVisibleItem, 8);
   EXPECT_GE(Units(0).firstVisibleItem, scrolled);
   gameInterface->AttachPlayerWorld(nullptr, -1);
-  second.missionHost = nullptr;
   worlds[1] = nullptr;
 }
 
