@@ -112,13 +112,13 @@ class TabBarTest : public InterfaceWindowsTest {
   }
 
   // Group 0 Tank and Tank2 (the tank needs barracks), 1 Squad, 2 Truck, 3 Drop (bought for a
-  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 eight guns.
-  void LoadRecords() {
+  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 the guns ("Gun0"...), eight by default.
+  void LoadRecords(i32 gunCount = 8) {
     ClearParameterDatabase();
     SetParameterFileSource(&source);
     ParRecord tank = TabRecord("Tank", kClassUnit, 100, 16);
     std::vector<ParRecord> guns;
-    for (i32 g = 0; g < 8; ++g) guns.push_back(TabRecord(("Gun" + std::to_string(g)).c_str(), kClassUnit, 10, 4));
+    for (i32 g = 0; g < gunCount; ++g) guns.push_back(TabRecord(("Gun" + std::to_string(g)).c_str(), kClassUnit, 10, 4));
     ParFile file;
     file.groups.push_back(ParGroup{0, 1, {tank, TabRecord("Tank2", kClassUnit, 150, 16)}});
     file.groups.push_back(ParGroup{0, 1, {TabRecord("Squad", kClassUnit, 80, 8)}});
