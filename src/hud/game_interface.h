@@ -290,6 +290,9 @@ class CGameInterface : public CPlayerInterface {
   void SelectProductionTab(i32 index);
   void StepProductionTab(i32 step);
   void ScrollProductionTab(i32 step);
+  // Hold position (13) or lights (54) over a units item: order 295 turns that standing option of
+  // the item's type over; false (nothing done) without such an item under the mouse.
+  bool ToggleTypeCommandFlag(u32 command);
 
   // Formation (formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
   void CycleFormation();

@@ -151,4 +151,26 @@ TEST_F(UnitsTabTest, AGroupNumberOverAnItemShowsOnItAndAgainTakesItAway) {
   EXPECT_FALSE(gameInterface->AssignTypeToGroup(1));
 }
 
+TEST_F(UnitsTabTest, TheHoldPositionKeyOverAnItemTurnsItsTypesStandingOptionOver) {
+  Produce({{"Tank", 1}, {"Squad", 1}});
+  MakeBar();
+  PointAt(0, 0);
+  EXPECT_FALSE(gameInterface->ToggleTypeCommandFlag(kHoldPositionCommand)) << "no item under the mouse";
+  CAnimButton* button = Units(0).slots.buttons[1].Get();
+  PointAt((button->rect.left + button->rect.right) / 2, (button->rect.top + button->rect.bottom) / 2);
+  gameInterface->panelRefreshCountdown = 9;
+  EXPECT_TRUE(gameInterface->ToggleTypeCommandFlag(kHoldPositionCommand));
+  CStandingOrderSet& set = local->standingOrders.FindOrInsert(TypeKeyOf(Id("Squad")));
+  set.orders.AddNew() = CStandingOrder{kHoldPositionCommand, 1};
+  EXPECT_TRUE(gameInterface->ToggleTypeCommandFlag(kHoldPositionCommand));
+  ASSERT_EQ(Queued(), (std::vector<u32>{295, 295}));
+  const COrder& on = *local->orderQueue[0].order;
+  const COrder& off = *local->orderQueue[1].order;
+  EXPECT_EQ(on.firstRecordId, Id("Squad"));
+  EXPECT_EQ(on.parameter, kHoldPositionCommand);
+  EXPECT_EQ(on.firstPoint[0], 1) << "no pair yet: on";
+  EXPECT_EQ(off.firstPoint[0], 0) << "a pair that is on: off";
+  EXPECT_EQ(gameInterface->panelRefreshCountdown, 0) << "the page shows it at the next tick";
+}
+
 }  // namespace
