@@ -6,14 +6,18 @@
 # At its first tick it adds a console text display on the status window's second row (its
 # index in word 5) and shows the mission's goal there, and puts a lasting sign on the world's
 # map at the bridge; then it adds the three briefing pages, which open the briefing on the
-# last of them, and registers the mission's two goals. Event 14 (a unit falls) marks the first
-# goal done.
+# last of them, and registers the mission's two goals; North (player 0) gets a bank, money, the
+# mission's production point 0 by its barracks and its production list: the tank, the rifle
+# squad and the construction unit. Event 14 (a unit
+# falls) marks the first goal done.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
 # left, width, format); 2268 SetConsoleText(display, key); 2247 AddWorldMapSign(x, y, layer,
 # kind, ticks; -1 lasts); 2269 AddBriefing(speech, key); 2270 RegisterGoal(goal, key); 2310
-# EnableGoal(goal, on); 2309 SetGoalState(goal, state).
+# EnableGoal(goal, on); 2309 SetGoalState(goal, state); 2311 GetPlayer(number) of the host; on a
+# player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1188 CaptureProductionPoint(number), 1231
+# AddProductionUnit(name).
   .set instance_size, 24
   .set goal_row, 1
   .set goal_left, 0
@@ -32,6 +36,9 @@
   .set snow_column, 60
   .set snow_row, 14
   .set snow_radius, 16
+  .set north, 0
+  .set north_bank, 5000
+  .set north_money, 2000
   .text
   nop
 state_0:
@@ -87,6 +94,35 @@ state_0:
   call native_2310
   popl %ecx
   .endr
+  pushl %ecx
+  pushl $north
+  pushl -12(%ecx)
+  call native_2311
+  popl %ecx
+  testl %eax, %eax
+  jz 5f
+  pushl %ecx
+  pushl %eax
+  pushl $north_bank
+  pushl %eax
+  call native_1183
+  movl (%esp), %eax
+  pushl $north_money
+  pushl %eax
+  call native_1354
+  movl (%esp), %eax
+  pushl $north
+  pushl %eax
+  call native_1188
+  .irp unit, unit_tank, unit_squad, unit_robot
+  movl (%esp), %eax
+  pushl $\unit
+  pushl %eax
+  call native_1231
+  .endr
+  popl %eax
+  popl %ecx
+5:
   movl 8(%ecx), %eax
 3:
   cmpl $rain_tick, %eax
@@ -171,3 +207,9 @@ goal_0:
   .asciz "translateDuelGoalSouth"
 goal_1:
   .asciz "translateDuelGoalBridge"
+unit_tank:
+  .asciz "TANK"
+unit_squad:
+  .asciz "SQUAD"
+unit_robot:
+  .asciz "BUILDROBOT"

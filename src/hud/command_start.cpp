@@ -5,6 +5,9 @@
 #include "hud/command_start.h"
 
 #include "core/trace_log.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
 #include "hud/game_interface.h"
 #include "hud/panel/main_command_panel.h"
 #include "hud/selection.h"
@@ -300,5 +303,19 @@ void CGameInterface::BuyUnit(i32 record, u32 buy) {
     IssuePlayerOrder(290, record);
     return;
   }
-  IssuePlayerOrder(288, record);
+  const CRecordEntry* entry = GetRecordEntry(record);
+  if (entry == nullptr || !(entry->GetValue(kValueBuyFlags) & kBuyWithoutProductionPoint)) {
+    IssuePlayerOrder(288, record);
+    return;
+  }
+  // A unit bought for a point waits for the player to choose the point on the map.
+  const CommandDefinition* definition = FindShortcut(289);
+  if (definition == nullptr) return;
+  if (interactionState == 1) EndSelectionFrame();
+  else if (interactionState == 4) placementCursor.Hide();
+  ArmCommand(4, 289, nullptr, definition->cursorId);
+  placementKind = 0;
+  pendingRecord = record;
+  placementCursor.SetModeObjectType(definition->allowedLayers, definition->placementValue, 289);
+  UpdateCursor();
 }

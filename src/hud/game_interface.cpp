@@ -1,6 +1,7 @@
 // CGameInterface: construction and destruction, the player and worlds it shows, and the
 // shell's view of the local interface.
 #include "hud/game_interface.h"
+#include "hud/tabs/tab_bar.h"
 
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -164,6 +165,9 @@ i32 CGameInterface::GetClickFeedbackAge() const {
 }
 
 void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
+  CTabBar* bar = LocalInterface() == this ? GetTabBar() : nullptr;
+  // The tab memory is kept per world: the world left keeps its positions.
+  if (bar && player) bar->SaveTabState();
   if (player) {
     interactionState = 0;
     pendingCommand = kNoPendingCommand;
@@ -182,6 +186,7 @@ void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
     if (number >= 0) playerNumber = number;
     placementCursor.SetPlayer(nullptr);
   }
+  if (bar) bar->OnPlayerWorldAttached();
   // The give dialog's own test (kind 9) comes with the give dialog: until then it closes.
   if (openDialog) {
     const bool open = (openDialog->dialogState & kDialogOpen) != 0;

@@ -187,7 +187,8 @@ class CGameInterface : public CPlayerInterface {
   void AddProducedUnitToGroup(CGeneric* object, u32 unused);
   void RemoveFromGroup(CGeneric* object, i32 group);
   void RemoveListFromGroup(CObjectRefArray& list, i32 group);
-  // Binds the object type under the cursor in the tab bar to a group (no tab bar yet: false).
+  // Binds the object type under the cursor in the tab bar to a group, or unbinds it; false
+  // without a units item under the cursor.
   bool AssignTypeToGroup(i32 group);
   // The binding step of AssignTypeToGroup for a type in a world: binds, or unbinds when the
   // type is bound to group already.
@@ -241,7 +242,10 @@ class CGameInterface : public CPlayerInterface {
   void OnBuildingsChanged(CGeneric* building) override;
   void OnResearchAdded(i32 researchIndex, i32 quiet) override;
   void OnAttackAlert(u32 tick) override;
-  void MarkPanelsDirty() override { panelsDirty = 1; }
+  void MarkPanelsDirty() override {
+    panelsDirty = 1;
+    tabBarRefreshPending = 1;
+  }
   void ShowPlayerMessage(const CWideString& text) override;
   void DropFromSelection(CGeneric* object) override;
   // The player is being destroyed: nothing of the interface points to it afterwards.
@@ -286,6 +290,9 @@ class CGameInterface : public CPlayerInterface {
   void SelectProductionTab(i32 index);
   void StepProductionTab(i32 step);
   void ScrollProductionTab(i32 step);
+  // Hold position (13) or lights (54) over a units item: order 295 turns that standing option of
+  // the item's type over; false (nothing done) without such an item under the mouse.
+  bool ToggleTypeCommandFlag(u32 command);
 
   // Formation (formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
   void CycleFormation();
@@ -422,6 +429,7 @@ class CGameInterface : public CPlayerInterface {
   i32 allianceOfferDelay = 0;
   i32 commandTextCountdown = 15;
   u32 panelsDirty = 0;
+  u32 tabBarRefreshPending = 0;  // the tab bar rebuilds its pages at the next tick (not saved)
   u8 recordingState = 0;
   CMapPos lastEventJumpCell{0, 0, 0xFFFF};
   i32 lastEventJumpIndex = -1;

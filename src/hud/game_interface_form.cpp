@@ -5,6 +5,7 @@
 
 #include "core/transfer.h"
 #include "gamedata/parameter_streams.h"
+#include "hud/tabs/tab_bar.h"
 #include "players/player.h"
 
 namespace {
@@ -114,6 +115,8 @@ bool CGameInterface::Load(CStream& stream) {
 }
 
 bool CGameInterface::Save(CStream& stream) {
+  // The tab bar's scroll positions and tab go into the interface's tab memory first.
+  if (CTabBar* bar = GetTabBar(); bar != nullptr && LocalInterface() == this) bar->SaveTabState();
   stream.WriteU32(flags);
   WriteForm(stream, *this, TransferGameInterface);
   return true;

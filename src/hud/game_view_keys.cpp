@@ -6,6 +6,7 @@
 #include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/shortcuts.h"
+#include "hud/tabs/units_tab.h"
 #include "ui/input_system.h"
 #include "ui/ui_manager.h"
 
@@ -46,6 +47,9 @@ i32 DispatchShortcutKey(u32 key, bool down) {
       return 1;
     }
     if (!local) continue;
+    // Over a units item of the tab bar these two set the standing option of the item's type.
+    if (down && (command == kHoldPositionCommand || command == kLightsCommand) && local->ToggleTypeCommandFlag(command))
+      return 1;
     const i32 entry = local->commands.Find(command);
     if (entry < 0) continue;
     if (down && StartsFromItsKey(command)) local->BeginCommand(local->commands[entry], entry, nullptr, 0);

@@ -3,6 +3,8 @@
 #include "hud/game_interface.h"
 
 #include "hud/interface_settings.h"
+#include "hud/tabs/tab_bar.h"
+#include "hud/tabs/units_tab.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
@@ -116,10 +118,16 @@ void CGameInterface::AddProducedUnitToGroup(CGeneric* object, u32) {
 }
 
 bool CGameInterface::AssignTypeToGroup(i32 group) {
-  // The type comes from the item under the cursor in the production tab bar, which is not
-  // built yet: nothing is hovered.
-  (void)group;
-  return false;
+  CTabBar* bar = GetTabBar();
+  i32 recordId = -1, item = -1;
+  CUnitsTab* page = bar != nullptr ? bar->GetUnitItemUnderMouse(recordId, item) : nullptr;
+  if (page == nullptr || recordId == -1 || !player) return false;
+  const i32 world = player->GetWorldIndex();
+  if (!BindTypeToGroup(recordId, world, group)) return false;
+  const i32 entry = FindWorldBinding(player);
+  const i32 binding = FindTypeBinding(recordId, entry);
+  page->SetItemGroupCaption(recordId, item, binding >= 0 ? newUnitGroups[entry].bindings[binding].group : -1);
+  return true;
 }
 
 bool CGameInterface::BindTypeToGroup(i32 recordId, i32 world, i32 group) {

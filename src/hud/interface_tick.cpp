@@ -15,6 +15,7 @@
 #include "hud/player_info.h"
 #include "hud/side_panels.h"
 #include "hud/status_displays.h"
+#include "hud/tabs/tab_bar.h"
 #include "objects/object_services.h"
 #include "players/player.h"
 #include "ui/dialog.h"
@@ -60,6 +61,10 @@ void CGameInterface::Tick(u32) {
       commandTextCountdown = kCountdownRestart;
       RefreshCommandList();
     }
+    if (tabBarRefreshPending) {
+      tabBarRefreshPending = 0;
+      if (CTabBar* bar = GetTabBar()) bar->ForceRefresh();
+    }
     placementCursor.Tick();
     RefreshCommandPopup();
     if (ownerChangePending) {
@@ -75,6 +80,7 @@ void CGameInterface::Tick(u32) {
       UpdateMoneyDisplay();
       UpdateClockAndWind();
       if (CMainCommandPanel* panel = ObjectCommandPanel()) panel->Refresh();
+      if (CTabBar* bar = GetTabBar()) bar->Tick();
     }
   }
   if (repause && !(InterfaceState & kStateOrderKeepsRunning)) PauseGame(1);

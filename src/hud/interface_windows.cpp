@@ -13,6 +13,7 @@
 #include "hud/panel/main_command_panel.h"
 #include "hud/side_panels.h"
 #include "hud/status_text.h"
+#include "hud/tabs/tab_bar.h"
 #include "hud/view_frames.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
@@ -32,10 +33,6 @@ void EndAndRelease(CRefPtr<CDialog>& slot) {
   slot.Release();
   if (window) window->EndDialog(-1);
 }
-
-// The tab bar comes with its own code; until then its creator makes nothing and succeeds, so
-// the other windows are still built.
-i32 CreateTabBarWindow() { return 1; }
 
 void SetLayoutBits(u32 bits) { InterfaceState = (InterfaceState & ~u32(kStateLayoutMask)) | (bits & kStateLayoutMask); }
 

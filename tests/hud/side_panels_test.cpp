@@ -10,6 +10,7 @@
 #include "hud/interface_windows_fixture.h"
 #include "hud/interface_settings.h"
 #include "hud/status_displays.h"
+#include "hud/tabs/tab_bar.h"
 #include "hud/front_end_stand_in.h"
 #include "ui/resource_table.h"
 #include "ui/tab_control.h"
@@ -397,7 +398,9 @@ TEST_F(SidePanelsTest, TheEditorsBuildMakesItsPanelsAndTheOptionsRebuildThem) {
   ASSERT_TRUE(ObjectPanelWindow);
   EXPECT_EQ(ObjectPanelWindow->GetWindowKind(), 1) << "the game's command panel in the editor's place";
   EXPECT_EQ(ObjectPanelWindow->GetItem(8479), nullptr) << "without the editor's tab control";
-  EXPECT_FALSE(MainPanelWindow);
+  ASSERT_TRUE(MainPanelWindow);
+  EXPECT_EQ(MainPanelWindow->GetWindowKind(), kTabBarWindowKind) << "the production tab bar in the editor's place";
+  EXPECT_EQ(MainPanelWindow->GetPlacementRect(), GetTabBarRect(true).rect) << "where it slides to";
 }
 
 // In the editor the slides chain: showing the mini-map while both tool panels show sends the

@@ -105,6 +105,11 @@ const std::map<std::string, i32>& ValueNames() {
       {"buildTime", kValueBuildTime},
       // Owned objects and units; a name field lies just before the id it resolves into.
       {"sight", kValueSightRange},
+      // The three buildings a purchase requires, and the flags of the purchase (its tab).
+      {"required1", kValueFirstLinked - 1},
+      {"required2", kValueFirstLinked + 1},
+      {"required3", kValueFirstLinked + 3},
+      {"buyFlags", kValueBuyFlags},
       {"weapon1", kValueFirstWeapon - 1},
       {"weapon2", kValueFirstWeapon + 1},
       {"weapon3", kValueFirstWeapon + 3},

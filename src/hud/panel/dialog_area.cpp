@@ -4,6 +4,7 @@
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "hud/panel/main_command_panel.h"
+#include "hud/tabs/tab_bar.h"
 #include "ui/dialog.h"
 #include "ui/skin_set.h"
 
@@ -29,8 +30,10 @@ void GetDialogArea(UIRect& area) {
 }
 
 void RefreshTabBar(i32 full) {
-  (void)full;
   CDialog* main = MainPanelWindow.Get();
   if (main == nullptr || main->GetWindowKind() != kTabBarKind) return;
-  // The tab bar keeps no tab tooltips of its own yet: there is nothing to take away or build.
+  CTabBar* bar = GetTabBar();
+  if (bar == nullptr) return;
+  if (full) bar->Rebuild();
+  else bar->RemoveTabTooltips();
 }

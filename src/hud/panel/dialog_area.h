@@ -8,5 +8,5 @@
 
 void GetDialogArea(UIRect& area);
 // full 1 builds the tab bar's tab tooltips again, 0 removes them; nothing while the main panel
-// is not the tab bar (the only panel there is yet is the command panel).
+// is not the tab bar.
 void RefreshTabBar(i32 full);

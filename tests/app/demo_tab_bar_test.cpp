@@ -1,0 +1,74 @@
+// The duel's production tab bar in the game's own picture: North's armed units page with the
+// tank and the squad, a click that buys a tank, a right click that cancels it, and a bought tank
+// made and driven out; driven through the main window's mouse events as a person clicks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "support/golden_image.h"
+#include "support/png_image.h"
+#include "support/source_tree.h"
+
+namespace {
+
+using testing_support::CapturedDemoFrames;
+using testing_support::RgbImage;
+
+std::string Duel(const std::vector<std::string>& steps, u32 frames) {
+  std::string script =
+      "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40,0,40\n"
+      "CaptureWidth 1024\nCaptureHeight 768\nCaptureFrames " +
+      std::to_string(frames) + "\nQuitAfterFrames " + std::to_string(frames + 3) + "\n";
+  for (const std::string& step : steps) script += "AtFrame " + step + "\n";
+  return script;
+}
+
+class DemoTabBarTest : public ::testing::Test {
+ protected:
+  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
+    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    return images;
+  }
+  static testing::AssertionResult Matches(const char* golden, const RgbImage& frame) {
+    return testing_support::MatchesGolden(testing_support::SourceTreePath(std::string("tests/app/goldens/") + golden),
+                                          frame);
+  }
+  std::string trace;
+  bool skip = false;
+};
+
+// The number of objects of the record the trace's last game summary gives player 0; -1 without.
+int CountOf(const std::string& trace, const std::string& record) {
+  const std::string line = "objects " + record + " player 0: ";
+  const size_t at = trace.rfind(line);
+  return at == std::string::npos ? -1 : std::atoi(trace.c_str() + at + line.size());
+}
+
+// North's armed page lists the tank and the squad. The pointer on the tank's item (at (848,
+// 584) of the 1024 x 768 screen) shows its tooltip with the price and the barracks it needs; a
+// click buys one: the money drops by its 500 and, the pointer gone, the item shows "1" and a
+// marker that has moved on 40 ticks later. A right click cancels it and the money is back;
+// bought again, 400 ticks later a third tank stands on the map and the item shows no count.
+TEST_F(DemoTabBarTest, TheArmedPageBuysATankAndARightClickCancelsIt) {
+  const std::vector<RgbImage> frames =
+      Frames(Duel({"2 PointerMove 848, 584", "6 PointerClick 0", "7 RunTicks 40", "8 PointerMove 600, 200",
+                   "10 PointerMove 848, 584", "10 PointerClick 1", "12 PointerClick 0", "13 PointerMove 600, 200",
+                   "14 RunTicks 400", "14 GameSummary"},
+                  18),
+             {5, 9, 11, 17});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Buy TANK"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Cancel TANK"), std::string::npos) << trace;
+  EXPECT_EQ(CountOf(trace, "TANK"), 3) << trace;
+  const char* goldens[] = {"demo_tabs_tank_tooltip.png", "demo_tabs_tank_bought.png", "demo_tabs_tank_cancelled.png",
+                           "demo_tabs_tank_made.png"};
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_TRUE(Matches(goldens[i], testing_support::CropImage(frames[i], 704, 448, 320, 320))) << goldens[i];
+}
+
+}  // namespace
