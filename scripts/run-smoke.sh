@@ -825,7 +825,10 @@ run_voice_window() {
   done
   echo "== smoke run: net voice between two copies of the game in their windows"
   espeak-ng -v en -w "$root/phrase.wav" 'Enemy tanks approaching from the north, hold the bridge'
-  python3 "$sources/scripts/voice-heard.py" capture "$root/phrase.wav" "$root/said.raw"
+  # The run's limit: the drive gives up in time to end both copies within it, and the
+  # microphone's input lasts the whole run, however late a loaded machine lets Ann talk.
+  local limit=150
+  python3 "$sources/scripts/voice-heard.py" capture "$root/phrase.wav" "$root/said.raw" "$limit"
   : > "$root/silence.raw"
   local port=$((24000 + ($$ * 11 + 7) % 20000))
   local options='+10:SetOption UseNetVoice 1\n+10:SetOption TrackVolume 64\n'
@@ -833,7 +836,14 @@ run_voice_window() {
     > "$root/ann/data/autoexec.con"
   printf "${options}NetJoin 127.0.0.1:%s\nNetReady 1\n" "$port" > "$root/bob/data/autoexec.con"
   cat > "$root/drive.sh" <<'DRIVE'
-game="$1" root="$2" sources="$3"
+game="$1" root="$2" sources="$3" limit="$4"
+# Waits end by the clock, not by a count of tries, whose length a loaded machine stretches:
+# the copies are ended before the run's limit, and also when the run is ended from outside.
+deadline=$((SECONDS + limit - 30))
+ann="" bob=""
+end_copies() { [ -z "$ann$bob" ] || kill -s TERM $ann $bob 2> /dev/null; }
+trap end_copies EXIT
+trap 'end_copies; exit 143' TERM HUP INT
 export ORVANTA_VIDEO=sdl ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk ORVANTA_NET_BIND=127.0.0.1
 ORVANTA_CONFIG_DIR="$root/ann/config" SDL_DISKAUDIOFILEIN="$root/said.raw" \
   SDL_DISKAUDIOFILE="$root/ann/heard.raw" "$game" -player Ann > "$root/ann/output.txt" 2>&1 &
@@ -841,18 +851,27 @@ ann=$!
 ORVANTA_CONFIG_DIR="$root/bob/config" SDL_DISKAUDIOFILEIN="$root/silence.raw" SDL_DISKAUDIODELAY=12 \
   SDL_DISKAUDIOFILE="$root/bob/heard.raw" "$game" -player Bob > "$root/bob/output.txt" 2>&1 &
 bob=$!
-for _ in $(seq 400); do
-  grep -qs 'SetOption("UseNetVoice 1") -> 1' "$root"/ann/out/*-Trace.txt \
-    && grep -qs 'SetOption("UseNetVoice 1") -> 1' "$root"/bob/out/*-Trace.txt && break
-  sleep 0.1
+# Listeners can be chosen once both copies use net voice and their voice has connected.
+for line in 'SetOption("UseNetVoice 1") -> 1' 'Net voice connected'; do
+  until grep -qs "$line" "$root"/ann/out/*-Trace.txt && grep -qs "$line" "$root"/bob/out/*-Trace.txt; do
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.1
+  done
 done
 window="$(xdotool search --sync --all --pid "$ann" --name '^Orvanta$' | head -n 1)"
-xdotool windowfocus --sync "$window"; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool type --delay 30 'Can you hear me'; sleep 0.2
-xdotool key Return
+xdotool windowfocus --sync "$window"
+# Keys the window gets before the game has taken the keyboard are lost: the chat goes again
+# until Ann's trace says it was sent.
+until grep -qs '^Chat line sent' "$root"/ann/out/*-Trace.txt; do
+  [ "$SECONDS" -lt "$deadline" ] || break
+  sleep 0.5
+  xdotool key Return; sleep 0.3
+  xdotool type --delay 30 'Can you hear me'; sleep 0.2
+  xdotool key Return
+  sleep 1
+done
 # Until Bob's sound holds a whole phrase (it repeats every 4 s), which a loaded machine delays.
-for _ in $(seq 30); do
+while [ "$SECONDS" -lt "$deadline" ]; do
   sleep 2
   python3 "$sources/scripts/voice-heard.py" compare "$root/phrase.wav" "$root/bob/heard.raw" 261.63 \
     > /dev/null 2>&1 && break
@@ -861,10 +880,12 @@ kill -s TERM "$ann" "$bob"
 status=0
 wait "$ann" || status=$?
 wait "$bob" || status=$?
+ann="" bob=""
 exit "$status"
 DRIVE
   local status=0
-  timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$game" "$root" "$sources" || status=$?
+  timeout "$limit" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$game" "$root" "$sources" "$limit" \
+    || status=$?
   local verdict=""
   for peer in ann bob; do
     grep -qs "Network game started: 1, game mode 2" "$root"/$peer/out/*-Trace.txt \

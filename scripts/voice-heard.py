@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """What one copy of the game said into its microphone against what another copy played.
 
-  voice-heard.py capture PHRASE.wav CAPTURE.raw
+  voice-heard.py capture PHRASE.wav CAPTURE.raw [SECONDS]
       writes the microphone's input for SDL's disk driver: the phrase at 8 kHz, 16-bit mono, with
-      a pause after it, over and over (the microphone is open from the voice connect on, so some
-      later repetition is the one said after the talker chose the listeners).
+      a pause after it, over and over for SECONDS (48 by default) (the microphone is open from the
+      voice connect on, so some later repetition is the one said after the talker chose the
+      listeners; a loaded machine makes that later, so the input must last as long as the run
+      may).
   voice-heard.py compare PHRASE.wav HEARD.raw [MUSIC_HZ]
       finds one whole repetition in the listener's output (SDL's disk driver: 44,100 Hz s16
       stereo) and compares it per 100 ms with what was said: the loudness within 3 dB of the
@@ -221,16 +223,17 @@ def compare(phrase_path, heard_path, music_hz=None):
         check_music(left, [(before, before + span), (after, after + span)], music_hz)
 
 
-def capture(phrase_path, capture_path):
+def capture(phrase_path, capture_path, seconds=None):
     said = read_phrase(phrase_path)
-    samples = said * REPEATS
+    repeats = REPEATS if seconds is None else max(REPEATS, math.ceil(seconds * RATE / len(said)))
+    samples = said * repeats
     with open(capture_path, "wb") as out:
         out.write(struct.pack("<%dh" % len(samples), *samples))
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "capture":
-        capture(sys.argv[2], sys.argv[3])
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "capture":
+        capture(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) == 5 else None)
     elif len(sys.argv) in (4, 5) and sys.argv[1] == "compare":
         compare(sys.argv[2], sys.argv[3], float(sys.argv[4]) if len(sys.argv) == 5 else None)
     elif len(sys.argv) == 4 and sys.argv[1] == "absent":

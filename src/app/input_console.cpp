@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "core/trace_log.h"
+#include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
@@ -23,6 +24,10 @@ constexpr CScrambledConsoleName kAfterInputName("AfterInput");
 constexpr CScrambledConsoleName kDragFrameName("DragFrame");
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 constexpr i32 kMaxQueuedActions = 256;
+// How long the scripted hand holds a click's button. The press and the release are played in
+// frames of their own, and a slow frame (a loaded machine) would otherwise stretch the hold past
+// what the input system still takes for a click.
+constexpr u32 kClickHoldMs = 50;
 
 enum class ActionKind : u8 { kKey, kClick, kPress, kMove, kRelease, kWait, kLine };
 
@@ -37,6 +42,7 @@ struct CScriptedAction {
 CScriptedAction queued[kMaxQueuedActions] = {};
 i32 firstQueued = 0, queuedCount = 0;
 i32 waitFrames = 0;
+u32 pressedAtMs = 0;  // when the scripted hand's last press went down
 
 i32 Queue(const CScriptedAction& action) {
   if (queuedCount >= kMaxQueuedActions) return 0;
@@ -111,14 +117,19 @@ void Play(const CScriptedAction& action) {
       platform::SimulateKey(mainWindow, u32(action.a), false);
       WriteTraceLog("Key 0x%X pressed\n", u32(action.a));
       break;
-    case ActionKind::kClick:
+    case ActionKind::kClick: {
       MoveCursorTo(action.a, action.b);
+      // The release is stamped as the hand made it, however long the frames between took.
+      const u32 held = platform::GetTickCountMs() - pressedAtMs;
+      const platform::CFedInputAge stamped(held > kClickHoldMs ? held - kClickHoldMs : 0);
       platform::SimulateMouseButton(mainWindow, action.button, false);
       WriteTraceLog("Clicked at %d, %d\n", action.a, action.b);
       break;
+    }
     case ActionKind::kPress:
       MoveCursorTo(action.a, action.b);
       platform::SimulateMouseButton(mainWindow, action.button, true);
+      pressedAtMs = platform::GetTickCountMs();
       break;
     case ActionKind::kMove:
       MoveCursorTo(action.a, action.b);

@@ -3,6 +3,7 @@
 #include "hud/chat_entry.h"
 
 #include "core/console.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
@@ -194,6 +195,7 @@ void OnEnter(CDialog* dialog) {
     const u16 mask = CurrentChatRecipient().mask;
     if (VoiceOn() && orderSession->VoiceTargets() != mask) orderSession->SetVoiceTargets(mask);
     orderSession->SendChatToPlayers(text, u16(mask | ownBit));
+    WriteTraceLog("Chat line sent to players 0x%X, voice to 0x%X\n", u32(mask), u32(orderSession->VoiceTargets()));
     return;
   }
   ConsoleExecuteLine(text.ToNarrow().Text(), true);

@@ -41,7 +41,11 @@ void SetTurnMap(i32 value) {
   turnMap = value;
   CMapView::SetRotateWithCamera(value);
 }
-void RequestNetVoice(i32 on) { (void)on; }
+void RequestNetVoice(i32 on) {
+  // The others exclude a player whose voice is off from what they send; they learn of the
+  // switch by the voice order, as they learnt of the first state from the player info.
+  if (CGameInterface* local = LocalInterface()) local->AnnounceVoiceSwitch(on ? 1 : 0);
+}
 
 void RegisterShownPlayerRace(CGameInterface* const& localInterface) {
   static CShownPlayerRace server(localInterface);

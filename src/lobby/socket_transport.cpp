@@ -274,7 +274,11 @@ i32 PVClient::PumpSendQueue() {
         if (loginState == 5) WipeSentLogin();
         binaryOut.Wipe();
         loginState = loginState == 1 ? 4 : 7;
-        return BeginFrameReceive();
+        BeginFrameReceive();
+        // The answer may have come before this notification, and its receive may have taken
+        // all of it: no read notification follows for an empty socket, so it is handled now.
+        if (binaryIn.IsComplete()) ReadFrame();
+        return 1;
       }
       ContinueBinarySend();
       return 1;
@@ -349,6 +353,10 @@ i32 PVClient::HandleFrameBody() {
   if (result == 0 && socket != platform::kInvalidSocket) {
     sockets->AsyncSelect(socket, window, 0, 0);
   }
-  if (loginState == 7 && socket != platform::kInvalidSocket) BeginFrameReceive();
+  if (loginState == 7 && socket != platform::kInvalidSocket) {
+    BeginFrameReceive();
+    // As after a send: the next answer's length, if it was all the socket held, is read now.
+    if (binaryIn.IsComplete()) ReadFrame();
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/trace_log.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
 #include "platform/registry.h"
@@ -168,6 +169,8 @@ void CNetVoice::OnConnected(u32 result) {
   client_->SetTransmitTargets(nullptr, 0, 0);
   targets_ = std::make_unique<CNetVoiceTargets>();
   connectState_ = kNetVoiceConnected;
+  // Listeners can be chosen from now on: a driver of the game waits for this line.
+  WriteTraceLog("Net voice connected\n");
   u32 size = 0;
   client_->GetSoundDeviceConfig(nullptr, &size);
   VoiceSoundDeviceConfig config;
@@ -197,7 +200,9 @@ bool CNetVoice::SetTargets(u16 mask) {
     if (heard) targets_->Add(entry->id);
   }
   if (!client_) return false;
-  return ApplyTargets() == 0;
+  const u32 applied = ApplyTargets();
+  WriteTraceLog("Net voice targets: %u player(s) for mask 0x%X, muted 0x%X\n", targets_->Count(), u32(mask), u32(excluded));
+  return applied == 0;
 }
 
 u32 CNetVoice::ApplyTargets() { return client_->SetTransmitTargets(targets_->Ids(), targets_->Count(), 0); }

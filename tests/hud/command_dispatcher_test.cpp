@@ -16,6 +16,7 @@
 #include "hud/frame_update.h"
 #include "hud/game_views.h"
 #include "hud/interface_bar.h"
+#include "hud/interface_options.h"
 #include "hud/interface_settings.h"
 #include "hud/interface_windows.h"
 #include "hud/order_packets.h"
@@ -438,6 +439,22 @@ TEST_F(CommandDispatcherTest, TheVoiceSwitchIsAnnouncedOnlyToASession) {
   EXPECT_EQ(packet[12] | packet[13] << 8, 167);
   EXPECT_EQ(packet[14], u8(local->playerNumber));
   EXPECT_EQ(packet[17], 1);
+}
+
+// The options' switch (and the console's) asks for the voice order: the others learn that this
+// player's voice went on or off after the player info told them its first state.
+TEST_F(CommandDispatcherTest, ARequestedVoiceSwitchIsAnnouncedByTheLocalInterface) {
+  session.controlled = true;
+  for (i32 on : {1, 0}) {
+    SCOPED_TRACE(on);
+    session.queued.clear();
+    RequestNetVoice(on);
+    ASSERT_EQ(session.queued.size(), 1u);
+    const std::vector<u8>& packet = session.queued[0];
+    ASSERT_GE(packet.size(), 40u);
+    EXPECT_EQ(packet[12] | packet[13] << 8, 167);
+    EXPECT_EQ(packet[17], u8(on));
+  }
 }
 
 TEST_F(CommandDispatcherTest, TheTooltipModeKeyFlipsTheModeAndItsDefault) {

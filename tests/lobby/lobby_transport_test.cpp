@@ -154,6 +154,44 @@ TEST_F(LobbyTransportTest, AnswerInOneReadIsHandledAtOnceAndTheLoginBlockFollows
   EXPECT_EQ(client.loginState, 7u);
 }
 
+// The server may answer before the client hears that its information went out: the write
+// notification's receive then takes the whole answer, and no read notification follows for a
+// socket left empty, so the answer is handled there and then.
+TEST_F(LobbyTransportTest, AnAnswerTakenWhileTheSendCompletesIsHandledThen) {
+  const struct {
+    const char* what;
+    std::vector<u8> waiting;
+    u32 loginState;
+    std::string event;
+  } cases[] = {
+      {"the client information's answer", testing_support::LobbyFrame(testing_support::ClientInfoAnswerBytes(0, "")),
+       5, ""},
+      {"a length prefix of 0", {0, 0, 0, 0}, 0, "OnConnectionClosed(20001)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CScriptedSockets scripted;
+    CRecordingClient fresh{scripted};
+    ASSERT_EQ(fresh.CreateSocketWindow(lobby_test::kClientInfo, sizeof lobby_test::kClientInfo, 0), 1);
+    ASSERT_EQ(fresh.Connect(u"lobby.test", 17171, u"Ann", u"", 0), 1);
+    auto deliver = [&](u32 message, u32 event) {
+      PVClient::SocketWindowProc(fresh.window, message, message == kLobbyHostLookupMessage ? kLookup : kSocket,
+                                 platform::MakeLParam(i32(event), 0));
+    };
+    deliver(kLobbyHostLookupMessage, 0);
+    deliver(kLobbyConnectMessage, platform::kSocketConnect);
+    scripted.reads.push_back(c.waiting);
+    deliver(kLobbySocketMessage, platform::kSocketWrite);
+    EXPECT_TRUE(scripted.reads.empty());
+    if (c.event.empty()) {
+      EXPECT_EQ(fresh.loginState, c.loginState);
+      EXPECT_TRUE(fresh.events.empty()) << ::testing::PrintToString(fresh.events);
+    } else {
+      EXPECT_TRUE(fresh.Has(c.event)) << ::testing::PrintToString(fresh.events);
+    }
+  }
+}
+
 TEST_F(LobbyTransportTest, LinesAreCutAtTheirZeroBytesInOrder) {
   struct Case {
     const char* what;

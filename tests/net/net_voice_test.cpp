@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gsm.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -338,12 +339,30 @@ TEST_F(NetVoiceTest, VoiceReachesOnlyItsTargetsAndNoLongerAMutedOne) {
     Run(ms);
     return std::pair{headless::TakePlayback(B().Peer()), headless::TakePlayback(C().Peer())};
   };
+  // The voice threads run on the real clock: one that a loaded machine stalls for longer than
+  // the jitter buffer holds (60 ms) leaves a gap in what is heard. A listener that hears the tone
+  // whole in any of a few listens was reached (a gap never forges it); one that must not be
+  // reached must be silent in every listen.
+  struct THeard {
+    double toB = 0, toC = 0, rmsB = 0, rmsC = 0;
+  };
+  auto listenUntilHeard = [&](bool toB, bool toC) {
+    THeard heard;
+    for (int n = 0; n < 10 && ((toB && heard.toB < 0.9) || (toC && heard.toC < 0.9)); ++n) {
+      auto [b, c] = listen(600);
+      heard.toB = std::max(heard.toB, BestCorrelation(b, reference));
+      heard.toC = std::max(heard.toC, BestCorrelation(c, reference));
+      heard.rmsB = std::max(heard.rmsB, Rms(b, 0, b.size()));
+      heard.rmsC = std::max(heard.rmsC, Rms(c, 0, c.size()));
+    }
+    return heard;
+  };
 
   Targets(A(), 0x6);
   Run(150);
-  auto [toB, toC] = listen(600);
-  EXPECT_GE(BestCorrelation(toB, reference), 0.9);
-  EXPECT_GE(BestCorrelation(toC, reference), 0.9);
+  THeard heard = listenUntilHeard(true, true);
+  EXPECT_GE(heard.toB, 0.9);
+  EXPECT_GE(heard.toC, 0.9);
 
   // Frames already sent may still be on their way or in the jitter buffer, for longer on a loaded
   // machine than on an idle one: wait until the dropped listener has fallen silent.
@@ -358,14 +377,14 @@ TEST_F(NetVoiceTest, VoiceReachesOnlyItsTargetsAndNoLongerAMutedOne) {
   };
   Targets(A(), 0x2);
   ASSERT_TRUE(fallsSilent(C()));
-  std::tie(toB, toC) = listen(600);
-  EXPECT_GE(BestCorrelation(toB, reference), 0.9);
-  EXPECT_EQ(Rms(toC, 0, toC.size()), 0.0);
+  heard = listenUntilHeard(true, false);
+  EXPECT_GE(heard.toB, 0.9);
+  EXPECT_EQ(heard.rmsC, 0.0);
 
   SetPlayerVoiceMuted(1, 0, A());
   EXPECT_EQ(A().netVoiceExcludedMask, 0x2);
   ASSERT_TRUE(fallsSilent(B()));
-  std::tie(toB, toC) = listen(600);
+  const auto [toB, toC] = listen(600);
   EXPECT_EQ(Rms(toB, 0, toB.size()), 0.0);
   SetPlayerVoiceMuted(1, 1, A());
   EXPECT_EQ(A().netVoiceExcludedMask, 0);

@@ -68,14 +68,6 @@ void ApplyMusic(u32 generalFlags) {
   }
 }
 
-void ApplyNetVoice(bool on) {
-  if (on == (UseNetVoice != 0)) return;
-  UseNetVoice = on ? 1 : 0;
-  if (sessionState->GameMode() >= kGameModeFrontEnd || !frontEndGame->HasGameInterface()) return;
-  if (!on && NetSession().netVoice) NetSession().netVoice->SetTargets(0);
-  RequestNetVoice(on ? 1 : 0);
-}
-
 // Key codes are DirectInput codes 0..255; a damaged block's larger ones unbind.
 u32 StoredKey(u32 code) { return code > kMaxKeyCode ? 0 : code; }
 
@@ -96,6 +88,14 @@ void SetSchemesFromRaceRecords() {
 }
 
 }  // namespace
+
+void ApplyNetVoice(bool on) {
+  if (on == (UseNetVoice != 0)) return;
+  UseNetVoice = on ? 1 : 0;
+  if (sessionState->GameMode() >= kGameModeFrontEnd || !frontEndGame->HasGameInterface()) return;
+  if (!on && NetSession().netVoice) NetSession().netVoice->SetTargets(0);
+  RequestNetVoice(on ? 1 : 0);
+}
 
 u32 OptionsState::GetU32(u32 offset) const {
   return u32(bytes[offset]) | u32(bytes[offset + 1]) << 8 | u32(bytes[offset + 2]) << 16 |

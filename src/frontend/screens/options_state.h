@@ -75,3 +75,6 @@ void ApplyReadOptionsBlock(OptionsState& block);
 void ResetOptionsToDefaults();
 // Whether music was on when a block was filled last.
 bool MusicWasOnAtFill();
+// The net voice switch; in a running game the other players are told, so that they send their
+// voice again, or no longer, to this player.
+void ApplyNetVoice(bool on);

@@ -12,6 +12,7 @@
 #include "frontend/player_profiles.h"
 #include "frontend/screens/details_level.h"
 #include "frontend/screens/front_end_game.h"
+#include "frontend/screens/options_state.h"
 #include "frontend/screens/player_profile_store.h"
 #include "hud/frame_update.h"
 #include "hud/interface_manager.h"
@@ -299,7 +300,9 @@ const COptionEntry kOptions[kSettingsOptionCount] = {
      }},
     {"NoProductionSpeech", [](const COptionCall& c) { return Store(NoProductionSpeech, c.i); }},
     {"ShowMessagesOnConsole", [](const COptionCall& c) { SetShowMessagesOnConsole(c.i); return 1; }},
-    {"UseNetVoice", [](const COptionCall& c) { return Store(UseNetVoice, c.i); }},
+    // As the options screen's switch: a game already running tells the other players, whose
+    // voice would otherwise stay away from a player that started with it off.
+    {"UseNetVoice", [](const COptionCall& c) { ApplyNetVoice(c.i != 0); return 1; }},
     {"KeyBinding", KeyBindingOption},
     {"EnableCampaign", [](const COptionCall& c) { EnableCampaign(c.value); return 1; }},
     {"DisableCampaign", [](const COptionCall& c) { DisableCampaign(c.value); return 1; }},

@@ -1,0 +1,73 @@
+// The console's scripted hand: a click's press and release are played in frames of their own,
+// and the release is stamped as a hand makes it, however long those frames took.
+#include "app/input_console.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/main_window.h"
+#include "core/console.h"
+#include "platform/clock.h"
+#include "platform/input_devices.h"
+#include "platform/window.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class InputConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
+    ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
+    platform::SimulateActivation(mainWindow);
+    ASSERT_TRUE(platform::AcquireMouse(mainWindow));
+    ASSERT_TRUE(platform::AcquireKeyboard(mainWindow));
+    ResetConsole();
+    ASSERT_EQ(RegisterInputConsoleEntries(), 5);
+  }
+  void TearDown() override {
+    platform::ReleaseSimulatedTickCount();
+    platform::UnacquireKeyboard();
+    platform::UnacquireMouse();
+    ResetConsole();
+  }
+  // The left button's records since the last read: {pressed, time}.
+  static std::vector<std::pair<bool, u32>> LeftButtonRecords() {
+    platform::InputRecord records[platform::kInputBufferRecords];
+    u32 count = platform::kInputBufferRecords;
+    EXPECT_TRUE(platform::Succeeded(platform::ReadMouseRecords(records, &count)));
+    std::vector<std::pair<bool, u32>> out;
+    for (u32 i = 0; i < count; ++i)
+      if (records[i].offset == platform::kMouseOffsetLeft) out.emplace_back(records[i].data != 0, records[i].time);
+    return out;
+  }
+  testing_support::TempFolder folder;  // the console's history goes to its settings
+};
+
+// A click is a move, a press and a release, a frame each. Between fast frames the release keeps
+// its own time; after a frame of most of a second (a loaded machine) it is still 50 ms after the
+// press, well within what the input system counts as a click.
+TEST_F(InputConsoleTest, AClicksReleaseFollowsItsPressAsAHandsWouldHoweverLongTheFrame) {
+  const struct {
+    u32 frameMs;
+    u32 heldMs;
+  } cases[] = {{20, 20}, {900, 50}};
+  u32 now = 100000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frameMs);
+    LeftButtonRecords();
+    ConsoleExecuteLine("ClickAt 100,100", false);
+    for (u32 frame = 0; frame < 3; ++frame) {
+      platform::SetSimulatedTickCount(now += frame == 2 ? c.frameMs : 20);
+      PlayScriptedInput();
+    }
+    const auto records = LeftButtonRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].first);
+    EXPECT_FALSE(records[1].first);
+    EXPECT_EQ(records[1].second - records[0].second, c.heldMs);
+  }
+}
+
+}  // namespace
