@@ -20,6 +20,7 @@
 #include "gamedata/worlds.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/minimap.h"
 #include "mesh/camera_settings.h"
 #include "objects/object_services.h"
 #include "platform/clock.h"
@@ -227,6 +228,8 @@ void CEditorInterface::SetPlayer(CLevel* level) {
   for (i32 p = 0; p < 16; ++p) {
     if (!(level->info.players[p].flags & 1)) continue;
     if (!globalPlayers[p]) editorShell->CreateGlobalPlayer(p, i32(level->info.players[p].flags >> 4 & 0xF));
+    // The editor shows every player the whole level: nothing of it under the fog.
+    if (globalPlayers[p]) globalPlayers[p]->MarkWorldBlocks(level, 1);
     if (!player && globalPlayers[p]) {
       AttachPlayerWorld(globalPlayers[p]->GetWorldPlayer(0), p);
       editorCursor.SetWorld(level);
@@ -242,7 +245,13 @@ void CEditorInterface::SetPlayer(CLevel* level) {
     if (globalPlayers[p]) existing |= u16(1u << p);
   for (i32 p = 0; p < 16; ++p)
     if (globalPlayers[p]) globalPlayers[p]->AllyWith(u16(existing & ~(1u << p)));
+  if (shownPlayer >= 0 && shownPlayer < 16 && globalPlayers[shownPlayer]) CMapView::SetViewer(globalPlayers[shownPlayer]);
   modified = 0;
+}
+
+u32 CEditorInterface::OnWorldCreated(CLevel* level) {
+  SetPlayer(level);
+  return player ? 1 : 0;
 }
 
 void CEditorInterface::DetachLevel() {
