@@ -250,7 +250,10 @@ void AdvanceLoadingProgress(i32 step) {
   i32 before = i32(loadingScreen.progress);
   loadingScreen.progress += loadingScreen.weights[step];
   i32 after = i32(loadingScreen.progress);
-  if (after == before) return;
+  // The level loaders report their stages also when no screen is open (the editor opening a
+  // level file, terrain changes in a game): a redraw then would enter the dialog frame that
+  // only closing a screen leaves, and the views would stay undrawn.
+  if (after == before || !loadingScreen.dialogOpen) return;
   SetLoadingProgressBar(after < 100 ? after : 100);
   Redraw();
 }

@@ -207,6 +207,11 @@ void CEditorInterface::Tick(u32 tickFlags) {
   editorCursor.Follow(cell.x, cell.y, toolMode);
 }
 
+u32 CEditorInterface::OnWorldCreated(CLevel* level) {
+  SetPlayer(level);
+  return player ? 1 : 0;
+}
+
 void SetEditorAltitude(u16 altitude, i32 x, i32 y) {
   if (!IsCellOnMap(x, y) || !currentWorld) return;
   const i32 cell = CellIndex(x, y);

@@ -64,6 +64,9 @@ class CEditorInterface : public CGameInterface {
   i32 NewTerrain(i32 width, i32 height, i32 fill);
   // Slot 8: takes up the current world's players; slot 9: lets go of them.
   void SetPlayer(CLevel* level);
+  // A world added while the editor runs (a new, opened or mission level) is taken up as above:
+  // its players made, the interface shown one of them, the mini-map given that viewer.
+  u32 OnWorldCreated(CLevel* level) override;
   void DetachLevel();
 
   // Keys and mouse (editor_shortcuts.cpp, editor_mouse.cpp).

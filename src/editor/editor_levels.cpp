@@ -99,6 +99,9 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   editorGlobals.levelTitle = level->info.name.ToWide();
   editorGlobals.currentTerrainSet = TerrainSetIndexOfName(terrainSet.name.Text());
   editorCursor.SetWorld(level);
+  // A level file on the terrain set already in use loads no set, so nothing built its shade of
+  // the surfaces, which the mini-map shows: built here, with the mini-map redrawn.
+  level->UpdateShadeTexture(0, 1);
   WriteTraceLog("Editor opened %s\n", fileName);
 }
 

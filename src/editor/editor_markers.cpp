@@ -11,6 +11,7 @@
 #include "gamedata/worlds.h"
 #include "editor/editor_object_walk.h"
 #include "editor/editor_shell.h"
+#include "hud/minimap.h"
 #include "editor/height_brushes.h"
 #include "hud/game_views.h"
 #include "hud/selection.h"
@@ -395,6 +396,8 @@ void CEditorInterface::SetPlayer(CLevel* level) {
     if (!(entry.flags & 1)) continue;
     if (!globalPlayers[p]) editorShell->CreateGlobalPlayer(p, i32(entry.flags >> 4 & 0xF));
     if (!globalPlayers[p]) continue;
+    // The editor shows every player the whole level: nothing of it under the fog.
+    globalPlayers[p]->MarkWorldBlocks(level, 1);
     const struct {
       CObjectRef<CGeneric>* marker;
       i32 kind;
@@ -430,6 +433,7 @@ void CEditorInterface::SetPlayer(CLevel* level) {
     if (!object.container) object.UpdateVisibility(0);
     return false;
   });
+  if (shownPlayer >= 0 && shownPlayer < 16 && globalPlayers[shownPlayer]) CMapView::SetViewer(globalPlayers[shownPlayer]);
   modified = 0;
   SelectMarkerRow(kPaletteStartPoints, currentPlayer);
   switch (toolMode) {

@@ -1183,6 +1183,32 @@ TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame));
 }
 
+// The editor opened on a bare level file draws its ground and mini-map as it does opened on a
+// mission: the level's loaders report their stages without a loading screen, which must not
+// leave the frame drawing the interface alone over a black view.
+TEST_F(DemoGameTest, TheEditorShowsTheLevelItOpened) {
+  const struct {
+    const char* name;
+    const char* golden;
+  } cases[] = {{"DemoLand", "tests/app/goldens/editor_demo_land.png"},
+               {"DemoDuel", "tests/app/goldens/editor_demo_duel.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string trace;
+    bool skip = false;
+    const testing_support::RgbImage frame = CapturedDemoFrame(
+        std::string("StartEditor ") + c.name +
+            "\nRunTicks 2\nSetCamera 48,48,20,0,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 2\n"
+            "QuitAfterFrames 8\n",
+        trace, skip, 1);
+    if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+    ASSERT_NE(trace.find(std::string("Editor opened Levels\\") + c.name), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    ASSERT_GT(frame.width, 0u) << trace;
+    EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
+  }
+}
+
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column
 // divider with its two swap buttons, the row divider with its own, and views 1 and 2 in the column
 // beside the main view, each with its own camera over the level's centre.

@@ -149,6 +149,25 @@ TEST_F(LoadingScreenTest, TheFirstDrawOpensTheDialogFrameAndLaterOnesDrawDirectl
   EXPECT_EQ(engine.flags.size(), 2u);
 }
 
+// The loaders' stages reported with no screen open draw nothing and leave the game's frames
+// alone, before any screen and after one closed.
+TEST_F(LoadingScreenTest, ProgressWithoutAnOpenScreenDrawsNothing) {
+  CountingEngine engine;
+  testing_support::ScopedService<IRenderEngine> slot(renderEngine, engine);
+  loadingScreen.weights[2] = 3.0f;
+  AdvanceLoadingProgress(2);
+  EXPECT_EQ(DialogFrameMode, 0);
+  EXPECT_EQ(loadingScreen.redraws, 0);
+  ASSERT_EQ(OpenLoadingScreen(u"", 0, 1), 1);
+  CloseLoadingScreen();
+  const size_t drawn = engine.flags.size();
+  loadingScreen.weights[2] = 3.0f;
+  AdvanceLoadingProgress(2);
+  EXPECT_EQ(DialogFrameMode, 0);
+  EXPECT_EQ(SoftwareCursor, 1);
+  EXPECT_EQ(engine.flags.size(), drawn);
+}
+
 TEST_F(LoadingScreenTest, StartCountAndFixedText) {
   SetLoadingStartCount(3);
   ASSERT_EQ(OpenLoadingScreen(u"first", 1, 0), 1);

@@ -6,6 +6,9 @@
 #include "editor/editor_fixture.h"
 #include "gamedata/level_console.h"
 #include "gamedata/terrain_set.h"
+#include "hud/minimap.h"
+#include "players/player.h"
+#include "render/world/engine_switches.h"
 
 namespace editor_test {
 namespace {
@@ -54,6 +57,41 @@ TEST_F(EditorLevelTest, OpenLevelTakesTheMissionThenTheLevelFileAndAMissingNameE
   });
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
   EXPECT_EQ(LocalInterface(), nullptr);
+}
+
+// An opened level is taken up as a new one is: a bare level file, which has no players, gets
+// player 0 with its start point in the middle; a mission its own start-point slots. The
+// interface shows the first of them, the mini-map draws for it, and the loaders' progress,
+// with no loading screen open, leaves the frames drawing the views.
+TEST_F(EditorLevelTest, AnOpenedLevelIsShownToItsFirstPlayer) {
+  saveLevelsToDataFolder = 1;
+  CLevel landOnly;
+  ASSERT_EQ(landOnly.CreateEmpty(48, 64, 0, 0), 1);
+  landOnly.name = "LandOnly";
+  ASSERT_EQ(landOnly.SaveEditorLevel("LandOnly"), 1);
+  landOnly.Uninitialize();
+  saveLevelsToDataFolder = 0;
+
+  CEditorInterface* editor = StartedEditor();
+  ASSERT_NE(editor, nullptr);
+  for (const char* name : {"Levels\\LandOnly", "Levels\\Smoke"}) {
+    SCOPED_TRACE(name);
+    editor->OpenLevel(name);
+    ASSERT_EQ(GameSession().gameMode.load(), kGameModeEditor);
+    ASSERT_NE(currentWorld, nullptr);
+    const i32 shown = editor->shownPlayer;
+    ASSERT_TRUE(shown >= 0 && shown < 16 && globalPlayers[shown]);
+    EXPECT_EQ(editor->player, globalPlayers[shown]->GetWorldPlayer(0));
+    EXPECT_EQ(CMapView::GetViewer(), globalPlayers[shown]);
+    EXPECT_EQ(DialogFrameMode, 0);
+  }
+  editor->OpenLevel("Levels\\LandOnly");
+  EXPECT_EQ(editor->shownPlayer, 0);
+  i32 x = -1, y = -1;
+  ASSERT_NE(editor->player, nullptr);
+  EXPECT_TRUE(editor->player->StartCell(x, y));
+  EXPECT_EQ(x, 24);
+  EXPECT_EQ(y, 32);
 }
 
 TEST_F(EditorLevelTest, NewLevelMakesItsSizeOnItsTerrainSet) {
