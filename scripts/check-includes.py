@@ -16,7 +16,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 def folder_of(library):
     nested = {"sandbox": "script/sandbox", "render_world": "render/world",
               "aircraft": "buildings/aircraft", "video": "audio/video", "net_setup": "net/setup",
-              "frontend_screens": "frontend/screens"}
+              "frontend_screens": "frontend/screens", "net_setup_screens": "net/setup_screens"}
     return nested.get(library, library)
 
 
