@@ -13,6 +13,7 @@
 #include "net/lock_step.h"
 #include "net/net_frame_step.h"
 #include "net/net_session.h"
+#include "platform/threads.h"
 #include "support/net_hub_game.h"
 
 namespace testing_support {
@@ -149,9 +150,17 @@ class LockStepGame {
   void Passes(u32 count) {
     for (u32 n = 0; n < count; ++n) Pass();
   }
+  // The sessions' worker threads complete sends in real time beside the passes: on a loaded
+  // machine they may lag the hub's clock, so past the limit the passes go on, a millisecond
+  // apart, for up to 20 s more.
   bool PassUntil(const std::function<bool()>& done, u32 limit = 20000) {
     for (u32 n = 0; n < limit; ++n) {
       if (done()) return true;
+      Pass();
+    }
+    for (u32 n = 0; n < 20000; ++n) {
+      if (done()) return true;
+      platform::Sleep(1);
       Pass();
     }
     return done();
