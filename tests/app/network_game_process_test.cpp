@@ -18,6 +18,7 @@
 #include "app/installation_fixture.h"
 #include "app/demo_data_install.h"
 #include "support/child_process.h"
+#include "support/sanitized_runs.h"
 #include "support/source_tree.h"
 
 namespace {
@@ -121,7 +122,9 @@ TEST_F(NetworkGameProcessTest, ThreePeersStartTheSkirmishFromConsoleScriptsAndPl
       for (auto& game : games) game->Kill();
   }
   ASSERT_TRUE(arrived) << Trace(0) << "\n" << Trace(1);
-  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(games[i]->Wait(90000), 0) << names[i] << "\n" << Trace(i);
+  // Each logic batch waits for a new frame, and the sanitized build's frames are many times slower.
+  const int waitMs = testing_support::FullOrSampled(90000, 300000);
+  for (int i = 0; i < kPeers; ++i) EXPECT_EQ(games[i]->Wait(waitMs), 0) << names[i] << "\n" << Trace(i);
 
   std::vector<std::string> traces[kPeers];
   for (int i = 0; i < kPeers; ++i) traces[i] = LinesOf(Trace(i));
