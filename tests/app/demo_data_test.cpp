@@ -1182,9 +1182,10 @@ TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
     EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
   // The console's lines leave by the clock, which the frames do not keep. The sanitized build's
   // frame shows the markers' posts not yet drawn (not yet understood), so it is not compared.
-  if (!testing_support::kSanitizedRun)
+  if (!testing_support::kSanitizedRun) {
     EXPECT_TRUE(testing_support::MatchesGoldenMasked(
         testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
+  }
 }
 
 // The editor opened on a bare level file draws its ground and mini-map as it does opened on a
