@@ -671,9 +671,10 @@ run_view_frames_window() {
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 # At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
-# at (682, 120) on the column divider, which is centred on the height above the object panel's
-# place (the panel is hidden, its place above the bar is kept).
-xdotool mousemove_relative -- 426 -165
+# at (534, 120) on the column divider, which is centred on the height above the object panel's
+# place (the panel is hidden, its place above the bar is kept); the tab bar beside the panel
+# narrows the main view's column.
+xdotool mousemove_relative -- 334 -165
 # The edge's scroll glides on after the pointer left it, for more frames the slower they come,
 # and a camera swapped out still glides: the views are swapped once four screenshots in a row,
 # each waited for in the trace log, show the main view at one place.
