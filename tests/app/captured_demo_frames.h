@@ -12,6 +12,7 @@
 #include "app/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "support/gl_device_fixture.h"
+#include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/png_image.h"
 #include "support/source_tree.h"
@@ -90,5 +91,33 @@ inline RgbImage CapturedDemoFrame(const std::string& script, std::string& trace,
                                   const std::vector<CInstalledFile>& files = {}) {
   return CapturedDemoFrames(script, trace, skip, {frame}, environment, files)[0];
 }
+
+// The duel from its start, the briefing closed and the view over North's tanks at the heading,
+// captured at the size ("640\nCaptureHeight 480") for frames frames, with each step ("N line")
+// run at frame N; pointer positions are the 1024 x 768 screen's pixels whatever the capture's size.
+inline std::string DuelWithPointer(const std::string& options, int heading, const std::vector<std::string>& steps,
+                                   u32 frames, const char* size, const char* ticks = "70") {
+  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + ticks +
+                       "\nPressKey 13\nSetCamera 44.5,45.5,40," + std::to_string(heading) + ",40\nCaptureWidth " +
+                       size + "\nCaptureFrames " + std::to_string(frames) + "\nQuitAfterFrames " +
+                       std::to_string(frames + 3) + "\n";
+  for (const std::string& step : steps) script += "AtFrame " + step + "\n";
+  return script;
+}
+
+// A run's captured frames and its trace log; every text it showed is translated.
+class DemoFramesTest : public ::testing::Test {
+ protected:
+  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
+    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
+    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+    return images;
+  }
+  static testing::AssertionResult Matches(const char* golden, const RgbImage& frame) {
+    return MatchesGolden(SourceTreePath(std::string("tests/app/goldens/") + golden), frame);
+  }
+  std::string trace;
+  bool skip = false;
+};
 
 }  // namespace testing_support

@@ -16,38 +16,10 @@
 
 namespace {
 
-using testing_support::CapturedDemoFrames;
+using testing_support::DuelWithPointer;
 using testing_support::RgbImage;
 
-// Both sides at the river after 70 ticks (or those given), the camera put over North's tanks
-// with that heading; then the pointer's steps, each "frame command" run at the start of that
-// frame of the loop. The capture takes frames 0 to frames - 1 at the given size; pointer
-// positions are the 1024 x 768 screen's pixels whatever the capture's size.
-std::string DuelWithPointer(const std::string& options, int heading, const std::vector<std::string>& steps,
-                            u32 frames, const char* size, const char* ticks = "70") {
-  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + ticks +
-                       "\nPressKey 13\nSetCamera 44.5,45.5,40," + std::to_string(heading) + ",40\nCaptureWidth " +
-                       size + "\nCaptureFrames " + std::to_string(frames) + "\nQuitAfterFrames " +
-                       std::to_string(frames + 3) + "\n";
-  for (const std::string& step : steps) script += "AtFrame " + step + "\n";
-  return script;
-}
-
-// A run's captured frames and its trace log; every text it showed is translated.
-class DemoSidePanelsTest : public ::testing::Test {
- protected:
-  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
-    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
-    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
-    return images;
-  }
-  static testing::AssertionResult Matches(const char* golden, const RgbImage& frame) {
-    return testing_support::MatchesGolden(testing_support::SourceTreePath(std::string("tests/app/goldens/") + golden),
-                                          frame);
-  }
-  std::string trace;
-  bool skip = false;
-};
+class DemoSidePanelsTest : public testing_support::DemoFramesTest {};
 
 // The number after the text, or -1000 when the trace lacks it.
 int NumberAfter(const std::string& trace, const std::string& text) {

@@ -14,32 +14,13 @@
 
 namespace {
 
-using testing_support::CapturedDemoFrames;
 using testing_support::RgbImage;
 
 std::string Duel(const std::vector<std::string>& steps, u32 frames) {
-  std::string script =
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\nSetCamera 44.5,45.5,40,0,40\n"
-      "CaptureWidth 1024\nCaptureHeight 768\nCaptureFrames " +
-      std::to_string(frames) + "\nQuitAfterFrames " + std::to_string(frames + 3) + "\n";
-  for (const std::string& step : steps) script += "AtFrame " + step + "\n";
-  return script;
+  return testing_support::DuelWithPointer("", 0, steps, frames, "1024\nCaptureHeight 768");
 }
 
-class DemoTabBarTest : public ::testing::Test {
- protected:
-  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
-    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
-    EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
-    return images;
-  }
-  static testing::AssertionResult Matches(const char* golden, const RgbImage& frame) {
-    return testing_support::MatchesGolden(testing_support::SourceTreePath(std::string("tests/app/goldens/") + golden),
-                                          frame);
-  }
-  std::string trace;
-  bool skip = false;
-};
+class DemoTabBarTest : public testing_support::DemoFramesTest {};
 
 // The number of objects of the record the trace's last game summary gives player 0; -1 without.
 int CountOf(const std::string& trace, const std::string& record) {
