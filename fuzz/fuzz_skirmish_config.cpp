@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!EncodeSkirmishRecord(record, again)) __builtin_trap();
   CSkirmishRecord back;
   DecodeSkirmishRecord(again, back);
-  if (std::memcmp(back.map, record.map, sizeof record.map) != 0 ||
+  // A decoded name may carry bytes after its terminator; the encoder keeps the name alone.
+  if (std::strcmp(back.map, record.map) != 0 || std::strcmp(back.gameType, record.gameType) != 0 ||
       std::memcmp(back.options, record.options, sizeof record.options) != 0 ||
       std::memcmp(back.participants, record.participants, sizeof record.participants) != 0 ||
       std::memcmp(back.races, record.races, sizeof record.races) != 0 || back.randomPositions != record.randomPositions)
