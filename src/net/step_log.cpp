@@ -93,7 +93,9 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
       net.netPlayerAckedStep[slot] = i32(net.lockStep.issuedSteps);
       UpdateStepExtremes(slot, net);
     }
-  } else if (inSequence || (last != -1 && s > last + window)) {
+  } else if (inSequence || s > last + window) {
+    // Also when nothing was taken yet: a stream whose first messages were all lost is asked for
+    // from its start, or its sender's commands would never arrive.
     for (i64 i = 0; i < n; ++i) {
       const i64 sequence = s - i;
       if (sequence <= last || outOfOrder[slot].count(i32(sequence))) continue;

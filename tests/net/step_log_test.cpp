@@ -90,6 +90,19 @@ TEST_F(StepLogTest, AGapIsBufferedAndAskedForAndFollowsOnceFilled) {
   EXPECT_TRUE(log.outOfOrder[kHostSlot].empty());
 }
 
+// The first messages of a stream can all be lost: the receiver still asks for its start.
+TEST_F(StepLogTest, AStreamWhoseFirstMessagesWereAllLostIsAskedForFromItsStart) {
+  CStepLog& log = *net.deliveryLog;
+  ASSERT_EQ(log.lastAccepted[kHostSlot], -1);
+  EXPECT_EQ(Receive(log, LogMessage(12, 5, 3)), CNetResult::kOk);
+  EXPECT_TRUE(log.ring.IsEmpty());
+  ASSERT_EQ(peer.sent.size(), 1u);
+  EXPECT_EQ(peer.sent[0].bytes, ResendRequestBytes(0, 2));
+  EXPECT_EQ(Receive(log, LogMessage(12, 2, 3)), CNetResult::kOk);
+  EXPECT_EQ(RingNumbers(log), (std::vector<u32>{0, 1, 2, 3, 4, 5}));
+  EXPECT_TRUE(log.outOfOrder[kHostSlot].empty());
+}
+
 TEST_F(StepLogTest, StepCommandsFromAnyoneButTheHostAreRefused) {
   CStepLog& log = *net.deliveryLog;
   EXPECT_EQ(Receive(log, LogMessage(12, 0, 1, kLogLocal), kLogLocal), CNetResult::kNotFromHost);
