@@ -65,8 +65,26 @@ std::string Dump(LockStepGame& game) {
                     n.netPlayerStepCount[0], n.netPlayerStepCount[1], n.netPlayerStepCount[2]);
       out += line;
     }
-    std::snprintf(line, sizeof line, " | dl last %d ring %u hist %d\n", n.deliveryLog->lastAccepted[0], n.deliveryLog->ring.Count(), n.deliveryLog->history.GetSize());
+    std::snprintf(line, sizeof line, " | client flags %x mark %u sent %u | dl last %d,%d,%d ring %u hist %d", n.clientChannel->flags,
+                  n.clientChannel->lastSendMark, n.clientChannel->messagesSent, n.deliveryLog->lastAccepted[0],
+                  n.deliveryLog->lastAccepted[1], n.deliveryLog->lastAccepted[2], n.deliveryLog->ring.Count(),
+                  n.deliveryLog->history.GetSize());
     out += line;
+    if (n.relayLog) {
+      std::snprintf(line, sizeof line, " | relay last %d,%d,%d ring %u ooo %zu,%zu,%zu", n.relayLog->lastAccepted[0],
+                    n.relayLog->lastAccepted[1], n.relayLog->lastAccepted[2], n.relayLog->ring.Count(),
+                    n.relayLog->outOfOrder[0].size(), n.relayLog->outOfOrder[1].size(), n.relayLog->outOfOrder[2].size());
+      out += line;
+    }
+    std::snprintf(line, sizeof line, " | clock %u stepStart %u refused", game.clocks[i]->passes, n.lockStep.stepStart.load());
+    out += line;
+    for (u32 slot = 0; slot <= kNoSlot; ++slot)
+      for (u32 reason = 0; reason < kNetResultCount; ++reason)
+        if (const u32 count = n.refusals.Count(slot, CNetResult(reason))) {
+          std::snprintf(line, sizeof line, " %u:%s=%u", slot, NetResultName(CNetResult(reason)), count);
+          out += line;
+        }
+    out += "\n";
   }
   return out;
 }
