@@ -13,6 +13,7 @@
 #include "support/le_bytes.h"
 #include "support/live_unit.h"
 #include "support/stream_buffers.h"
+#include "ui/ui_clock.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ class InterfaceRecordTest : public ::testing::Test {
     FillClassRecord<TUnit>(unitClass, TUnit::kClassId);
     RegisterClass(unitClass);
     liveBefore = LiveUnits().size();
+    // A fresh interface stamps its click feedback from the interface clock, which tests before
+    // this one may have moved.
+    UITickCount = 0;
   }
   void TearDown() override {
     UnregisterClass(unitClass);
