@@ -17,10 +17,7 @@
   .set bank_capacity, 100000
   .set player_count, 8
   .set check_period, 20
-  .set unit_count, 5
   .data
-unit_names:
-  .long tank_name, squad_name, enemy_tank_name, car_name, artillery_name
 tank_name:
   .asciz "TANK"
 squad_name:
@@ -84,16 +81,11 @@ give_money:
   pushl %ebx
   pushl %esi
   call native_1188
-  xorl %ecx, %ecx
-3:
-  pushl %ecx
-  pushl unit_names(,%ecx,4)
+  .irp unit, tank_name, squad_name, enemy_tank_name, car_name, artillery_name
+  pushl $\unit
   pushl %esi
   call native_1231
-  popl %ecx
-  incl %ecx
-  cmpl $unit_count, %ecx
-  jb 3b
+  .endr
 1:
   incl %ebx
   cmpl $player_count, %ebx

@@ -1457,8 +1457,8 @@ TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
 // with its start-money option, both demo maps (the duel selected), Anna in the first row and
 // the demo's computer player in the second, the races the players choose. Every text comes from
 // the language table. The second row's computer player and its race, South, are then picked
-// from their lists, and Start plays the duel against it: its script runs, and the battle is
-// still on 2,000 ticks later.
+// from their lists, and Start plays the duel against it: its script runs, it buys at the
+// production point the battle gave it, and the battle is still on 2,000 ticks later.
 TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
@@ -1480,7 +1480,7 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
                              "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n"
                              "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n"
                              "ClickAt 274,581\nWaitFrames 10\n"
-                             "AfterInput RunTicks 2000\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
+                             "AfterInput RunTicks 2000\nAfterInput GameSummary\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
   const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
   const testing_support::ChildRun child =
       testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", "Anna"}, gl,
@@ -1503,6 +1503,7 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   // The battle goes on: the players' objects of the map are not placed when the players choose
   // their races, and a side that has had no unit yet is not beaten.
   EXPECT_EQ(trace.find("no game is running"), std::string::npos) << trace;
+  EXPECT_GT(SummaryNumber(trace, "bought player 1: ", "units for "), 0) << "the computer player bought:\n" << trace;
   const std::string user = installation.UserSettings();
   EXPECT_NE(user.find("\"SkirmishConfig\"=hex:"), std::string::npos) << "the last setup is kept:\n" << user;
 }
