@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  Scripts\\GameTypes\\Skirmish.ubx   the skirmish game type (Skirmish.s), which\n"
     "                                   Parameters\\gamescripts.txt lists\n"
     "  Scripts\\GameTypes\\Single\\DemoBattle.ubx  the setup screen's game type (DemoBattle.s)\n"
+    "  Scripts\\AIPlayers\\DemoAI.ubx     the setup screen's computer player (DemoAI.s)\n"
     "  shaders\\*.sha                    every effect file the renderer loads (shaders/)\n"
     "  Terrains\\Teren1.col, Teren1.tex  the environment's day (terrain/), the ground tiles\n"
     "                                   (terrain.txt)\n"

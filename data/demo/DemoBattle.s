@@ -4,15 +4,31 @@
 # players choose their races), event 10 (0). Function 4 is its option, the start money (1000,
 # 3000 or 5000; function 2 makes 3000 the choice), kept in instance word 3.
 # State 0 runs once a tick; instance word 2 counts the ticks. On the first it gives each
-# player of the first eight slots a bank and the chosen money; from then on, every 20 ticks,
-# once one of those players has no unit left, it ends the mission.
+# player of the first eight slots a bank, the chosen money, the mission's production point of
+# its number (where the map has one) and a production list of the duel's armed units, of which
+# the player's technology keeps its own race's. With the races the players choose, the map's
+# objects of the players are not placed, so each side starts with its money alone; from then
+# on, every 20 ticks, once a side that has had a unit (instance word 4, a bit per player) has
+# none left, it ends the mission.
 # Natives (stdcall, the receiver first): 2311 GetPlayer(number) and 2313 EndMission(result) of
-# the mission host; on a player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1320 GetUnit(index).
-  .set instance_size, 16
+# the mission host; on a player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1188
+# CaptureProductionPoint(number), 1231 AddProductionUnit(name), 1320 GetUnit(index).
+  .set instance_size, 20
   .set bank_capacity, 100000
   .set player_count, 8
   .set check_period, 20
   .data
+tank_name:
+  .asciz "TANK"
+squad_name:
+  .asciz "SQUAD"
+enemy_tank_name:
+  .asciz "ENEMYTANK"
+car_name:
+  .asciz "ARMOUREDCAR"
+artillery_name:
+  .asciz "ARTILLERY"
+  .balign 4
 money_values:
   .long 1000, 3000, 5000
 # The option's descriptor: its choice count, the instance offset of the choice, two words
@@ -62,6 +78,14 @@ give_money:
   pushl money_values(,%eax,4)
   pushl %esi
   call native_1354
+  pushl %ebx
+  pushl %esi
+  call native_1188
+  .irp unit, tank_name, squad_name, enemy_tank_name, car_name, artillery_name
+  pushl $\unit
+  pushl %esi
+  call native_1231
+  .endr
 1:
   incl %ebx
   cmpl $player_count, %ebx
@@ -83,8 +107,17 @@ next_side:
   pushl $0
   pushl %eax
   call native_1320
-  testl %eax, %eax
-  jnz 1f
+  movl %eax, %edx
+  movl $1, %eax
+  movl %ebx, %ecx
+  shll %cl, %eax
+  testl %edx, %edx
+  jz 4f
+  orl %eax, 16(%edi)
+  jmp 1f
+4:
+  testl %eax, 16(%edi)
+  jz 1f
   pushl $1
   pushl -12(%edi)
   call native_2313

@@ -22,6 +22,10 @@
 #include "objects/map_object.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
+#include "objects/player_record.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
 
 namespace {
 
@@ -93,6 +97,18 @@ CNarrowString FormatGameSummary() {
     if (!battleStatistics.cellsEntered[player]) continue;
     CNarrowString line;
     FormatString(line, "moved player %d: %u cells\n", player, battleStatistics.cellsEntered[player]);
+    text.Append(line.Text());
+  }
+  // What each side paid for its purchases in the first world, so that a run can tell a computer
+  // player bought without watching its production queues.
+  for (i32 slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CPlayer* side = globalPlayers[slot] ? globalPlayers[slot]->GetWorldPlayer(0) : nullptr;
+    if (side == nullptr) continue;
+    const u32 units = side->statistics.counters[kStatisticUnitsCost];
+    const u32 buildings = side->statistics.counters[kStatisticBuildingsCost];
+    if (units == 0 && buildings == 0) continue;
+    CNarrowString line;
+    FormatString(line, "bought player %d: units for %u, buildings for %u\n", side->GetIffNumber(), units, buildings);
     text.Append(line.Text());
   }
   for (i32 index = 0; index < kWorldCount; ++index) {

@@ -781,11 +781,11 @@ TEST_F(DemoDataTest, MissionsNameTheLevelAndOpenTheirPlayers) {
 
 TEST_F(DemoDataTest, ScriptsReadAsCompiledImages) {
   std::vector<std::string> paths = {demo_data::kDemoScriptFile, demo_data::kDemoComputerPlayerFile,
-                                    demo_data::kDemoGameTypeFile};
+                                    demo_data::kDemoGameTypeFile, demo_data::kDemoSetupComputerPlayerFile};
   for (const std::string& file : FilesIn(Folder("Scripts/Units"))) paths.push_back("Scripts\\Units\\" + file);
   // The armed units' and squads' script, the carrier's and the construction unit's, each for
   // both kinds of owner.
-  ASSERT_EQ(paths.size(), 11u);
+  ASSERT_EQ(paths.size(), 12u);
   for (const std::string& path : paths) {
     CVirtualFile file(path.c_str(), kModeRead);
     CScriptImage image;
@@ -1455,8 +1455,10 @@ TEST_F(DemoGameTest, TheFrontEndsPlayerMenuAndMainMenuMatchTheirGoldens) {
 
 // The demo's skirmish setup page, reached by the main menu's Skirmish button: the demo battle
 // with its start-money option, both demo maps (the duel selected), Anna in the first row and
-// the computer player in the second, the races the players choose. Every text comes from the
-// language table. Start then plays the duel against the computer player, whose script runs.
+// the demo's computer player in the second, the races the players choose. Every text comes from
+// the language table. The second row's computer player and its race, South, are then picked
+// from their lists, and Start plays the duel against it: its script runs, it buys at the
+// production point the battle gave it, and the battle is still on 2,000 ticks later.
 TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
@@ -1468,12 +1470,17 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
       "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
           testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
           "\"\n");
-  // The main menu's Skirmish button, at (155, 228) of its 640 x 480 golden.
-  // Then its Start button, at (171, 363) of the page's.
+  // Window points for the page's 640 x 480 golden, scaled by 1.6: the main menu's Skirmish
+  // button at (155, 228); the second row's player button at (486, 162), whose list shows
+  // "Demo AI" at (410, 201); its race button at (591, 162), whose list shows "South" at
+  // (530, 217); Start at (171, 363).
   installation.WriteDataFile("autoexec.con",
                              "CaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\nClickAt 248,365\nWaitFrames 10\n"
-                             "AfterInput CaptureFrames 1\nWaitFrames 3\nClickAt 274,581\nWaitFrames 10\n"
-                             "AfterInput RunTicks 2000\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
+                             "AfterInput CaptureFrames 1\nWaitFrames 3\n"
+                             "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n"
+                             "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n"
+                             "ClickAt 274,581\nWaitFrames 10\n"
+                             "AfterInput RunTicks 2000\nAfterInput GameSummary\nWaitFrames 3\nAfterInput QuitAfterFrames 1\n");
   const std::vector<std::string> gl = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
   const testing_support::ChildRun child =
       testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", "Anna"}, gl,
@@ -1493,6 +1500,10 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   // The computer player's script chose the user as its enemy: the game runs with it.
   EXPECT_NE(trace.find("Commander<*> has declared you an enemy."), std::string::npos) << trace;
   EXPECT_NE(trace.find("RunTicks(2000) -> 2000"), std::string::npos) << trace;
+  // The battle goes on: the players' objects of the map are not placed when the players choose
+  // their races, and a side that has had no unit yet is not beaten.
+  EXPECT_EQ(trace.find("no game is running"), std::string::npos) << trace;
+  EXPECT_GT(SummaryNumber(trace, "bought player 1: ", "units for "), 0) << "the computer player bought:\n" << trace;
   const std::string user = installation.UserSettings();
   EXPECT_NE(user.find("\"SkirmishConfig\"=hex:"), std::string::npos) << "the last setup is kept:\n" << user;
 }

@@ -56,6 +56,7 @@ constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 // The construction unit carries out the orders of any owner.
 constexpr const char* kConstructionUnitSource = "BuildRobot.s";
 constexpr const char* kSetupGameTypeSource = "DemoBattle.s";
+constexpr const char* kSetupComputerPlayerSource = "DemoAI.s";
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -393,6 +394,15 @@ bool WriteSetupGameType(const std::string& source, std::string& error) {
   return WriteFile(kDemoGameTypeList, list.data(), list.size(), error);
 }
 
+// The computer player the setup screen offers, its shown name in the header. Written last, so
+// the GUIDs of every file before stay as they were.
+bool WriteSetupComputerPlayer(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  return AssembleSource(source, kSetupComputerPlayerSource, bytes, error) &&
+         WriteFile(kDemoSetupComputerPlayerFile, bytes.data(), bytes.size(), error, 0,
+                   "translateComputerPlayerDemoAI");
+}
+
 // What the renderer draws with and the language tables, each file as its builder made it.
 bool WriteBuiltFiles(bool (*build)(const std::string&, std::vector<DemoFile>&, std::string&),
                      const std::string& source, std::string& error) {
@@ -432,7 +442,8 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         (options.introVideo && !WriteBuiltFiles(BuildDialogVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildMenuVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
-        !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error))
+        !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error) ||
+        !WriteSetupComputerPlayer(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

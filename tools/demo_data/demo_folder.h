@@ -27,6 +27,8 @@ inline constexpr const char* kDemoGameTypeFile = "Scripts\\GameTypes\\Skirmish.u
 inline constexpr const char* kDemoGameTypeList = "Parameters\\gamescripts.txt";
 // The game type of the setup screen (DemoBattle.s).
 inline constexpr const char* kDemoSetupGameTypeFile = "Scripts\\GameTypes\\Single\\DemoBattle.ubx";
+// The computer player the setup screen offers first (DemoAI.s), for the duel's own units.
+inline constexpr const char* kDemoSetupComputerPlayerFile = "Scripts\\AIPlayers\\DemoAI.ubx";
 
 // Writes the folder; false with the reason in error. While writing, the settings
 // (ORVANTA_CONFIG_DIR) point at a temporary folder naming the data folder and the file system

@@ -205,6 +205,34 @@ TEST_F(GameSetupScreenTest, AStoredMapThatIsGoneStopsTheRestoreThere) {
   EXPECT_EQ(Participant(0), kUser);
 }
 
+// A stored game type that is gone stops the restore before the map: the first map stays.
+TEST_F(GameSetupScreenTest, AStoredGameTypeThatIsGoneStopsTheRestoreBeforeTheMap) {
+  PutGameType();
+  CSkirmishRecord record;
+  std::strcpy(record.gameType, "Scripts\\GameTypes\\Single\\Gone.ubx");
+  std::strcpy(record.map, "Levels\\Four.mis");
+  record.randomPositions = 8;
+  ASSERT_TRUE(SaveSkirmishRecord(record));
+  Open();
+  EXPECT_EQ(Maps()->GetCurSel(), 0);
+  EXPECT_EQ(dynamic_cast<CButton*>(Screen()->GetItem(kSetupRandomBox))->GetCheck(), 0);
+}
+
+// The stored rows come back participants first: nobody in the second row is taken once the
+// third has its computer player back, which a single pass in row order would refuse.
+TEST_F(GameSetupScreenTest, TheStoredRowsComeBackWithTheParticipantsFirst) {
+  PutGameType();
+  CSkirmishRecord record;
+  std::strcpy(record.gameType, "Scripts\\GameTypes\\Single\\Battle.ubx");
+  std::strcpy(record.map, "Levels\\Four.mis");
+  const i32 stored[] = {kUser, 0, 2, 0};
+  for (i32 row = 0; row < 4; ++row) record.participants[row] = stored[row];
+  ASSERT_TRUE(SaveSkirmishRecord(record));
+  Open();
+  ASSERT_EQ(Maps()->GetCurSel(), 1);
+  for (i32 row = 0; row < 4; ++row) EXPECT_EQ(Participant(row), stored[row]) << row;
+}
+
 TEST_F(GameSetupScreenTest, AGameTypeThatDoesNotLoadShowsNoOptionsAndStartStaysOnThePage) {
   // A script file's magic and version, and nothing after them.
   fixture::HeaderParts header;
