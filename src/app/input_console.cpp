@@ -83,7 +83,7 @@ i32 DragFrameCommand(const char* argument) {
 }
 
 // The rest of the line as typed text, in the code page as the console holds it: it reaches the
-// focused field as a keyboard's text does, characters without their keys.
+// focused field as a keyboard's text does, each character with a key pressed for it.
 i32 TypeTextCommand(const char* argument) {
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
@@ -122,6 +122,25 @@ void MoveCursorTo(i32 x, i32 y) {
   platform::SimulateMouseMove(mainWindow, mouse.x + dx, mouse.y + dy);
 }
 
+// The key a hand presses for a character: its own for letters, digits and the space bar, the
+// semicolon key for every other sign; the character rides on the key's down record, as a
+// keyboard's text follows its key.
+u32 KeyForCharacter(char16_t c) {
+  if (c >= u'a' && c <= u'z') return u32(c - u'a' + u'A');
+  if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ') return u32(c);
+  return platform::kVkOemSemicolon;
+}
+
+void TypeCharacters(const CWideString& text) {
+  for (i32 i = 0; i < text.Length(); ++i) {
+    const char16_t one[2] = {text.Text()[i], 0};
+    const u32 key = KeyForCharacter(one[0]);
+    platform::SimulateKey(mainWindow, key, true);
+    platform::SimulateText(mainWindow, one);
+    platform::SimulateKey(mainWindow, key, false);
+  }
+}
+
 void Play(const CScriptedAction& action) {
   switch (action.kind) {
     case ActionKind::kKey:
@@ -130,7 +149,7 @@ void Play(const CScriptedAction& action) {
       WriteTraceLog("Key 0x%X pressed\n", u32(action.a));
       break;
     case ActionKind::kText:
-      platform::SimulateText(mainWindow, action.line.ToWide().Text());
+      TypeCharacters(action.line.ToWide());
       WriteTraceLog("Typed %s\n", action.line.Text());
       break;
     case ActionKind::kClick: {

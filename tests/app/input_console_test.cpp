@@ -90,8 +90,18 @@ TEST_F(InputConsoleTest, TypedTextReachesTheWindowAsItsCharactersInItsTurn) {
   PlayScriptedInput();
   PlayScriptedInput();
   EXPECT_EQ(typed(), u"") << "still waiting";
+  platform::InputRecord records[platform::kInputBufferRecords];
+  u32 count = platform::kInputBufferRecords;
+  ASSERT_TRUE(platform::Succeeded(platform::ReadKeyboardRecords(records, &count)));
   PlayScriptedInput();
   EXPECT_EQ(typed(), u"50%d Game:2300 \u00E9");
+  // The interface reads characters from the keys' down records: each carries its own.
+  count = platform::kInputBufferRecords;
+  ASSERT_TRUE(platform::Succeeded(platform::ReadKeyboardRecords(records, &count)));
+  std::string carried;
+  for (u32 i = 0; i < count; ++i)
+    if (records[i].data & 0x80) carried.append(reinterpret_cast<const char*>(records[i].typed), records[i].typedCount);
+  EXPECT_EQ(carried, "50%d Game:2300 \xE9");
   PlayScriptedInput();
   EXPECT_EQ(typed(), u"");
 }
