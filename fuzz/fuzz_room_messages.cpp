@@ -4,19 +4,32 @@
 // as sender. Whatever arrives, the table holds only states, races and players it can hold, a
 // refused message moves nothing, only the host passes on a joiner's own request, and a hello
 // yields at most its cap of file ids.
+// Role bytes 2 (the host's room) and 3 (the joining room) send the same runs through the
+// screens: the room page built from its template, the session's dispatcher and the setup's
+// callbacks. A chat line shows as the sender's name, " : " and its cleaned text, literally and
+// at most 255 characters; every name field holds a name the room can show.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "core/translation.h"
 #include "net/net_game_messages.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "net/setup/chat_markup.h"
+#include "net/setup/game_room.h"
 #include "net/setup/game_start_message.h"
 #include "net/setup/hello_message.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_snapshot.h"
+#include "net/setup_screens/room_screens.h"
+#include "net/setup_screens/session_callbacks.h"
+#include "net/setup_screens/session_page.h"
+#include "net/setup_screens/setup_pages.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
+#include "ui/resource_table.h"
 
 namespace {
 
@@ -35,6 +48,99 @@ void CheckTable(const CRoomSlotTable& table) {
   }
 }
 
+// The text of a chat message as the dispatcher hands it on: up to its terminator.
+std::u16string ChatTextOf(const u8* message, u32 length) {
+  std::u16string text;
+  for (u32 i = 4; i + 1 < length; i += 2) {
+    const char16_t c = char16_t(message[i] | message[i + 1] << 8);
+    if (c == 0) break;
+    text += c;
+  }
+  return text;
+}
+
+bool IsShownName(const std::u16string& text) {
+  for (const char* key : {"translateInterfacePlayerNone", "translateMultiplayerSlotClosed"})
+    if (text == Translate(key).Text()) return true;
+  return text.empty() || text == u"Ann" || text == u"Bob";
+}
+
+std::u16string FieldText(CDialog& page, i32 id) {
+  CControl* field = dynamic_cast<CControl*>(page.GetItem(id));
+  return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+}
+
+// The session of the screens: Ann hosts, Bob joins; this peer is one of them.
+void PrepareScreenSession(bool hosting) {
+  static const bool once = [] {
+    RegisterProgramResources();
+    CNetSession& net = NetSession();
+    net.netHostPlayerId = kFuzzHostId;
+    net.netPlayerTable[0] = {kFuzzHostId, kNetPlayerPresent, CWideString(u"Ann")};
+    net.netPlayerTable[1] = {kFuzzJoinerId, kNetPlayerPresent, CWideString(u"Bob")};
+    net.netPlayerSlotMap.SetAt(kFuzzHostId, 0);
+    net.netPlayerSlotMap.SetAt(kFuzzJoinerId, 1);
+    InstallSessionCallbacks(false);
+    return true;
+  }();
+  (void)once;
+  CNetSession& net = NetSession();
+  net.netLocalPlayerId = hosting ? kFuzzHostId : kFuzzJoinerId;
+  if (hosting) {
+    net.SetFlags(NET_HOSTING);
+    net.ClearFlags(NET_CONNECTED);
+  } else {
+    net.SetFlags(NET_CONNECTED);
+    net.ClearFlags(NET_HOSTING);
+  }
+}
+
+void RunThroughScreens(const uint8_t* data, size_t size) {
+  const bool hosting = data[0] == 2;
+  PrepareScreenSession(hosting);
+  ResetRoomState();
+  SetupRoom().slots.readyMask = 0;
+  const auto proc = hosting ? &HostRoomProc : &JoinRoomProc;
+  CDialog* page = new CDialog;
+  if (page->LoadFromResource(hosting ? "Dialog0006" : "Dialog0007", nullptr) == 0) __builtin_trap();
+  proc(page, kDialogCreate, 0, 0);
+  // The host's own arrival seats it, as the session announces it to its room.
+  if (hosting) OnSessionPlayerJoined(0, u"Ann", nullptr);
+  CListBox* chat = dynamic_cast<CListBox*>(page->GetItem(kRoomChatList));
+  if (chat == nullptr || CurrentSetupPage() != page) __builtin_trap();
+  CNetSession& net = NetSession();
+  for (size_t at = 1; at + 2 <= size;) {
+    const u32 word = u32(data[at]) | u32(data[at + 1]) << 8;
+    at += 2;
+    const u32 length = word & 0x7FFF;
+    if (length > size - at) break;
+    const u8* message = data + at;
+    at += length;
+    const bool fromHost = (word & 0x8000) != 0;
+    const i32 rowsBefore = chat->GetCount();
+    CNetResult result = CNetResult::kOk;
+    {
+      CNetSessionLockHold hold(net);
+      result = DispatchGameMessage(fromHost ? kFuzzHostId : kFuzzJoinerId, message, length, net);
+    }
+    if (result == CNetResult::kOk && length >= 4 && (message[0] | message[1] << 8) == kMsgChat) {
+      // No skin, no font: the line is one row, exactly as built, never expanded as a format.
+      CWideString line(fromHost ? u"Ann : " : u"Bob : ");
+      line += CleanChatLine(ChatTextOf(message, length).c_str());
+      if (line.Length() > kChatLineLimit) line = line.Head(kChatLineLimit);
+      CWideString row;
+      if (chat->GetCount() != rowsBefore + 1 || chat->GetText(chat->GetCount() - 1, &row) < 0) __builtin_trap();
+      if (row.Length() > kChatLineLimit || !(row == line)) __builtin_trap();
+    }
+    for (u32 slot = 0; slot < kRoomSlotTotal; ++slot)
+      if (!IsShownName(FieldText(*page, i32(kRoomPlayerChoice + slot)))) __builtin_trap();
+    CheckTable(SetupRoom().slots);
+  }
+  proc(page, kDialogDestroy, 0, 0);
+  page->Release();
+  if (CurrentSetupPage() != nullptr || net.room != nullptr) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return session;
   }();
   if (size < 1) return 0;
+  if (data[0] == 2 || data[0] == 3) {
+    RunThroughScreens(data, size);
+    return 0;
+  }
   if (data[0] == 1) net->SetFlags(NET_HOSTING);
   else net->ClearFlags(NET_HOSTING);
   CRoomSlotTable table;

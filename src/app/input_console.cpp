@@ -1,5 +1,5 @@
-// The console's simulated user: PressKey, ClickAt, DragFrame, WaitFrames and AfterInput, played
-// by the frame loop.
+// The console's simulated user: PressKey, TypeText, ClickAt, DragFrame, WaitFrames and
+// AfterInput, played by the frame loop.
 #include "app/input_console.h"
 
 #include <cmath>
@@ -22,6 +22,7 @@ constexpr CScrambledConsoleName kClickAtName("ClickAt");
 constexpr CScrambledConsoleName kWaitFramesName("WaitFrames");
 constexpr CScrambledConsoleName kAfterInputName("AfterInput");
 constexpr CScrambledConsoleName kDragFrameName("DragFrame");
+constexpr CScrambledConsoleName kTypeTextName("TypeText");
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 constexpr i32 kMaxQueuedActions = 256;
 // How long the scripted hand holds a click's button. The press and the release are played in
@@ -29,13 +30,13 @@ constexpr i32 kMaxQueuedActions = 256;
 // what the input system still takes for a click.
 constexpr u32 kClickHoldMs = 50;
 
-enum class ActionKind : u8 { kKey, kClick, kPress, kMove, kRelease, kWait, kLine };
+enum class ActionKind : u8 { kKey, kText, kClick, kPress, kMove, kRelease, kWait, kLine };
 
 struct CScriptedAction {
   ActionKind kind = ActionKind::kWait;
   i32 a = 0, b = 0;
   u32 button = 0;
-  CNarrowString line;  // kLine's console line
+  CNarrowString line;  // kLine's console line, kText's text
 };
 
 // A ring of the actions still to play.
@@ -81,6 +82,17 @@ i32 DragFrameCommand(const char* argument) {
   return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}});
 }
 
+// The rest of the line as typed text, in the code page as the console holds it: it reaches the
+// focused field as a keyboard's text does, each character with a key pressed for it.
+i32 TypeTextCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  if (*argument == 0) return 0;
+  CScriptedAction action{ActionKind::kText, 0, 0, 0, {}};
+  action.line = argument;
+  return Queue(action);
+}
+
 i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 0, {}}); }
 
 // A console line run in its turn among the actions, on the frame thread outside the frame's
@@ -110,12 +122,35 @@ void MoveCursorTo(i32 x, i32 y) {
   platform::SimulateMouseMove(mainWindow, mouse.x + dx, mouse.y + dy);
 }
 
+// The key a hand presses for a character: its own for letters, digits and the space bar, the
+// semicolon key for every other sign; the character rides on the key's down record, as a
+// keyboard's text follows its key.
+u32 KeyForCharacter(char16_t c) {
+  if (c >= u'a' && c <= u'z') return u32(c - u'a' + u'A');
+  if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ') return u32(c);
+  return platform::kVkOemSemicolon;
+}
+
+void TypeCharacters(const CWideString& text) {
+  for (i32 i = 0; i < text.Length(); ++i) {
+    const char16_t one[2] = {text.Text()[i], 0};
+    const u32 key = KeyForCharacter(one[0]);
+    platform::SimulateKey(mainWindow, key, true);
+    platform::SimulateText(mainWindow, one);
+    platform::SimulateKey(mainWindow, key, false);
+  }
+}
+
 void Play(const CScriptedAction& action) {
   switch (action.kind) {
     case ActionKind::kKey:
       platform::SimulateKey(mainWindow, u32(action.a), true);
       platform::SimulateKey(mainWindow, u32(action.a), false);
       WriteTraceLog("Key 0x%X pressed\n", u32(action.a));
+      break;
+    case ActionKind::kText:
+      TypeCharacters(action.line.ToWide());
+      WriteTraceLog("Typed %s\n", action.line.Text());
       break;
     case ActionKind::kClick: {
       MoveCursorTo(action.a, action.b);
@@ -163,11 +198,12 @@ void PlayScriptedInput() {
 }
 
 i32 RegisterInputConsoleEntries() {
-  CConsoleEntry entries[5];
+  CConsoleEntry entries[6];
   entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255);
   entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand);
   entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000);
   entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand);
   entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand);
-  return RegisterConsoleEntries(entries, 5);
+  entries[5].InitStringFunction(kTypeTextName.text, TypeTextCommand);
+  return RegisterConsoleEntries(entries, 6);
 }

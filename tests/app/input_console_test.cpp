@@ -1,5 +1,6 @@
 // The console's scripted hand: a click's press and release are played in frames of their own,
-// and the release is stamped as a hand makes it, however long those frames took.
+// and the release is stamped as a hand makes it, however long those frames took; typed text
+// reaches the window as characters, in its turn among the other steps.
 #include "app/input_console.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class InputConsoleTest : public ::testing::Test {
     ASSERT_TRUE(platform::AcquireMouse(mainWindow));
     ASSERT_TRUE(platform::AcquireKeyboard(mainWindow));
     ResetConsole();
-    ASSERT_EQ(RegisterInputConsoleEntries(), 5);
+    ASSERT_EQ(RegisterInputConsoleEntries(), 6);
   }
   void TearDown() override {
     platform::ReleaseSimulatedTickCount();
@@ -68,6 +69,41 @@ TEST_F(InputConsoleTest, AClicksReleaseFollowsItsPressAsAHandsWouldHoweverLongTh
     EXPECT_FALSE(records[1].first);
     EXPECT_EQ(records[1].second - records[0].second, c.heldMs);
   }
+}
+
+// Text typed after a wait arrives in the frame after the wait, every character (a format's
+// signs and the code page's own letters too) one character message, in order.
+TEST_F(InputConsoleTest, TypedTextReachesTheWindowAsItsCharactersInItsTurn) {
+  platform::WindowMessage message;
+  while (platform::PeekMessage(&message, true)) {
+  }
+  ConsoleExecuteLine("WaitFrames 1", false);
+  ConsoleExecuteLine("TypeText  50%d Game:2300 \xE9", false);
+  ConsoleExecuteLine("TypeText", false);  // nothing to type: nothing queued
+  auto typed = [] {
+    std::u16string text;
+    platform::WindowMessage m;
+    while (platform::PeekMessage(&m, true))
+      if (m.window == mainWindow && m.message == platform::kMessageChar) text += char16_t(m.wParam);
+    return text;
+  };
+  PlayScriptedInput();
+  PlayScriptedInput();
+  EXPECT_EQ(typed(), u"") << "still waiting";
+  platform::InputRecord records[platform::kInputBufferRecords];
+  u32 count = platform::kInputBufferRecords;
+  ASSERT_TRUE(platform::Succeeded(platform::ReadKeyboardRecords(records, &count)));
+  PlayScriptedInput();
+  EXPECT_EQ(typed(), u"50%d Game:2300 \u00E9");
+  // The interface reads characters from the keys' down records: each carries its own.
+  count = platform::kInputBufferRecords;
+  ASSERT_TRUE(platform::Succeeded(platform::ReadKeyboardRecords(records, &count)));
+  std::string carried;
+  for (u32 i = 0; i < count; ++i)
+    if (records[i].data & 0x80) carried.append(reinterpret_cast<const char*>(records[i].typed), records[i].typedCount);
+  EXPECT_EQ(carried, "50%d Game:2300 \xE9");
+  PlayScriptedInput();
+  EXPECT_EQ(typed(), u"");
 }
 
 }  // namespace

@@ -1072,6 +1072,34 @@ void AddRoomMessages(Corpus& corpus) {
   frame(chat, chatLine(u"50%d %s %n"), false);
   frame(chat, chatLine(std::u16string(300, u'<')), false);
   corpus["fuzz_room_messages/chat"] = chat;
+  // The same paths through the rooms on screen: the joiner's hello seats Bob in the host's room,
+  // then chat lines as the session sends them (kind 0 and UTF-16 text), a format, markup and
+  // one past the field's 255 characters each way; the joining room takes the host's slot sets.
+  auto sessionChat = [](const std::u16string& text) {
+    std::vector<u8> message = {0, 0, 0, 0};
+    for (char16_t c : text) {
+      message.push_back(u8(c));
+      message.push_back(u8(c >> 8));
+    }
+    message.push_back(0);
+    message.push_back(0);
+    return message;
+  };
+  Bytes hostScreen = {2};
+  frame(hostScreen, testing_support::HelloBytes(testing_support::HelloListBytes({{1, 2, 3}})), false);
+  frame(hostScreen, sessionChat(u"50%d %s %n"), false);
+  frame(hostScreen, sessionChat(u"<ico 3><p>bold<p/>hello"), true);
+  frame(hostScreen, sessionChat(std::u16string(400, u'x')), false);
+  frame(hostScreen, SlotSetBytes(2, 0, 1, 1), true);
+  corpus["fuzz_room_messages/host_screen"] = hostScreen;
+  Bytes joinScreen = {3};
+  frame(joinScreen, SlotSetBytes(0, 0, 3, kHostId), true);
+  frame(joinScreen, SlotSetBytes(1, 0, 3, kPlayerId), true);
+  frame(joinScreen, SlotSetBytes(2, 0, 2, 3), true);
+  frame(joinScreen, ReadyBytes(kPlayerId, 8), true);
+  frame(joinScreen, sessionChat(u"%s%s%s%s<<p>x<p/>ico 5>"), true);
+  frame(joinScreen, sessionChat(std::u16string(1023, u'%')), true);
+  corpus["fuzz_room_messages/join_screen"] = joinScreen;
 }
 
 // Runs of order packets, each a sender byte (slot + 1), a u16 length and the packet: a full

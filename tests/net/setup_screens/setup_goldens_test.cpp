@@ -1,8 +1,8 @@
 // The setup pages drawn with the demo data's interface on the GL device (software rendering):
 // the provider page with its rows, the session page listing two sessions (one still starting),
-// the host's room with the host in slot 0 and a joiner of this process in slot 1, the other
-// slots open, and a chat line from each in the chat list, and the joining room beside a host of
-// the room model alone.
+// the host's room with the host in slot 0, a joiner of this process in slot 1 and the demo's
+// computer player in slot 2, the other slots open, and a chat line from each in the chat list,
+// and the joining room, with the same computer player, beside a host of the room model alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -31,6 +31,7 @@
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
+#include "ui/combo_box.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/resource_table.h"
@@ -97,6 +98,8 @@ class SetupGoldensTest : public ::testing::Test {
     ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    // The computer players' scripts that the rooms offer and name.
+    FileSystem().AddPath(data.Game().c_str(), "Scripts\\AIPlayers\\*.*");
     RegisterProgramResources();
   }
   void TearDown() override {
@@ -132,7 +135,7 @@ class SetupGoldensTest : public ::testing::Test {
   CGameRoom otherRoom;
 };
 
-TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
+TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAComputerPlayerAndTheirChat) {
   ASSERT_TRUE(StartNetSession(1, 0));
   ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
   InstallSessionCallbacks(false);
@@ -160,6 +163,15 @@ TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
     SendHello(otherRoom, other);
   }
   ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[1].state == SLOT_HUMAN; }));
+  // The host's choice of the demo's computer players' script for slot 2.
+  CComboBox* third = dynamic_cast<CComboBox*>(page->GetItem(i32(kRoomPlayerChoice + 2)));
+  ASSERT_NE(third, nullptr);
+  ASSERT_NE(third->GetList(), nullptr);
+  ASSERT_EQ(third->GetList()->GetCount(), 4) << "open, closed, the host and one computer player";
+  third->GetList()->SetCurSel(3);
+  page->SendMessage(kComboChanged, kRoomPlayerChoice + 2, 3);
+  EXPECT_EQ(SetupRoom().slots.roomSlots[2].state, SLOT_COMPUTER);
+  EXPECT_EQ(std::u16string(third->GetTextChars().Text()), u"Rivals");
   {
     CNetSessionLockHold hold(other);
     ASSERT_TRUE(SendChatText(-1, u"hello", other));
@@ -179,7 +191,7 @@ TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAndTheirChat) {
       testing_support::SourceTreePath("tests/net/setup_screens/goldens/host_room.png"), view.Capture()));
 }
 
-TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostAndThisPlayer) {
+TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) {
   // Bob hosts with the room model alone and sits in slot 0; this process joins as Ann.
   ASSERT_TRUE(other.Start(1, 0));
   ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
@@ -197,6 +209,13 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostAndThisPlayer) {
     seated = true;
     const CSlotSetList sets = HostArrivalSlotSets(otherRoom.slots, other);
     for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(otherRoom, sets.messages[i], other);
+    // A computer player in slot 2: the first script of the host's player choices, which this
+    // peer names from its own file system.
+    CSlotSetMessage computer;
+    computer.slot = 2;
+    computer.state = SLOT_COMPUTER;
+    computer.player = kFirstComputerChoice;
+    SendHostSlotSet(otherRoom, computer, other);
   };
   ASSERT_TRUE(StartNetSession(1, 0));
   ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
@@ -220,8 +239,9 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostAndThisPlayer) {
   };
   ASSERT_TRUE(Step([&] {
     seat();
-    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann";
-  }));
+    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann" && nameOf(2) == u"Rivals";
+  })) << testing::PrintToString(nameOf(2));
+  EXPECT_EQ(nameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
