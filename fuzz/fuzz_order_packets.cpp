@@ -1,8 +1,9 @@
 // Fuzz target for received order packets: the input is a run of packets, each a sender byte
 // (the slot it came from, -1..16), a u16 length and its bytes, delivered through the session's
-// delivery slot to the interface of a running game on the fixture mission. A packet is taken
-// only from a slot with a player, and no slot's remembered list ever holds more ids than a
-// packet may carry.
+// delivery slot to the interface of a running game on the fixture mission. An order is taken
+// only from a slot with a player (a player-info packet only fills its slot's banner record, which
+// a slot without a player may have too), and no slot's remembered list ever holds more ids than
+// a packet may carry.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += 3;
     if (length > size - at) break;
     gameMessages->ReceiveGameMessage(data + at, length, sender);
-    if (receiver->lastReceiveResult == COrderPacketResult::kOk &&
+    if (receiver->lastReceiveResult == COrderPacketResult::kOk && length > 0 && data[at] == kPacketKindOrder &&
         (sender < 0 || sender >= 16 || !globalPlayers[sender] || !globalPlayers[sender]->GetWorldPlayer(0)))
       __builtin_trap();
     for (const CObjectIdArray& ids : receiver->orderChannel.peerSelectionIds)
