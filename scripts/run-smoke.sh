@@ -1013,6 +1013,8 @@ run_panel_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
+# The pointer's moves and the click reach the tank only once the briefing closed by the start's
+# Return has been gone a while: half a second after it the click selected nothing.
 sleep 3
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
@@ -1091,12 +1093,12 @@ run_group_popup_window() {
   local root="$fixture/group-popup-window"
   prepare_river_duel "$root"
   echo "== smoke run: the group bar and the command popup in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
+# The pointer's moves and the click reach the tank only once the briefing closed by the start's
+# Return has been gone a while: half a second after it the click selected nothing.
 sleep 3
-# Enter closes the mission's briefing, which opens over the view at the start.
-xdotool key Return; sleep 0.5
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -1669,8 +1671,7 @@ run_bar_window
 run_selection_window
 run_panel_window
 run_placement_window
-# run_group_popup_window: its Ctrl+1 no longer makes the group in the real window since the tab
-# bar came (the headless Ctrl+1 test passes); left out until that is found.
+run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window
