@@ -13,6 +13,7 @@
 #include "support/le_bytes.h"
 #include "support/live_unit.h"
 #include "support/stream_buffers.h"
+#include "ui/ui_clock.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ using testing_support::UnitReference;
 class InterfaceRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh interface's click feedback starts from the interface clock, which other tests
+    // leave where they moved it.
+    UITickCount.store(0);
     FillClassRecord<TUnit>(unitClass, TUnit::kClassId);
     RegisterClass(unitClass);
     liveBefore = LiveUnits().size();
