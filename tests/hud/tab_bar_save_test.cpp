@@ -1,7 +1,7 @@
 // The tab bar in a saved game: the interface writes its pages' scroll positions and its tab
 // into the tab memory first, the player and its interface are written as their field tables
 // lay them out, a load saves the same bytes again, and a bar made on the loaded interface shows
-// what the saved one did.
+// what the saved one did and goes on from there.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +15,6 @@
 #include "hud/view_mouse.h"
 #include "players/player_classes.h"
 #include "support/interface_record_bytes.h"
-#include "support/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 #include "support/player_form_writer.h"
@@ -28,6 +27,8 @@ using namespace testing_support;
 class TabBarSaveTest : public TabBarTest {
  protected:
   TabBarSaveTest() {
+    // An object is written only when its class is registered: without these the archive
+    // refuses the interface's player, and the player's save its interface.
     RegisterPlayerClasses();
     RegisterClassOf<CGameInterface>(interfaceClass, kClassGameInterface);
     host.ticked = 1;
@@ -134,7 +135,7 @@ TEST_F(TabBarSaveTest, TheSavedPlayerAndInterfaceHoldThePurchasesTheScrolledTabA
   EXPECT_EQ(saved, FirstReference(1, kClassPlayer, BuildPlayerData(form)));
 }
 
-TEST_F(TabBarSaveTest, ALoadedGameSavesTheSameBytesAndItsBarShowsWhatTheSavedOneDid) {
+TEST_F(TabBarSaveTest, ALoadedGameSavesTheSameBytesAndItsBarGoesOnFromWhatTheSavedOneShowed) {
   PlayAFewMoves();
   const CUnitsTab& before = Units(0);
   const i32 first = before.firstVisibleItem;
@@ -174,6 +175,13 @@ TEST_F(TabBarSaveTest, ALoadedGameSavesTheSameBytesAndItsBarShowsWhatTheSavedOne
   EXPECT_EQ(after.items.markers[1].values, squadMarkers);
   EXPECT_EQ(Text(after.items.captions[0]), "G2");
   EXPECT_EQ(SavedPlayer(*player), saved) << "and saved with its bar, the same bytes";
+  // The loaded purchases go on: the running tank advances, the waiting one starts.
+  CProductionQueue& tanks = player->productionQueues[player->productionQueues.Find(TypeKeyOf(Id("Tank")))];
+  tanks.orders[0].progress = 9;
+  tanks.orders[1].progress = 0;
+  bar->Tick();
+  EXPECT_EQ(after.items.markers[0].values, (std::vector<i32>{9, 0}));
+  EXPECT_EQ(Text(after.items.rightTexts[0]), "2");
   localSlot = gameInterface.get();
   MainPanelWindow.Release();
   bar->EndDialog(-1);
