@@ -1013,8 +1013,6 @@ run_panel_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-# The pointer's moves and the click reach the tank only once the briefing closed by the start's
-# Return has been gone a while: half a second after it the click selected nothing.
 sleep 3
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
@@ -1096,8 +1094,9 @@ run_group_popup_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-# The pointer's moves and the click reach the tank only once the briefing closed by the start's
-# Return has been gone a while: half a second after it the click selected nothing.
+# The briefing holds the game paused until the start's Return closes it; the tank drives on
+# from then and stands at the pixel below three seconds later (half a second after the close
+# the click found the ground it has not reached yet).
 sleep 3
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
@@ -1116,7 +1115,7 @@ wait "$game"
 DRIVE
   run_duel_window "$root"
   local missing=""
-  for line in "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
+  for line in "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
       "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*"; do
     [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
   done
@@ -1126,7 +1125,7 @@ DRIVE
     fail_duel_window "$root" "group bar and popup window" "missing$missing"
     return 1
   fi
-  grep "^Group \|^Command popup" "$duelTrace" | sort | uniq -c
+  grep "^Selected \|^Group \|^Command popup" "$duelTrace" | sort | uniq -c
 }
 
 # The interface's command keys in the game's real window: Pause pauses and a second press
