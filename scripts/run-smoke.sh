@@ -1091,12 +1091,13 @@ run_group_popup_window() {
   local root="$fixture/group-popup-window"
   prepare_river_duel "$root"
   echo "== smoke run: the group bar and the command popup in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
+# The briefing holds the game paused until the start's Return closes it; the tank drives on
+# from then and stands at the pixel below three seconds later (half a second after the close
+# the click found the ground it has not reached yet).
 sleep 3
-# Enter closes the mission's briefing, which opens over the view at the start.
-xdotool key Return; sleep 0.5
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -1114,7 +1115,7 @@ wait "$game"
 DRIVE
   run_duel_window "$root"
   local missing=""
-  for line in "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
+  for line in "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
       "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*"; do
     [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
   done
@@ -1124,7 +1125,7 @@ DRIVE
     fail_duel_window "$root" "group bar and popup window" "missing$missing"
     return 1
   fi
-  grep "^Group \|^Command popup" "$duelTrace" | sort | uniq -c
+  grep "^Selected \|^Group \|^Command popup" "$duelTrace" | sort | uniq -c
 }
 
 # The interface's command keys in the game's real window: Pause pauses and a second press
@@ -1669,8 +1670,7 @@ run_bar_window
 run_selection_window
 run_panel_window
 run_placement_window
-# run_group_popup_window: its Ctrl+1 no longer makes the group in the real window since the tab
-# bar came (the headless Ctrl+1 test passes); left out until that is found.
+run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window

@@ -256,7 +256,10 @@ void CGameInterface::OnWorldRemoved(CLevel* level, u32 quick) {
 }
 
 void CGameInterface::ResetWorldState(i32 world, u32 full) {
-  if (full) placementCursor.Reset();
+  if (full) {
+    placementCursor.Reset();
+    if (CTabBar* bar = GetTabBar()) bar->ReleaseItemResources();
+  }
   for (i32 i = 0; i < kInterfaceWorlds; ++i) {
     if (world >= 0 && i != world) continue;
     delete selections[i];

@@ -52,4 +52,22 @@ TEST_F(DemoTabBarTest, TheArmedPageBuysATankAndARightClickCancelsIt) {
     EXPECT_TRUE(Matches(goldens[i], testing_support::CropImage(frames[i], 704, 448, 320, 320))) << goldens[i];
 }
 
+// Ctrl held over the tank's item while the 2 key goes down and up: the item shows "2", and a
+// tank bought then joins group 2 when it is made, as the group bar's slot 2 shows.
+TEST_F(DemoTabBarTest, CtrlAndTwoOverTheTankShowTwoOnItAndTheNextTankJoinsGroupTwo) {
+  // Virtual keys 0x11 Ctrl and 0x32 the 2 key.
+  const std::vector<RgbImage> frames =
+      Frames(Duel({"2 PointerMove 848, 584", "4 KeyPress 17", "5 KeyPress 50", "6 KeyRelease 50", "7 KeyRelease 17",
+                   "8 PointerMove 600, 200", "11 PointerMove 848, 584", "12 PointerClick 0", "13 PointerMove 600, 200",
+                   "14 RunTicks 400", "14 GameSummary"},
+                  18),
+             {10});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Buy TANK"), std::string::npos) << trace;
+  EXPECT_EQ(CountOf(trace, "TANK"), 3) << trace;
+  EXPECT_NE(trace.find("Group bar: slot 2 shows \"2\" with 1 members"), std::string::npos) << trace;
+  EXPECT_TRUE(Matches("demo_tabs_tank_group_two.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+}
+
 }  // namespace

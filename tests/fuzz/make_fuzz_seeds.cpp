@@ -1193,6 +1193,13 @@ void AddInterfaceRecords(Corpus& corpus) {
   held.tabValues[14] = 5;
   held.cursorObject = aAgain;
   corpus["fuzz_interface_record/held"] = testing_support::InterfaceRecordBytes(held);
+  // The tab bar's memory as a save may hold it: first items past any page, in every world, a
+  // selected tab that names no page, and new-unit groups of two worlds.
+  InterfaceRecord tabs = fresh;
+  for (size_t i = 0; i < tabs.tabValues.size(); ++i) tabs.tabValues[i] = i % 3 == 0 ? 0xFFFFFFFFu : u32(i * 7);
+  tabs.currentTab = 9;
+  tabs.newUnitGroups = {{0, {{"", 1}, {"", 9}}}, {3, {{"", 0}}}};
+  corpus["fuzz_interface_record/tabs"] = testing_support::InterfaceRecordBytes(tabs);
 }
 
 // The mini-map's record with nothing shown, and one of a world's rectangle and its view in it.

@@ -27,6 +27,9 @@ using testing_support::UnitReference;
 class InterfaceRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A fresh interface's click feedback starts from the interface clock, which other tests
+    // leave where they moved it.
+    UITickCount.store(0);
     FillClassRecord<TUnit>(unitClass, TUnit::kClassId);
     RegisterClass(unitClass);
     liveBefore = LiveUnits().size();

@@ -3,7 +3,10 @@
 // their switch, the tab memory per world and the item under the mouse.
 #include <gtest/gtest.h>
 
+#include "hud/interface_options.h"
 #include "hud/tab_bar_fixture.h"
+#include "frontend/front_end_state.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -165,6 +168,53 @@ TEST_F(TabBarPagesTest, OnlyAUnitsItemUnderTheMouseAnswersItsRecord) {
   EXPECT_EQ(bar->GetUnitItemUnderMouse(record, item), nullptr) << "over the strike page";
   EXPECT_EQ(record, -1);
   EXPECT_EQ(item, -1);
+}
+
+TEST_F(TabBarPagesTest, AFullResetOfTheInterfacesWorldsLetsEveryPagesMeshesGoWhileTheItemsStay) {
+  host.ticked = 1;
+  MakeBar();
+  CRefPtr<CObjectMesh> mesh;
+  mesh.Attach(new CObjectMesh);
+  Units(0).items.meshes[0].slots[0] = mesh;
+  Units(1).items.meshes[0].slots[2] = mesh;
+  ASSERT_EQ(mesh->GetRefCount(), 3u);
+  gameInterface->ResetWorldState(-1, 0);
+  EXPECT_EQ(mesh->GetRefCount(), 3u) << "a reset that is not full keeps them";
+
+  gameInterface->ResetWorldState(-1, 1);
+  EXPECT_EQ(mesh->GetRefCount(), 1u);
+  for (i32 tab = 0; tab < kTabBarPages; ++tab) EXPECT_TRUE(bar->Page(tab)->items.meshes.empty()) << tab;
+  EXPECT_EQ(Counts(), (std::vector<i32>{2, 1, 0, 0, 0}));
+  Units(0).LayoutVisibleItems();  // the items show without their handles
+  EXPECT_NE(Units(0).slots.buttons[0].Get(), nullptr);
+  bar->ForceRefresh();
+  EXPECT_EQ(Units(0).items.meshes.size(), 2u) << "a rebuild takes them again";
+}
+
+// The front end's procedure as the interface windows reach it.
+class TInitialisedScreens : public IFrontEndScreens {
+ public:
+  i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) override {
+    calls.push_back({dialog, message, wParam, lParam});
+    return 1;
+  }
+  struct Call {
+    CDialog* dialog;
+    u32 message, wParam, lParam;
+  };
+  std::vector<Call> calls;
+};
+
+TEST_F(TabBarPagesTest, TheMadeTabBarIsInitialisedThroughTheFrontEndsProcedureWithArgumentTwo) {
+  TInitialisedScreens screens;
+  ScopedService<IFrontEndScreens> service{frontEndScreens, screens};
+  ASSERT_EQ(CreateTabBarWindow(), 1);
+  bar.Reset(GetTabBar());
+  ASSERT_TRUE(bar);
+  ASSERT_EQ(screens.calls.size(), 1u);
+  EXPECT_EQ(screens.calls[0].dialog, bar.Get());
+  EXPECT_EQ(screens.calls[0].message, 272u);
+  EXPECT_EQ(screens.calls[0].lParam, 2u);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ void PutReferenceArray(std::vector<u8>& out, const std::vector<UnitReference>& r
   for (const UnitReference& ref : refs) PutReference(out, ref);
 }
 
-// The placement cursor as a fresh one writes itself, its player given by token.
-void PutFreshPlacementCursor(std::vector<u8>& out, u32 playerToken) {
-  CursorForm cursor;
+// The placement cursor, by default as a fresh one writes itself, its player given by token.
+void PutPlacementCursor(std::vector<u8>& out, u32 playerToken, const std::optional<CursorForm>& form) {
+  CursorForm cursor = form ? *form : CursorForm{};
   if (playerToken != 0) cursor.player = LaterReference(playerToken);
   PutCursorForm(out, cursor);
 }
@@ -64,7 +64,7 @@ std::vector<u8> InterfaceRecordBytes(const InterfaceRecord& r, std::vector<size_
     PutReferenceArray(out, group.lostMembers);
   }
   field(), PutU32(out, r.lastRecalledGroup);
-  field(), PutFreshPlacementCursor(out, r.playerToken);
+  field(), PutPlacementCursor(out, r.playerToken, r.placementCursor);
   field();
   for (u32 kind : r.cursorKinds) PutU32(out, kind);
   field(), PutU32(out, r.clickFeedbackTime), PutU32(out, r.clickFeedbackKind);

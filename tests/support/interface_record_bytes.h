@@ -10,6 +10,7 @@
 
 #include "platform/types.h"
 #include "support/music_player_bytes.h"
+#include "support/placement_cursor_bytes.h"
 
 namespace testing_support {
 
@@ -55,6 +56,8 @@ struct InterfaceRecord {
   u32 firstTickPending = 1;
   std::vector<InterfaceGroupRecord> groups;
   u32 lastRecalledGroup = 0xFFFFFFFF;
+  // The placement cursor, its player given by the token above; none: a fresh cursor's form.
+  std::optional<CursorForm> placementCursor;
   std::array<u32, 40> cursorKinds{};  // the test gives the table's built-in defaults
   u32 clickFeedbackTime = 0u - 10000u;
   u32 clickFeedbackKind = 0;

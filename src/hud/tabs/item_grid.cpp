@@ -60,12 +60,15 @@ void CProductionTab::GridOrigin(i32& x, i32& y) {
 
 void CProductionTab::HandItemModel(CAnimButton& button, i32 item, bool turn) {
   if (!InList(items.meshesCreated, item)) return;
-  if (!items.meshesCreated[size_t(item)]) {
+  // The tab bar may have let the handles go while the items stay listed: such an item shows
+  // no meshes until its page is rebuilt.
+  const bool handles = InList(items.meshes, item);
+  if (!items.meshesCreated[size_t(item)] && handles) {
     items.viewRecords[size_t(item)] = GetItemMeshes(item, items.meshes[size_t(item)]);
     items.meshesCreated[size_t(item)] = 1;
   }
   CPortraitModel model;
-  model.meshes = items.meshes[size_t(item)];
+  if (handles) model.meshes = items.meshes[size_t(item)];
   model.colour = u8(GetSideColor(item));
   model.rotation[0] = GetItemRotation(item);
   ChooseModelView(model, items.viewRecords[size_t(item)]);

@@ -2,6 +2,7 @@
 // the guarded tab switches, the tab memory in the interface and the tab-name tooltips.
 #include "hud/tabs/tab_bar.h"
 
+#include "frontend/front_end_state.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "hud/campaign_interface_mask.h"
@@ -301,6 +302,11 @@ CUnitsTab* CTabBar::GetUnitItemUnderMouse(i32& recordId, i32& item) {
   return units;
 }
 
+void CTabBar::ReleaseItemResources() {
+  for (i32 tab = 0; tab < PageCount(); ++tab)
+    if (CProductionTab* page = Page(tab)) page->items.meshes.clear();
+}
+
 bool CTabBar::IsCurrentPage(CUIElement* element) const {
   CProductionTab* page = CurrentPage();
   return page != nullptr && element != nullptr && element->GetParent() == page;
@@ -328,5 +334,6 @@ i32 CreateTabBarWindow() {
   }
   bar->SetAnchor(placed.anchor, placed.shownPosition, placed.hiddenPosition);
   if (ViewFrame2Window) CUIManager::MoveAbove(bar.Get(), ViewFrame2Window.Get());
+  frontEndScreens->MainMenuDialogProc(bar.Get(), kDialogInitialise, 0, kTabBarInitArgument);
   return 1;
 }

@@ -25,6 +25,10 @@ inline constexpr i32 kTabBarSkin = 165, kTabControlSkin = 168;
 inline constexpr i32 kTabControlId = 24606;
 inline constexpr i32 kTabBarPages = 5;
 inline constexpr i32 kStrikesTab = 4;
+// The dialog initialisation the interface windows send through the front end's procedure,
+// with the tab bar's argument.
+inline constexpr u32 kDialogInitialise = 272;
+inline constexpr u32 kTabBarInitArgument = 2;
 
 // Whether a screen of the front end covers the whole game (statistics, mission screen,
 // cut-scenes): tab tooltips made meanwhile start hidden. No such screen exists yet.
@@ -60,6 +64,9 @@ class CTabBar : public CDialog {
   void SelectNonEmptyTab();
   // The units page under the mouse with its record and item; null with -1, -1 elsewhere.
   CUnitsTab* GetUnitItemUnderMouse(i32& recordId, i32& item);
+  // The mesh handles every page holds for its items let go (the interface resets its world
+  // state); a page's items stay listed and show no model until they are rebuilt.
+  void ReleaseItemResources();
   // The element stands on the current page.
   bool IsCurrentPage(CUIElement* element) const;
   CProductionTab* GetStrikePage() const;
