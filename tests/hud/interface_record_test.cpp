@@ -33,9 +33,6 @@ class InterfaceRecordTest : public ::testing::Test {
     FillClassRecord<TUnit>(unitClass, TUnit::kClassId);
     RegisterClass(unitClass);
     liveBefore = LiveUnits().size();
-    // A fresh interface stamps its click feedback from the interface clock, which tests before
-    // this one may have moved.
-    UITickCount = 0;
   }
   void TearDown() override {
     UnregisterClass(unitClass);
