@@ -5,8 +5,10 @@
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] session NAME PASSWORD STEP...
 // A session logs in and then runs its steps in order, each once the one before is answered:
 //   join=CHANNEL  say=TEXT  whisper=USER:TEXT  host=GAME  joingame=GAME  ladder=KIND
-//   whois=USER   (each waits for its answer), and wait-user=NAME  wait-text=TEXT
-//   wait-game=GAME  wait-room=NAME (each waits for what another client does). It prints
+//   whois=USER  update=EMAIL|LOCATION|GENDER|AGE|DESCRIPTION (each waits for its answer),
+//   raw=LINE (waits for nothing), and wait-user=NAME  wait-text=TEXT  wait-game=GAME
+//   wait-room=NAME  wait-notice=TEXT  wait-error=TEXT (each waits for what another client or
+//   the server does). It prints
 // every event until the last step is answered, then ends (0; 1 when something failed).
 // FOLDER is the game's data and output folder: banners the server sends are stored there. By
 // default it is a fresh temporary folder, removed at the end. Exits 0 once logged in, 1
@@ -141,7 +143,9 @@ class CProbeClient final : public CQuietLobbyClient {
     return 1;
   }
   i32 OnChannelText(const char16_t* user, const char16_t* message) override {
-    if (user == nullptr || user[0] == 0) return Event("error: " + Narrow(message), "");
+    if (user == nullptr || user[0] == 0) {
+      return Event("error: " + Narrow(message), "error:" + Narrow(message));
+    }
     return Event(Narrow(user) + ": " + Narrow(message), "text:" + Narrow(message));
   }
   i32 OnPrivateMessage(const char16_t* user, const char16_t* message, i32 outgoing) override {
@@ -149,8 +153,12 @@ class CProbeClient final : public CQuietLobbyClient {
                      Narrow(message),
                  "text:" + Narrow(message));
   }
-  i32 OnAdminMessage(const char16_t* text) override { return Event("admin: " + Narrow(text), ""); }
-  i32 OnServerInfo(const char16_t* text) override { return Event("info: " + Narrow(text), ""); }
+  i32 OnAdminMessage(const char16_t* text) override {
+    return Event("admin: " + Narrow(text), "notice:" + Narrow(text));
+  }
+  i32 OnServerInfo(const char16_t* text) override {
+    return Event("info: " + Narrow(text), "notice:" + Narrow(text));
+  }
   i32 OnChannelAdded(const char16_t* name) override {
     return Event("channel listed " + Narrow(name), "");
   }
@@ -290,13 +298,30 @@ class CProbeClient final : public CQuietLobbyClient {
       } else if (action == "whois") {
         SendWhois(wide.Text());
         awaited = "whois";
-      } else if (action == "wait-user" || action == "wait-text" || action == "wait-game" ||
-                 action == "wait-room") {
+      } else if (action == "update") {
+        std::vector<CWideString> fields;
+        size_t from = 0;
+        for (int i = 0; i < 5; ++i) {
+          const size_t bar = value.find('|', from);
+          fields.push_back(CNarrowString(value.substr(from, bar - from).c_str()).ToWide());
+          from = bar == std::string::npos ? value.size() : bar + 1;
+        }
+        SendUpdate(fields[0].Text(), 0xFFFFFFFFu, fields[1].Text(),
+                   u8(std::strtoul(fields[2].ToNarrow().Text(), nullptr, 10)),
+                   u8(std::strtoul(fields[3].ToNarrow().Text(), nullptr, 10)), fields[4].Text());
+      } else if (action == "raw") {
+        SendRawText(wide.Text());
+      } else if (action.rfind("wait-", 0) == 0) {
         static const char* const kKeys[][2] = {
-            {"wait-user", "user:"}, {"wait-text", "text:"}, {"wait-game", "game:"},
-            {"wait-room", "room:"}};
+            {"wait-user", "user:"}, {"wait-text", "text:"},     {"wait-game", "game:"},
+            {"wait-room", "room:"}, {"wait-notice", "notice:"}, {"wait-error", "error:"}};
         for (const auto& pair : kKeys) {
           if (action == pair[0]) awaited = pair[1] + value;
+        }
+        if (awaited.empty()) {
+          Print("unknown step " + step);
+          failed = true;
+          done = true;
         }
       } else {
         Print("unknown step " + step);

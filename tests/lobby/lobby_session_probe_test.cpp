@@ -103,4 +103,51 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
   server.Kill();
 }
 
+// The server's own words: a new channel listed and, once left empty, removed; the error
+// lines of a whisper to nobody and a bad channel name; the user's record as the user updated
+// it; the notices its console sends to every client.
+TEST(LobbySessionProbe, ServerChannelsErrorsRecordsAndConsoleNotices) {
+  lobby_test::UtcClock clock;
+  ChildProcess server;
+  ASSERT_TRUE(server.Start(ProbeProgram(ORVANTA_LOBBY_SERVER), {"--port", "0", "--account", "Ann"}));
+  ASSERT_TRUE(server.WaitForLine("listening on port ", 5000));
+  const std::string port = server.Lines()[0].substr(std::string("listening on port ").size());
+  ChildProcess ann;
+  ASSERT_TRUE(ann.Start(ProbeProgram(ORVANTA_LOBBY_PROBE),
+                        {"--port", port, "session", "Ann", "x", "join=#Lobby", "join=#Fun",
+                         "raw=/msg \"Nobody\" \"hi\"", "wait-error=notExist Nobody",
+                         "raw=/join \"bad name\"", "wait-error=invalidChannelName bad name",
+                         "update=ann@example.org|Here|1|7|Likes \"maps\" 100%", "whois=Ann",
+                         "wait-notice=Going down at noon", "wait-notice=Maintenance 50%",
+                         "join=#Lobby"}));
+  ASSERT_TRUE(ann.WaitForLine("  Likes", 10000));
+  server.WriteLine("admin Going down at noon");
+  server.WriteLine("info Maintenance 50%");
+  EXPECT_EQ(ann.Wait(20000), 0);
+  EXPECT_EQ(ann.Lines(), (std::vector<std::string>{
+                             "logged in: Welcome to the demo lobby",
+                             "players 1/1, games 0/0, channels 1",
+                             "channel: #Lobby",
+                             "banner 0: (none)",
+                             "banner 1: (none)",
+                             "channel listed #Lobby",
+                             "server: players 1/1, games 0/0, channels 1",
+                             "joined #Lobby",
+                             "user Ann entered from (none), class 1",
+                             "channel listed #Fun",
+                             "joined #Fun",
+                             "user Ann entered from (none), class 1",
+                             "error: notExist Nobody",
+                             "error: invalidChannelName bad name",
+                             "whois Ann: translateOnChannel_s",
+                             "  e-mail ann@example.org, location Here, age 7, gender 1",
+                             "  Likes \"maps\" 100%",
+                             "admin: Going down at noon",
+                             "info: Maintenance 50%",
+                             "channel removed #Fun",
+                             "joined #Lobby",
+                         }));
+  server.Kill();
+}
+
 }  // namespace
