@@ -128,16 +128,6 @@ i32 PVClient::ParseLadderWord(const CWideString& word, CWideString& line) {
   return 1;
 }
 
-void CWhoisRecord::Clear() {
-  entryIndices.RemoveAll();
-  victories.RemoveAll();
-  defeats.RemoveAll();
-  disconnects.RemoveAll();
-  positions.RemoveAll();
-  ranks.RemoveAll();
-  lastPlayed.RemoveAll();
-}
-
 i32 PVClient::ParseWhois(CWideString& line) {
   CWhoisRecord& record = whoisRecord;
   record.Clear();
