@@ -57,7 +57,12 @@ void CheckRecords(const CCheckingClient& client) {
                                       &w.ranks}) {
     if (list->GetSize() != kWhoisPeriods * entries) __builtin_trap();
   }
-  if (entries > client.ladderNames.GetSize()) __builtin_trap();
+  // Entries may repeat (the line's length bounds them); each names a game type and a ladder.
+  for (i32 index : w.entryIndices) {
+    if (index < 0 || index >= client.ladderNames.GetSize() || index >= client.nameListA.GetSize()) {
+      __builtin_trap();
+    }
+  }
   for (const LadderRow& row : client.ladderRows) {
     if (std::char_traits<char16_t>::length(row.name) > 255) __builtin_trap();
     if (std::char_traits<char16_t>::length(row.lastPlayed) > 265) __builtin_trap();
