@@ -2,6 +2,14 @@
 // reports, one line per event, as the lobby window would show it.
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] login NAME PASSWORD
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] create NAME PASSWORD
+//   lobby_probe [--host HOST] [--port N] [--out FOLDER] session NAME PASSWORD STEP...
+// A session logs in and then runs its steps in order, each once the one before is answered:
+//   join=CHANNEL  say=TEXT  whisper=USER:TEXT  host=GAME  joingame=GAME  ladder=KIND
+//   whois=USER  update=EMAIL|LOCATION|GENDER|AGE|DESCRIPTION (each waits for its answer),
+//   raw=LINE (waits for nothing), and wait-user=NAME  wait-text=TEXT  wait-game=GAME
+//   wait-room=NAME  wait-notice=TEXT  wait-error=TEXT (each waits for what another client or
+//   the server does). It prints
+// every event until the last step is answered, then ends (0; 1 when something failed).
 // FOLDER is the game's data and output folder: banners the server sends are stored there. By
 // default it is a fresh temporary folder, removed at the end. Exits 0 once logged in, 1
 // otherwise.
@@ -15,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/file_system.h"
 #include "lobby/quiet_lobby_client.h"
@@ -63,15 +72,29 @@ bool StartFiles(const std::string& folder) {
   return true;
 }
 
+std::string AddressText(u32 address) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", address & 0xFF, (address >> 8) & 0xFF,
+                (address >> 16) & 0xFF, address >> 24);
+  return text;
+}
+
 class CProbeClient final : public CQuietLobbyClient {
  public:
   CProbeClient() : CQuietLobbyClient(0) {}
 
   bool done = false;
   bool loggedIn = false;
+  bool failed = false;
   // create: the account to make once the handshake's login has been refused.
   const CWideString* newAccount = nullptr;
   const CWideString* newPassword = nullptr;
+  // session: the steps still to run, and what the current one waits for.
+  bool session = false;
+  std::vector<std::string> steps;
+  size_t nextStep = 0;
+  std::string awaited;
+  std::vector<std::string> seen;
 
   i32 OnLoginResult(i32 result, const char16_t* text) override {
     if (result != 0) {
@@ -95,7 +118,11 @@ class CProbeClient final : public CQuietLobbyClient {
       std::printf("banner %d: %s\n", slot, banner ? banner->GetName().Text() : "(none)");
     }
     loggedIn = true;
-    done = true;
+    if (!session) {
+      done = true;
+      return 1;
+    }
+    Advance();
     return 1;
   }
   i32 OnConnectFailed(i32 error) override {
@@ -115,18 +142,210 @@ class CProbeClient final : public CQuietLobbyClient {
     done = true;
     return 1;
   }
+  i32 OnChannelText(const char16_t* user, const char16_t* message) override {
+    if (user == nullptr || user[0] == 0) {
+      return Event("error: " + Narrow(message), "error:" + Narrow(message));
+    }
+    return Event(Narrow(user) + ": " + Narrow(message), "text:" + Narrow(message));
+  }
+  i32 OnPrivateMessage(const char16_t* user, const char16_t* message, i32 outgoing) override {
+    return Event((outgoing ? "whisper to " : "whisper from ") + Narrow(user) + ": " +
+                     Narrow(message),
+                 "text:" + Narrow(message));
+  }
+  i32 OnAdminMessage(const char16_t* text) override {
+    return Event("admin: " + Narrow(text), "notice:" + Narrow(text));
+  }
+  i32 OnServerInfo(const char16_t* text) override {
+    return Event("info: " + Narrow(text), "notice:" + Narrow(text));
+  }
+  i32 OnChannelAdded(const char16_t* name) override {
+    return Event("channel listed " + Narrow(name), "");
+  }
+  i32 OnChannelRemoved(const char16_t* name) override {
+    return Event("channel removed " + Narrow(name), "");
+  }
+  i32 OnGameAdded(const char16_t* name) override {
+    const CGameListEntry& game = games[games.GetSize() - 1];
+    return Event("game listed " + Narrow(name) + " at " + AddressText(game.hostAddress),
+                 "game:" + Narrow(name));
+  }
+  i32 OnGameRemoved(const char16_t* name) override {
+    return Event("game removed " + Narrow(name), "");
+  }
+  i32 OnUserEntered(const char16_t* user, const char16_t* origin, u32 userClassOf) override {
+    std::string key = "user:" + Narrow(user);
+    if (gameState == 21) {
+      std::string room;
+      for (const LobbyRoomSlot& slot : roomPlayers) {
+        if (slot.name[0] != 0) room += (room.empty() ? "" : ", ") + Narrow(slot.name);
+      }
+      if (!room.empty()) Print("room players: " + room);
+      seen.push_back("room:" + Narrow(user));
+    }
+    return Event("user " + Narrow(user) + " entered from " + Narrow(origin) + ", class " +
+                     std::to_string(userClassOf),
+                 key);
+  }
+  i32 OnUserLeft(const char16_t* user, const char16_t* destination) override {
+    return Event("user " + Narrow(user) + " left for " + Narrow(destination), "");
+  }
+  i32 OnChannelJoined(const char16_t* name) override {
+    return Event("joined " + Narrow(name), "joined:" + Narrow(name));
+  }
+  i32 OnLadderReceived() override {
+    static const char* const kTitles[] = {"overall", "monthly", "weekly"};
+    Print(std::string("ladder (") + kTitles[ladderKind < 3 ? ladderKind : 0] + "):");
+    for (int row = 0; row < kLadderRows; ++row) {
+      const LadderRow& r = ladderRows[row];
+      if (r.name[0] == 0) continue;
+      char text[600];
+      std::snprintf(text, sizeof text, "  %d. %s, %u points, %u games (%u won, %u lost, %u left), last %s",
+                    row + 1, Narrow(r.name).c_str(), r.points,
+                    r.victories + r.defeats + r.disconnects, r.victories, r.defeats,
+                    r.disconnects, Narrow(r.lastPlayed).c_str());
+      Print(text);
+    }
+    return Event("", "ladder");
+  }
+  i32 OnHostGameResult(i32 result) override {
+    return Event("hosting confirmed: " + std::to_string(result), "");
+  }
+  i32 OnJoinGameResult(i32 result) override {
+    Event("join result: " + std::to_string(result), "joinresult");
+    return 1;
+  }
+  i32 OnWhoisResult(i32) override {
+    const CWhoisRecord& w = whoisRecord;
+    Print("whois " + Narrow(w.name.Text()) + ": " + Narrow(w.status.Text()));
+    Print("  e-mail " + Narrow(w.email.Text()) + ", location " + Narrow(w.location.Text()) +
+          ", age " + std::to_string(w.age) + ", gender " + std::to_string(w.gender));
+    if (!w.description.IsEmpty()) Print("  " + Narrow(w.description.Text()));
+    for (i32 e = 0; e < w.entryIndices.GetSize(); ++e) {
+      const i32 index = w.entryIndices[e];
+      std::string line = "  " + Narrow(nameListA[index].Text()) + ", last " +
+                         Narrow(w.lastPlayed[e].Text()) + ":";
+      for (i32 p = 0; p < kWhoisPeriods; ++p) {
+        const i32 at = kWhoisPeriods * e + p;
+        line += " " + std::to_string(w.victories[at]) + "/" + std::to_string(w.defeats[at]) +
+                "/" + std::to_string(w.disconnects[at]);
+      }
+      Print(line);
+    }
+    return Event("", "whois");
+  }
+  i32 OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32, u32, u32, u32) override {
+    char text[120];
+    std::snprintf(text, sizeof text, "server: players %u/%u, games %u/%u, channels %u", b, a, e,
+                  d + e, c);
+    return Event(text, "");
+  }
+
+ private:
+  void Print(const std::string& line) {
+    if (!done) std::printf("%s\n", line.c_str());
+  }
+  i32 Event(const std::string& line, const std::string& key) {
+    if (!line.empty()) Print(line);
+    if (!key.empty()) seen.push_back(key);
+    if (session && loggedIn) Advance();
+    return 1;
+  }
+  bool Take(const std::string& key) {
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      if (*it == key) {
+        seen.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+  // Runs steps while what the current one awaits has been seen.
+  void Advance() {
+    while (!done) {
+      if (!awaited.empty() && !Take(awaited)) return;
+      awaited.clear();
+      if (nextStep == steps.size()) {
+        done = true;
+        return;
+      }
+      const std::string step = steps[nextStep++];
+      const size_t equals = step.find('=');
+      const std::string action = step.substr(0, equals);
+      const std::string value = equals == std::string::npos ? "" : step.substr(equals + 1);
+      const CWideString wide = CNarrowString(value.c_str()).ToWide();
+      if (action == "join") {
+        SendJoin(wide.Text());
+        awaited = "joined:" + value;
+      } else if (action == "say") {
+        SendText(wide.Text());
+        awaited = "text:" + value;
+      } else if (action == "whisper") {
+        const size_t colon = value.find(':');
+        const CWideString to = CNarrowString(value.substr(0, colon).c_str()).ToWide();
+        const std::string text = colon == std::string::npos ? "" : value.substr(colon + 1);
+        SendPrivateMessage(to.Text(), CNarrowString(text.c_str()).ToWide().Text());
+        awaited = "text:" + text;
+      } else if (action == "host") {
+        SendPlays(wide.Text(), u"", LobbyGuid{});
+        awaited = "game:" + value;
+      } else if (action == "joingame") {
+        SendPlayc(wide.Text(), u"", LobbyGuid{});
+        awaited = "joinresult";
+      } else if (action == "ladder") {
+        SendLadderRequest(u32(std::strtoul(value.c_str(), nullptr, 10)), 0);
+        awaited = "ladder";
+      } else if (action == "whois") {
+        SendWhois(wide.Text());
+        awaited = "whois";
+      } else if (action == "update") {
+        std::vector<CWideString> fields;
+        size_t from = 0;
+        for (int i = 0; i < 5; ++i) {
+          const size_t bar = value.find('|', from);
+          fields.push_back(CNarrowString(value.substr(from, bar - from).c_str()).ToWide());
+          from = bar == std::string::npos ? value.size() : bar + 1;
+        }
+        SendUpdate(fields[0].Text(), 0xFFFFFFFFu, fields[1].Text(),
+                   u8(std::strtoul(fields[2].ToNarrow().Text(), nullptr, 10)),
+                   u8(std::strtoul(fields[3].ToNarrow().Text(), nullptr, 10)), fields[4].Text());
+      } else if (action == "raw") {
+        SendRawText(wide.Text());
+      } else if (action.rfind("wait-", 0) == 0) {
+        static const char* const kKeys[][2] = {
+            {"wait-user", "user:"}, {"wait-text", "text:"},     {"wait-game", "game:"},
+            {"wait-room", "room:"}, {"wait-notice", "notice:"}, {"wait-error", "error:"}};
+        for (const auto& pair : kKeys) {
+          if (action == pair[0]) awaited = pair[1] + value;
+        }
+        if (awaited.empty()) {
+          Print("unknown step " + step);
+          failed = true;
+          done = true;
+        }
+      } else {
+        Print("unknown step " + step);
+        failed = true;
+        done = true;
+      }
+    }
+  }
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: lobby_probe [--host HOST] [--port N] [--out FOLDER] login|create NAME "
-               "PASSWORD\n");
+               "PASSWORD\n"
+               "       lobby_probe [--host HOST] [--port N] [--out FOLDER] session NAME PASSWORD "
+               "STEP...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line, so a test can wait for one line before it starts the second probe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string host = "127.0.0.1";
   u16 port = 17171;
   std::string folder;
@@ -143,9 +362,10 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (argc - at != 3) return Usage();
+  if (argc - at < 3) return Usage();
   const std::string action = argv[at];
-  if (action != "login" && action != "create") return Usage();
+  if (action != "login" && action != "create" && action != "session") return Usage();
+  if (action != "session" && argc - at != 3) return Usage();
   CWideString user = CNarrowString(argv[at + 1]).ToWide();
   CWideString secret = CNarrowString(argv[at + 2]).ToWide();
   // The password leaves the process's argument list, where others could read it.
@@ -172,8 +392,10 @@ int main(int argc, char** argv) {
       client.newAccount = &user;
       client.newPassword = &secret;
     }
+    client.session = action == "session";
+    for (int step = at + 3; step < argc; ++step) client.steps.push_back(argv[step]);
     client.Connect(wideHost.Text(), port, user.Text(), creating ? u"" : secret.Text(), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!client.done && std::chrono::steady_clock::now() < deadline) {
       platform::WindowMessage message;
       while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
@@ -181,7 +403,8 @@ int main(int argc, char** argv) {
       nanosleep(&pause, nullptr);
     }
     if (!client.done) std::printf("no answer\n");
-    exitCode = client.loggedIn ? 0 : 1;
+    const bool finished = !client.session || client.nextStep == client.steps.size();
+    exitCode = client.loggedIn && finished && !client.failed && client.awaited.empty() ? 0 : 1;
   }
   std::fflush(stdout);
   platform::ShutdownVideo();

@@ -2,6 +2,11 @@
 // and prints each client's exchange until interrupted.
 //   lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...
 //                [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT] [--channel NAME]
+//                [--ladders FILE] [--whois FILE]
+// Its console (standard input) takes "admin TEXT" and "info TEXT", sent to every client.
+#include <poll.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +25,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...\n"
                "                    [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT]\n"
-               "                    [--channel NAME]\n");
+               "                    [--channel NAME] [--ladders FILE] [--whois FILE]\n");
   return 2;
 }
 
@@ -48,6 +53,10 @@ int main(int argc, char** argv) {
       options.welcome = argv[++i];
     } else if (option == "--channel" && hasValue) {
       options.channel = argv[++i];
+    } else if (option == "--ladders" && hasValue) {
+      options.laddersFile = argv[++i];
+    } else if (option == "--whois" && hasValue) {
+      options.whoisFile = argv[++i];
     } else {
       return Usage();
     }
@@ -65,6 +74,26 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::signal(SIGINT, Stop);
   std::signal(SIGTERM, Stop);
-  server.Run(stopping);
+  std::string console;
+  bool consoleOpen = true;
+  while (!stopping) {
+    server.Step(20);
+    pollfd input = {0, POLLIN, 0};
+    if (!consoleOpen || poll(&input, 1, 0) <= 0) continue;
+    char chunk[512];
+    const ssize_t got = read(0, chunk, sizeof chunk);
+    if (got <= 0) {
+      consoleOpen = false;
+      continue;
+    }
+    console.append(chunk, size_t(got));
+    for (size_t end; (end = console.find('\n')) != std::string::npos;) {
+      const std::string line = console.substr(0, end);
+      console.erase(0, end + 1);
+      if (!server.ConsoleLine(line)) std::printf("console: admin TEXT | info TEXT\n");
+    }
+    if (console.size() > 4096) console.clear();
+    std::fflush(stdout);
+  }
   return 0;
 }

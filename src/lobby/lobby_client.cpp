@@ -102,8 +102,6 @@ i32 PVClient::IsOutOfGame() { return gameState == 0 ? 1 : 0; }
 
 u32 PVClient::GetGameState() { return gameState; }
 
-i32 PVClient::ParseServerLine(const char16_t*, u32) { return 0; }
-
 bool PVClient::OnMainThread(const char* operation) const {
   if (platform::IsMainThread()) return true;
   PVClientTrace("PVClient : %s refused off the main thread\n", operation);

@@ -23,6 +23,8 @@
 #include "core/string_arrays.h"
 #include "core/strings.h"
 #include "lobby/byte_queue.h"
+#include "lobby/ladder_table.h"
+#include "lobby/whois_record.h"
 #include "platform/async_socket.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -65,6 +67,10 @@ inline constexpr u32 kLobbySocketMessage = 0x505;
 inline constexpr i32 kLobbyCloseBadFrameLength = 20001;  // a length below 5 or above 4 MiB
 inline constexpr i32 kLobbyCloseLineTooLong = 20002;     // over 64 KiB without its zero byte
 inline constexpr u32 kMaxLobbyLine = 64u << 10;
+// A "bin" line may announce a block of up to 1 MiB; it is read and dropped.
+inline constexpr i32 kMaxLobbyAnnouncedBlock = 1 << 20;
+// Games a server may list at once; a "$play" line beyond them stores nothing.
+inline constexpr i32 kMaxLobbyGames = 4096;
 
 // OnLoginResult's code for a login answer that cannot be read (cut, damaged, unterminated
 // name list, banner too large or not a texture); its text is empty.
@@ -100,15 +106,36 @@ class PVClient {
   virtual i32 IsOutOfGame();
   virtual u32 GetGameState();
   virtual i32 Spare6() { return 0; }
+  // The commands (client_commands.cpp). Each queues its line and sends the queue; the result
+  // is the send's (1, or 0 after a socket error other than "would block") unless refused.
+  virtual i32 SendJoin(const char16_t* channel);
+  virtual i32 SendText(const char16_t* text);
+  virtual i32 SendPrivateMessage(const char16_t* recipient, const char16_t* text);
+  // Kind 0 overall, 1 monthly, 2 weekly; any other kind sends nothing and answers 0.
+  virtual i32 SendLadderRequest(u32 kind, u32 unused);
+  // Hosting; refused (0) before the login is over or for a name or password over 254 bytes.
+  virtual i32 SendPlays(const char16_t* game, const char16_t* gamePassword, const LobbyGuid& guid);
+  // Joining a listed game (exact name); refused (0) for a game not in games.
+  virtual i32 SendPlayc(const char16_t* game, const char16_t* gamePassword, const LobbyGuid& guid);
+  // The hosted game starts; only from gameState 21.
+  virtual i32 SendPlaysNarrow();
+  virtual i32 SendPlayi();
+  // The result in roomPlayers[0].result (0 defeat, 1 victory, 2 neither, else none), then
+  // back to the channel: both lines in one send.
+  virtual i32 SendGameResult();
   virtual i32 SpareWithValue1(u32) { return 0; }
   virtual i32 SpareWithValue2(u32) { return 0; }
-  // One received line (UTF-16). The lines' meanings live with the line parser; this base
-  // understands none of them.
+  // One received line (UTF-16), without its terminator; flags is 1 for the inner part of a
+  // "/$" or "/&" line (server_lines.cpp). 1 handled or ignored; see there for the others.
   virtual i32 ParseServerLine(const char16_t* line, u32 flags);
   // Write notification.
   virtual i32 PumpSendQueue();
   // Read notification: text lines in state 0, a framed block in states 4 and 7.
   virtual i32 ReadBinary();
+  virtual i32 SendWhois(const char16_t* user);
+  // The line carries the age before the gender; each written with two digits at least.
+  virtual i32 SendUpdate(const char16_t* email, u32 number, const char16_t* location, u8 gender,
+                         u8 age, const char16_t* description);
 
   // The events, raised on the main thread; texts are valid for the call only.
   virtual i32 OnLoginResult(i32 result, const char16_t* text) = 0;
@@ -135,13 +162,20 @@ class PVClient {
   virtual i32 OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32 f, u32 g, u32 h,
                                  u32 i) = 0;
 
+  // The text as one line, unchanged but for the 8-bit conversion.
+  i32 SendRawText(const char16_t* text);
+  // The rest of a ladder line into ladderRows; 0 (rows kept) when its index names no ladder.
+  i32 ParseLadderLine(const char16_t* text);
+
   // Queues a line (its bytes and a zero byte) to be sent.
   void AppendText(const CNarrowString& line);
   // Sends what the socket takes of the queue; 0 after an error other than "would block".
   i32 SendTextQueue();
-  // Reads everything the socket holds into textIn; 0 when it closed or failed.
+  // Reads everything the socket holds into textIn (the bytes of a block a "bin" line
+  // announced into binaryIn); 0 when it closed or failed.
   i32 ReceiveText();
-  // Cuts the whole lines out of textIn and hands each to ParseServerLine, in order.
+  // Cuts the whole lines out of textIn and hands each to ParseServerLine, in order; in state 2
+  // the announced block's bytes are taken first.
   void HandleReceivedLines();
   i32 BeginBinaryReceive(u32 size);
   i32 ContinueBinaryReceive();
@@ -160,6 +194,7 @@ class PVClient {
 
   u32 loginState = 0;
   u32 gameState = 0;
+  LadderRow ladderRows[kLadderRows];
   u32 ladderKind = 0;
   LobbyRoomSlot roomPlayers[16];
   CGameListEntry currentGame;
@@ -187,6 +222,7 @@ class PVClient {
   u32 userClass = 0;
   CWideStringArray nameListA;
   CWideStringArray ladderNames;
+  CWhoisRecord whoisRecord;
   CBinaryBuffer binaryIn;
   CBinaryBuffer binaryOut;
   CByteQueue textIn;
@@ -201,6 +237,23 @@ class PVClient {
   bool OnMainThread(const char* operation) const;
 
  private:
+  // The lines with records of their own (game_lines.cpp).
+  i32 ParseListLine(CWideString& line, bool adds, u32 flags);
+  i32 ParseGameAdded(CWideString& line);
+  i32 ParseGameRemoved(CWideString& line);
+  i32 ParseHostConfirmation(CWideString& line);
+  i32 ParseJoinConfirmation(CWideString& line);
+  i32 ParseLadderWord(const CWideString& word, CWideString& line);
+  i32 ParseWhois(CWideString& line);
+  i32 ParseBinaryAnnouncement(CWideString& line);
+  // Of count bytes, those the announced block still misses go into binaryIn; the number taken.
+  u32 TakeAnnouncedBytes(const u8* bytes, u32 count);
+  void EmptyRoomNames();
+  // Appends the line and sends the queue.
+  i32 SendLine(const CNarrowString& line);
+  // "/playi"'s four arguments, shared by the game result lines.
+  bool AppendCurrentGameArguments(CNarrowString& line);
+
   platform::LResult OnHostFound();
   platform::LResult OnConnected();
   platform::LResult OnSocketEvent(u32 event, i32 error);

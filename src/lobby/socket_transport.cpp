@@ -196,7 +196,12 @@ i32 PVClient::ReceiveText() {
     const i32 got = sockets->Receive(socket, chunk, i32(sizeof chunk), 0);
     if (got == 0) return 0;
     if (got < 0) return sockets->GetLastError() == kSocketErrorWouldBlock ? 1 : 0;
-    textIn.Append(chunk, u32(got));
+    u32 taken = 0;
+    if (loginState == 2) taken = TakeAnnouncedBytes(chunk, u32(got));
+    textIn.Append(chunk + taken, u32(got) - taken);
+    // The block a "bin" line announced may follow it in textIn: the lines are handled (and
+    // the block taken out) before the bytes without a zero count as an overlong line.
+    if (textIn.UnterminatedLength() > kMaxLobbyLine) HandleReceivedLines();
     if (textIn.UnterminatedLength() > kMaxLobbyLine) {
       CloseForFault(kLobbyCloseLineTooLong);
       return 0;
@@ -207,11 +212,27 @@ i32 PVClient::ReceiveText() {
 }
 
 void PVClient::HandleReceivedLines() {
-  while (textIn.HasLine()) {
+  for (;;) {
+    if (loginState == 2) textIn.RemoveFront(TakeAnnouncedBytes(textIn.Data(), textIn.Length()));
+    if (loginState != 0 || !textIn.HasLine()) return;
     const CNarrowString line = textIn.TakeLine();
     const CWideString wide = line.ToWide();
     ParseServerLine(wide.Text(), 0);
   }
+}
+
+// Nothing reads the block a "bin" line announces: it is taken whole and dropped, and the
+// lines behind it are read again.
+u32 PVClient::TakeAnnouncedBytes(const u8* bytes, u32 count) {
+  const u32 missing = binaryIn.size - binaryIn.done;
+  const u32 taken = count < missing ? count : missing;
+  if (taken != 0) std::memcpy(binaryIn.data.get() + binaryIn.done, bytes, taken);
+  binaryIn.done += taken;
+  if (binaryIn.IsComplete()) {
+    binaryIn.Wipe();
+    loginState = 0;
+  }
+  return taken;
 }
 
 i32 PVClient::BeginBinaryReceive(u32 size) {
@@ -297,6 +318,7 @@ i32 PVClient::PumpSendQueue() {
 i32 PVClient::ReadBinary() {
   switch (loginState) {
     case 0:
+    case 2:
       ReceiveText();
       HandleReceivedLines();
       return 1;

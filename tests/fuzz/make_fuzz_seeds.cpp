@@ -49,6 +49,7 @@
 #include "support/minimap_record_bytes.h"
 #include "support/placement_cursor_bytes.h"
 #include "support/lobby_block_bytes.h"
+#include "support/lobby_line_builder.h"
 #include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "frontend/screens/setup_registry.h"
@@ -1306,6 +1307,49 @@ void AddLobbyBlocks(Corpus& corpus) {
   corpus["fuzz_lobby_frames/login_refused"] = loginRefused;
 }
 
+// The lines of a lobby server, each ended by its zero byte, behind the byte that chooses the
+// client's situation (bit 0 in a game room, bit 1 a join pending).
+void AddLobbyLines(Corpus& corpus) {
+  using lobby_lines::Number;
+  using lobby_lines::ServerLine;
+  using lobby_lines::Text;
+  const std::string guid = "01234567-89ab-cdef-0123-456789abcdef";
+  auto seed = [&](const char* name, u8 situation, const std::vector<std::string>& lines) {
+    Bytes bytes = {situation};
+    for (const std::string& line : lines) {
+      bytes.insert(bytes.end(), line.begin(), line.end());
+      bytes.push_back(0);
+    }
+    corpus[std::string("fuzz_lobby_lines/") + name] = bytes;
+  };
+  seed("channel", 1,
+       {ServerLine("/login", {Number(1), Text("lobby"), Text("Welcome"), lobby_lines::Bare("1.5"),
+                              Number(1), Number(2), Number(3), Number(4), Number(5),
+                              Text("#Lobby")}),
+        "$channel \"#Lobby\"", "/join \"#Lobby\"", "$user \"Ann\" 1",
+        lobby_lines::UserEntered("Bob", 3, "#Lobby"), "/&user \"Bob\" \"$Game1\"",
+        ServerLine("/send", {Text("Ann"), Text("50% \"off\"")}),
+        ServerLine("/msg", {Text("Ann"), Text("Bob"), Text(""), Text("psst")}),
+        ServerLine("/msgc", {Text("Bob"), Text("psst")}), "/error notExist Foo",
+        "/admin Server going down", "/info \"Maintenance\"", "/syncstats 10 20 3 4 5 6 7",
+        "/&channel \"#Fun\"", "/bin 16"});
+  seed("games", 2,
+       {lobby_lines::GameListed("Game1", 0x0100007F, guid), lobby_lines::GameListed("Game2", 1, "x"),
+        "/&play \"Game2\"", ServerLine("/plays", {Text("Game1"), Text("")}),
+        ServerLine("/playc", {Text(guid), Text("Game1"), Text("Ann"), Number(1)}),
+        ServerLine("/playc", {Text(lobby_lines::kNullGuid), Text("Game9"), Text(""), Number(0)})});
+  lobby_lines::WhoisTokens whois;
+  whois.name = "Bob";
+  whois.status = "#Lobby";
+  whois.email = "bob@example.org";
+  whois.entries.resize(2);
+  whois.entries[1].index = 1;
+  seed("records", 0,
+       {lobby_lines::Ladder("/ladder", 0, {{"Ann", "37257.5", 8, 3, 1, 120, 0},
+                                           {"Bob", "37257.75", 2, 5, 0, -5, 0}}),
+        lobby_lines::Ladder("/ladderw", 2, {{"Bob"}}), "/ladderx 0", lobby_lines::Whois(whois)});
+}
+
 // Command-entry lists as the interface saves them: a picture entry with options and texts, a
 // text entry with an empty title, and a list whose count runs past its bytes.
 void AddCommandEntries(Corpus& corpus) {
@@ -1380,6 +1424,7 @@ int main(int argc, char** argv) {
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
   AddLobbyBlocks(corpus);
+  AddLobbyLines(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddMiniMapRecords(corpus);

@@ -41,6 +41,7 @@ class CRecordingClient : public PVClient {
   std::vector<std::string> lines;  // handed to ParseServerLine
   std::vector<std::string>* order = nullptr;  // lines also go here when set
   bool disconnectOnClose = true;
+  bool parseLines = false;  // also hand each line to the client's own parser
 
   bool Has(const std::string& prefix) const {
     for (const std::string& event : events) {
@@ -49,10 +50,10 @@ class CRecordingClient : public PVClient {
     return false;
   }
 
-  i32 ParseServerLine(const char16_t* line, u32) override {
+  i32 ParseServerLine(const char16_t* line, u32 flags) override {
     lines.push_back(Narrow(line));
     if (order != nullptr) order->push_back("line " + lines.back());
-    return 1;
+    return parseLines ? PVClient::ParseServerLine(line, flags) : 1;
   }
   i32 OnLoginResult(i32 result, const char16_t* text) override {
     return Record("OnLoginResult(" + std::to_string(result) + ", " + Narrow(text) + ")");

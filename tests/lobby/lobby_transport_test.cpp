@@ -234,6 +234,38 @@ TEST_F(LobbyTransportTest, FullChunkIsReadAgainBeforeLinesAreCut) {
                                              "line " + std::string(15, 'a')}));
 }
 
+// A "bin" line's block is read whole and dropped, zero bytes and all, whether it came with the
+// line or later, and the lines behind it are read again.
+TEST_F(LobbyTransportTest, AnnouncedBlockIsDroppedAndTheLinesAfterItAreRead) {
+  client.parseLines = true;
+  LoggedIn();
+  std::string first("/bin 512", 9);
+  first += std::string(100, 'b') + std::string(100, '\0');
+  std::string second(312, '\0');
+  second += std::string("/send \"Bob\" \"hi\"") + '\0';
+  sockets.reads.push_back(Bytes(first));
+  Notify(platform::kSocketRead);
+  EXPECT_EQ(client.loginState, 2u);
+  EXPECT_EQ(client.binaryIn.done, 200u);
+  sockets.reads.push_back(Bytes(second));
+  Notify(platform::kSocketRead);
+  EXPECT_EQ(client.loginState, 0u);
+  EXPECT_EQ(client.lines, (std::vector<std::string>{"/bin 512", "/send \"Bob\" \"hi\""}));
+  EXPECT_EQ(client.events, (std::vector<std::string>{"OnChannelText"}));
+}
+
+TEST_F(LobbyTransportTest, AnnouncedBlockOfAMegabyteIsNoOverlongLine) {
+  client.parseLines = true;
+  LoggedIn();
+  std::string bytes("/bin 1048576", 13);
+  bytes += std::string(1 << 20, 'x');
+  bytes += std::string("/join \"#Lobby\"") + '\0';
+  sockets.reads.push_back(Bytes(bytes));
+  for (int i = 0; i < 8 && client.events.empty(); ++i) Notify(platform::kSocketRead);
+  EXPECT_EQ(client.loginState, 0u);
+  EXPECT_EQ(client.events, (std::vector<std::string>{"OnChannelJoined"}));
+}
+
 TEST_F(LobbyTransportTest, LongQueuedLineGrowsTheQueueAndGoesWhole) {
   LoggedIn();
   sockets.perSend = 4096;

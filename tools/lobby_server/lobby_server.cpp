@@ -16,18 +16,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "lobby_server/connection.h"
+
 namespace lobby_server {
 
-struct Connection {
-  int fd = -1;
-  u32 id = 0;
-  std::vector<u8> in;
-  std::vector<u8> out;
-  bool introduced = false;  // the client information block was accepted
-  bool loggedIn = false;
-  bool firstLogin = true;   // the handshake's block has two zero words, Login's one
-  bool closing = false;     // close once the queue has gone
-};
 
 namespace {
 
@@ -155,6 +147,9 @@ Server::Server(Options given) : options(std::move(given)) {
   }
   for (std::string& account : options.accounts) Wipe(account);
   LoadBanners();
+  channels.push_back(options.channel);
+  if (!options.laddersFile.empty()) LoadLadders(options.laddersFile, ladders, error);
+  if (!options.whoisFile.empty() && error.empty()) LoadWhois(options.whoisFile, records, error);
 }
 
 Server::~Server() {
@@ -196,6 +191,7 @@ void Server::LoadBanners() {
 }
 
 bool Server::Listen() {
+  if (!error.empty()) return false;
   listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener < 0) {
     error = std::strerror(errno);
@@ -234,27 +230,39 @@ void Server::Step(int timeoutMs) {
   }
   if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) <= 0) return;
   if (watched[0].revents & POLLIN) Accept();
-  std::vector<std::unique_ptr<Connection>> kept;
-  for (size_t i = 0; i < connections.size(); ++i) {
+  // Handlers reach every connection (a line goes to the others), so none is moved or
+  // closed until all have been served.
+  std::vector<bool> alive(connections.size(), true);
+  const size_t served = connections.size();
+  for (size_t i = 0; i < served; ++i) {
     Connection& connection = *connections[i];
     const short revents = i + 1 < watched.size() ? watched[i + 1].revents : 0;
-    bool alive = true;
-    if (revents & (POLLIN | POLLHUP | POLLERR)) alive = Receive(connection);
-    if (alive) alive = Flush(connection);
-    if (alive && connection.closing && connection.out.empty()) alive = false;
-    if (alive) {
-      kept.push_back(std::move(connections[i]));
-    } else {
-      Print("client " + std::to_string(connection.id) + " left");
-      close(connection.fd);
-    }
+    if (revents & (POLLIN | POLLHUP | POLLERR)) alive[i] = Receive(connection);
+    if (alive[i]) alive[i] = Flush(connection);
+    if (alive[i] && connection.closing && connection.out.empty()) alive[i] = false;
+  }
+  for (size_t i = 0; i < served; ++i) {
+    if (alive[i]) continue;
+    Connection& connection = *connections[i];
+    Depart(connection);
+    connection.loggedIn = false;
+    Print("client " + std::to_string(connection.id) + " left");
+    close(connection.fd);
+    connection.fd = -1;
+  }
+  std::vector<std::unique_ptr<Connection>> kept;
+  for (auto& connection : connections) {
+    if (connection->fd >= 0) kept.push_back(std::move(connection));
   }
   connections.swap(kept);
 }
 
 void Server::Accept() {
   for (;;) {
-    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (connections.size() >= kMaxConnections) {
       Print("connection refused: " + std::to_string(kMaxConnections) + " clients already");
@@ -264,6 +272,8 @@ void Server::Accept() {
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->id = nextConnection++;
+    // s_addr holds the octets in network order, so the first lands in the lowest byte here.
+    std::memcpy(&connection->address, &peer.sin_addr.s_addr, 4);
     Print("client " + std::to_string(connection->id) + " connected");
     connections.push_back(std::move(connection));
   }
@@ -281,11 +291,7 @@ bool Server::Receive(Connection& connection) {
     connection.in.insert(connection.in.end(), chunk, chunk + got);
     if (connection.in.size() > 2 * kMaxClientFrame) break;
   }
-  // Lines after the login are not served here: they are kept out of the buffer.
-  if (connection.loggedIn) {
-    connection.in.clear();
-    return true;
-  }
+  if (connection.loggedIn) return ReceiveLines(connection);
   while (connection.in.size() >= 4) {
     u32 total = 0;
     std::memcpy(&total, connection.in.data(), 4);
@@ -302,6 +308,8 @@ bool Server::Receive(Connection& connection) {
     const bool keep = HandleFrame(connection, body);
     std::fill(body.begin(), body.end(), 0);
     if (!keep) return false;
+    // Lines the client sent behind its login block.
+    if (connection.loggedIn) return ReceiveLines(connection);
   }
   return true;
 }
@@ -389,7 +397,9 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
   Wipe(secret);
   Print(who + ": login " + Printable(user) + " accepted");
   connection.loggedIn = true;
+  connection.user = user;
   Queue(connection, LoginAnswer(user, held));
+  Arrive(connection);
   return true;
 }
 

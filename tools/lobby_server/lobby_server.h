@@ -1,8 +1,10 @@
-// A lobby server of our own for the login exchange: POSIX TCP, poll, one thread. It takes the
-// client information block (or refuses it when told), answers logins of the accounts it
-// holds or that clients create, and sends the login answer block with the welcome text, the
-// counters, the name lists, the class, the channel and the banners of a folder (by GUID when
-// the client holds them). Accounts live in memory only; passwords are never printed.
+// A lobby server of our own: POSIX TCP, poll, one thread. It takes the client information
+// block (or refuses it when told), answers logins of the accounts it holds or that clients
+// create, and sends the login answer block with the welcome text, the counters, the name
+// lists, the class, the channel and the banners of a folder (by GUID when the client holds
+// them). Then it serves the lines: channels and their users, chat and whispers, hosted games
+// with their confirmations, ladders and user records (lobby_lines.cpp). Accounts live in
+// memory only; passwords are never printed.
 #pragma once
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby_server/lobby_records.h"
 #include "platform/types.h"
 
 namespace lobby_server {
@@ -27,10 +30,17 @@ struct Options {
   std::string bannersFolder;  // up to two *.tex files, in name order
   std::string welcome = "Welcome to the demo lobby";
   std::string channel = "#Lobby";
+  std::string laddersFile;  // see lobby_records.h
+  std::string whoisFile;
 };
 
 // Frames a client may send: 5 bytes to 64 KiB.
 inline constexpr u32 kMaxClientFrame = 64u << 10;
+// A line a client may send, without its zero byte; a longer one closes the connection.
+inline constexpr size_t kMaxClientLine = 4096;
+// Channels and games the server holds at once; more are refused with an error line.
+inline constexpr size_t kMaxChannels = 64;
+inline constexpr size_t kMaxGames = 256;
 // Clients served at once; more are turned away at the door.
 inline constexpr size_t kMaxConnections = 64;
 
@@ -48,7 +58,8 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds and listens; false with the reason in Error().
+  // Binds and listens; false with the reason in Error() (also for a ladder or whois file that
+  // cannot be read).
   bool Listen();
   u16 Port() const { return port; }
   const std::string& Error() const { return error; }
@@ -61,6 +72,10 @@ class Server {
   void SetOutput(std::function<void(const std::string&)> output);
   // Sees every frame's body as received (tests compare the client's blocks with it).
   void SetFrameObserver(std::function<void(const std::vector<u8>& body)> observer);
+  // A line of the server's console: "admin TEXT" and "info TEXT" go to every logged-in
+  // client; false for anything else. From the thread that runs the server only.
+  bool ConsoleLine(const std::string& line);
+
   // Frames received so far, over all connections.
   u32 FramesReceived() const { return framesReceived; }
 
@@ -79,6 +94,24 @@ class Server {
   bool Flush(Connection& connection);
   void Print(const std::string& line);
   void LoadBanners();
+  // The lines (lobby_lines.cpp).
+  bool ReceiveLines(Connection& connection);
+  void HandleLine(Connection& connection, const std::string& line);
+  void Arrive(Connection& connection);
+  void Depart(Connection& connection);
+  void Send(Connection& connection, const std::string& line);
+  void SendToChannel(const std::string& channel, const std::string& line, const Connection* except);
+  void SendToAll(const std::string& line);
+  Connection* FindUser(const std::string& user);
+  HostedGame* FindGame(const std::string& name);
+  void EnterChannel(Connection& connection, const std::string& channel, const std::string& from);
+  void LeavePlace(Connection& connection, const std::string& to);
+  void HostLine(Connection& connection, const std::vector<std::string>& args);
+  void JoinGameLine(Connection& connection, const std::vector<std::string>& args);
+  void WhoisLine(Connection& connection, const std::string& user);
+  void UpdateLine(Connection& connection, const std::vector<std::string>& args);
+  void LadderLine(Connection& connection, int kind);
+  void StatisticsLine(Connection& connection);
 
   Options options;
   int listener = -1;
@@ -89,6 +122,10 @@ class Server {
   std::map<std::string, std::string> passwords;  // name -> password; open accounts absent
   std::map<std::string, bool> open;              // names that take any password
   std::vector<Banner> banners;
+  std::vector<std::string> channels;  // the default one first
+  std::vector<HostedGame> games;
+  std::vector<LadderEntry> ladders[3];
+  std::map<std::string, WhoisRecord> records;
   std::vector<std::unique_ptr<Connection>> connections;
   u32 nextConnection = 1;
   u32 framesReceived = 0;
