@@ -167,11 +167,11 @@ TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAComputerPlayerAndTheirChat) {
   CComboBox* third = dynamic_cast<CComboBox*>(page->GetItem(i32(kRoomPlayerChoice + 2)));
   ASSERT_NE(third, nullptr);
   ASSERT_NE(third->GetList(), nullptr);
-  ASSERT_EQ(third->GetList()->GetCount(), 4) << "open, closed, the host and one computer player";
+  ASSERT_EQ(third->GetList()->GetCount(), 5) << "open, closed, the host and the two computer players";
   third->GetList()->SetCurSel(3);
   page->SendMessage(kComboChanged, kRoomPlayerChoice + 2, 3);
   EXPECT_EQ(SetupRoom().slots.roomSlots[2].state, SLOT_COMPUTER);
-  EXPECT_EQ(std::u16string(third->GetTextChars().Text()), u"Rivals");
+  EXPECT_EQ(std::u16string(third->GetTextChars().Text()), u"Demo AI");
   {
     CNetSessionLockHold hold(other);
     ASSERT_TRUE(SendChatText(-1, u"hello", other));
@@ -239,7 +239,7 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) 
   };
   ASSERT_TRUE(Step([&] {
     seat();
-    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann" && nameOf(2) == u"Rivals";
+    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann" && nameOf(2) == u"Demo AI";
   })) << testing::PrintToString(nameOf(2));
   EXPECT_EQ(nameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
   view.DrawFrame(false);
