@@ -21,6 +21,12 @@
 #include "script/player_values.h"
 #include "script/script_class_fixture.h"
 #include "script/script_stream.h"
+#include "buildings/aircraft/player_structure.h"
+#include "buildings/passives/passive.h"
+#include "gamedata/cell_word.h"
+#include "gamedata/terrain_queries.h"
+#include "objects/cell_occupancy.h"
+#include "objects/object_creation.h"
 #include "objects/object_owner.h"
 
 namespace {
@@ -107,6 +113,35 @@ TEST_F(DemoEditorObjectsTest, ObjectsPlacedSavedAndOpenedAgainAreTheSame) {
   editor->OpenLevel("Levels\\Placed");
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(LevelObjects(), placed);
+}
+
+// A structure standing on a bridge's cell is seated on the bridge's deck when the ground under
+// it changes, not on the river bed; one beside the river on the ground.
+TEST_F(DemoEditorObjectsTest, AStructureOnABridgeCellSitsOnTheDeckAfterAHeightEdit) {
+  // The river's water over cells 44..46 of this row.
+  constexpr i32 kRow = 34, kWater = 45, kBank = 41;
+  constexpr u16 kDeck = 2100;
+  CRefPtr<CGeneric> made;
+  made.Attach(CreateObjectFromRecord(GetRecordIdByName("BRIDGE"), nullptr, 1));
+  CPassive* bridge = AsPassive(made.Get());
+  ASSERT_NE(bridge, nullptr);
+  bridge->PlaceBridge(kWater, kRow, 64, kDeck, -1);
+  ASSERT_EQ(GetCellKind(kWater, kRow, 0), kCellKindBridge);
+  editor->PlaceMarkPoint(2, kWater, kRow, 0);
+  editor->PlaceMarkPoint(3, kBank, kRow, 0);
+  CObjectRef<CMapObject> onDeck, onBank;
+  FindPlayerStructureAt(kWater, kRow, 0, onDeck);
+  FindPlayerStructureAt(kBank, kRow, 0, onBank);
+  ASSERT_TRUE(onDeck.Get() && onBank.Get());
+  CMapPos centre{u16(kWater << 8 | 128), u16(kRow << 8 | 128), 0};
+  const i32 bed = ComputeGroundHeight(centre);
+  ASSERT_LT(bed, kDeck);
+  CCellRect r{kBank, kRow, kWater + 1, kRow + 1};
+  editor->ReseatObjects(r);
+  EXPECT_EQ(onDeck->position.Height(), bridge->GetDrawZ() & kHeightMask);
+  EXPECT_EQ(onDeck->position.Height(), kDeck);
+  CMapPos bank{u16(kBank << 8 | 128), u16(kRow << 8 | 128), 0};
+  EXPECT_EQ(onBank->position.Height(), ComputeGroundHeight(bank));
 }
 
 }  // namespace
