@@ -1180,12 +1180,9 @@ TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
   for (const char* line : {"objects EDSTART player 0: 1,", "objects EDSTART player 1: 1,", "objects EDMARK player 0: 2,",
                            "objects TANK player 0: 1,", "objects DEPOT player 1: 1,", "objects TREE neutral: "})
     EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
-  // The console's lines leave by the clock, which the frames do not keep. The sanitized build's
-  // frame shows the markers' posts not yet drawn (not yet understood), so it is not compared.
-  if (!testing_support::kSanitizedRun) {
-    EXPECT_TRUE(testing_support::MatchesGoldenMasked(
-        testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
-  }
+  // The console's lines leave by the clock, which the frames do not keep.
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
 }
 
 // The editor opened on a bare level file draws its ground and mini-map as it does opened on a
