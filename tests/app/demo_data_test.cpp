@@ -1180,12 +1180,9 @@ TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
   for (const char* line : {"objects EDSTART player 0: 1,", "objects EDSTART player 1: 1,", "objects EDMARK player 0: 2,",
                            "objects TANK player 0: 1,", "objects DEPOT player 1: 1,", "objects TREE neutral: "})
     EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
-  // The console's lines leave by the clock, which the frames do not keep. The sanitized build's
-  // frame shows the markers' posts not yet drawn (not yet understood), so it is not compared.
-  if (!testing_support::kSanitizedRun) {
-    EXPECT_TRUE(testing_support::MatchesGoldenMasked(
-        testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
-  }
+  // The console's lines leave by the clock, which the frames do not keep.
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
 }
 
 // The editor opened on a bare level file draws its ground and mini-map as it does opened on a
@@ -1212,6 +1209,40 @@ TEST_F(DemoGameTest, TheEditorShowsTheLevelItOpened) {
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
+}
+
+// The editor's terrain tools on the demo level, worked by the pointer as a person does (the tool
+// panel's commands in its place): a hollow sunk by a Shift stroke of the altitudes tool north of
+// the start marker, a band of sand painted by a stroke of the textures tool round it, and two
+// clicks of the water tool in the hollow, which fill its floor a few units deep.
+TEST_F(DemoGameTest, TheEditorShowsAPitASandStrokeAndTheWaterPoured) {
+  std::string trace;
+  bool skip = false;
+  const testing_support::RgbImage frame = CapturedDemoFrame(
+      "FixedSaveStamps 1\nStartEditor DemoLand\nRunTicks 2\nSetCamera 48,48,20,0,40\nCaptureWidth 320\n"
+      "CaptureHeight 240\nCaptureFrames 90\nQuitAfterFrames 94\n"
+      // The altitudes tool's stroke, size 4 and force 20, with Shift held: the ground sinks
+      // under the drag.
+      "AtFrame 1 EditorCommand 308, 1\nAtFrame 2 EditorCommand 342, 4\nAtFrame 3 EditorCommand 343, 20\n"
+      "AtFrame 4 PointerMove 600, 250\nAtFrame 5 KeyPress 16\nAtFrame 6 PointerPress 0\n"
+      "AtFrame 12 PointerMove 640, 250\nAtFrame 18 PointerMove 680, 250\nAtFrame 24 PointerMove 720, 250\n"
+      "AtFrame 30 PointerMove 760, 250\nAtFrame 36 PointerRelease 0\nAtFrame 37 KeyRelease 16\n"
+      // The textures tool's sand 1 in a stroke south of the pit.
+      "AtFrame 39 EditorCommand 308, 2\nAtFrame 40 EditorCommand 309, 5\nAtFrame 41 PointerMove 560, 420\n"
+      "AtFrame 43 PointerPress 0\nAtFrame 46 PointerMove 640, 420\nAtFrame 49 PointerMove 720, 420\n"
+      "AtFrame 52 PointerMove 800, 420\nAtFrame 55 PointerRelease 0\n"
+      // Two clicks of the water tool at the pit's middle.
+      "AtFrame 57 EditorCommand 308, 12\nAtFrame 58 PointerMove 680, 250\nAtFrame 61 PointerPress 0\n"
+      "AtFrame 62 PointerRelease 0\nAtFrame 66 PointerPress 0\nAtFrame 67 PointerRelease 0\n"
+      "AtFrame 71 PointerMove 1000, 700\n",
+      trace, skip, 88);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_NE(trace.find("Editor opened Levels\\DemoLand"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
+  ASSERT_GT(frame.width, 0u) << trace;
+  // The console's lines leave by the clock, which the frames do not keep.
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/editor_terrain_tools.png"), frame, {{0, 10, 170, 70}}));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column

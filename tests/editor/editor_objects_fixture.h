@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "buildings/aircraft/player_structure.h"
+#include "buildings/passives/passive.h"
 #include "editor/editor_palette.h"
 #include "support/scoped_service.h"
 #include "support/session_parameters.h"
 #include "support/unit_records.h"
 #include "terrain/terrain_core.h"
+#include "units/construction_placement.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -49,6 +51,14 @@ inline ParFile EditorObjectParameters() {
                                  {PassiveRecord("TREE", kClassPassive, 0), PassiveRecord("PINE", kClassPassive, 0),
                                   PassiveRecord("BUSH", kClassPassive, 0),
                                   PassiveRecord("TRIGGER", kClassTriggerPassive, 0)}});
+  // A bridge of seven piece variants, its group its own: the pieces a plan lays are its lines.
+  ParGroup bridges{0, kClassPassive, {}};
+  for (i32 v = 0; v < kBridgeVariants; ++v) {
+    ParRecord piece = PassiveRecord(("BRIDGE" + std::to_string(v)).c_str(), kClassPassive, kPassiveWideBridge | kPassiveDeck);
+    piece.fields[kValueBridgeDepthAllowance] = Num(300);
+    bridges.records.push_back(piece);
+  }
+  file.groups.push_back(bridges);
   // The session fixture's one mesh serves every record.
   for (ParGroup& group : file.groups)
     for (ParRecord& record : group.records) SetNameField(record, 4, "Crate");
@@ -66,11 +76,12 @@ inline constexpr const char* kEditorObjectPalette =
     "group Scenery\n{\nTREE\nsubgroup Forest\n{\nTREE\nPINE\nBUSH\n}\nsubgroup Trees\n{\nTREE\n}\n}\n"
     "group Starts\n{\nEDSTART\n}\ngroup Productions\n{\nEDPRODUCTION\n}\n"
     "group Marks\n{\nEDMARK\n}\ngroup Points\n{\nEDLEVELPOINT\n}\n"
+    "group Bridges\n{\nBRIDGE0\n}\n"
     "}\n"
     "race translateRaceSouth\n{\ngroup Buildings\n{\nDEPOT\n}\ngroup Starts\n{\nEDSTART\n}\n}\n";
 
 // Palette groups of race 0 (North).
-inline constexpr i32 kUnitsGroup = 0, kSceneryGroup = 1;
+inline constexpr i32 kUnitsGroup = 0, kSceneryGroup = 1, kBridgesGroup = 6;
 
 class EditorObjectsTest : public EditorTest {
  protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "buildings/passives/passive.h"
 #include "editor/editor_object_walk.h"
@@ -136,6 +137,50 @@ TEST_F(ObjectPlacementTest, TheVariantCounterRunsOnAcrossStrokes) {
     editor->ScatterPaletteObjects(CCellRect{cx + stroke, cy - 6, cx + stroke + 1, cy - 5}, 0, 1);
     EXPECT_EQ(NamesAt(cx + stroke, cy - 6)[expected[stroke]], 1) << stroke;
   }
+}
+
+// Mode 9's two corner clicks across a river lay the palette's bridge: one row of pieces at
+// width 1, two rows at width 2, each over the river and its banks' heads.
+TEST_F(ObjectPlacementTest, TwoCornerClicksLayTheBridgeNarrowAtWidthOneAndWideAtTwo) {
+  // A river over cells x0 + 1 .. x0 + 4 of the rows, its bed 200 below the ground, its water
+  // 100 below it.
+  const i32 x0 = cx - 6, y0 = cy - 12;
+  const u16 ground = cellMaps.altitude[CellIndex(x0, y0)];
+  for (i32 y = y0 - 2; y <= y0 + 10; ++y)
+    for (i32 x = x0 + 1; x <= x0 + 4; ++x) {
+      SetKind(x, y, 9);
+      cellMaps.altitude[CellIndex(x, y)] = u16(ground - 200);
+      cellMaps.heightLayer[CellIndex(x, y)] = u16(ground - 100);
+    }
+  const auto pieces = [&](i32 y) {
+    std::set<i32> xs;
+    for (i32 x = x0 - 2; x <= x0 + 8; ++x)
+      for (const auto& [name, n] : NamesAt(x, y))
+        if (name.rfind("BRIDGE", 0) == 0) xs.insert(x);
+    return xs;
+  };
+  const auto click = [&](i32 x, i32 y) {
+    editor->editorCursor.MoveTo(x, y, editor->toolMode);
+    CTerrainX::SetCursorCell(CCursorCell{x, y, 0});
+    editor->ClickCell(x, y);
+  };
+  Run(350, 0);
+  Run(351, kBridgesGroup);
+  Run(kEditorCmdShape, 0);
+  ASSERT_EQ(editor->toolMode, kToolBridges);
+  click(x0, y0);
+  EXPECT_TRUE(pieces(y0).empty()) << "the first corner lays nothing";
+  click(x0 + 6, y0);
+  const std::set<i32> narrow = pieces(y0);
+  for (i32 x = x0 + 1; x <= x0 + 4; ++x) EXPECT_TRUE(narrow.count(x)) << x;
+  EXPECT_TRUE(pieces(y0 + 1).empty() && pieces(y0 - 1).empty()) << "one row";
+
+  Run(kEditorCmdRange, 2);
+  ASSERT_EQ(editor->bridgeWidth, 2);
+  click(x0, y0 + 6);
+  click(x0 + 6, y0 + 6);
+  const std::set<i32> first = pieces(y0 + 6), second = pieces(y0 + 7);
+  for (i32 x = x0 + 1; x <= x0 + 4; ++x) EXPECT_TRUE(first.count(x) && second.count(x)) << x;
 }
 
 TEST_F(ObjectPlacementTest, ClearingUnitsLeavesBuildings) {

@@ -124,6 +124,9 @@ const std::map<std::string, i32>& ValueNames() {
       {"mineDetection", kValueMineDetectionRadius},
       {"terrainAccess", kValueTerrainAccess},
       {"movement", kValueMovementWord},
+      // How a vehicle follows the ground it stands on: 1 a ground vehicle, settled on the
+      // terrain where it is placed; 0 (unlisted) follows none.
+      {"movementClass", kValueMovementClass},
       {"buildingKind", kValueBuildingKind},
       {"buildingFlags", kValueBuildingFlags},
       {"maxStore", kValueMaxStore},
