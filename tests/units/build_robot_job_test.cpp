@@ -206,4 +206,21 @@ TEST_F(BuildRobotJobTest, TheCellWorkedOnAndTheWorkLeftAsScriptsSeeThem) {
   robot->position.z = 0;
 }
 
+TEST_F(BuildRobotJobTest, TheBuildingStepEndsWhenTheFramesStatusByteHasAnEventBit) {
+  owner.money = 5000;
+  CBuildRobot* robot = AtWorkCell("Hall");
+  robot->StartBuildingJob();
+  CBuilding* frame = AsBuilding(robot->workObject.Get());
+  ASSERT_NE(frame, nullptr);
+  for (i32 t = 0; t < 40 && !frame->IsInBlockGrid(); ++t) robot->Behave();
+  ASSERT_TRUE(frame->IsInBlockGrid());
+  frame->state = u32(kFrameOpening);
+  frame->flagByte = 0x20;  // working, no event
+  EXPECT_EQ(robot->WorkTick(), 1);
+  EXPECT_EQ(robot->workObject.Get(), frame);
+  frame->flagByte |= 0x02;  // the frame's opening stamp
+  EXPECT_EQ(robot->WorkTick(), 0);
+  EXPECT_FALSE(robot->workObject);
+}
+
 }  // namespace
