@@ -147,6 +147,14 @@ TEST_F(DebugWorldCommandsTest, MinesCoverTheSquareAroundTheCameraInsideTheWorld)
   EXPECT_FALSE(Mined(60, 16));
 }
 
+TEST_F(DebugWorldCommandsTest, AWorldWithoutWidthTakesNoMine) {
+  level.rect = CCellRect{30, 0, 30, 64};
+  AimAt(30.0f, 30.0f);
+  EXPECT_EQ(LayMines(), 1);
+  EXPECT_TRUE(AllMined(0, 0, 63, 63, false));
+  EXPECT_EQ(KillVisibleEnemies(), 1);
+}
+
 TEST_F(DebugWorldCommandsTest, OnlyTheEnemiesSeenOnDrawnCellsOfTheViewsLayerAreDestroyed) {
   DrawCells(10, 10, 20, 20);
   const u16 seen = local.GetPlayerBit();
