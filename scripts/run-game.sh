@@ -20,6 +20,9 @@ if [ "${1:-}" = "--demo" ] || [ "${1:-}" = "--demo-duel" ]; then
   build_preset default orvanta make_demo_data
   demo="$PWD/build/demo"
   build/default/tools/make_demo_data --settings "$demo/config" --output-dir "$demo/out" "$demo/data"
+  # The splash picture stands beside the program, not in the data folder.
+  mkdir -p build/default/src/app/wdfiles
+  cp "$demo/data/wdfiles/spg.wd1" build/default/src/app/wdfiles/spg.wd1
   # With --demo-duel the console script starts the two-sided mission; --demo leaves the start to
   # the front end (a console script of the user's own stays either way: only the one line this
   # script writes is replaced or removed). --editor asks for the level editor: its line replaces

@@ -8,6 +8,7 @@
 #include "app/shell_console.h"
 #include "audio/sound_system.h"
 #include "core/console_entry.h"
+#include "gamedata/level_console.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
@@ -17,9 +18,13 @@
 u32 debugCommandsEnabled = 0;
 u32 showAllObjects = 0;
 
+// The level module's one switch among the console's int variables that a game start clears is
+// the editor's save-to-data-folder switch: a game must not write levels into the data folder
+// because an earlier editor session asked it to.
 void ResetDebugState() {
   debugCommandsEnabled = 0;
   showAllObjects = 0;
+  saveLevelsToDataFolder = 0;
   if (terrainDisplayMode == 0) terrainDisplayMode = 1;
 }
 

@@ -104,6 +104,16 @@ i32 DamagePlacedSelection(i32 damage, i32 crewDamage) {
   });
 }
 
+// The frame keeps the object under the mouse cursor; the command holds its own reference so a
+// destruction inside TakeDamage cannot free it under the call.
+i32 DamagePickedObject(i32 damage, i32 crewDamage) {
+  CRefPtr<CGeneric> picked(PickedObject.Get());
+  CMapObject* mapObject = AsMapObject(picked.Get());
+  if (!mapObject) return 0;
+  Damage(*mapObject, damage, crewDamage);
+  return 1;
+}
+
 // The camera cell of the current view clipped into the current world, with the world that
 // holds it.
 CLevel* CameraCell(i32& x, i32& y) {
@@ -319,10 +329,9 @@ i32 StopCursorTrain() {
   return train ? train->Stop() : 0;
 }
 
-// The object under the mouse cursor is not kept yet: there is nothing for these to act on.
-i32 KillCursorObject() { return 0; }
-i32 DamageCursorObject(i32) { return 0; }
-i32 CrewDamageCursorObject(i32) { return 0; }
+i32 KillCursorObject() { return DamagePickedObject(kKillValue, kKillValue); }
+i32 DamageCursorObject(i32 damage) { return DamagePickedObject(damage, 0); }
+i32 CrewDamageCursorObject(i32 damage) { return DamagePickedObject(0, damage); }
 
 i32 DamageSelected(i32 damage) { return DamagePlacedSelection(damage, 0); }
 

@@ -40,6 +40,7 @@
 #include "gamedata/level_services.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/passage_targets.h"
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_queries.h"
 #include "gamedata/terrain_set.h"
@@ -132,6 +133,7 @@ const CServiceEntry kServiceSlots[] = {
     {&miniMapView, kBoundary},
     {&terrainShading, kBoundary},
     {&unitSearchCaches, kBoundary},
+    {&passageTargets, kBoundary},
     {&terrainEnvironment, kBoundary},
     {&bridgeDecks, kBoundary},
     {&parameterSetListener, kBoundary},

@@ -57,7 +57,9 @@ bool OccupantHidden(CPlayer& viewer, i32 x, i32 y, i32 layer, u32 word) {
     occupant = found.Get();
   }
   if (occupant) return occupant->IsVisibleTo(mask) == 0;
-  if (LayerKindOf(word, layer) == kLayerKindTransport) return true;
+  // A transport's claim on the cell is the player's own plan: it does not hide the cell.
+  if (LayerKindOf(word, layer) == kLayerKindTransport)
+    return !viewer.IsCellReservedByTransport(x, y, layer);
   CObjectRefArray objects;
   u16 seen = 0;
   CollectObjectsInCell(u16(~mask), 0, x, y, layer, objects, &seen);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gamedata/cell_word.h"
+#include "gamedata/passage_targets.h"
 #include "gamedata/path_scratch.h"
 
 CPathScratch pathScratch;
@@ -298,6 +300,36 @@ void LinkSectors(const CCellRect& level, i32 sx1, i32 sy1, i32 sx2, i32 sy2, i32
   }
 }
 
+namespace {
+
+constexpr u16 kPassageLinkWord = 256 | kLinkPassage;
+
+bool HasPassageLink(const CRegionNode& a, const CRegionNode& b) {
+  for (i32 i = 0; i < a.LinkCount(); ++i)
+    if (a.Neighbour(i) == &b && (a.links[i] & kLinkPassage)) return true;
+  return false;
+}
+
+// The passage cells of the sector link their regions, in both region maps, to those of the
+// cell each passage leads to: one way, the word back is disabled. A link the sectors kept from
+// an earlier relink stays single.
+void LinkSectorPassages(i32 sx, i32 sy, i32 layer) {
+  for (i32 y = sy * kSectorSize; y < (sy + 1) * kSectorSize; ++y)
+    for (i32 x = sx * kSectorSize; x < (sx + 1) * kSectorSize; ++x) {
+      if (!(cellMaps.cellWords[CellIndex(x, y)] & kCellPassage)) continue;
+      CMapPos target;
+      if (!passageTargets->FindPassageTarget(x, y, layer, &target)) continue;
+      for (i32 k = 0; k < 2; ++k) {
+        CRegionNode* from = RegionNodeOfCell(x, y, layer, k);
+        CRegionNode* to = RegionNodeOfCell(target.x, target.y, target.z, k);
+        if (!from || !to || from == to || HasPassageLink(*from, *to)) continue;
+        CRegionNode::Link(*from, *to, kPassageLinkWord, u16(kPassageLinkWord | kLinkDisabled));
+      }
+    }
+}
+
+}  // namespace
+
 i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& area, i32 layer, ESectorRebuild which) {
   const CCellRect r = Intersect(ClampToMap(area), ClampToMap(level.rect));
   if (r.IsEmpty()) return 1;
@@ -327,9 +359,12 @@ i32 UpdatePathSectors(const CLevelMaps& level, const CCellRect& area, i32 layer,
   static constexpr i32 kPairDy[4] = {0, 1, 1, 1};
   for (i32 sy = std::max(by0 - 1, firstY); sy <= by1; ++sy)
     for (i32 sx = std::max(bx0 - 1, firstX); sx <= std::min(bx1 + 1, lastX); ++sx)
-      for (i32 p = 0; p < 4; ++p) {
-        const i32 ox = sx + kPairDx[p], oy = sy + kPairDy[p];
-        if (inLevel(ox, oy) && (rebuilt(sx, sy) || rebuilt(ox, oy))) LinkSectors(L, sx, sy, ox, oy, layer);
+      {
+        for (i32 p = 0; p < 4; ++p) {
+          const i32 ox = sx + kPairDx[p], oy = sy + kPairDy[p];
+          if (inLevel(ox, oy) && (rebuilt(sx, sy) || rebuilt(ox, oy))) LinkSectors(L, sx, sy, ox, oy, layer);
+        }
+        LinkSectorPassages(sx, sy, layer);
       }
   return 1;
 }

@@ -92,9 +92,11 @@ void AddLinkInOrder(CRegionNode& node, CRegionNode& neighbour, u16 word) {
 
 }  // namespace
 
-void CRegionNode::Link(CRegionNode& a, CRegionNode& b, u16 word) {
+void CRegionNode::Link(CRegionNode& a, CRegionNode& b, u16 word) { Link(a, b, word, word); }
+
+void CRegionNode::Link(CRegionNode& a, CRegionNode& b, u16 word, u16 returnWord) {
   AddLinkInOrder(a, b, word);
-  AddLinkInOrder(b, a, word);
+  AddLinkInOrder(b, a, returnWord);
 }
 
 i32 CRegionNode::FindLink(const CRegionNode* node) const {

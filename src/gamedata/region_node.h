@@ -35,6 +35,8 @@ class CRegionNode : public CRefCounted {
   // Both nodes get the same word and a counted reference to each other, each link in its place
   // by the neighbour (sector, layer and pass, cell) and the word, not by the order of linking.
   static void Link(CRegionNode& a, CRegionNode& b, u16 word);
+  // The same with b's word for its way back to a.
+  static void Link(CRegionNode& a, CRegionNode& b, u16 word, u16 returnWord);
   // Removes this node's last link to node; answers 1 also when there is none.
   i32 RemoveLink(const CRegionNode* node);
   // The index of the last link to node, or -1.

@@ -71,7 +71,7 @@ void CHuman::TakeVoicePack(CObjectOwner* globalPlayer, bool replace) {
     WriteTraceLog("Human %d: sound pack %d cannot be had, the human stays silent\n", recordId, pack);
 }
 
-void CHuman::SetVoice(CObjectOwner* globalPlayer) { TakeVoicePack(globalPlayer, true); }
+void CHuman::ReloadSoundPack(CObjectOwner* player) { TakeVoicePack(player, true); }
 
 void CHuman::EnsureSoundPack() { TakeVoicePack(OwnerPlayer(), false); }
 

@@ -115,7 +115,7 @@ class CHuman : public CWeaponOf<CObjectHuman> {
   bool IsDying() const { return lifeState == kPhaseDying; }
 
   // Voice: the record's sound pack when the player has voices on.
-  void SetVoice(CObjectOwner* globalPlayer);
+  void ReloadSoundPack(CObjectOwner* player) override;
   void EnsureSoundPack();
 
   // Postures, animations and body phases.

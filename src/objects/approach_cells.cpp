@@ -60,12 +60,16 @@ void ForEachNeighbour(const CFootprintStand& stand, bool withCorners, F&& visit)
       if (edge >> (8 * (4 - row) + (4 - col)) & 1) visit(stand.x - ax + col, stand.y - ay + row);
 }
 
+CCellRect StandRect(const CFootprintStand& stand) {
+  return stand.oneCell ? CCellRect{stand.x, stand.y, stand.x + 1, stand.y + 1}
+                       : GetFootprintRectAt(stand.code, stand.x, stand.y);
+}
+
 i32 Search(const CFootprintStand& stand, const CApproachQuery& query, const CSearchRules& rules,
            CMapPos* out) {
   i32 refCellX = query.reference.CellX();
   i32 refCellY = query.reference.CellY();
-  CCellRect footprint = stand.oneCell ? CCellRect{stand.x, stand.y, stand.x + 1, stand.y + 1}
-                                      : GetFootprintRectAt(stand.code, stand.x, stand.y);
+  CCellRect footprint = StandRect(stand);
   i32 best = 0x7FFFFFFF;
   i32 bestScore = 0;
   bool bestFree = false;
@@ -116,6 +120,10 @@ i32 FindFlatApproachCellAt(const CFootprintStand& stand, const CApproachQuery& q
   rules.byFlatness = true;
   rules.groundHeight = groundHeight;
   return Search(stand, query, rules, out);
+}
+
+i32 ApproachCellSlope(const CFootprintStand& stand, i32 groundHeight, i32 x, i32 y) {
+  return CornerSlope(stand, StandRect(stand), groundHeight, x, y);
 }
 
 i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out,

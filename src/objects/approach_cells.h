@@ -29,6 +29,9 @@ i32 FindApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query
 // a shallows cell last), the distance second; the footprint's own corners count at groundHeight.
 i32 FindFlatApproachCellAt(const CFootprintStand& stand, const CApproachQuery& query,
                            i32 groundHeight, CMapPos* out);
+// The slope score FindFlatApproachCellAt gives cell (x, y) beside the stand: the spread of its
+// corner altitudes, 0 below 32, a shallows cell last.
+i32 ApproachCellSlope(const CFootprintStand& stand, i32 groundHeight, i32 x, i32 y);
 // Edge and corner neighbours that can be stepped to from the standing cell; the reference
 // cell is free only when referenceFree, and units are not looked at when ignoreUnits.
 i32 FindAdjacentCellAt(const CFootprintStand& stand, const CApproachQuery& query, CMapPos* out,

@@ -92,6 +92,9 @@ class CObjectHuman : public CObjectWeapon {
   virtual void HandleDeath() {}
   // The loaded sounds of the human's voice pack, or null.
   virtual CRefCounted* GetVoicePack() { return nullptr; }
+  // Takes the voice pack again for the player the human speaks for; nothing when that player
+  // hears no voices.
+  virtual void ReloadSoundPack(CObjectOwner* player) { (void)player; }
 
   // What the weapon a human mans asks of it: the ticks before a seated shot leaves.
   virtual i32 StartSeatFiring() { return 0; }

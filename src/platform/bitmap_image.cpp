@@ -34,7 +34,7 @@ const char* BitmapResultName(BitmapResult result) {
   return "unknown";
 }
 
-BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image) {
+BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image, u32 maxSide) {
   if (image == nullptr) return BitmapResult::kBadHeader;
   *image = BitmapImage();
   if (bytes == nullptr || size < kFileHeaderBytes + kInfoHeaderBytes) return BitmapResult::kTooShort;
@@ -50,7 +50,7 @@ BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image) {
   if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return BitmapResult::kBadSize;
   const bool topDown = rawHeight < 0;
   const u32 height = u32(topDown ? -rawHeight : rawHeight);
-  if (u32(width) > kBitmapMaxSide || height > kBitmapMaxSide) return BitmapResult::kBadSize;
+  if (u32(width) > maxSide || height > maxSide) return BitmapResult::kBadSize;
   const u32 bits = ReadU16(info + 14);
   if (bits != 8 && bits != 24 && bits != 32) return BitmapResult::kBadFormat;
 

@@ -29,8 +29,8 @@ struct BitmapImage {
   std::vector<u32> pixels;  // 0xFFRRGGBB, top row first
 };
 
-// On failure image stays empty.
-BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image);
+// On failure image stays empty. A side above maxSide is kBadSize.
+BitmapResult ReadBitmapImage(const u8* bytes, size_t size, BitmapImage* image, u32 maxSide = kBitmapMaxSide);
 // A managed X8R8G8B8 texture of one level; on failure *texture stays null.
 BitmapResult CreateTextureFromBitmap(IGfxDevice* device, const u8* bytes, size_t size, IGfxTexture** texture);
 

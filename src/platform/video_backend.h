@@ -30,6 +30,10 @@ class BackEnd {
   virtual void UpdateNativeWindow(WindowHandle window, const NativeWindowState& state) = 0;
   virtual void Raise(WindowHandle window) = 0;
   virtual void Present(WindowHandle window) = 0;
+  // Shows a picture of PaintWindowPixels; a back end without a display has nothing to do.
+  virtual void PaintPixels(WindowHandle window, const u32* pixels, i32 width, i32 height) {
+    (void)window, (void)pixels, (void)width, (void)height;
+  }
   // Turns pending device events into messages through the Deliver functions below.
   virtual void PumpEvents() = 0;
   // Blocks up to timeoutMs until a device event or Wake(); false when the back end cannot wait.

@@ -56,6 +56,9 @@ struct WindowRecord {
   bool dirty = false;   // the mirror is behind
   u64 presents = 0;
   std::deque<std::string> drawn;
+  std::vector<u32> pixels;  // of PaintWindowPixels
+  i32 pixelsWidth = 0;
+  i32 pixelsHeight = 0;
 };
 
 // Lock order: system, then a queue. Back ends and window procedures are called unlocked.
@@ -753,6 +756,35 @@ bool PresentWindow(WindowHandle window) {
     native = record->native;
   }
   if (native && IsMainThread() && system.backEnd) system.backEnd->Present(window);
+  return true;
+}
+
+bool PaintWindowPixels(WindowHandle window, const u32* pixels, i32 width, i32 height) {
+  constexpr i32 kMaxPictureSide = 16384;
+  if (pixels == nullptr || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+    return false;
+  WindowSystem& system = System();
+  bool native = false;
+  {
+    std::lock_guard<std::mutex> guard(system.lock);
+    WindowRecord* record = FindLocked(window);
+    if (record == nullptr) return false;
+    record->pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+    record->pixelsWidth = width;
+    record->pixelsHeight = height;
+    native = record->native;
+  }
+  if (native && IsMainThread() && system.backEnd) system.backEnd->PaintPixels(window, pixels, width, height);
+  return true;
+}
+
+bool GetWindowPixels(WindowHandle window, std::vector<u32>* pixels, i32* width, i32* height) {
+  std::lock_guard<std::mutex> guard(System().lock);
+  const WindowRecord* record = FindLocked(window);
+  if (record == nullptr || record->pixels.empty()) return false;
+  if (pixels != nullptr) *pixels = record->pixels;
+  if (width != nullptr) *width = record->pixelsWidth;
+  if (height != nullptr) *height = record->pixelsHeight;
   return true;
 }
 

@@ -185,6 +185,14 @@ bool SetForegroundWindow(WindowHandle window);
 i32 ShowCursor(bool show);
 bool IsCursorShown();
 
+// A picture the program paints into the window itself, without a graphics device: width x
+// height pixels 0xFFRRGGBB, top row first, at the client's top left. The window keeps a copy
+// (what the headless back end shows) and the SDL back end puts it on the window's surface.
+// False for a window that is not there or a size of 0 or above 16384 a side.
+bool PaintWindowPixels(WindowHandle window, const u32* pixels, i32 width, i32 height);
+// The last picture painted; false when none was.
+bool GetWindowPixels(WindowHandle window, std::vector<u32>* pixels, i32* width, i32* height);
+
 // One finished frame of the window: counted, and shown by the SDL back end.
 bool PresentWindow(WindowHandle window);
 u64 PresentCount(WindowHandle window);

@@ -173,6 +173,20 @@ class SdlBackEnd final : public BackEnd {
     SDL_UpdateWindowSurface(found->second.window);
   }
 
+  void PaintPixels(WindowHandle window, const u32* pixels, i32 width, i32 height) override {
+    auto found = mirrors_.find(window);
+    if (found == mirrors_.end()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
+    if (surface == nullptr) return;
+    // SDL reads the pixels in place and never writes them.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<u32*>(pixels), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr) return;
+    SDL_BlitSurface(picture, nullptr, surface, nullptr);
+    SDL_FreeSurface(picture);
+    SDL_UpdateWindowSurface(found->second.window);
+  }
+
   void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
   void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
   void SetTextInputRect(WindowHandle, const Rect& rect) override {

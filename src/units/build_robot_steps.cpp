@@ -48,10 +48,16 @@ bool MayReshapeCorner(i32 x, i32 y, i32 layer) {
   return true;
 }
 
+constexpr u8 kFrameStatusBits = 0x07;
+
 bool StillBuilding(CGeneric* object) {
   if (!object || !object->IsActive()) return false;
+  // The frame's status byte, read as the root object's flag byte: its low bits are the frame's
+  // stamped events (opening, closing, set down) until the sound module takes them, and while
+  // one is pending the unit leaves the frame to itself.
   if (CBuilding* building = AsBuilding(object))
-    return building->kind == kBuildingFrame && building->state == u32(kFrameOpening);
+    return building->kind == kBuildingFrame && building->state == u32(kFrameOpening) &&
+           (building->flagByte & kFrameStatusBits) == 0;
   return IsOfClass(object->GetClassId(), kClassConstructionSite);
 }
 

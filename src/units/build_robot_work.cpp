@@ -6,7 +6,6 @@
 #include "buildings/building.h"
 #include "core/direction_math.h"
 #include "effects/attached_effect.h"
-#include "objects/approach_cells.h"
 #include "objects/footprints.h"
 #include "objects/object_creation.h"
 #include "objects/object_mesh.h"
@@ -14,6 +13,7 @@
 #include "units/build_robot.h"
 #include "units/construction_cells.h"
 #include "units/construction_placement.h"
+#include "units/place_near_object.h"
 #include "units/unit_record.h"
 
 namespace {
@@ -173,16 +173,12 @@ i32 CBuildRobot::ComputeWorkCell() {
       own();
       return workCellX;
     }
-    CFootprintStand stand;
-    stand.code = site->GetFootprintCode(jobDirection);
-    stand.oneCell = site->IsOneCell();
-    stand.x = jobX, stand.y = jobY, stand.level = jobLevel;
-    CApproachQuery query;
-    query.reference = position;
-    query.mode = std::min(GetMovementClassOfRecord(), 2);
-    CMapPos found;
-    if (FindApproachCellAt(stand, query, &found))
-      at(found, found.z);
+    const i32 height =
+        FootprintReferenceHeight(site->GetFootprintCode(jobDirection), jobX, jobY, jobLevel, WorldRect());
+    CPlaceCell found;
+    if (FindPlaceNextToFootprint(*site, jobX, jobY, jobLevel, jobDirection, position,
+                                 GetMovementClassOfRecord(), height, nullptr, &found))
+      at({u16(found.x), u16(found.y), 0}, found.level);
     else
       at({jobX, jobY, 0}, jobLevel);
     return workCellX;

@@ -4,8 +4,10 @@
 #include "gamedata/cell_distance.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
+#include "objects/approach_cells.h"
 #include "objects/footprints.h"
 #include "objects/map_object.h"
+#include "terrain_analysis/flatness_tests.h"
 
 namespace {
 
@@ -36,9 +38,11 @@ bool MovementClassAccepts(i32 movementClass, i32 terrainClass) {
 }
 
 bool FindPlaceNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level, u8 direction,
-                              const CMapPos& from, i32 movementClass, const CPlaceCell* own,
-                              CPlaceCell* out) {
+                              const CMapPos& from, i32 movementClass, i32 referenceHeight,
+                              const CPlaceCell* own, CPlaceCell* out) {
+  const CFootprintStand stand{object.GetFootprintCode(direction), object.IsOneCell(), x0, y0, level};
   i32 best = 0x7FFFFFFF;
+  i32 bestSlope = 0;
   for (i32 y = y0 - kFootprintReach; y <= y0 + kFootprintReach; ++y) {
     for (i32 x = x0 - kFootprintReach; x <= x0 + kFootprintReach; ++x) {
       if (!IsCellOnMap(x, y)) continue;
@@ -47,8 +51,12 @@ bool FindPlaceNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level, u8 
       const bool ownCell = own && own->x == x && own->y == y && own->level == level;
       if (!ownCell && CellObjectMarker(cellMaps.cellWords[CellIndex(x, y)], level) != 0) continue;
       const i32 d = OctagonalDistance(x * 256 + 128 - i32(from.x), y * 256 + 128 - i32(from.y));
-      if (d >= best) continue;
+      const i32 slope = referenceHeight == kNoReferenceHeight
+                            ? 0
+                            : ApproachCellSlope(stand, referenceHeight, x, y);
+      if (best != 0x7FFFFFFF && (slope > bestSlope || (slope == bestSlope && d >= best))) continue;
       best = d;
+      bestSlope = slope;
       *out = {x, y, level};
     }
   }
@@ -58,7 +66,16 @@ bool FindPlaceNextToFootprint(CMapObject& object, i32 x0, i32 y0, i32 level, u8 
 bool FindPlaceNearObject(CMapObject& object, const CMapPos& from, i32 movementClass,
                          const CPlaceCell* own, CPlaceCell* out) {
   return FindPlaceNextToFootprint(object, object.GetCellX(), object.GetCellY(), object.GetLevel(),
-                                  object.angles.values[0], from, movementClass, own, out);
+                                  object.angles.values[0], from, movementClass, kNoReferenceHeight,
+                                  own, out);
+}
+
+i32 FootprintReferenceHeight(u32 code, i32 x, i32 y, i32 level, const CCellRect& bounds) {
+  i32 height = level == 0 && IsCellOnMap(x, y) ? i32(cellMaps.altitude[CellIndex(x, y)])
+                                               : kUpperLevelHeight;
+  i32 spare = 0;
+  ScanTerrainSlope(GetFootprintRectAt(code, x, y), bounds, height, spare);
+  return height;
 }
 
 CMapPos CellCentreOnGround(const CPlaceCell& cell) {

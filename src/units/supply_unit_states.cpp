@@ -69,7 +69,7 @@ i32 CSupplyUnit::SetSupplyCenter(CGeneric* building) {
     // Without a free cell beside the centre the dock point stays the loading point.
     if (FindPlaceNextToFootprint(*center, dock.CellX(), dock.CellY(), dock.Layer(),
                                  center->angles.values[0], position, GetMovementClassOfRecord(),
-                                 &own, &cell)) {
+                                 kNoReferenceHeight, &own, &cell)) {
       loadingPoint = CellCentreOnGround(cell);
       loadingDirection = u8(center->GetDirectionToCell(cell.x, cell.y) & 0xE0);
     }

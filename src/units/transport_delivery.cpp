@@ -7,6 +7,7 @@
 #include "gamedata/record_values.h"
 #include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
+#include "objects/object_parts.h"
 #include "objects/player_record.h"
 #include "units/transport.h"
 
@@ -45,6 +46,14 @@ bool CTransport::IsDropSiteCell(i32 x, i32 y, i32 level, CMapObject* building) {
 void CTransport::RegisterSlot() {
   CUnit::RegisterSlot();
   if (siteReserved) MarkDropSite(1);
+  // A loaded passenger has no voice yet: it speaks for its group's player, which need not be
+  // the transport's.
+  for (CCargoGroup* group : cargo) {
+    CObjectOwner* owner = group ? SlotPlayer(group->ownerSlot) : nullptr;
+    if (!owner) continue;
+    for (CObjectRef<>& entry : group->humans)
+      if (CObjectHuman* human = AsHuman(AsGenericOrNull(entry.Get()))) human->ReloadSoundPack(owner);
+  }
 }
 
 void CTransport::ReleaseDropSite() {

@@ -1,7 +1,9 @@
 // Where a carrier stands to set a building down or to lift one off: the cell the site's
 // direction and the approach side name, else the nearest cell beside the footprint.
 #include "buildings/building.h"
+#include "gamedata/level.h"
 #include "gamedata/record_values.h"
+#include "gamedata/worlds.h"
 #include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
 #include "units/place_near_object.h"
@@ -10,6 +12,13 @@
 namespace {
 
 constexpr i32 kOtherSide = 128;
+
+// The rectangle of the owner's world, else of the current one, else the whole map.
+CCellRect TransportWorldRect(CObjectOwner* owner) {
+  const i32 index = owner ? owner->GetWorldIndex() : -1;
+  CLevel* world = index >= 0 && index < kWorldCount && worlds[index] ? worlds[index] : currentWorld;
+  return world ? world->rect : CCellRect{0, 0, kMapSize, kMapSize};
+}
 
 bool IsSiteOnMap(i32 x, i32 y, i32 level) { return IsCellOnMap(x, y) && level >= 0 && level <= 1; }
 
@@ -36,9 +45,12 @@ i32 CTransport::FindDropPosition(i32 x, i32 y, i32 level, i32 direction) {
     return 1;
   }
   const CPlaceCell own{GetCellX(), GetCellY(), GetLevel()};
+  CMapObject& building = *GetReportedBuilding();
+  const i32 height = FootprintReferenceHeight(building.GetFootprintCode(u8(direction)), x, y, level,
+                                              TransportWorldRect(player));
   CPlaceCell found;
-  if (FindPlaceNextToFootprint(*GetReportedBuilding(), x, y, level, u8(direction), position,
-                               GetMovementClassOfRecord(), &own, &found)) {
+  if (FindPlaceNextToFootprint(building, x, y, level, u8(direction), position,
+                               GetMovementClassOfRecord(), height, &own, &found)) {
     lastDropPosition = CellOf(found);
     return 1;
   }

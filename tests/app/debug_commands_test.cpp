@@ -13,6 +13,7 @@
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "gamedata/level.h"
+#include "gamedata/level_console.h"
 #include "gamedata/parameter_fixture.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
@@ -196,8 +197,10 @@ TEST_F(DebugCommandsTest, GatedEntriesAnswerZeroUntilUnlockedOutsideMultiplayer)
   EXPECT_EQ(showAllObjects, 1u);
   for (i32 mode : {0, 1, 2}) {
     terrainDisplayMode = mode;
+    saveLevelsToDataFolder = 1;  // left on by an editor session
     ResetDebugState();  // a new game
     EXPECT_EQ(terrainDisplayMode, mode == 0 ? 1 : mode);
+    EXPECT_EQ(saveLevelsToDataFolder, 0);
   }
   EXPECT_EQ(showAllObjects, 0u);
   EXPECT_EQ(Run("AcceptNumber 3"), "0");

@@ -36,10 +36,12 @@ class TSeenUnit : public CMapObject {
   i32 TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32 crewDamage, i32, i32,
                  i32) override {
     hits.push_back({damage, crewDamage});
+    refsDuringHit = GetRefCount();
     return 0;
   }
   CObjectOwner* owner = nullptr;
   std::vector<std::pair<i32, i32>> hits;
+  u32 refsDuringHit = 0;
 };
 
 class DebugWorldCommandsTest : public MapObjectTest {
@@ -76,6 +78,7 @@ class DebugWorldCommandsTest : public MapObjectTest {
     local.ReleaseLinks();
     GameSession().localGameInterface = nullptr;
     GameSession().gameMode = kGameModeStartup;
+    PickedObject.Release();
     ResetDebugState();
     gameViews.views[0] = nullptr;
     CameraTable.RemoveAll();
@@ -144,6 +147,14 @@ TEST_F(DebugWorldCommandsTest, MinesCoverTheSquareAroundTheCameraInsideTheWorld)
   EXPECT_FALSE(Mined(60, 16));
 }
 
+TEST_F(DebugWorldCommandsTest, AWorldWithoutWidthTakesNoMine) {
+  level.rect = CCellRect{30, 0, 30, 64};
+  AimAt(30.0f, 30.0f);
+  EXPECT_EQ(LayMines(), 1);
+  EXPECT_TRUE(AllMined(0, 0, 63, 63, false));
+  EXPECT_EQ(KillVisibleEnemies(), 1);
+}
+
 TEST_F(DebugWorldCommandsTest, OnlyTheEnemiesSeenOnDrawnCellsOfTheViewsLayerAreDestroyed) {
   DrawCells(10, 10, 20, 20);
   const u16 seen = local.GetPlayerBit();
@@ -156,6 +167,30 @@ TEST_F(DebugWorldCommandsTest, OnlyTheEnemiesSeenOnDrawnCellsOfTheViewsLayerAreD
   EXPECT_EQ(KillVisibleEnemies(), 1);
   EXPECT_EQ(target->hits, (std::vector<std::pair<i32, i32>>{{32767, 32767}}));
   for (TSeenUnit* spared : {unseen, own, beyond, hiddenCell}) EXPECT_TRUE(spared->hits.empty());
+}
+
+TEST_F(DebugWorldCommandsTest, CursorCommandsDamageThePickedObjectWhileHoldingIt) {
+  struct Case {
+    i32 (*command)(i32);
+    i32 value;
+    std::pair<i32, i32> hit;
+  };
+  const Case cases[] = {
+      {[](i32) { return KillCursorObject(); }, 0, {32767, 32767}},
+      {DamageCursorObject, 40, {40, 0}},
+      {CrewDamageCursorObject, 7, {0, 7}},
+  };
+  for (const Case& c : cases) {
+    PickedObject.Release();
+    EXPECT_EQ(c.command(c.value), 0) << "nothing picked";
+    TSeenUnit* unit = Put(&enemy, 12, 12, 0);
+    PickedObject.Reset(unit);
+    const u32 refs = unit->GetRefCount();
+    EXPECT_EQ(c.command(c.value), 1);
+    EXPECT_EQ(unit->hits, (std::vector<std::pair<i32, i32>>{c.hit}));
+    EXPECT_EQ(unit->refsDuringHit, refs + 1) << "the command holds its own reference";
+    EXPECT_EQ(unit->GetRefCount(), refs);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/captured_demo_frames.h"
 #include "app/installation_fixture.h"
+#include "app/splash_screen.h"
 #include "app/startup.h"
 #include "audio/mpeg_audio_stream.h"
 #include "audio/music_tracks.h"
@@ -134,12 +135,19 @@ TEST_F(DemoDataTest, EveryWritingGivesTheSameFolder) {
         << file;
 }
 
+TEST_F(DemoDataTest, TheSplashPictureIsABitmapTheSplashShows) {
+  CSplashScreen splash;
+  ASSERT_TRUE(LoadSplashBitmap(splash, (data.Game() + "/wdfiles/spg.wd1").c_str()));
+  EXPECT_EQ(splash.width, 320);
+  EXPECT_EQ(splash.height, 200);
+}
+
 TEST_F(DemoDataTest, EveryRecordLoadsAndResolvesItsReferences) {
   ASSERT_EQ(parameterLoader->LoadParameters(), 1);
   EXPECT_EQ(ApplyRecordDescriptors(), 1) << "a size or a reference does not fit";
   for (const char* name : {"TANK", "ARMOUREDCAR", "ARTILLERY", "ENEMYTANK", "SQUAD", "RIFLEMAN",
                            "GUNNER", "BARRACKS", "DEPOT", "HOUSE", "WALL", "GATE", "BRIDGE",
-                           "TREE", "MINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL", "BUILDROBOT"}) {
+                           "TREE", "MINE", "EDMINE", "CRATE", "NPOINT", "SPOINT", "TANKGUN", "SHELL", "BUILDROBOT"}) {
     const i32 id = GetRecordIdByName(name);
     ASSERT_NE(id, ::kNoRecord) << name;
     const CRecordEntry* record = GetRecordEntry(id);

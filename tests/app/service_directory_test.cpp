@@ -50,6 +50,7 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
     if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"boundary", "unit search caches"},
+      {"boundary", "passage targets"},
       {"boundary", "parameter set listener"},
       {"placeholder", "command keys"},
       {"boundary", "online lobby"},

@@ -3,11 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/registry_settings.h"
 #include "platform/registry.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "support/bitmap_file_writer.h"
 #include "support/temp_folder.h"
+
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define ORVANTA_TEST_SDL 1
+#endif
 
 namespace {
 
@@ -94,5 +106,144 @@ TEST(SplashScreenTest, MissingBitmapEndsTheThread) {
   CloseSplash(splash);
   CloseRegistryRoots();
 }
+
+// 3 x 2 pixels, each coded by its place.
+std::vector<u32> CodedPixels() {
+  std::vector<u32> pixels;
+  for (u32 y = 0; y < 2; ++y)
+    for (u32 x = 0; x < 3; ++x) pixels.push_back(0x400000 * (x + 1) | 0x2000 * (y + 1) | (x * 16 + y + 1));
+  return pixels;
+}
+
+std::string FileText(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+u32 RunSplashThread(void* splash) { return RunSplashWindow(*static_cast<CSplashScreen*>(splash)); }
+
+// The pixels the splash window was painted with, waiting a while for the thread to paint them.
+bool WaitForPainted(CSplashScreen& splash, platform::WindowHandle* window, std::vector<u32>* pixels,
+                    i32* width, i32* height) {
+  for (i32 tries = 0; tries < 2000; ++tries) {
+    *window = splash.window.load();
+    if (*window != 0 && platform::GetWindowPixels(*window, pixels, width, height)) return true;
+    platform::Sleep(1);
+  }
+  return false;
+}
+
+TEST(SplashScreenTest, TheBitmapsPixelsReachTheWindowUnchangedInEitherRowOrder) {
+  TempFolder folder;
+  std::vector<u32> expected;
+  for (u32 p : CodedPixels()) expected.push_back(0xFF000000 | p);
+  for (i32 rows : {2, -2}) {
+    SCOPED_TRACE(rows);
+    testing_support::BitmapLayout layout;
+    layout.width = 3;
+    layout.height = rows;
+    layout.pixels = CodedPixels();
+    ASSERT_TRUE(TempFolder::WriteText(folder.Host("spg.wd1"), FileText(testing_support::BuildBitmapFile(layout))));
+    CSplashScreen splash;
+    ASSERT_TRUE(LoadSplashBitmap(splash, folder.Game("spg.wd1").c_str()));
+    EXPECT_EQ(splash.width, 3);
+    EXPECT_EQ(splash.height, 2);
+    splash.runFlag = 1;
+    splash.thread.Start(RunSplashThread, &splash);
+    platform::WindowHandle window = 0;
+    std::vector<u32> painted;
+    i32 width = 0, height = 0;
+    ASSERT_TRUE(WaitForPainted(splash, &window, &painted, &width, &height));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(painted, expected);
+    CloseSplash(splash);
+    splash.thread.Join();
+    EXPECT_FALSE(platform::IsWindow(window));
+    EXPECT_EQ(splash.window.load(), 0u);
+  }
+}
+
+TEST(SplashScreenTest, FilesThatAreNoShowableBitmapOpenNoWindow) {
+  TempFolder folder;
+  testing_support::BitmapLayout empty;
+  empty.width = 8;
+  empty.height = 0;
+  testing_support::BitmapLayout oneBit;
+  oneBit.width = 8;
+  oneBit.height = 2;
+  oneBit.bits = 1;
+  oneBit.pixels.assign(16, 0);
+  const std::pair<const char*, std::string> files[] = {
+      {"empty", FileText(testing_support::BuildBitmapFile(empty))},
+      {"onebit", FileText(testing_support::BuildBitmapFile(oneBit))},
+  };
+  for (const auto& [name, bytes] : files) ASSERT_TRUE(TempFolder::WriteText(folder.Host(name), bytes));
+  for (const char* name : {"missing", "empty", "onebit"}) {
+    CSplashScreen splash;
+    EXPECT_FALSE(LoadSplashBitmap(splash, folder.Game(name).c_str())) << name;
+    EXPECT_EQ(OpenSplashWindow(splash), 0u) << name;
+  }
+}
+
+TEST(SplashScreenTest, ABitmapCutAtAnyByteIsRefusedWhole) {
+  TempFolder folder;
+  testing_support::BitmapLayout layout;
+  layout.width = 3;
+  layout.height = 2;
+  layout.pixels = CodedPixels();
+  const std::string whole = FileText(testing_support::BuildBitmapFile(layout));
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    ASSERT_TRUE(TempFolder::WriteText(folder.Host("cut"), whole.substr(0, cut)));
+    CSplashScreen splash;
+    EXPECT_EQ(LoadSplashBitmap(splash, folder.Game("cut").c_str()), cut == whole.size()) << cut;
+    EXPECT_EQ(splash.image.pixels.empty(), cut != whole.size()) << cut;
+  }
+}
+
+#ifdef ORVANTA_TEST_SDL
+bool DisplayPresent() {
+  const char* x11 = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+TEST(SplashScreenTest, UnderSdlTheMainThreadShowsThePictureUntilTheSplashCloses) {
+  if (!platform::SdlBackEndBuilt()) GTEST_SKIP() << "built without SDL2";
+  if (!DisplayPresent()) GTEST_SKIP() << "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  TempFolder folder;
+  // 9 x 9: a centre pixel of its own colour in a field of another.
+  std::vector<u32> pixels(81, 0x204080);
+  pixels[40] = 0xC06010;
+  ASSERT_TRUE(TempFolder::WriteText(folder.Host("spg.wd1"),
+                                    FileText(testing_support::BuildBitmapFile({9, 9, 24, 0, {}, {}, pixels}))));
+  platform::ShutdownVideo();
+  ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Sdl));
+  CSplashScreen splash;
+  ASSERT_TRUE(LoadSplashBitmap(splash, folder.Game("spg.wd1").c_str()));
+  const platform::WindowHandle window = OpenSplashWindow(splash);
+  ASSERT_NE(window, 0u);
+  for (i32 n = 0; n < 5; ++n) {
+    platform::WindowMessage message;
+    while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
+  }
+  SDL_Window* native = nullptr;
+  for (u32 id = 1; id < 64 && native == nullptr; ++id) native = SDL_GetWindowFromID(id);
+  ASSERT_NE(native, nullptr);
+  SDL_Surface* surface = SDL_GetWindowSurface(native);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(SDL_LockSurface(surface), 0);
+  const u8* row = static_cast<const u8*>(surface->pixels) + 4 * surface->pitch;
+  u32 value = 0;
+  std::memcpy(&value, row + 4 * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+  SDL_UnlockSurface(surface);
+  u8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, surface->format, &r, &g, &b);
+  EXPECT_EQ(r, 0xC0);
+  EXPECT_EQ(g, 0x60);
+  EXPECT_EQ(b, 0x10);
+  CloseSplash(splash);
+  EXPECT_FALSE(platform::IsWindow(window));
+  EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(native)), nullptr);
+  platform::ShutdownVideo();
+}
+#endif
 
 }  // namespace

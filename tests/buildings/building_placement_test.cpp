@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "building_fixture.h"
+#include "core/object_list.h"
 #include "gamedata/cell_word.h"
+#include "players/vehicle_operations.h"
 
 namespace {
 
@@ -198,6 +200,49 @@ TEST_F(BuildingPlacementCheckTest, ANeighbourBuildingBlocksOnlyAboveFortyEightAp
     EXPECT_EQ(probe->CanPlaceAt({60, 60, 0}, 0, 0, 0), answer) << difference;
     neighbour->Remove(0, nullptr);
   }
+}
+
+// A transport of the player's that claims only (41, 41) for a kit.
+class TClaimingTransport : public COwnedObject {
+ public:
+  TClaimingTransport() { flags = kFlagInitialized | kFlagActive; }
+  u32 GetClassId() const override { return kClassTransport; }
+};
+struct TClaims : IVehicleOperations {
+  bool ReservesCell(CGeneric&, i32 x, i32 y, i32 layer) override {
+    return x == 41 && y == 41 && layer == 0;
+  }
+};
+
+TEST_F(BuildingPlacementCheckTest, ACellATransportMarksPassesAHumanViewUnlessItClaimsIt) {
+  TClaims claims;
+  ScopedService<IVehicleOperations> claimService{vehicleOperations, claims};
+  // A human's part in world 0, building where it stands.
+  CGlobalPlayer slot;
+  slot.kind = kPlayerHuman;
+  slot.playerBit = player.GetPlayerBit();
+  slot.worldPlayers[0] = &player;
+  CGlobalPlayer* const savedSlot = globalPlayers[3];
+  globalPlayers[3] = &slot;
+  player.globalPlayer = &slot;
+  player.world = &level;
+  player.worldIndex = 0;
+  player.kind = kOwnerHuman;
+  TClaimingTransport* truck = new TClaimingTransport;
+  for (const auto& [x, answer] : {std::pair{40, kPlaceAllowed}, std::pair{41, 0}}) {
+    std::memset(cellMaps.cellWords, 0, sizeof cellMaps.cellWords);
+    cellMaps.cellWords[Index(x, 41)] |= 3u << 12;  // layer 0's occupant kind: a transport
+    DeleteObjectList(player.units);
+    AddToObjectList(player.units, truck);
+    CBuilding* building = Make("Block", &player);
+    EXPECT_EQ(building->CanPlaceAt({40, 40, 0}, 0, 0, 1), answer) << x;
+    EXPECT_EQ(building->CanPlaceAt({40, 40, 0}, 0, 0, 0), 0) << "outside a player's view " << x;
+  }
+  DeleteObjectList(player.units);
+  truck->Release();
+  slot.worldPlayers[0] = nullptr;
+  player.globalPlayer = nullptr;
+  globalPlayers[3] = savedSlot;
 }
 
 }  // namespace

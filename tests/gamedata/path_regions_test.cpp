@@ -9,7 +9,10 @@
 #include <tuple>
 #include <vector>
 
+#include "gamedata/passage_targets.h"
+#include "gamedata/route_search.h"
 #include "support/path_maps.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -277,6 +280,60 @@ TEST(PathRegions, SectorOfMoreThan255RegionsStopsNumberingAndStaysConsistent) {
   }
   UpdatePathSectors(world.level, sector, 0);
   EXPECT_EQ(list.GetSize(), kMaxSectorRegions);
+}
+
+// A passage at (20, 20) that leads to (100, 100), as a passage object would name it.
+struct TPassageTargets : IPassageTargets {
+  bool FindPassageTarget(i32 x, i32 y, i32 layer, CMapPos* target) override {
+    if (x != 20 || y != 20 || layer != 0) return false;
+    *target = CMapPos{100, 100, 0};
+    return true;
+  }
+};
+
+TEST(PathRegions, APassageCellLinksItsRegionsOneWayToTheRegionsOfItsTarget) {
+  CPathWorld world;
+  cellMaps.cellWords[CellIndex(20, 20)] |= kCellPassage;
+  world.Build();
+  const CRegionGraph withMark = CaptureRegionGraph();
+  cellMaps.cellWords[CellIndex(20, 20)] &= ~kCellPassage;
+  UpdatePathSectors(world.level, world.level.rect, 0);
+  EXPECT_TRUE(withMark == CaptureRegionGraph()) << "unserved, the mark changes nothing";
+
+  TPassageTargets targets;
+  testing_support::ScopedService<IPassageTargets> served(passageTargets, targets);
+  cellMaps.cellWords[CellIndex(20, 20)] |= kCellPassage;
+  UpdatePathSectors(world.level, world.level.rect, 0);
+  UpdatePathSectors(world.level, {16, 16, 32, 32}, 0);  // a relink keeps one passage link
+  for (i32 k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    CRegionNode* from = RegionNodeOfCell(20, 20, 0, k);
+    CRegionNode* to = RegionNodeOfCell(100, 100, 0, k);
+    ASSERT_TRUE(from && to);
+    const i32 there = from->FindLink(to);
+    const i32 back = to->FindLink(from);
+    ASSERT_GE(there, 0);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(from->links[there], 256 | kLinkPassage);
+    EXPECT_EQ(to->links[back], 256 | kLinkPassage | kLinkDisabled);
+    i32 passages = 0;
+    for (i32 i = 0; i < from->LinkCount(); ++i) passages += (from->links[i] & kLinkPassage) != 0;
+    EXPECT_EQ(passages, 1);
+  }
+
+  // The sector-graph search goes through the passage and tells the route so; not back.
+  CRegionNode& from = *RegionNodeOfCell(20, 20, 0, 0);
+  CRegionNode& to = *RegionNodeOfCell(100, 100, 0, 0);
+  EXPECT_EQ(SectorGraphDistance(from, to), 256u);
+  CRegionRoute route;
+  u32 passageBits = 0;
+  TraceSectorRoute(from, to, route, passageBits);
+  EXPECT_EQ(route.GetSize(), 2);
+  EXPECT_EQ(passageBits, 1u);
+  EXPECT_GT(SectorGraphDistance(to, from), 256u) << "the way back walks";
+  CRegionRoute walked;
+  TraceSectorRoute(to, from, walked, passageBits);
+  EXPECT_EQ(passageBits, 0u);
 }
 
 }  // namespace

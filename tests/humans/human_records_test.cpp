@@ -160,9 +160,9 @@ TEST_F(HumanRecordTest, AMissingSoundPackLeavesTheHumanSilentAndLoaded) {
     ASSERT_TRUE(loaded.human);
     EXPECT_NE(loaded.human->GetVoicePack(), nullptr);
   }
-  talker->SetVoice(&red);
+  talker->ReloadSoundPack(&red);
   EXPECT_EQ(talker->GetVoicePack(), nullptr) << "a player without voices changes nothing";
-  talker->SetVoice(&voiced);
+  talker->ReloadSoundPack(&voiced);
   EXPECT_NE(talker->GetVoicePack(), nullptr);
 }
 

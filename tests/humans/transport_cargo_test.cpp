@@ -301,4 +301,70 @@ TEST_F(TransportThreeGroupsTest, ASavedUnitCarriesTheGroupsInItsCargoFormAndCome
   EXPECT_EQ(restored->passengerCount, 9) << "applying again replaces the cargo";
 }
 
+// Soldiers with a voice pack, boarded by a player who hears no voices into a group that
+// belongs to one who does.
+class TransportVoicesTest : public SquadBoardingTest {
+ protected:
+  TransportVoicesTest() {
+    std::vector<ParRecord> records = BoardingRecords();
+    ParRecord talker = SoldierRecord("Talker");
+    Link(talker, 45, "Talkers");
+    Link(talker, kHumanValueVoicePack, "Voices");
+    records.push_back(talker);
+    records.push_back(SquadRecord("Talkers", {"Talker", "Talker", "Talker"}));
+    LoadHumans(records, {AnimationRecord("Moves"), DataRecord("Voices", 8)});
+    pack = new FakeResource("voices");
+    FakeSoundPacks()[GetRecordIdByName("Voices")] = pack;
+  }
+  FakeResource* pack = nullptr;
+};
+
+TEST_F(TransportVoicesTest, ALoadedTransportsPassengersTakeTheirGroupPlayersVoice) {
+  // Made without an owner, the archive holds nothing but the transport, its humans and squad.
+  CTransport* carrier = Create<CTransport>("Carrier", nullptr, 21, 20);
+  CHumanSquad* squad = MakeSquad("Talkers", nullptr, 15, 22);
+  for (i32 s = 0; s < 3; ++s) ASSERT_TRUE(carrier->Load(squad, squad->GetMember(s), 0));
+  ASSERT_EQ(carrier->cargo.GetSize(), 1);
+  carrier->cargo[0]->ownerSlot = 3;  // the voiced player's colour
+  std::vector<CGeneric*> written;
+  for (CObjectRef<>& human : carrier->cargo[0]->humans) written.push_back(AsGeneric(human.Get()));
+  written.push_back(carrier->cargo[0]->sourceSquad.Get());
+  auto save = [&](CTransport& transport, const std::vector<CGeneric*>& objects) {
+    return SavedBytes([&](CArchiveStream& archive) {
+      for (CGeneric* object : objects) archive.WriteObjectRef(object);
+      transport.Save(archive);
+    });
+  };
+  std::vector<u8> saved = save(*carrier, written);
+
+  u8* buffer = saved.data();
+  u32 size = u32(saved.size());
+  CArchiveStream archive(new CMemoryStream(&buffer, &size, kModeRead));
+  std::vector<CRefPtr<CGeneric>> read;
+  for (size_t n = 0; n < written.size(); ++n) {
+    CSerializable* object = nullptr;
+    ASSERT_TRUE(archive.ReadObjectRef(object));
+    read.emplace_back(dynamic_cast<CGeneric*>(object));
+  }
+  CRefPtr<CTransport> back;
+  back.Attach(new CTransport);
+  ASSERT_TRUE(back->Load(archive));
+  ASSERT_TRUE(archive.IsGood());
+  back->player = &enemy;  // as the world's load links it; it hears no voices
+  const u32 refs = pack->GetRefCount();
+  for (i32 n = 0; n < 3; ++n) EXPECT_EQ(AsHuman(read[n].Get())->GetVoicePack(), nullptr) << n;
+  std::vector<CGeneric*> readBack;
+  for (CRefPtr<CGeneric>& object : read) readBack.push_back(object.Get());
+  const std::vector<u8> loaded = save(*back, readBack);
+  back->RegisterSlot();
+  for (i32 n = 0; n < 3; ++n) EXPECT_EQ(AsHuman(read[n].Get())->GetVoicePack(), pack) << n;
+  EXPECT_EQ(pack->GetRefCount(), refs + 3) << "one reference for each passenger";
+
+  EXPECT_EQ(save(*back, readBack), loaded) << "the voices change nothing saved";
+  back->Remove(0, nullptr);
+  back->ReleaseLinks(0);
+  for (CRefPtr<CGeneric>& object : read)
+    if (object) object->ReleaseLinks(0);
+}
+
 }  // namespace

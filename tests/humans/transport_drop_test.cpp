@@ -304,4 +304,15 @@ TEST_F(TransportDropTest, TheDropPositionIsTheApproachSideOrTheNearestCellBeside
   EXPECT_EQ(CTransport::lastPickUpPosition, (CMapPos{u16(kSiteX - 1), kSiteY, 0})) << "the carrier's own cell";
 }
 
+TEST_F(TransportDropTest, OnASlopeTheCarrierSetsTheBuildingDownFromTheLevelSide) {
+  CTransport* carrier = CraneWithHut(kSiteX, kSiteY, 0);
+  PlacedHut(kSiteX, kSiteY + 1, "Wall");  // the approach side is taken: the search goes round
+  const i32 ground = cellMaps.altitude[CellIndex(kSiteX, kSiteY)];
+  // The carrier's own side and the north side rise from the site; the east side is level.
+  for (i32 y : {kSiteY, kSiteY + 1}) cellMaps.altitude[CellIndex(kSiteX - 1, y)] = u16(ground + 200);
+  for (i32 x : {kSiteX, kSiteX + 1}) cellMaps.altitude[CellIndex(x, kSiteY - 1)] = u16(ground + 200);
+  EXPECT_EQ(carrier->FindDropPosition(kSiteX, kSiteY, 0, 0), 1);
+  EXPECT_EQ(CTransport::lastDropPosition, (CMapPos{kSiteX + 1, kSiteY, 0}));
+}
+
 }  // namespace

@@ -142,6 +142,28 @@ TEST_F(HeadlessWindow, CreationShowTitleAndPlacementAreRecorded) {
   EXPECT_FALSE(IsWindowVisible(window));
 }
 
+TEST_F(HeadlessWindow, APaintedPictureIsKeptWithTheWindowAndTheLastOneWins) {
+  const WindowHandle window = MakeWindow();
+  ASSERT_NE(window, 0u);
+  std::vector<u32> pixels;
+  i32 width = 0, height = 0;
+  EXPECT_FALSE(GetWindowPixels(window, &pixels, &width, &height)) << "nothing painted yet";
+  const u32 first[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(PaintWindowPixels(window, first, 0, 2));
+  EXPECT_FALSE(PaintWindowPixels(window, first, 3, 16385));
+  EXPECT_FALSE(PaintWindowPixels(window + 100, first, 3, 2)) << "no such window";
+  EXPECT_FALSE(GetWindowPixels(window, &pixels, &width, &height));
+  ASSERT_TRUE(PaintWindowPixels(window, first, 3, 2));
+  const u32 second[2] = {7, 8};
+  ASSERT_TRUE(PaintWindowPixels(window, second, 1, 2));
+  ASSERT_TRUE(GetWindowPixels(window, &pixels, &width, &height));
+  EXPECT_EQ(pixels, (std::vector<u32>{7, 8}));
+  EXPECT_EQ(width, 1);
+  EXPECT_EQ(height, 2);
+  ASSERT_TRUE(DestroyWindow(window));
+  EXPECT_FALSE(GetWindowPixels(window, &pixels, &width, &height));
+}
+
 TEST_F(HeadlessWindow, SimulatedInputArrivesInOrderWithWin32Parameters) {
   const WindowHandle window = MakeWindow();
   ShowWindow(window, kShowNormal);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_robot_fixture.h"
+#include "units/place_near_object.h"
 
 namespace {
 
@@ -204,6 +205,60 @@ TEST_F(BuildRobotJobTest, TheCellWorkedOnAndTheWorkLeftAsScriptsSeeThem) {
   EXPECT_EQ(script->GetBuildKind(), kJobBuilding);
   EXPECT_EQ(script->HasWorkLeft(), 0) << "a building job has no cells";
   robot->position.z = 0;
+}
+
+TEST_F(BuildRobotJobTest, TheBuildingStepEndsWhenTheFramesStatusByteHasAnEventBit) {
+  owner.money = 5000;
+  CBuildRobot* robot = AtWorkCell("Hall");
+  robot->StartBuildingJob();
+  CBuilding* frame = AsBuilding(robot->workObject.Get());
+  ASSERT_NE(frame, nullptr);
+  for (i32 t = 0; t < 40 && !frame->IsInBlockGrid(); ++t) robot->Behave();
+  ASSERT_TRUE(frame->IsInBlockGrid());
+  frame->state = u32(kFrameOpening);
+  frame->flagByte = 0x20;  // working, no event
+  EXPECT_EQ(robot->WorkTick(), 1);
+  EXPECT_EQ(robot->workObject.Get(), frame);
+  frame->flagByte |= 0x02;  // the frame's opening stamp
+  EXPECT_EQ(robot->WorkTick(), 0);
+  EXPECT_FALSE(robot->workObject);
+}
+
+TEST_F(BuildRobotJobTest, TheWorkCellBesideASiteOnASlopeIsTheLevelOne) {
+  CBuildRobot* robot = Robot(10, 14);
+  robot->SetBuildingJob(10, 10, 0, 0, GetRecordIdByName("Hall"));
+  ASSERT_EQ(robot->ComputeWorkCell(), 10);
+  EXPECT_EQ(robot->GetWorkCellY(), 11) << "on level ground the nearest side";
+  // The south side rises away from the level site: its far corners stand 300 above it.
+  const i32 ground = Altitude(10, 10);
+  SetAltitude(10, 12, ground + 300);
+  SetAltitude(11, 12, ground + 300);
+  EXPECT_EQ(robot->ComputeWorkCell(), 9) << "the first level side, row by row";
+  EXPECT_EQ(robot->GetWorkCellY(), 10);
+}
+
+TEST_F(BuildRobotJobTest, TheSearchBesideAFootprintPrefersTheSideLevelWithTheReferenceHeight) {
+  CBuildRobot* robot = Robot(10, 14);
+  robot->SetBuildingJob(10, 10, 0, 0, GetRecordIdByName("Hall"));
+  auto* site = dynamic_cast<CMapObject*>(robot->workObject.Get());
+  ASSERT_NE(site, nullptr);
+  // The far corners of the sides above the ground: west 0, south and north 300, east 600.
+  const i32 ground = Altitude(9, 10);
+  for (i32 y : {10, 11}) SetAltitude(12, y, ground + 600);
+  for (i32 x : {10, 11}) SetAltitude(x, 12, ground + 300), SetAltitude(x, 9, ground + 300);
+  struct Case {
+    i32 height;
+    i32 x, y;
+  };
+  for (const Case& c : {Case{kNoReferenceHeight, 10, 11}, Case{ground, 9, 10},
+                        Case{ground + 300, 10, 11}, Case{ground + 600, 11, 10}}) {
+    CPlaceCell found;
+    ASSERT_TRUE(FindPlaceNextToFootprint(*site, 10, 10, 0, 0, robot->position, 0, c.height, nullptr,
+                                         &found))
+        << c.height;
+    EXPECT_EQ(found.x, c.x) << c.height;
+    EXPECT_EQ(found.y, c.y) << c.height;
+  }
 }
 
 }  // namespace

@@ -86,6 +86,25 @@ void BuildWaterBitmaps(std::vector<DemoFile>& files) {
   files.push_back({kDemoWaterInitial2, GreyBitmap(kWaterEdge, VelocityGrey)});
 }
 
+// The splash: a dusk sky fading down to a dark green ridge, 320 x 200.
+std::vector<u8> SplashBitmap() {
+  constexpr i32 kWidth = 320, kHeight = 200;
+  std::vector<u32> pixels;
+  for (i32 y = 0; y < kHeight; ++y)
+    for (i32 x = 0; x < kWidth; ++x) {
+      const i32 ridge = 120 + std::abs(x % 80 - 40) / 2 + std::abs(x % 130 - 65) / 3;
+      if (y >= ridge) {
+        pixels.push_back(0x285A1E + u32(kHeight - y) / 8 * 0x000100);
+        continue;
+      }
+      // From deep blue at the top to orange at the ridge; red in the low byte.
+      const u32 t = u32(y * 256 / ridge);
+      const u32 r = 40 + 190 * t / 256, g = 60 + 90 * t / 256, b = 140 - 50 * t / 256;
+      pixels.push_back(b << 16 | g << 8 | r);
+    }
+  return testing_support::BuildBitmapFile(kWidth, kHeight, pixels);
+}
+
 bool BuildSurfaces(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
   std::string text;
   if (!ReadSourceText(source + "/terrain/surfaces.txt", text, error)) return false;
@@ -272,7 +291,8 @@ bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, s
          CopyText(source + "/interface/Default.int", kDemoInterfaceScheme, files, error) &&
          CopyText(source + "/interface/BkgLinks.dat", kDemoBackgroundLinks, files, error) &&
          CopyText(source + "/interface/MainMenuDef.dat", kDemoMainMenuLayout, files, error) &&
-         BuildCursor(source, files, error) && (BuildCompass(files), true) && (BuildWaterBitmaps(files), true);
+         BuildCursor(source, files, error) && (BuildCompass(files), true) && (BuildWaterBitmaps(files), true) &&
+         (files.push_back({kDemoSplashBitmap, SplashBitmap()}), true);
 }
 
 }  // namespace demo_data

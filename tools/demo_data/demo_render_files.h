@@ -5,7 +5,8 @@
 // ("Terrains\Teren1.tex") from terrain.txt, the camera settings
 // ("Interface\Camera.dat"), the interface scheme ("Interface\Default.int") and the cursor
 // ("Interface\CursorsMM.tex") from interface/, the compass ("Interface\Compass.tex") and the
-// water simulation's droplet and initial images ("WaterResources\w_*.bmp").
+// water simulation's droplet and initial images ("WaterResources\w_*.bmp"); and the splash
+// picture the program shows while it starts ("wdfiles\spg.wd1", placed beside the program).
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ inline constexpr const char* kDemoCompassTexture = "Interface\\Compass.tex";
 inline constexpr const char* kDemoWaterDroplet = "WaterResources\\w_droplet.bmp";
 inline constexpr const char* kDemoWaterInitial = "WaterResources\\w_initial.bmp";
 inline constexpr const char* kDemoWaterInitial2 = "WaterResources\\w_initial2.bmp";
+inline constexpr const char* kDemoSplashBitmap = "wdfiles\\spg.wd1";
 
 // Appends the files to files; false with the reason in error.
 bool BuildRenderFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error);
