@@ -80,7 +80,12 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
   const bool inSequence = last < s && s <= last + window;
   if (inSequence && s - last <= n) {
     const i64 k = s - last;
-    if (ring.Room() < u32(k)) return CNetResult::kRingFull;
+    if (ring.Room() < u32(k)) {
+      // Kept ahead of the ring, not dropped: the host's own commands reach its relay log by
+      // loopback, where no resend could bring them again.
+      KeepOutOfOrder(slot, entries, s);
+      return CNetResult::kRingFull;
+    }
     for (i64 i = k - 1; i >= 0; --i) {
       const CEntryView& entry = entries[size_t(i)];
       CRefPtr<CCommandPacket> packet = MakeCommandPacket(entry.sender, entry.data, entry.size);
@@ -96,14 +101,9 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
   } else if (inSequence || s > last + window) {
     // Also when nothing was taken yet: a stream whose first messages were all lost is asked for
     // from its start, or its sender's commands would never arrive.
-    for (i64 i = 0; i < n; ++i) {
-      const i64 sequence = s - i;
-      if (sequence <= last || outOfOrder[slot].count(i32(sequence))) continue;
-      if (outOfOrder[slot].size() >= kMaxOutOfOrder) break;
-      CRefPtr<CCommandPacket> packet = MakeCommandPacket(entries[size_t(i)].sender, entries[size_t(i)].data, entries[size_t(i)].size);
-      packet->sequence = u32(sequence);
-      outOfOrder[slot].emplace(i32(sequence), packet);
-    }
+    KeepOutOfOrder(slot, entries, s);
+    // What a full ring held back may follow on now.
+    DrainOutOfOrder(slot);
     NoteStepCount(slot, message.delivered);
     u8 request[12];
     const u32 words[3] = {kMsgResendRequest, u32(last + 1), u32(last + window)};
@@ -117,6 +117,18 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
   NoteStepCount(slot, message.delivered);
   DrainOutOfOrder(slot);
   return CNetResult::kOk;
+}
+
+void CStepLog::KeepOutOfOrder(u32 slot, const std::vector<CEntryView>& entries, i64 s) {
+  const i64 last = lastAccepted[slot];
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const i64 sequence = s - i64(i);
+    if (sequence <= last || outOfOrder[slot].count(i32(sequence))) continue;
+    if (outOfOrder[slot].size() >= kMaxOutOfOrder) break;
+    CRefPtr<CCommandPacket> packet = MakeCommandPacket(entries[i].sender, entries[i].data, entries[i].size);
+    packet->sequence = u32(sequence);
+    outOfOrder[slot].emplace(i32(sequence), packet);
+  }
 }
 
 void CStepLog::DrainOutOfOrder(u32 slot) {

@@ -6,8 +6,8 @@
 //
 // - Nothing is taken from a message until all of it was checked: a relayed entry must carry its
 //   transport sender's id, step commands come only from the current host.
-// - A message whose in-sequence packets the ring cannot hold is not taken; the sender's
-//   repetition and resends bring it again.
+// - A message whose in-sequence packets the ring cannot hold is not taken into the ring; its
+//   packets wait ahead of the sequence with those past a gap and follow once the ring has room.
 // - At most one step is delivered per frame step, and only once the previous step's window of
 //   StepLength logic passes has run out.
 #pragma once
@@ -24,6 +24,7 @@
 #include "platform/types.h"
 
 class CNetSession;
+struct CEntryView;
 
 inline constexpr u32 kLogDelivery = 0x01;
 inline constexpr u32 kLogRelay = 0x02;
@@ -58,6 +59,8 @@ class CStepLog final : public CNetChannel {
 
  private:
   void Take(u32 slot, const CRefPtr<CCommandPacket>& packet);
+  // The message's entries numbered s downwards that are past the sequence and not yet kept.
+  void KeepOutOfOrder(u32 slot, const std::vector<CEntryView>& entries, i64 s);
   void OnPauseRequest(u32 slot);
   void NoteStepCount(u32 slot, u32 delivered);
   void DeliverStep(const CCommandPacket& marker);

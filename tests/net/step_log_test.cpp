@@ -103,6 +103,24 @@ TEST_F(StepLogTest, AStreamWhoseFirstMessagesWereAllLostIsAskedForFromItsStart) 
   EXPECT_TRUE(log.outOfOrder[kHostSlot].empty());
 }
 
+// Loopback brings the host's own messages once: what a full ring cannot take waits, and
+// follows with the next message once the ring has room.
+TEST_F(StepLogTest, AMessageAFullRingCannotTakeWaitsAndFollowsOnceThereIsRoom) {
+  CStepLog& log = *net.deliveryLog;
+  log.lastAccepted[kHostSlot] = 4;
+  const u8 filler = 1;
+  while (log.ring.Room() > 1) log.ring.Push(MakeCommandPacket(kLogHost, &filler, 1));
+  EXPECT_EQ(Receive(log, LogMessage(12, 7, 3)), CNetResult::kRingFull);
+  EXPECT_EQ(log.lastAccepted[kHostSlot], 4);
+  log.ring.Clear();
+  EXPECT_EQ(Receive(log, LogMessage(12, 11, 3)), CNetResult::kOk);
+  EXPECT_EQ(RingNumbers(log), (std::vector<u32>{5, 6, 7}));
+  EXPECT_EQ(log.lastAccepted[kHostSlot], 7);
+  EXPECT_EQ(Receive(log, LogMessage(12, 8, 1)), CNetResult::kOk);
+  EXPECT_EQ(RingNumbers(log), (std::vector<u32>{5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_TRUE(log.outOfOrder[kHostSlot].empty());
+}
+
 TEST_F(StepLogTest, StepCommandsFromAnyoneButTheHostAreRefused) {
   CStepLog& log = *net.deliveryLog;
   EXPECT_EQ(Receive(log, LogMessage(12, 0, 1, kLogLocal), kLogLocal), CNetResult::kNotFromHost);
