@@ -298,6 +298,9 @@ CObjectBase* CArchiveStream::ReadCountedObject(u32 expectedClassId, ObjectTypeCh
   return object;
 }
 
+// The counts no holder took are the saved count less the holders, whatever those holders did
+// since: one that gave its count back (a damaged form clearing itself) leaves the object at
+// those counts alone, and then nothing is left to free it, so it goes here.
 u32 CArchiveStream::SettleReadCounts() {
   u32 lowered = 0;
   const auto settle = [&](CReadObject& record) {
@@ -305,10 +308,17 @@ u32 CArchiveStream::SettleReadCounts() {
       return;
     const u32 excess = record.savedCount - record.countedHolders;
     CObjectBase* object = static_cast<CObjectBase*>(record.object);
-    if (excess == 0 || object->GetRefCount() <= excess) return;
-    object->refCount -= excess;
     record.savedCount = record.countedHolders;
     ++lowered;
+    if (object->GetRefCount() > excess) {
+      object->refCount -= excess;
+      return;
+    }
+    // No holder keeps it. Its record is dropped first: without a watch nothing else would.
+    readTokens.erase(object);
+    record = CReadObject{nullptr, 0, 0, true};
+    object->refCount = 1;
+    object->Release();
   };
   for (CReadObject& record : readTable) settle(record);
   for (auto& [token, record] : readMap) settle(record);

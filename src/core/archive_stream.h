@@ -92,9 +92,11 @@ class CArchiveStream : public CStream, private CDestructionWatch {
   // typeCheck, when given, accepts only classes below CObjectBase.
   CObjectBase* ReadCountedObject(u32 expectedClassId, ObjectTypeCheck typeCheck = nullptr);
   // Lowers the count of every object read so far whose saved count is above the holders that
-  // took one of its counts, so a damaged count cannot keep an object (and what it holds) alive
-  // once its holders are gone. Objects no counted holder read keep theirs: plain owners free
-  // them. Answers how many counts were lowered. Called once the outermost read is done.
+  // took one of its counts, by the counts no holder took, so a damaged count cannot keep an
+  // object (and what it holds) alive once its holders are gone; one whose holders all gave
+  // their counts back during the read is destroyed. Objects no counted holder read keep
+  // theirs: plain owners free them. Answers how many objects were lowered. Called once the
+  // outermost read is done.
   u32 SettleReadCounts();
 
   // Kept failed objects wait for ReleaseFailedRead instead of going at once; while on, the

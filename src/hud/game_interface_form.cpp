@@ -24,11 +24,8 @@ void TransferArray(CTransfer& t, Array& array) {
   t.Nested(array);
 }
 
-void TransferStoredItems(CTransfer& t) {
-  // No tab bar keeps an item list yet: a save writes the empty list.
-  if (!t.IsReading()) StoredItemList().RemoveAll();
-  t.Nested(StoredItemList());
-}
+// No tab bar keeps an item list yet: a save writes it empty (Save empties it first).
+void TransferStoredItems(CTransfer& t) { t.Nested(StoredItemList()); }
 
 // The groups of a damaged record: more than ten, or a world outside -1..3.
 bool GroupsValid(const CUnitGroupList& groups) {
@@ -117,6 +114,9 @@ bool CGameInterface::Load(CStream& stream) {
 bool CGameInterface::Save(CStream& stream) {
   // The tab bar's scroll positions and tab go into the interface's tab memory first.
   if (CTabBar* bar = GetTabBar(); bar != nullptr && LocalInterface() == this) bar->SaveTabState();
+  // Emptied before anything is written: a unit the list shares with a selection written
+  // earlier would otherwise carry the item's count, which no saved holder takes back.
+  StoredItemList().RemoveAll();
   stream.WriteU32(flags);
   WriteForm(stream, *this, TransferGameInterface);
   return true;

@@ -140,6 +140,10 @@ class ArchiveStreamTest : public ::testing::Test {
   void TearDown() override {
     for (CClassRecord* record : {&nodeRecord, &childRecord, &otherRecord, &plainRecord})
       UnregisterClass(*record);
+    FreeLeftovers();
+  }
+  // Frees what a failing case leaked, so the next case starts clean.
+  static void FreeLeftovers() {
     std::set<const CSerializable*> left = LiveObjects();
     for (const CSerializable* object : left) delete object;
   }
@@ -459,6 +463,47 @@ TEST_F(ArchiveStreamTest, SavedCountsAboveTheirHoldersAreLoweredToThem) {
     EXPECT_EQ(reader.archive.SettleReadCounts(), 0u) << "settled once";
     loaded.RemoveAll();
     EXPECT_TRUE(LiveObjects().empty());
+  }
+}
+
+// A reader that gives a count back while the read goes on (a damaged form clearing itself)
+// leaves the object with only the counts no holder took: the settle lowers those all the same,
+// and an object left without a holder goes, where before it outlived everything.
+TEST_F(ArchiveStreamTest, CountsGivenBackDuringTheReadAreSettledToo) {
+  struct Case {
+    u8 savedCount;
+    u32 holders;
+    u32 givenBack;     // holders that release their count before the settle
+    u32 lowered;
+    u32 countAfter;    // 0: the object is freed by the settle
+  };
+  for (const Case& c : {Case{3, 1, 1, 1, 0}, Case{3, 2, 2, 1, 0}, Case{200, 3, 3, 1, 0},
+                        Case{4, 2, 1, 1, 1}, Case{2, 2, 1, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "count " << int(c.savedCount) << ", holders " << c.holders
+                                    << ", given back " << c.givenBack);
+    Le le;
+    le.U32(c.holders).U32(0).NodeHead(1, 5).U32(0).U32(0);
+    le.bytes[20] = c.savedCount;
+    for (u32 i = 1; i < c.holders; ++i) le.U32(1);
+    ArchiveReader reader(le.bytes);
+    reader.archive.SetOwnerReleases(true);
+    CObjectRefArray loaded;
+    loaded.Load(reader.archive);
+    ASSERT_EQ(reader.archive.GetState(), kStreamGood);
+    ASSERT_EQ(loaded.GetSize(), i32(c.holders));
+    const CSerializable* object = loaded[0].Get();
+    for (u32 i = 0; i < c.givenBack; ++i) loaded[i].Release();
+    EXPECT_EQ(reader.archive.SettleReadCounts(), c.lowered);
+    if (c.countAfter == 0) {
+      EXPECT_FALSE(LiveObjects().contains(object));
+    } else {
+      ASSERT_TRUE(LiveObjects().contains(object));
+      EXPECT_EQ(static_cast<const CObjectBase*>(object)->GetRefCount(), c.countAfter);
+    }
+    EXPECT_EQ(reader.archive.SettleReadCounts(), 0u) << "settled once";
+    loaded.RemoveAll();
+    EXPECT_TRUE(LiveObjects().empty());
+    FreeLeftovers();
   }
 }
 

@@ -26,7 +26,8 @@ using namespace testing_support;
 class TFormObject : public TFootprinted {
  public:
   static constexpr u32 kClassId = 0x71A3;
-  TFormObject() : TFootprinted(nullptr, 0x50000660) {}
+  TFormObject() : TFootprinted(nullptr, 0x50000660) { ++live; }
+  ~TFormObject() override { --live; }
   u32 GetClassId() const override { return kClassId; }
   bool Load(CStream& stream) override {
     CObjectBase::Load(stream);
@@ -39,6 +40,7 @@ class TFormObject : public TFootprinted {
     return true;
   }
   u32 value = 0;
+  static inline int live = 0;  // made and not yet freed
 };
 
 class CursorFormTest : public ::testing::Test {
@@ -59,8 +61,8 @@ class CursorFormTest : public ::testing::Test {
     object->value = value;
     return object;
   }
-  static std::vector<u8> Reference(u32 token, u32 value) {
-    std::vector<u8> data = BuildObjectBaseData({kFlagInitialized, 1});
+  static std::vector<u8> Reference(u32 token, u32 value, u32 savedCount = 1) {
+    std::vector<u8> data = BuildObjectBaseData({kFlagInitialized, savedCount});
     PutU32(data, value);
     return FirstReference(token, TFormObject::kClassId, data);
   }
@@ -239,6 +241,40 @@ TEST_F(CursorFormTest, ACutOrDamagedFormFailsAndLeavesAHiddenCursorWithoutEntrie
     std::vector<u8> damaged;
     PutCursorForm(damaged, form);
     EXPECT_NE(Loaded(damaged, loaded), kStreamGood) << row.what;
+  }
+}
+
+// A ghost saved with more counts than its holders, in a form damaged further on: the cursor
+// gives the ghost back as it clears itself, and the spare counts must not keep it alive.
+TEST_F(CursorFormTest, ObjectsSavedWithSpareCountsGoWhetherTheFormLoadsOrNot) {
+  struct {
+    const char* what;
+    bool damaged;
+    void (*change)(CursorForm&);
+  } rows[] = {
+      {"intact", false, [](CursorForm&) {}},
+      {"a mark of kind 8 after the ghost", true,
+       [](CursorForm& f) { f.entries[2].marks[0].kind = 8; }},
+      {"a cell at x 300 after the ghost", true,
+       [](CursorForm& f) { f.entries[0].marks[0].cells[1].x = 300; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CursorForm form = Expected();
+    form.ghost = Reference(1, 11, 3);
+    form.entries[0].object = Reference(2, 22, 0x02000003);
+    row.change(form);
+    std::vector<u8> bytes;
+    PutCursorForm(bytes, form);
+    const int liveBefore = TFormObject::live;
+    std::unique_ptr<CPlacementCursor> loaded;
+    EXPECT_EQ(Loaded(bytes, loaded) == kStreamGood, !row.damaged);
+    if (loaded) {
+      ASSERT_TRUE(loaded->ghost);
+      EXPECT_EQ(loaded->ghost->GetRefCount(), 1u) << "the cursor is its one holder";
+      loaded.reset();
+    }
+    EXPECT_EQ(TFormObject::live, liveBefore) << "every object read is freed";
   }
 }
 

@@ -233,4 +233,23 @@ TEST_F(InterfaceRecordTest, AStoredItemListRestoresItsReferencesAndAfterLoadEmpt
   EXPECT_EQ(StoredItemList().GetSize(), 0);
 }
 
+// A save writes the stored item list empty, so a unit it shares with a selection is saved with
+// the selection's count alone: with the item's as well, the saved count names a holder no
+// record holds and the next load settles it to another value than the one saved.
+TEST_F(InterfaceRecordTest, AUnitSharedWithAStoredItemIsSavedWithTheCountOfWhatIsSaved) {
+  InterfaceRecord record = Fresh();
+  record.selections[0] = std::vector<UnitReference>{{1, true, kFlagInitialized, 2, 5}};
+  record.items = {{1, false}};
+  std::unique_ptr<CGameInterface> loaded;
+  ASSERT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamGood);
+  ASSERT_EQ(StoredItemList().GetSize(), 1);
+  const std::vector<u8> saved = Saved(*loaded);
+  InterfaceRecord expected = Fresh();
+  expected.selections[0] = std::vector<UnitReference>{{1, true, kFlagInitialized, 1, 5}};
+  EXPECT_EQ(saved, InterfaceRecordBytes(expected));
+  loaded.reset();
+  ASSERT_EQ(Loaded(saved, loaded), kStreamGood);
+  EXPECT_EQ(Saved(*loaded), saved);
+}
+
 }  // namespace
