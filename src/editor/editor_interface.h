@@ -3,9 +3,8 @@
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
 //
-// The tools whose bodies are not built yet (the save checks and the height-map import, the
-// tool panel and its dialogs) leave a trace line and do nothing (editor_pending_tools.h); the
-// state they read and write is all here.
+// The tool panel, whose body is not built yet, leaves a trace line where it would act
+// (editor_pending_tools.h); the state it reads and writes is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
