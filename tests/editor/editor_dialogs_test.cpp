@@ -4,6 +4,7 @@
 // dialog's rows and the one command it posts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,37 @@ TEST_F(EditorDialogsTest, TheLevelListShowsTheThreeSourcesWithTheirStarsAndHidde
   CollectLevelRows();
   rows = FileRows();
   EXPECT_NE(std::find(rows.begin(), rows.end(), "<0xFF00FF00>*<*> !Hidden"), rows.end());
+}
+
+TEST_F(EditorDialogsTest, TheListSortsByEitherColumnAndTheSelectionFollowsItsRow) {
+  for (const char* name : {"Bravo", "alpha", "Charlie"}) SaveAs(name);
+  ASSERT_EQ(OpenEditorDialog(kMenuEditorOpen, 0, nullptr), 1);
+  CDialog* dialog = Top();
+  ASSERT_NE(dialog, nullptr);
+  CListBox* titles = dynamic_cast<CListBox*>(dialog->GetItem(1130));
+  ASSERT_NE(titles, nullptr);
+  auto sorted = [](const auto& rows, auto text) {
+    for (i32 i = 1; i < rows.GetSize(); ++i) {
+      std::string a = text(rows[i - 1]), b = text(rows[i]);
+      for (char& c : a) c = char(std::tolower(u8(c)));
+      for (char& c : b) c = char(std::tolower(u8(c)));
+      if (b < a) return false;
+    }
+    return true;
+  };
+  auto narrow = [](const CNarrowString& s) { return std::string(s.Text()); };
+  auto wide = [](const CWideString& s) { return std::string(s.ToNarrow().Text()); };
+  EXPECT_TRUE(sorted(g_LevelFileRows, narrow));
+  i32 bravo = -1;
+  for (i32 i = 0; i < g_LevelPaths.GetSize(); ++i)
+    if (std::string(g_LevelPaths[i].Text()) == "Editor\\Levels\\Bravo") bravo = i;
+  ASSERT_GE(bravo, 0);
+  titles->SetCurSel(bravo);
+  Press(dialog, 1393);
+  EXPECT_TRUE(sorted(g_LevelTitles, wide));
+  ASSERT_GE(titles->GetCurSel(), 0);
+  EXPECT_EQ(std::string(g_LevelPaths[titles->GetCurSel()].Text()), "Editor\\Levels\\Bravo") << "the selection follows";
+  Press(dialog, 2);
 }
 
 TEST_F(EditorDialogsTest, ADeletedLevelIsKeptUnderTheFirstFreeName) {
