@@ -4,7 +4,11 @@
 // dialog's rows and the one command it posts.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/ui_manager.h"
 #include "editor_objects_fixture.h"
+#include "support/wd_archive_writer.h"
 
 namespace editor_test {
 namespace {
@@ -236,6 +241,60 @@ TEST_F(EditorDialogsTest, TheListSortsByEitherColumnAndTheSelectionFollowsItsRow
   ASSERT_GE(titles->GetCurSel(), 0);
   EXPECT_EQ(std::string(g_LevelPaths[titles->GetCurSel()].Text()), "Editor\\Levels\\Bravo") << "the selection follows";
   Press(dialog, 2);
+}
+
+// The messages the dialogs show, kept.
+class CKeptMessages final : public IEditorDialogs {
+ public:
+  void ShowMessage(const CWideString& text, u32 buttons, i32* result) override {
+    texts.push_back(text.ToNarrow().Text());
+    this->buttons.push_back(buttons);
+    (void)result;
+  }
+  std::vector<std::string> texts;
+  std::vector<u32> buttons;
+};
+
+TEST_F(EditorDialogsTest, ALevelInsideAnArchiveIsNotDeleted) {
+  SaveAs("Loose");
+  char pattern[] = "/tmp/orvanta_packed_levels_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string host = pattern;
+  fixture::WdArchiveWriter archive;
+  archive.Stamp(fixture::FileTimeFromUnix(1600000000)).Raw("Levels\\Packed.mis", "packed");
+  fixture::WriteHostFile(host + "/levels.wd", archive.Build(), fixture::FileTimeFromUnix(1600000000));
+  std::string game = "Z:" + host;
+  for (char& c : game)
+    if (c == '/') c = '\\';
+  FileSystem().AddPath(game.c_str(), "*.wd");
+  ASSERT_FALSE(FileSystem().GetArchiveName("Levels\\Packed.mis").IsEmpty());
+  CKeptMessages kept;
+  editorDialogs.Install(&kept);
+  ASSERT_EQ(OpenEditorDialog(kMenuEditorOpen, 0, nullptr), 1);
+  CDialog* dialog = Top();
+  ASSERT_NE(dialog, nullptr);
+  // The packed mission has no level to list it by: its row is given beside the others, and the
+  // sort puts it into both lists.
+  g_LevelTitles.Add(CWideString(u"Packed"));
+  g_LevelPaths.Add(CNarrowString("Levels\\Packed"));
+  g_LevelFileRows.Add(CNarrowString("Packed"));
+  Press(dialog, 1394);
+  i32 row = -1;
+  for (i32 i = 0; i < g_LevelPaths.GetSize(); ++i)
+    if (std::string(g_LevelPaths[i].Text()) == "Levels\\Packed") row = i;
+  ASSERT_GE(row, 0);
+  dynamic_cast<CListBox*>(dialog->GetItem(1130))->SetCurSel(row);
+  Press(dialog, 3);
+  editorDialogs.Install(nullptr);
+  ASSERT_EQ(kept.texts.size(), 1u);
+  EXPECT_EQ(kept.texts[0], "translateEditorCantDeleteWDLevel");
+  EXPECT_EQ(kept.buttons[0], 0u);
+  EXPECT_EQ(g_LevelListMessageResult, -1) << "no question asked";
+  EXPECT_EQ(g_LevelPaths.GetSize(), dynamic_cast<CListBox*>(dialog->GetItem(1130))->GetCount());
+  Press(dialog, 2);
+  FileSystem().RemoveEntry("Levels\\Packed.mis");
+  std::remove((host + "/levels.wd").c_str());
+  rmdir(host.c_str());
 }
 
 TEST_F(EditorDialogsTest, ADeletedLevelIsKeptUnderTheFirstFreeName) {
