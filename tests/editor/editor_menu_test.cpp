@@ -3,7 +3,9 @@
 // level modified.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_system.h"
@@ -348,6 +350,43 @@ TEST_F(EditorMenuTest, AGoodSaveWritesBothFilesWithTheirTagsAndReopensTheSameGro
     }
   EXPECT_EQ(reopenedAltitudes, altitudes);
   EXPECT_EQ(reopenedSurfaces, surfaces);
+}
+
+// The file's bytes with every copy of each old id replaced by the new one.
+std::vector<u8> WithIds(std::vector<u8> bytes, const std::vector<std::pair<CInt4, CInt4>>& ids) {
+  for (const auto& [from, to] : ids) {
+    u8 a[16], b[16];
+    from.ToBytes(a);
+    to.ToBytes(b);
+    for (size_t i = 0; i + 16 <= bytes.size(); ++i)
+      if (std::equal(a, a + 16, bytes.begin() + i)) std::copy(b, b + 16, bytes.begin() + i);
+  }
+  return bytes;
+}
+
+TEST_F(EditorMenuTest, ASavedLevelOpenedAndSavedAgainGivesTheSameFilesButForTheirIds) {
+  editor->PlaceMarkPoint(1, cx + 3, cy + 2, 0);
+  SetEditorAltitude(3100, cx - 2, cy - 2);
+  editorGlobals.levelFileName = CNarrowString("Again");
+  editor->modified = 1;
+  ASSERT_EQ(editor->SaveLevel(), 1);
+  CFileEntry levelBefore, missionBefore;
+  ASSERT_TRUE(FileSystem().Lookup("Editor\\Levels\\Again.lnd", &levelBefore));
+  ASSERT_TRUE(FileSystem().Lookup("Editor\\Levels\\Again.mis", &missionBefore));
+  const std::vector<u8> level1 = session_test::FileBytes("Editor\\Levels\\Again.lnd");
+  const std::vector<u8> mission1 = session_test::FileBytes("Editor\\Levels\\Again.mis");
+  editor->OpenLevel("Editor\\Levels\\Again");
+  ASSERT_EQ(std::string(editorGlobals.levelFileName.Text()), "Editor\\Levels\\Again");
+  editor->modified = 1;
+  ASSERT_EQ(editor->SaveLevel(), 1) << "saved under the name after its folder";
+  CFileEntry levelAfter, missionAfter;
+  ASSERT_TRUE(FileSystem().Lookup("Editor\\Levels\\Again.lnd", &levelAfter));
+  ASSERT_TRUE(FileSystem().Lookup("Editor\\Levels\\Again.mis", &missionAfter));
+  EXPECT_FALSE(levelAfter.guid == levelBefore.guid) << "a new id";
+  const std::vector<std::pair<CInt4, CInt4>> ids = {{levelBefore.guid, levelAfter.guid},
+                                                    {missionBefore.guid, missionAfter.guid}};
+  EXPECT_EQ(WithIds(level1, ids), session_test::FileBytes("Editor\\Levels\\Again.lnd"));
+  EXPECT_EQ(WithIds(mission1, ids), session_test::FileBytes("Editor\\Levels\\Again.mis"));
 }
 
 TEST_F(EditorMenuTest, SavingUnderANewNameLeavesTheLevelFileItCameFromAlone) {
