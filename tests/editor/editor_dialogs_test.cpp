@@ -297,6 +297,18 @@ TEST_F(EditorDialogsTest, ALevelInsideAnArchiveIsNotDeleted) {
   rmdir(host.c_str());
 }
 
+TEST_F(EditorDialogsTest, WithoutALevelToListTheListDoesNotOpen) {
+  CollectLevelRows();
+  std::vector<std::string> missions;
+  for (const CNarrowString& path : g_LevelPaths) missions.push_back(std::string(path.Text()) + ".mis");
+  ASSERT_FALSE(missions.empty()) << "the session's own mission is listed first";
+  for (const std::string& mission : missions) FileSystem().RemoveEntry(mission.c_str());
+  const i32 windows = CUIManager::GetWindowCount();
+  EXPECT_EQ(OpenEditorDialog(kMenuEditorOpen, 0, nullptr), 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), windows);
+  EXPECT_EQ(g_LevelPaths.GetSize(), 0);
+}
+
 TEST_F(EditorDialogsTest, ADeletedLevelIsKeptUnderTheFirstFreeName) {
   SaveAs("abc");
   session_test::WriteRaw("Levels-deleted\\abc.mis", {1});
