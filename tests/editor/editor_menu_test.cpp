@@ -320,16 +320,38 @@ TEST_F(EditorMenuTest, PropertiesAndSaveAsOpenTheirDialogs) {
   EXPECT_EQ(dialogs.opened, (std::vector<u32>{kMenuEditorProperties, kMenuEditorSaveAs}));
 }
 
-TEST_F(EditorMenuTest, AGoodSaveWritesBothFilesWithTheirTagsAndReopensTheSameGround) {
+// Every map a level file keeps over the level's cells: altitudes, surfaces, water, resources and
+// the tunnels' bit of the cell words.
+struct CLevelMapsCopy {
+  std::vector<u32> values;
+  bool operator==(const CLevelMapsCopy&) const = default;
+};
+CLevelMapsCopy CopyLevelMaps(const CCellRect& r) {
+  CLevelMapsCopy copy;
+  for (i32 y = r.y0; y < r.y1; ++y)
+    for (i32 x = r.x0; x < r.x1; ++x) {
+      const i32 cell = CellIndex(x, y);
+      copy.values.insert(copy.values.end(), {cellMaps.altitude[cell], u32(cellMaps.surface[cell] & 7), WaterSurfaceAt(cell),
+                                             cellMaps.cellValue[cell], cellMaps.cellWords[cell] >> 19 & 1});
+    }
+  return copy;
+}
+
+TEST_F(EditorMenuTest, AGoodSaveWritesBothFilesWithTheirTagsAndReopensTheSameLevel) {
   for (i32 y = cy - 3; y <= cy + 3; ++y)
     for (i32 x = cx - 3; x <= cx + 3; ++x) SetEditorAltitude(u16(3000 + 10 * (x - cx) + y - cy), x, y);
   worlds[0]->SetCellSurface(3, cx + 1, cy + 1);
-  std::vector<u16> altitudes, surfaces;
-  for (i32 y = level.y0; y < level.y1; ++y)
-    for (i32 x = level.x0; x < level.x1; ++x) {
-      altitudes.push_back(cellMaps.altitude[CellIndex(x, y)]);
-      surfaces.push_back(cellMaps.surface[CellIndex(x, y)]);
-    }
+  editor->ApplyWaterTool(cx - 8, cy - 8, 1);
+  editor->resourceAmount = 40;
+  editor->ApplyResourceBrush(cx + 6, cy, cx + 8, cy + 2, 1);
+  editor->ApplyTunnelBrush(cx - 6, cy + 6, cx - 4, cy + 7, 1);
+  editor->PlaceStartPoint(0, cx + 2, cy - 5, 0);
+  editor->PlaceMarkPoint(1, cx - 2, cy + 4, 0);
+  const CLevelMapsCopy maps = CopyLevelMaps(level);
+  const CLevelPlayerEntry start = Entry(0);
+  EXPECT_GT(WaterSurfaceAt(CellIndex(cx - 8, cy - 8)), 0) << "water to keep";
+  EXPECT_GT(cellMaps.cellValue[CellIndex(cx + 6, cy)], 0) << "a resource to keep";
+  EXPECT_TRUE(cellMaps.cellWords[CellIndex(cx - 6, cy + 6)] >> 19 & 1) << "a tunnel to keep";
   editorGlobals.levelFileName = CNarrowString("EdTest");
   editor->modified = 1;
   ASSERT_EQ(editor->SaveLevel(), 1);
@@ -342,14 +364,15 @@ TEST_F(EditorMenuTest, AGoodSaveWritesBothFilesWithTheirTagsAndReopensTheSameGro
     for (i32 x = level.x0; x < level.x1; ++x) SetEditorAltitude(2048, x, y);
   editor->OpenLevel("Editor\\Levels\\EdTest");
   ASSERT_NE(currentWorld, nullptr);
-  std::vector<u16> reopenedAltitudes, reopenedSurfaces;
-  for (i32 y = level.y0; y < level.y1; ++y)
-    for (i32 x = level.x0; x < level.x1; ++x) {
-      reopenedAltitudes.push_back(cellMaps.altitude[CellIndex(x, y)]);
-      reopenedSurfaces.push_back(cellMaps.surface[CellIndex(x, y)]);
-    }
-  EXPECT_EQ(reopenedAltitudes, altitudes);
-  EXPECT_EQ(reopenedSurfaces, surfaces);
+  EXPECT_TRUE(CopyLevelMaps(currentWorld->rect) == maps);
+  EXPECT_EQ(Entry(0).startX, start.startX);
+  EXPECT_EQ(Entry(0).startY, start.startY);
+  EXPECT_EQ(MarkerAt(level.x0 + start.startX, level.y0 + start.startY), editor->startPointMarkers[0].Get());
+  EXPECT_NE(editor->startPointMarkers[0].Get(), nullptr);
+  i32 x = 0, y = 0, layer = 0, value = 0;
+  ASSERT_EQ(currentWorld->GetMarkPoint(1, x, y, layer, value), 1);
+  EXPECT_EQ(currentWorld->rect.x0 + x, cx - 2);
+  EXPECT_NE(MarkerAt(cx - 2, cy + 4), nullptr) << "the mark point has its marker again";
 }
 
 // The file's bytes with every copy of each old id replaced by the new one.
