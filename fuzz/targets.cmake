@@ -15,6 +15,8 @@ function(orvanta_fuzz_target target name)
     list(APPEND _links orvanta_session_fixture orvanta_app orvanta_demo_data orvanta_test_support)
   elseif(name STREQUAL "fuzz_editor_palette")
     list(APPEND _links orvanta_editor orvanta_data_writers)
+  elseif(name STREQUAL "fuzz_height_map")
+    list(APPEND _links orvanta_editor)
   elseif(name STREQUAL "fuzz_parameter_file")
     list(APPEND _links orvanta_gamedata)
   elseif(name STREQUAL "fuzz_sound_packs" OR name STREQUAL "fuzz_wave_file"

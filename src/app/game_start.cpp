@@ -11,7 +11,6 @@
 #include "app/loop_timing.h"
 #include "app/mission_results.h"
 #include "app/save_game.h"
-#include "app/saved_game_header.h"
 #include "app/world_tables.h"
 #include "core/file_system.h"
 #include "core/random.h"
@@ -441,10 +440,9 @@ i32 SaveEditorMission(const char* name, const u8 missionId[16], u32 flags) {
   u8 guid[16] = {};
   bool zero = true;
   for (i32 i = 0; i < 16; ++i) zero = zero && missionId[i] == 0;
-  CNarrowString levelName(name);
-  const CNarrowString known = FileSystem().GetNameByGuid(level->info.levelId);
-  if (!known.IsEmpty()) levelName = SavedNameOf(known);
-  if (!level->SaveEditorLevel(levelName.Text())) return 0;
+  // The level file takes the save name: naming it after the opened level's file would
+  // rewrite a level that other missions name, under a new id they do not know.
+  if (!level->SaveEditorLevel(name)) return 0;
   CVirtualFile file(path.Text(), kLevelWriteMode);
   if (!file.IsOpen()) return 0;
   if (zero && !platform::NewGuid(guid)) file.SetState(kStreamError);

@@ -40,6 +40,7 @@ constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
 constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 constexpr CScrambledConsoleName kStartEditorName("StartEditor");
 constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
+constexpr CScrambledConsoleName kEditorMenuName("EditorMenu");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -86,6 +87,13 @@ i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argum
 i32 StartEditorCommand(const char* argument) { return StartEditorOnLevelName(argument); }
 
 i32 EditorCommandCommand(const char* argument) { return PostEditorCommandLine(argument); }
+
+// The editor menu's command of that id, as its keys give it (Alt+F1 40324 saves).
+i32 EditorMenuCommand(i32 id) {
+  CFrameHold hold;
+  CEditorInterface* editor = LocalEditor();
+  return editor ? editor->OnMenuCommand(u32(id)) : 0;
+}
 
 i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
 
@@ -177,7 +185,10 @@ i32 EndGameCommand() {
 
 bool FindMissionFileId(const char* name, u8 id[16]) {
   CNarrowString path;
-  MakeResourcePath(path, kMissionFileResource, nullptr, name);
+  // A name with its folder ("Editor\Levels\EdTest") names the mission where it lies, so a
+  // console script can play a level the editor saved.
+  if (std::strchr(name, '\\')) path = JoinTextNarrow(name, CNarrowString(".mis"));
+  else MakeResourcePath(path, kMissionFileResource, nullptr, name);
   CFileEntry entry;
   if (!IsConfinedName(path.Text()) || !FileSystem().Lookup(path.Text(), &entry) ||
       !entry.hasGuid) {
@@ -250,7 +261,7 @@ i32 PostEditorCommandLine(const char* line) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[10];
+  CConsoleEntry entries[11];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -261,5 +272,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand);
   entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("");
   entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand);
-  return RegisterConsoleEntries(entries, 10);
+  entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF);
+  return RegisterConsoleEntries(entries, 11);
 }

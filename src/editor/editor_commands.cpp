@@ -9,6 +9,7 @@
 #include "core/trace_log.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
+#include "editor/editor_menu.h"
 #include "editor/editor_pending_tools.h"
 #include "editor/editor_shell.h"
 #include "gamedata/level.h"
@@ -16,15 +17,14 @@
 #include "hud/side_panels.h"
 #include "mesh/camera_settings.h"
 #include "objects/generic.h"
+#include "players/player_slots.h"
 #include "terrain/render_options.h"
 #include "terrain/terrain_core.h"
 #include "terrain_analysis/surface_painting.h"
 
 namespace {
 
-constexpr u32 kMenuNew = 40352;
-constexpr u32 kMenuSave = 40324;
-constexpr u32 kMenuOpen = 40353;
+constexpr u32 kPendingActions = 0x7u << 13;
 constexpr i32 kPassiveHeightStep = 10;
 
 void SetFlag(u32 bit, bool on) { editorGlobals.flags = on ? editorGlobals.flags | bit : editorGlobals.flags & ~bit; }
@@ -33,6 +33,12 @@ void SetFlag(u32 bit, bool on) { editorGlobals.flags = on ? editorGlobals.flags 
 const CEditorCommand* AsRecord(COrder& command) { return dynamic_cast<const CEditorCommand*>(&command); }
 
 CCellRect WorldRect() { return currentWorld ? currentWorld->rect : CCellRect{}; }
+
+i32 CountPlayerSlotsInUse() {
+  i32 count = 0;
+  for (const CGlobalPlayer* slot : globalPlayers) count += slot ? 1 : 0;
+  return count;
+}
 
 }  // namespace
 
@@ -101,7 +107,7 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
     case 353: StepCurrentMarker(i32(arg)); break;
     case 354:
       CheckPlayers(0);
-      TracePendingTool("players dialog");
+      editorDialogs->OpenDialog(kEditorPlayersDialog, u32(CountPlayerSlotsInUse()), nullptr);
       break;
     case kEditorCmdPlayers:
       if (const CEditorCommand* record = AsRecord(command)) RemovePlayers(record->playerBlock);
@@ -160,13 +166,16 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
       break;
     case kEditorCmdSave: {
       const CEditorCommand* save = AsRecord(command);
+      u32& flags = editorGlobals.flags;
       if (save && save->hasName) {
-        editorShell->SaveEditorLevel(save->text.Text());
-        modified = 0;
-        ContinueMenuAction(7);
-        editorGlobals.flags &= ~(kEditorAwaitingAnswer | kEditorSaveTurnedSaveAs);
+        flags &= ~kEditorSaveTurnedSaveAs;
+        if (SaveLevelUnder(save->text.Text())) {
+          editorGlobals.levelFileName = save->text;
+          ContinueMenuAction(7);
+        }
+        flags &= ~(kEditorAwaitingAnswer | kEditorQuestionBits);
       } else {
-        editorGlobals.flags &= ~(kEditorAwaitingAnswer | kEditorQuestionBits | kEditorSaveTurnedSaveAs);
+        flags &= ~(kEditorAwaitingAnswer | kEditorQuestionBits | kEditorSaveTurnedSaveAs);
       }
       break;
     }
@@ -297,7 +306,7 @@ void CEditorInterface::ContinueMenuAction(i32 answer) {
   const u32 clear = kEditorAwaitingAnswer | kEditorQuestionBits;
   if (flags & (1u << 12)) {
     flags &= ~clear;
-    if (answer == 1) TracePendingTool("CEditorInterface::CheckWrongObjects");
+    if (answer == 1) CheckWrongObjects(1);
     return;
   }
   const bool end = (flags & (1u << 13)) != 0, open = (flags & (1u << 14)) != 0, fresh = (flags & (1u << 15)) != 0;
@@ -306,17 +315,21 @@ void CEditorInterface::ContinueMenuAction(i32 answer) {
     flags &= ~clear;
     return;
   }
-  if (answer == 6) {
-    OnMenuCommand(kMenuSave);
+  if (answer == 6 && !SaveLevel()) {
+    // Save became save as: the save-as command carries the action on.
     if (flags & kEditorSaveTurnedSaveAs) return;
+    // A refused or failed save stops the action: the changes would be lost. A wrong-objects
+    // question it opened keeps its own bits.
+    flags &= ~kPendingActions;
+    if (!(flags & (1u << 12))) flags &= ~kEditorAwaitingAnswer;
+    return;
   }
   if (answer != 6 && answer != 7) return;
-  flags &= ~clear;
+  // Bit 3 still set: the command skips the question it was asked for.
   if (end) editorShell->RequestEnd(6);
-  else OnMenuCommand(open ? kMenuOpen : kMenuNew);
+  else OnMenuCommand(open ? kMenuEditorOpen : kMenuEditorNew);
+  flags &= ~clear;
 }
-
-void CEditorInterface::OnMenuCommand(u32 id) { WriteTraceLog("Editor menu command %u\n", id); }
 
 void CEditorInterface::RoughenHeights() {
   SnapshotHeights(0, kToolAltitudes);

@@ -5,7 +5,7 @@
 #include "core/console_entry.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
-#include "editor/editor_pending_tools.h"
+#include "editor/height_map_import.h"
 #include "gamedata/level_console.h"
 #include "gamedata/worlds.h"
 #include "hud/selection.h"
@@ -23,11 +23,7 @@ constexpr CScrambledConsoleName kRebuildWorldName("RebuildCurrentWorld");
 constexpr CScrambledConsoleName kEditorNoteName("EditorNote");
 constexpr CScrambledConsoleName kSaveFolderName("saveLevelsToDataFolder");
 
-i32 ImportHeightMapCommand(const char* name) {
-  (void)name;
-  TracePendingTool("ImportHeightMap");
-  return 0;
-}
+i32 ImportHeightMapCommand(const char* argument) { return ImportHeightMap(argument); }
 
 void EditorNoteCommand(const char* text) { (void)text; }
 

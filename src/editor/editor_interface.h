@@ -3,9 +3,8 @@
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
 //
-// The tools whose bodies are not built yet (the save checks and the height-map import, the
-// tool panel and its dialogs) leave a trace line and do nothing (editor_pending_tools.h); the
-// state they read and write is all here.
+// The tool panel, whose body is not built yet, leaves a trace line where it would act
+// (editor_pending_tools.h); the state it reads and writes is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
@@ -93,8 +92,20 @@ class CEditorInterface : public CGameInterface {
   void GenerateTerrain(i32 kind, const CEditorCommand& record);
   // Surface kinds laid in five height bands, then varied.
   void TextureByHeight();
-  // The editor menu's commands (40352 new, 40324 save, ...); the menu comes with the panel.
-  void OnMenuCommand(u32 id);
+  // The editor menu's commands (editor_menu.cpp): 0 when a question now waits for its answer.
+  i32 OnMenuCommand(u32 id);
+  // The menu's Save: range fit, start points, wrong objects, then the write under the level
+  // file name's last part (save as when there is none); 1 when written.
+  i32 SaveLevel();
+  // The write under name, refused for a name that could leave its folder or, while the
+  // name-check switch is off, begins with "!"; a failed write keeps the level modified.
+  i32 SaveLevelUnder(const char* name);
+  // Every existing slot has a start point (moved to a fit cell when needed) and its
+  // production point fits; otherwise the slots are named and 0 answers.
+  i32 CheckStartPoints();
+  // remove 0: 1 when no unit stands where it cannot (else the question is asked); remove 1
+  // takes those units away.
+  i32 CheckWrongObjects(i32 remove);
 
   // Levels and players (editor_levels.cpp).
   void NewLevel(const CEditorCommand& record);

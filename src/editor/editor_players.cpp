@@ -32,7 +32,6 @@ void CEditorInterface::AllyAllPlayers() {
 }
 
 i32 CEditorInterface::CheckPlayers(i32 check) {
-  (void)check;  // the save check comes with saving (the save dialog's issue)
   i32 owned[16] = {};
   ForEachLevelObject([&](CGeneric& object) {
     if (!IsObjectOf(&object, kClassOwnedObject)) return false;
@@ -75,7 +74,7 @@ i32 CEditorInterface::CheckPlayers(i32 check) {
     }
     AllyAllPlayers();
   }
-  return 1;
+  return check ? CheckStartPoints() : 1;
 }
 
 i32 CEditorInterface::EnsurePlayer(i32 p, i32 placeStart) {

@@ -9,6 +9,7 @@
 #include "editor/editor_object_walk.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
+#include "objects/map_object.h"
 #include "terrain/terrain_core.h"
 #include "terrain_analysis/passability_edges.h"
 #include "units/editor_tunnels.h"

@@ -285,6 +285,33 @@ void AddEditorPalettes(Corpus& corpus) {
   corpus["fuzz_editor_palette/fixture.txt"] = Bytes(fixture.begin(), fixture.end());
 }
 
+// The height-map import: 8-bit images smaller than, as large as and larger than a level, a
+// 24-bit one, a run-length one and one cut inside its rows.
+void AddHeightMaps(Corpus& corpus) {
+  using namespace testing_support;
+  auto image = [](i32 width, i32 height, u16 bits, u32 compression) {
+    BitmapLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = bits;
+    layout.compression = compression;
+    for (i32 i = 0; i < width * height; ++i) {
+      if (bits == 8) layout.indices.push_back(u8(i * 7));
+      else layout.pixels.push_back(u32(i * 0x010203));
+    }
+    if (bits == 8)
+      for (u32 i = 0; i < 256; ++i) layout.palette.push_back(i * 0x010101u);
+    return BuildBitmapFile(layout);
+  };
+  corpus["fuzz_height_map/small.bmp"] = image(3, 2, 8, 0);
+  corpus["fuzz_height_map/level.bmp"] = image(4, 3, 8, 0);
+  corpus["fuzz_height_map/large.bmp"] = image(9, 7, 8, 0);
+  corpus["fuzz_height_map/deep.bmp"] = image(4, 3, 24, 0);
+  corpus["fuzz_height_map/run_length.bmp"] = image(4, 3, 8, 1);
+  const Bytes whole = image(6, 5, 8, 0);
+  corpus["fuzz_height_map/cut.bmp"] = Bytes(whole.begin(), whole.end() - 9);
+}
+
 // Rich text: two bytes of flags and width, then the text in UTF-16.
 Bytes RichTextSeed(u8 flags, u8 widthAndAlign, const std::u16string& text) {
   Bytes out = {flags, widthAndAlign};
@@ -1398,6 +1425,7 @@ int main(int argc, char** argv) {
   AddParameterFiles(corpus);
   AddLanguageFiles(corpus);
   AddEditorPalettes(corpus);
+  AddHeightMaps(corpus);
   AddSoundFiles(corpus);
   AddInterface(corpus);
   AddRichText(corpus);
