@@ -8,6 +8,7 @@
 #include "app/campaign_manager.h"
 #include "app/campaign_natives.h"
 #include "app/editor_shell_service.h"
+#include "editor/editor_menu.h"
 #include "editor/editor_services.h"
 #include "editor/editor_shell.h"
 #include "app/game_modes.h"
@@ -225,6 +226,7 @@ const CServiceEntry kServiceSlots[] = {
     {&frontEndScreens, kBoundary},
     {&layerLines, kPlaceholder},
     {&editorShell, kBoundary},
+    {&editorDialogs, kSeam},
     // app
     {&campaignManager, kSeam},
     {&campaignHooks, kSeam},
