@@ -13,6 +13,7 @@
 #include "gamedata/record_values.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/panel/panel_settings.h"
+#include "hud/tabs/buildings_tab.h"
 #include "hud/tabs/empty_pages.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
@@ -44,10 +45,15 @@ inline constexpr const char16_t* kTabBarTexts[][2] = {
     {u"translateBarracks", u"Barracks"},
     {u"translateDepot", u"Depot"},
     {u"translateFence", u"Fence"},
+    {u"translateSimpleBuildingNameTooltipFormat", u"<%s>"},
+    {u"translateBuildingPriceFormat", u"%d$"},
 };
 
-inline ParRecord TabRecord(const char* name, u32 classId, i32 price, i32 ticks, u32 flags = 0) {
-  ParRecord record = ObjectRecord(name, classId, 100);
+// Building records are long enough for their tab mask and strike words.
+inline constexpr u32 kTabBuildingValues = 127;
+
+inline ParRecord TabRecord(const char* name, u32 classId, i32 price, i32 ticks, u32 flags = 0, u32 values = 100) {
+  ParRecord record = ObjectRecord(name, classId, values);
   record.fields[kValuePrice] = Num(u32(price));
   record.fields[kValueProductionTicks] = Num(u32(ticks));
   record.fields[kValueBuyFlags] = Num(flags);
@@ -125,7 +131,7 @@ class TabBarTest : public InterfaceWindowsTest {
     file.groups.push_back(ParGroup{0, 1, {TabRecord("Truck", kClassUnit, 50, 8)}});
     file.groups.push_back(ParGroup{0, 1, {TabRecord("Drop", kClassUnit, 60, 8, kBuyForTargetFlag)}});
     for (const char* building : {"Barracks", "Depot", "Fence"})
-      file.groups.push_back(ParGroup{0, 2, {TabRecord(building, kClassBuilding, 300, 4)}});
+      file.groups.push_back(ParGroup{0, 2, {TabRecord(building, kClassBuilding, 300, 4, 0, kTabBuildingValues)}});
     file.groups.push_back(ParGroup{0, 1, guns});
     source.files[1] = WriteParFile(file);
     CInt4Array guids;

@@ -3,6 +3,7 @@
 // their switch, the tab memory per world and the item under the mouse.
 #include <gtest/gtest.h>
 
+#include "hud/interface_options.h"
 #include "hud/tab_bar_fixture.h"
 
 namespace {

@@ -106,6 +106,12 @@ void DropMarker(CProductionTab& page, CProductionItem& info, i32 item, size_t at
 
 }  // namespace
 
+const CProductionQueue* FindPendingQueue(const CPlayer& player, i32 recordId) {
+  const CProductionQueueArray& queues = player.GetPendingOrders();
+  const i32 at = queues.Find(TypeKeyOf(recordId));
+  return at >= 0 ? &queues[at] : nullptr;
+}
+
 CProductionItem MakeProductionItem(const CPlayer& player, i32 recordId) {
   CProductionItem item;
   const CRecordEntry* entry = GetRecordEntry(recordId);

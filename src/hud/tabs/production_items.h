@@ -35,6 +35,9 @@ struct CProductionItem {
 
 using CProductionItemArray = std::vector<CProductionItem>;
 
+// The player's pending purchases of the record's group; null when it has none.
+const CProductionQueue* FindPendingQueue(const CPlayer& player, i32 recordId);
+
 // The record's production time and its required buildings as the player sees them now.
 CProductionItem MakeProductionItem(const CPlayer& player, i32 recordId);
 
