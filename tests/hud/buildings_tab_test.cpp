@@ -6,6 +6,8 @@
 #include "hud/tab_bar_fixture.h"
 #include "objects/order.h"
 #include "players/player_containers_queues.h"
+#include "units/build_robot.h"
+#include "units/unit_record.h"
 
 namespace {
 
@@ -16,6 +18,9 @@ class BuildingsTabTest : public TabBarTest {
   BuildingsTabTest() {
     host.ticked = 1;
     for (const char* name : {"Barracks", "Depot", "Fence"}) SetTabMask(name, kArmedTabMask);
+    // A construction unit that lays no pieces.
+    GetMutableRecordEntry(Id("Robot"))->SetValue(kBuildRobotValueWallPiece, 0xFFFFFFFF);
+    GetMutableRecordEntry(Id("Robot"))->SetValue(kBuildRobotValueBridgePiece, 0xFFFFFFFF);
   }
   void SetTabMask(const char* name, u32 mask) { GetMutableRecordEntry(Id(name))->SetValue(kValueBuildingTabMask, mask); }
   void ProduceBuildings(std::vector<const char*> names) {
@@ -30,8 +35,20 @@ class BuildingsTabTest : public TabBarTest {
     for (const CQueuedOrder& entry : local->orderQueue) out.push_back(entry.order ? entry.order->commandId : 0);
     return out;
   }
+  // A construction unit of the local player on the map, remembered for entry slot.
+  CBuildRobot& Robot(i32 slot) {
+    robots[slot].Attach(new CBuildRobot);
+    robots[slot]->player = local;
+    robots[slot]->recordId = Id("Robot");
+    robots[slot]->record = GetRecordEntry(Id("Robot"))->GetValues();
+    robots[slot]->flags = kFlagInitialized | kFlagActive | kFlagInBlockGrid;
+    gameInterface->rememberedBuilders[gameInterface->currentWorldIndex][slot].Reset(robots[slot].Get());
+    return *robots[slot];
+  }
   CBuildingsTab& Buildings(i32 tab) { return *dynamic_cast<CBuildingsTab*>(bar->Page(tab)); }
   std::string Name(i32 tab, i32 item) { return Text(Buildings(tab).items.names[size_t(item)]); }
+
+  CObjectRef<CBuildRobot> robots[2];
 };
 
 TEST_F(BuildingsTabTest, APageListsTheTypesThatShareItsTabBitAndBothBitsListOnBoth) {
@@ -142,6 +159,60 @@ TEST_F(BuildingsTabTest, AnEmptyBuildingsPageGivesWayToAPageWithItems) {
   ProduceBuildings({});
   bar->RefreshPages(0, 1, 0);
   EXPECT_EQ(Current(), 0);
+}
+
+TEST_F(BuildingsTabTest, TheConstructionUnitsEntriesFollowTheBuildingsOnlyOnTheConstructionsPage) {
+  SetTabMask("Depot", kCivilTabMask);
+  ProduceBuildings({"Barracks", "Depot"});
+  Robot(1);
+  MakeBar();
+  EXPECT_EQ(Buildings(2).GetItemCount(), 1) << "the buildings page lists none";
+  EXPECT_EQ(Buildings(3).GetItemCount(), 2);
+  EXPECT_EQ(Buildings(3).robotEntryMask, 2u);
+  EXPECT_EQ(Buildings(3).RobotEntryOfItem(0), 1) << "the narrow-bridge entry alone";
+  EXPECT_EQ(Name(3, 1), "<>") << "a script without a name for the command: the format of an empty name";
+  EXPECT_EQ(Text(Buildings(3).items.leftTexts[1]), "") << "a unit that lays no bridge has no price";
+
+  Robot(0);
+  bar->Tick();
+  EXPECT_EQ(Buildings(3).GetItemCount(), 3) << "a new unit rebuilds the page";
+  EXPECT_EQ(Buildings(3).RobotEntryOfItem(0), 0);
+  EXPECT_EQ(Buildings(3).RobotEntryOfItem(1), 1);
+  gameInterface->rememberedBuilders[gameInterface->currentWorldIndex][1].Release();
+  bar->Tick();
+  EXPECT_EQ(Buildings(3).GetItemCount(), 2) << "and a lost one";
+}
+
+TEST_F(BuildingsTabTest, AnEntrysPriceIsThatOfThePieceItsUnitLays) {
+  GetMutableRecordEntry(Id("Robot"))->SetValue(kBuildRobotValueWallPiece, u32(Id("Fence")));
+  Robot(0);
+  MakeBar();
+  ASSERT_EQ(Buildings(3).GetItemCount(), 1);
+  EXPECT_EQ(Text(Buildings(3).items.leftTexts[0]), "300$");
+}
+
+TEST_F(BuildingsTabTest, AClickOnAnEntrySelectsItsUnitAloneAndBeginsItsCommand) {
+  CBuildRobot& robot = Robot(0);
+  MakeBar();
+  ASSERT_EQ(Buildings(3).GetItemCount(), 1);
+  Buildings(3).OnItemClick(0, 0);
+  EXPECT_EQ(gameInterface->FirstSelected(), &robot) << "selected alone";
+  CCommandEntry wall;
+  wall.command = 31;
+  wall.available = 1;
+  gameInterface->GetSortedObjectList()->Update(wall);
+  Buildings(3).OnItemClick(0, 0);
+  EXPECT_EQ(gameInterface->FirstSelected(), &robot);
+  EXPECT_EQ(gameInterface->pendingCommand, 31u) << "the wall line begins";
+
+  gameInterface->pendingCommand = 0;
+  robot.flags &= ~kFlagInBlockGrid;
+  Buildings(3).OnItemClick(0, 0);
+  EXPECT_EQ(gameInterface->pendingCommand, 0u) << "a unit off the map does nothing";
+  gameInterface->rememberedBuilders[gameInterface->currentWorldIndex][0].Release();
+  robot.flags |= kFlagInBlockGrid;
+  Buildings(3).OnItemClick(0, 0);
+  EXPECT_EQ(gameInterface->pendingCommand, 0u) << "an entry whose unit has gone does nothing";
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ class TabBarTest : public InterfaceWindowsTest {
   }
 
   // Group 0 Tank and Tank2 (the tank needs barracks), 1 Squad, 2 Truck, 3 Drop (bought for a
-  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 the guns ("Gun0"...), eight by default.
+  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 the guns ("Gun0"...), eight by default,
+  // 8 a construction unit.
   void LoadRecords(i32 gunCount = 8) {
     ClearParameterDatabase();
     SetParameterFileSource(&source);
@@ -133,6 +134,7 @@ class TabBarTest : public InterfaceWindowsTest {
     for (const char* building : {"Barracks", "Depot", "Fence"})
       file.groups.push_back(ParGroup{0, 2, {TabRecord(building, kClassBuilding, 300, 4, 0, kTabBuildingValues)}});
     file.groups.push_back(ParGroup{0, 1, guns});
+    file.groups.push_back(ParGroup{0, 1, {TabRecord("Robot", kClassBuildRobot, 200, 8, 0, kTabBuildingValues)}});
     source.files[1] = WriteParFile(file);
     CInt4Array guids;
     guids.Add(TestGuid(1));
