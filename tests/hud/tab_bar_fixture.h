@@ -14,7 +14,7 @@
 #include "hud/interface_windows_fixture.h"
 #include "hud/panel/panel_settings.h"
 #include "hud/tabs/buildings_tab.h"
-#include "hud/tabs/empty_pages.h"
+#include "hud/tabs/strikes_tab.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
 #include "objects/owned_object.h"
@@ -47,6 +47,9 @@ inline constexpr const char16_t* kTabBarTexts[][2] = {
     {u"translateFence", u"Fence"},
     {u"translateSimpleBuildingNameTooltipFormat", u"<%s>"},
     {u"translateBuildingPriceFormat", u"%d$"},
+    {u"translateArtileryAttackCountFormat", u"x%d"},
+    {u"translateArtileryAttackCostFormat", u"cost %d"},
+    {u"translateBuildingControlFence", u"Fire"},
 };
 
 // Building records are long enough for their tab mask and strike words.

@@ -11,7 +11,7 @@
 #include "hud/panel/panel_settings.h"
 #include "hud/side_panels.h"
 #include "hud/tabs/buildings_tab.h"
-#include "hud/tabs/empty_pages.h"
+#include "hud/tabs/strikes_tab.h"
 #include "hud/tabs/units_tab.h"
 #include "hud/view_frames.h"
 #include "players/player.h"
