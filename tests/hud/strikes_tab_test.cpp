@@ -7,6 +7,8 @@
 #include "core/object_list.h"
 #include "hud/tab_bar_fixture.h"
 #include "players/player_containers_strikes.h"
+#include "players/player_operations.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -150,6 +152,19 @@ TEST_F(StrikesTabTest, AClickOnAStrikeBeginsItsTargetingAndOnAnInactiveItemDoesN
   EXPECT_EQ(gameInterface->interactionState, 2);
   EXPECT_EQ(gameInterface->pendingParameter, 5u);
   EXPECT_EQ(gameInterface->pendingCommand, 297u) << "a called strike";
+}
+
+TEST_F(StrikesTabTest, AClickOnAnActivePostArmsItsStrikeForThatBuildingAlone) {
+  // The buildings read the money through the players' operations.
+  ScopedService<IPlayerOperations> operations{playerOperations, ServedPlayerOperations()};
+  CBuilding& post = Post(kStrikeReady, 300);
+  GetMutableRecordEntry(Id("Fence"))->SetValue(kValueStrikeCount, 4);
+  MakeBar();
+  ASSERT_EQ(Strikes().items.activeFlags[0], 1);
+  Strikes().OnItemClick(0, 0);
+  EXPECT_EQ(gameInterface->pendingCommand, 257u);
+  EXPECT_EQ(gameInterface->commandObject.Get(), &post);
+  EXPECT_EQ(gameInterface->FirstSelected(), nullptr) << "the selection is not changed";
 }
 
 TEST_F(StrikesTabTest, NoStrikeBuildingsAndNoStrikesLeaveThePageEmptyAndTheBarMovesOn) {
