@@ -52,7 +52,7 @@ inline constexpr const char16_t* kTabBarTexts[][2] = {
     {u"translateBuildingControlFence", u"Fire"},
 };
 
-// Building records are long enough for their tab mask and strike words.
+// Building and construction-unit records are long enough for their strike and piece words.
 inline constexpr u32 kTabBuildingValues = 127;
 
 inline ParRecord TabRecord(const char* name, u32 classId, i32 price, i32 ticks, u32 flags = 0, u32 values = 100) {
