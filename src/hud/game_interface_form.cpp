@@ -5,6 +5,7 @@
 
 #include "core/transfer.h"
 #include "gamedata/parameter_streams.h"
+#include "hud/tabs/strikes_tab.h"
 #include "hud/tabs/tab_bar.h"
 #include "players/player.h"
 
@@ -25,7 +26,12 @@ void TransferArray(CTransfer& t, Array& array) {
 }
 
 void TransferStoredItems(CTransfer& t) {
-  // No tab bar keeps an item list yet: a save writes the empty list.
+  CTabBar* bar = t.IsReading() ? nullptr : GetTabBar();
+  auto* page = bar != nullptr ? dynamic_cast<CStrikesTab*>(bar->GetStrikePage()) : nullptr;
+  if (page != nullptr) {
+    t.Nested(page->GetBuildingEntries());
+    return;
+  }
   if (!t.IsReading()) StoredItemList().RemoveAll();
   t.Nested(StoredItemList());
 }

@@ -216,17 +216,25 @@ TEST_F(InterfaceRecordTest, ABindingToAGroupBeyondTenIsDroppedAndTheRestLoads) {
   EXPECT_EQ(loaded->newUnitGroups[0].bindings[0].group, 3);
 }
 
-TEST_F(InterfaceRecordTest, AStoredItemListRestoresItsReferencesAndAfterLoadEmptiesIt) {
+TEST_F(InterfaceRecordTest, AStrikeEntryListKeepsTheStreamInStepAndAfterLoadEmptiesIt) {
   InterfaceRecord record = Fresh();
-  record.items = {{1, true, kFlagInitialized, 1, 1}, {2, true, kFlagInitialized, 1, 2}, {0}};
+  record.items = {{0}, {0}, {0}};
   std::unique_ptr<CGameInterface> loaded;
   ASSERT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamGood);
   ASSERT_EQ(StoredItemList().GetSize(), 3);
-  EXPECT_NE(StoredItemList()[1].object.Get(), nullptr);
-  EXPECT_EQ(StoredItemList()[1].head[0], 0u);
-  EXPECT_EQ(StoredItemList()[1].tail[9], 0u);
+  EXPECT_EQ(StoredItemList()[1].building.Get(), nullptr);
+  EXPECT_EQ(StoredItemList()[1].recordId, 0u) << "nothing else of an entry is saved";
   loaded->AfterLoad();
   EXPECT_EQ(StoredItemList().GetSize(), 0);
+}
+
+TEST_F(InterfaceRecordTest, AStrikeEntryThatNamesNoBuildingReadsAsNoneAndFailsTheStream) {
+  InterfaceRecord record = Fresh();
+  record.items = {{1, true, kFlagInitialized, 1, 1}};
+  std::unique_ptr<CGameInterface> loaded;
+  EXPECT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamFailed);
+  for (const CStrikeBuildingEntry& entry : StoredItemList()) EXPECT_EQ(entry.building.Get(), nullptr);
+  StoredItemList().RemoveAll();
 }
 
 }  // namespace
