@@ -165,6 +165,10 @@ TEST_F(StrikesTabTest, AClickOnAnActivePostArmsItsStrikeForThatBuildingAlone) {
   EXPECT_EQ(gameInterface->pendingCommand, 257u);
   EXPECT_EQ(gameInterface->commandObject.Get(), &post);
   EXPECT_EQ(gameInterface->FirstSelected(), nullptr) << "the selection is not changed";
+  post.position = CMapPos{20 * 256 + 128, 20 * 256 + 128, 0};
+  GetMutableRecordEntry(Id("Fence"))->SetValue(kValueStrikeRange, 10);
+  EXPECT_NE(gameInterface->GetCellCursor(28, 20), 1u) << "within the action's range";
+  EXPECT_EQ(gameInterface->GetCellCursor(31, 20), 1u) << "beyond it";
 }
 
 TEST_F(StrikesTabTest, NoStrikeBuildingsAndNoStrikesLeaveThePageEmptyAndTheBarMovesOn) {
