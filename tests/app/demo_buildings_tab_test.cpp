@@ -55,4 +55,24 @@ TEST_F(DemoBuildingsTabTest, TheBuildingsPagePlacesAnArtilleryPostThatIsBroughtA
         << shots[i].golden;
 }
 
+// With the post bought and charged, a click on its strike item and one on South's armoured car
+// by the bridge fire it: the money drops by the salvo's 400, and the item, greyed, shows its bar
+// filling with the new charge.
+TEST_F(DemoBuildingsTabTest, TheStrikePagesPostFiresAtTheEnemyAndChargesAgain) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                             "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "11 PointerClick 0",
+                             "12 PointerMove 600, 200", "12 RunTicks 1220", "14 PointerMove 982, 528",
+                             "15 PointerClick 0", "16 PointerMove 848, 584", "17 PointerClick 0",
+                             "17 SetCamera 44.5,45.5,40,0,40", "18 PointerMove 680, 460", "20 PointerClick 0",
+                             "21 PointerMove 600, 200", "22 RunTicks 120", "26 GameSummary"},
+                            28),
+             {23});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Use strike building"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 257 at 47, 49"), std::string::npos) << trace;
+  EXPECT_TRUE(Matches("demo_strikes_post_charging.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+}
+
 }  // namespace
