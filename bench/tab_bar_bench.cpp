@@ -2,13 +2,19 @@
 // run (the production list, each entry's pending queue found by its group and the standing
 // orders compared pair by pair, as the pages' update walks them without touching a widget):
 // - CTabBar::Tick over the two units pages of 20 items each with nothing changed (goal 20 us);
-// - the full rebuild of a 20-item units page (goal 2 ms), headless.
+// - the full rebuild of a 20-item units page (goal 2 ms), headless;
+// - the strike page's update over 10 strike buildings and 5 strikes with nothing changed (goal
+//   20 us), beside a walk of the buildings and strikes;
+// - the full rebuild of a buildings page of 20 items (goal 2 ms), beside a walk of the building
+//   production list.
 // The world is the tab bar tests': 40 priced guns on the production list, half of them armed,
 // a pending purchase of every fifth and a standing order of every seventh.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "buildings/building.h"
+#include "core/object_list.h"
 #include "hud/tab_bar_fixture.h"
 #include "paired_runs.h"
 
@@ -78,5 +84,96 @@ void RebuildOfTwentyItems(benchmark::State& state) {
   time.Report(state, "us_rebuild_goal_2000", "us_plain_walk");
 }
 BENCHMARK(RebuildOfTwentyItems)->UseManualTime();
+
+// The guns on the buildings page's list, the fence as the player's strike building.
+class CStrikeWorld : public testing_support::TabBarTest {
+ public:
+  CStrikeWorld() {
+    LoadRecords(kGuns);
+    CRecordEntry* fence = GetMutableRecordEntry(Id("Fence"));
+    fence->SetValue(kValueBuildingKind, kBuildingStrike);
+    fence->SetValue(kValueChargeTime, 300);
+    fence->SetValue(kValueActionPrice, 400);
+    for (i32 g = 0; g < kBuildingItems; ++g) {
+      const i32 record = Id(("Gun" + std::to_string(g)).c_str());
+      GetMutableRecordEntry(record)->SetValue(kValueBuildingTabMask, kArmedTabMask);
+      Technology().productionBuildings.Add(u32(record));
+    }
+    for (i32 b = 0; b < kStrikeBuildings; ++b) {
+      auto* building = new CBuilding;
+      building->player = local;
+      building->recordId = Id("Fence");
+      building->record = GetRecordEntry(Id("Fence"))->GetValues();
+      building->flags = kFlagInitialized | kFlagActive | kFlagInBlockGrid;
+      building->kind = kBuildingStrike;
+      building->state = kStrikeCharging;
+      building->timer = b;
+      building->crewFlags = b == 3 ? kCrewCanDrive : 0;
+      AddToObjectList(*local->GetBuildings(), building);
+      building->Release();
+    }
+    Build("Fence", kStrikeBuildings);
+    for (i32 k = 0; k < kStrikes; ++k) {
+      CStrikeSupply& supply = local->strikeSupplies.AddNew();
+      supply.id = k;
+      supply.charges = 2;
+      supply.projectileRecord = -1;
+    }
+    host.ticked = 1;
+    MakeBar();
+  }
+  ~CStrikeWorld() override { DeleteObjectList(*local->GetBuildings()); }
+  void TestBody() override {}
+  CStrikesTab& Strikes() { return *dynamic_cast<CStrikesTab*>(bar->Page(kStrikesTab)); }
+  CBuildingsTab& Buildings() { return *dynamic_cast<CBuildingsTab*>(bar->Page(2)); }
+
+  // The reference: what the strike page's update reads, without a widget.
+  i32 PlainStrikeWalk() {
+    i32 seen = 0;
+    CObjectList& list = *local->GetBuildings();
+    for (i32 i = -1; NextLive(list, i);) {
+      CBuilding* building = AsBuilding(static_cast<CGeneric*>((*list)[i].Get()));
+      seen += i32(building->GetState()) + building->GetTimer() + i32(building->crewFlags & kCrewCanDrive);
+    }
+    for (i32 k = 0; k < local->strikeSupplies.GetSize(); ++k) seen += local->strikeSupplies[k].charges;
+    return seen;
+  }
+  // The reference of the rebuild: the building production list with its purchase checks.
+  i32 PlainBuildingWalk() {
+    const CPlayerTechnology& technology = *local->globalPlayer->technology;
+    const CProductionQueueArray& queues = local->GetPendingOrders();
+    i32 seen = 0;
+    for (i32 i = 0; i < technology.productionBuildings.GetSize(); ++i) {
+      const i32 record = i32(technology.productionBuildings[i]);
+      seen += local->CanBuyBuilding(record) ? 1 : 0;
+      seen += queues.Find(TypeKeyOf(record));
+    }
+    return seen;
+  }
+
+  static constexpr i32 kBuildingItems = 20, kStrikeBuildings = 10, kStrikes = 5;
+};
+
+void StrikeUpdateWithNothingChanged(benchmark::State& state) {
+  CStrikeWorld world;
+  world.Strikes().Update();
+  i32 seen = 0;
+  CPaired time;
+  time.Run(state, [&] { world.Strikes().Update(); }, [&] { benchmark::DoNotOptimize(seen += world.PlainStrikeWalk()); });
+  state.counters["items"] = double(world.Strikes().GetItemCount());
+  time.Report(state, "us_update_goal_20", "us_plain_walk");
+}
+BENCHMARK(StrikeUpdateWithNothingChanged)->UseManualTime();
+
+void BuildingsRebuildOfTwentyItems(benchmark::State& state) {
+  CStrikeWorld world;
+  i32 seen = 0;
+  CPaired time;
+  time.Run(state, [&] { world.Buildings().Rebuild(); },
+           [&] { benchmark::DoNotOptimize(seen += world.PlainBuildingWalk()); });
+  state.counters["items"] = double(world.Buildings().GetItemCount());
+  time.Report(state, "us_rebuild_goal_2000", "us_plain_walk");
+}
+BENCHMARK(BuildingsRebuildOfTwentyItems)->UseManualTime();
 
 }  // namespace

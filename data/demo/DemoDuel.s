@@ -7,9 +7,10 @@
 # index in word 5) and shows the mission's goal there, and puts a lasting sign on the world's
 # map at the bridge; then it adds the three briefing pages, which open the briefing on the
 # last of them, and registers the mission's two goals; North (player 0) gets a bank, money, the
-# mission's production point 0 by its barracks and its production list: the tank, the rifle
-# squad and the construction unit. Event 14 (a unit
-# falls) marks the first goal done.
+# mission's production point 0 by its barracks, its production list (the tank, the rifle
+# squad and the construction unit), the buildings it may buy (barracks, artillery post and
+# pillbox) and an artillery strike of four shells with two charges. Event 14 (a unit falls)
+# marks the first goal done.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
@@ -17,7 +18,8 @@
 # kind, ticks; -1 lasts); 2269 AddBriefing(speech, key); 2270 RegisterGoal(goal, key); 2310
 # EnableGoal(goal, on); 2309 SetGoalState(goal, state); 2311 GetPlayer(number) of the host; on a
 # player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1188 CaptureProductionPoint(number), 1231
-# AddProductionUnit(name).
+# AddProductionUnit(name), 1227 AddProductionBuilding(name), 1201 AddArtileryOrAirStrike(carrier,
+# shell, shells, spread, delays, c, remove when used up, caption, warning, charges).
   .set instance_size, 24
   .set goal_row, 1
   .set goal_left, 0
@@ -39,6 +41,10 @@
   .set north, 0
   .set north_bank, 5000
   .set north_money, 2000
+  .set strike_charges, 2
+  .set strike_shells, 4
+  .set strike_spread, 2
+  .set strike_delays, 20
   .text
   nop
 state_0:
@@ -120,6 +126,25 @@ state_0:
   pushl %eax
   call native_1231
   .endr
+  .irp building, building_barracks, building_post, building_pillbox
+  movl (%esp), %eax
+  pushl $\building
+  pushl %eax
+  call native_1227
+  .endr
+  movl (%esp), %eax
+  pushl $strike_charges
+  pushl $-1
+  pushl $strike_caption
+  pushl $0
+  pushl $0
+  pushl $strike_delays
+  pushl $strike_spread
+  pushl $strike_shells
+  pushl $strike_shell
+  pushl $0
+  pushl %eax
+  call native_1201
   popl %eax
   popl %ecx
 5:
@@ -213,3 +238,13 @@ unit_squad:
   .asciz "SQUAD"
 unit_robot:
   .asciz "BUILDROBOT"
+building_barracks:
+  .asciz "BARRACKS"
+building_post:
+  .asciz "ARTYPOST"
+building_pillbox:
+  .asciz "PILLBOX"
+strike_shell:
+  .asciz "HOWITZERSHELL"
+strike_caption:
+  .asciz "translateDemoArtilleryStrike"

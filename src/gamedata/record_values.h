@@ -77,6 +77,12 @@ inline constexpr i32 kValueArtefactRespawnTicks = 47;
 inline constexpr i32 kValueProductionTicks = kValueBuildTime;
 inline constexpr i32 kValueBuyFlags = 86;
 inline constexpr u32 kBuyWithoutProductionPoint = 0x100;
+// Buildings: the production tab pages that list the type (bit 0x40 the buildings page, 0x80
+// the constructions page; both list it twice), and for strike buildings the record whose
+// icon the strike page shows (an id). The building part of a record is full, so both lie in
+// the map-object part, in the unread sixth words of the threshold and crew-protection tables.
+inline constexpr i32 kValueBuildingTabMask = 30;
+inline constexpr i32 kValueStrikeIconRecord = 36;
 // The race's delivery vehicles: the carrier of bought squads, the transport of kits and
 // fetches, the aircraft of air deliveries.
 inline constexpr i32 kValueRaceInfantryCarrier = 5;

@@ -4,6 +4,8 @@
 #include "hud/panel/command_popup.h"
 #include "hud/command_start.h"
 
+#include "buildings/building.h"
+#include "core/object_list.h"
 #include "core/trace_log.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_entry.h"
@@ -264,6 +266,14 @@ void CGameInterface::IssuePlacementOrder() {
   IssueOrder(order.Get(), receiver);
 }
 
+namespace {
+
+// A strike building's two actions: the strike it launches, or the spy flight of one that
+// carries no strike.
+constexpr u32 kCommandBuildingStrike = 257, kCommandBuildingSpyFlight = 258;
+
+}  // namespace
+
 void CGameInterface::BeginRecordPlacement(i32 record) {
   if (interactionState == 1) EndSelectionFrame();
   else if (interactionState == 4) placementCursor.Hide();
@@ -293,9 +303,21 @@ void CGameInterface::BeginStrike(i32 strikeId) {
 }
 
 void CGameInterface::StartBuildingAction(i32 record) {
-  // A building's special action starts from its command entries once buildings report their
-  // action state and cost; until then no building qualifies.
-  (void)record;
+  if (!player) return;
+  CObjectList& buildings = *player->GetBuildings();
+  for (i32 i = -1; NextLive(buildings, i);) {
+    CBuilding* building = AsBuilding(static_cast<CGeneric*>((*buildings)[i].Get()));
+    if (!building || building->recordId != record || building->kind != kBuildingStrike || !building->IsStateReady() ||
+        !(building->crewFlags & kCrewCanDrive) || building->GetActionCost() > player->GetMoney())
+      continue;
+    // The building's own entries: the selection stays as it is.
+    CCommandEntryList entries;
+    building->BuildCommandList(&entries);
+    i32 at = entries.Find(kCommandBuildingStrike);
+    if (at < 0) at = entries.Find(kCommandBuildingSpyFlight);
+    if (at >= 0) BeginCommand(entries[at], at, building, 0);
+    return;
+  }
 }
 
 void CGameInterface::BuyUnit(i32 record, u32 buy) {

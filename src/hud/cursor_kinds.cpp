@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "buildings/building.h"
 #include "core/translation.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
@@ -148,9 +149,9 @@ i32 CGameInterface::IsTargetInRange(CGeneric* building, i32 fineX, i32 fineY, i3
 
 i32 CGameInterface::CommandReach(CGeneric* building) {
   if (pendingCommand == 10) return building->GetRange();
-  // A building's special action reaches as far as its record says once the building is in
-  // its action state; buildings have no such state yet.
-  return 0;
+  // A building's special action reaches as far as its record says.
+  CBuilding* special = AsBuilding(building);
+  return special != nullptr ? special->GetActionRange() : 0;
 }
 
 u32 CGameInterface::GetCellCursor(i32 x, i32 y) {

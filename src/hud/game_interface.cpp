@@ -60,8 +60,8 @@ void DropOwnedIn(CObjectRefArray& list, const CLevel* level) {
 
 }  // namespace
 
-CStoredItemList& StoredItemList() {
-  static CStoredItemList list;
+CStrikeBuildingArray& StoredItemList() {
+  static CStrikeBuildingArray list;
   return list;
 }
 

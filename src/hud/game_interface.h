@@ -20,6 +20,7 @@
 #include "gamedata/cell_maps.h"
 #include "hud/interface_containers.h"
 #include "hud/order_packets.h"
+#include "hud/tabs/strike_entries.h"
 #include "hud/cursor/interface_placement_host.h"
 #include "hud/cursor/placement_cursor.h"
 #include "objects/command_entries.h"
@@ -515,9 +516,10 @@ class CGameInterface : public CPlayerInterface {
   CGameInterface* previousLive_ = nullptr;
 };
 
-// The item list saved in place of the tab bar's fifth tab while no tab bar exists; a load
-// reads into it and AfterLoad empties it.
-CStoredItemList& StoredItemList();
+// The strike page's entries as a save holds them: written empty while no strike page exists;
+// a load reads into it (the page makes its entries again from the buildings) and AfterLoad
+// empties it.
+CStrikeBuildingArray& StoredItemList();
 
 // The local interface as the shell's session holds it; hud reads it through this.
 void SetLocalInterfaceSlot(CGameInterface* const* slot);

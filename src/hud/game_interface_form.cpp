@@ -5,6 +5,7 @@
 
 #include "core/transfer.h"
 #include "gamedata/parameter_streams.h"
+#include "hud/tabs/strikes_tab.h"
 #include "hud/tabs/tab_bar.h"
 #include "players/player.h"
 
@@ -24,8 +25,16 @@ void TransferArray(CTransfer& t, Array& array) {
   t.Nested(array);
 }
 
-// No tab bar keeps an item list yet: a save writes it empty (Save empties it first).
-void TransferStoredItems(CTransfer& t) { t.Nested(StoredItemList()); }
+// The strike page's entries while a tab bar shows them; else the list, which Save empties first.
+void TransferStoredItems(CTransfer& t) {
+  CTabBar* bar = t.IsReading() ? nullptr : GetTabBar();
+  auto* page = bar != nullptr ? dynamic_cast<CStrikesTab*>(bar->GetStrikePage()) : nullptr;
+  if (page != nullptr) {
+    t.Nested(page->GetBuildingEntries());
+    return;
+  }
+  t.Nested(StoredItemList());
+}
 
 // The groups of a damaged record: more than ten, or a world outside -1..3.
 bool GroupsValid(const CUnitGroupList& groups) {

@@ -92,24 +92,6 @@ bool CConsoleLine::Save(CStream& stream) const {
   return stream.IsGood();
 }
 
-void CStoredItemTraits::Load(CStream& stream, CStoredItem& item) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return;
-  }
-  item.object.Attach(archive->ReadCountedObject(0));
-}
-
-void CStoredItemTraits::Save(CStream& stream, const CStoredItem& item) {
-  CArchiveStream* archive = AsArchiveStream(stream);
-  if (!archive) {
-    stream.SetState(kStreamFailed);
-    return;
-  }
-  archive->WriteObjectPtr(item.object.Get());
-}
-
 void ReleaseSelectionAt(CObjectRefArray*& holder, i32 index) {
   if (!holder) return;
   holder->RemoveAt(index);

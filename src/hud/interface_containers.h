@@ -96,22 +96,6 @@ struct CConsoleLineTraits {
 };
 using CConsoleLineList = CGrowArray<CConsoleLine, CConsoleLineTraits>;
 
-// An item of the production tab's item list: thirteen words, the third a counted object
-// reference. Stream: the object reference alone; the other words read back as 0.
-struct CStoredItem {
-  u32 head[2] = {};
-  CObjectRef<> object;
-  u32 tail[10] = {};
-};
-struct CStoredItemTraits {
-  static constexpr u32 kMinStreamBytes = 4;
-  static void Construct(CStoredItem* item) { new (item) CStoredItem(); }
-  static void Destroy(CStoredItem* item) { std::destroy_at(item); }
-  static void Load(CStream& stream, CStoredItem& item);
-  static void Save(CStream& stream, const CStoredItem& item);
-};
-using CStoredItemList = CGrowArray<CStoredItem, CStoredItemTraits>;
-
 // Releases and removes element index of the held array; an array run empty is deleted and
 // the holder nulled.
 void ReleaseSelectionAt(CObjectRefArray*& holder, i32 index);

@@ -183,5 +183,7 @@ bool CPlayer::CanReachFromProductionPoint(i32 x, i32 y, i32 layer) {
   if (!IsCellOnMap(x, y) || layer < 0 || layer > 1) return false;
   if (CellObjectMarker(cellMaps.cellWords[CellIndex(x, y)], layer) == kBuiltOver)
     MoveToFreeCellNear(x, y, layer);
+  // The point's own cell is built over by the point: the way out starts beside it.
+  if (!IsFreeReachCell(px, py, pLayer)) MoveToFreeCellNear(px, py, pLayer);
   return aiPlayer->AreCellsConnected(px, py, pLayer, x, y, layer);
 }

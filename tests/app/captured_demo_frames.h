@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,18 @@ inline std::string DuelWithPointer(const std::string& options, int heading, cons
                        std::to_string(frames + 3) + "\n";
   for (const std::string& step : steps) script += "AtFrame " + step + "\n";
   return script;
+}
+
+// The duel captured at the full 1024 x 768 screen, the view at heading 0.
+inline std::string FullScreenDuel(const std::vector<std::string>& steps, u32 frames) {
+  return DuelWithPointer("", 0, steps, frames, "1024\nCaptureHeight 768");
+}
+
+// The number of objects of the record the trace's last game summary gives player 0; -1 without.
+inline int PlayerObjectCount(const std::string& trace, const std::string& record) {
+  const std::string line = "objects " + record + " player 0: ";
+  const size_t at = trace.rfind(line);
+  return at == std::string::npos ? -1 : std::atoi(trace.c_str() + at + line.size());
 }
 
 // A run's captured frames and its trace log; every text it showed is translated.

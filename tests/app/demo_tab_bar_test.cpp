@@ -3,7 +3,6 @@
 // made and driven out; driven through the main window's mouse events as a person clicks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,20 +13,11 @@
 
 namespace {
 
+using testing_support::FullScreenDuel;
+using testing_support::PlayerObjectCount;
 using testing_support::RgbImage;
 
-std::string Duel(const std::vector<std::string>& steps, u32 frames) {
-  return testing_support::DuelWithPointer("", 0, steps, frames, "1024\nCaptureHeight 768");
-}
-
 class DemoTabBarTest : public testing_support::DemoFramesTest {};
-
-// The number of objects of the record the trace's last game summary gives player 0; -1 without.
-int CountOf(const std::string& trace, const std::string& record) {
-  const std::string line = "objects " + record + " player 0: ";
-  const size_t at = trace.rfind(line);
-  return at == std::string::npos ? -1 : std::atoi(trace.c_str() + at + line.size());
-}
 
 // North's armed page lists the tank and the squad. The pointer on the tank's item (at (848,
 // 584) of the 1024 x 768 screen) shows its tooltip with the price and the barracks it needs; a
@@ -36,7 +26,7 @@ int CountOf(const std::string& trace, const std::string& record) {
 // bought again, 400 ticks later a third tank stands on the map and the item shows no count.
 TEST_F(DemoTabBarTest, TheArmedPageBuysATankAndARightClickCancelsIt) {
   const std::vector<RgbImage> frames =
-      Frames(Duel({"2 PointerMove 848, 584", "6 PointerClick 0", "7 RunTicks 40", "8 PointerMove 600, 200",
+      Frames(FullScreenDuel({"2 PointerMove 848, 584", "6 PointerClick 0", "7 RunTicks 40", "8 PointerMove 600, 200",
                    "10 PointerMove 848, 584", "10 PointerClick 1", "12 PointerClick 0", "13 PointerMove 600, 200",
                    "14 RunTicks 400", "14 GameSummary"},
                   18),
@@ -45,7 +35,7 @@ TEST_F(DemoTabBarTest, TheArmedPageBuysATankAndARightClickCancelsIt) {
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_NE(trace.find("Buy TANK"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Cancel TANK"), std::string::npos) << trace;
-  EXPECT_EQ(CountOf(trace, "TANK"), 3) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "TANK"), 3) << trace;
   const char* goldens[] = {"demo_tabs_tank_tooltip.png", "demo_tabs_tank_bought.png", "demo_tabs_tank_cancelled.png",
                            "demo_tabs_tank_made.png"};
   for (size_t i = 0; i < 4; ++i)

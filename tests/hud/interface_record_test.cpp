@@ -220,36 +220,25 @@ TEST_F(InterfaceRecordTest, ABindingToAGroupBeyondTenIsDroppedAndTheRestLoads) {
   EXPECT_EQ(loaded->newUnitGroups[0].bindings[0].group, 3);
 }
 
-TEST_F(InterfaceRecordTest, AStoredItemListRestoresItsReferencesAndAfterLoadEmptiesIt) {
+TEST_F(InterfaceRecordTest, AStrikeEntryListKeepsTheStreamInStepAndAfterLoadEmptiesIt) {
   InterfaceRecord record = Fresh();
-  record.items = {{1, true, kFlagInitialized, 1, 1}, {2, true, kFlagInitialized, 1, 2}, {0}};
+  record.items = {{0}, {0}, {0}};
   std::unique_ptr<CGameInterface> loaded;
   ASSERT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamGood);
   ASSERT_EQ(StoredItemList().GetSize(), 3);
-  EXPECT_NE(StoredItemList()[1].object.Get(), nullptr);
-  EXPECT_EQ(StoredItemList()[1].head[0], 0u);
-  EXPECT_EQ(StoredItemList()[1].tail[9], 0u);
+  EXPECT_EQ(StoredItemList()[1].building.Get(), nullptr);
+  EXPECT_EQ(StoredItemList()[1].recordId, 0u) << "nothing else of an entry is saved";
   loaded->AfterLoad();
   EXPECT_EQ(StoredItemList().GetSize(), 0);
 }
 
-// A save writes the stored item list empty, so a unit it shares with a selection is saved with
-// the selection's count alone: with the item's as well, the saved count names a holder no
-// record holds and the next load settles it to another value than the one saved.
-TEST_F(InterfaceRecordTest, AUnitSharedWithAStoredItemIsSavedWithTheCountOfWhatIsSaved) {
+TEST_F(InterfaceRecordTest, AStrikeEntryThatNamesNoBuildingReadsAsNoneAndFailsTheStream) {
   InterfaceRecord record = Fresh();
-  record.selections[0] = std::vector<UnitReference>{{1, true, kFlagInitialized, 2, 5}};
-  record.items = {{1, false}};
+  record.items = {{1, true, kFlagInitialized, 1, 1}};
   std::unique_ptr<CGameInterface> loaded;
-  ASSERT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamGood);
-  ASSERT_EQ(StoredItemList().GetSize(), 1);
-  const std::vector<u8> saved = Saved(*loaded);
-  InterfaceRecord expected = Fresh();
-  expected.selections[0] = std::vector<UnitReference>{{1, true, kFlagInitialized, 1, 5}};
-  EXPECT_EQ(saved, InterfaceRecordBytes(expected));
-  loaded.reset();
-  ASSERT_EQ(Loaded(saved, loaded), kStreamGood);
-  EXPECT_EQ(Saved(*loaded), saved);
+  EXPECT_EQ(Loaded(InterfaceRecordBytes(record), loaded), kStreamFailed);
+  for (const CStrikeBuildingEntry& entry : StoredItemList()) EXPECT_EQ(entry.building.Get(), nullptr);
+  StoredItemList().RemoveAll();
 }
 
 }  // namespace

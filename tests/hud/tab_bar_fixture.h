@@ -13,7 +13,8 @@
 #include "gamedata/record_values.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/panel/panel_settings.h"
-#include "hud/tabs/empty_pages.h"
+#include "hud/tabs/buildings_tab.h"
+#include "hud/tabs/strikes_tab.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
 #include "objects/owned_object.h"
@@ -44,10 +45,18 @@ inline constexpr const char16_t* kTabBarTexts[][2] = {
     {u"translateBarracks", u"Barracks"},
     {u"translateDepot", u"Depot"},
     {u"translateFence", u"Fence"},
+    {u"translateSimpleBuildingNameTooltipFormat", u"<%s>"},
+    {u"translateBuildingPriceFormat", u"%d$"},
+    {u"translateArtileryAttackCountFormat", u"x%d"},
+    {u"translateArtileryAttackCostFormat", u"cost %d"},
+    {u"translateBuildingControlFence", u"Fire"},
 };
 
-inline ParRecord TabRecord(const char* name, u32 classId, i32 price, i32 ticks, u32 flags = 0) {
-  ParRecord record = ObjectRecord(name, classId, 100);
+// Building and construction-unit records are long enough for their strike and piece words.
+inline constexpr u32 kTabBuildingValues = 127;
+
+inline ParRecord TabRecord(const char* name, u32 classId, i32 price, i32 ticks, u32 flags = 0, u32 values = 100) {
+  ParRecord record = ObjectRecord(name, classId, values);
   record.fields[kValuePrice] = Num(u32(price));
   record.fields[kValueProductionTicks] = Num(u32(ticks));
   record.fields[kValueBuyFlags] = Num(flags);
@@ -112,7 +121,8 @@ class TabBarTest : public InterfaceWindowsTest {
   }
 
   // Group 0 Tank and Tank2 (the tank needs barracks), 1 Squad, 2 Truck, 3 Drop (bought for a
-  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 the guns ("Gun0"...), eight by default.
+  // point), 4 Barracks, 5 Depot, 6 Fence (buildings), 7 the guns ("Gun0"...), eight by default,
+  // 8 a construction unit.
   void LoadRecords(i32 gunCount = 8) {
     ClearParameterDatabase();
     SetParameterFileSource(&source);
@@ -125,8 +135,9 @@ class TabBarTest : public InterfaceWindowsTest {
     file.groups.push_back(ParGroup{0, 1, {TabRecord("Truck", kClassUnit, 50, 8)}});
     file.groups.push_back(ParGroup{0, 1, {TabRecord("Drop", kClassUnit, 60, 8, kBuyForTargetFlag)}});
     for (const char* building : {"Barracks", "Depot", "Fence"})
-      file.groups.push_back(ParGroup{0, 2, {TabRecord(building, kClassBuilding, 300, 4)}});
+      file.groups.push_back(ParGroup{0, 2, {TabRecord(building, kClassBuilding, 300, 4, 0, kTabBuildingValues)}});
     file.groups.push_back(ParGroup{0, 1, guns});
+    file.groups.push_back(ParGroup{0, 1, {TabRecord("Robot", kClassBuildRobot, 200, 8, 0, kTabBuildingValues)}});
     source.files[1] = WriteParFile(file);
     CInt4Array guids;
     guids.Add(TestGuid(1));

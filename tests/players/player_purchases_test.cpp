@@ -206,4 +206,15 @@ TEST_F(PurchaseTest, ABuiltOverCellIsReachedThroughTheNearestFreeCellAroundIt) {
   EXPECT_FALSE(player.CanReachFromProductionPoint(10, 10, 0)) << "no production point";
 }
 
+TEST_F(PurchaseTest, TheWayFromAPointThatStandsOnItsOwnCellStartsBesideIt) {
+  GivePoint(40, 40);
+  auto* routes = new TRouteMap;
+  player.aiPlayer.Attach(routes);
+  std::fill(std::begin(cellMaps.cellWords), std::end(cellMaps.cellWords), 0u);
+  u32& point = cellMaps.cellWords[CellIndex(40, 40)];
+  point = WithCellObjectMarker(point, 0, 4);
+  EXPECT_TRUE(player.CanReachFromProductionPoint(10, 10, 0));
+  EXPECT_EQ(routes->asked, (std::vector<i32>{41, 40, 0, 10, 10, 0}));
+}
+
 }  // namespace

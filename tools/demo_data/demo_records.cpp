@@ -130,6 +130,17 @@ const std::map<std::string, i32>& ValueNames() {
       {"buildingKind", kValueBuildingKind},
       {"buildingFlags", kValueBuildingFlags},
       {"maxStore", kValueMaxStore},
+      // Buildings on the production tabs (0x40 buildings, 0x80 constructions) and strike
+      // buildings: the ticks of a charge, the action's price, its range in cells, the shell it
+      // fires (a name field before the id), how many with their spread and delays, and the
+      // record whose icon the strike page shows.
+      {"tabMask", kValueBuildingTabMask},
+      {"chargeTime", kValueChargeTime},
+      {"actionPrice", kValueActionPrice},
+      {"strikeRange", kValueStrikeRange},
+      {"strikePayload", kValueStrikePayload - 1},
+      {"strikeShells", kValueStrikeCount},
+      {"strikeIcon", kValueStrikeIconRecord},
       // Construction units: the wall and bridge pieces they lay, their work times and the
       // start, work and end frame ranges of each work group (building, wall, road, terrain).
       {"wallPiece", kBuildRobotValueWallPiece - 1},
@@ -263,6 +274,15 @@ class CRecordReader {
     for (size_t g = 0; g < groups.size(); ++g) AddVariants(file.groups[g], variants[g]);
     std::map<std::string, u32> ids;
     for (size_t g = 0; g < groups.size(); ++g) ids.emplace(groups[g].records[0].name, u32(g) << 16);
+    // Words that hold a record's id itself: the engine resolves no name there.
+    for (const CPendingId& pending : pendingIds) {
+      const auto found = ids.find(pending.name);
+      if (found == ids.end()) {
+        why = "no record " + pending.name;
+        return false;
+      }
+      file.groups[pending.group].records[pending.record].fields[pending.value] = Num(found->second);
+    }
     const u32 values = TableValues(true, kGroupKindRaces);
     for (const CPendingRace& race : races) {
       ParRecord info = data_writers::DataRecord(race.name, values);
@@ -439,7 +459,9 @@ class CRecordReader {
       }
       u32 number = 0;
       float real = 0.0f;
-      if (IsName(words[w])) {
+      if (IsName(words[w]) && IsIdValue(index)) {
+        pendingIds.push_back(CPendingId{groups.size() - 1, groups.back().records.size() - 1, size_t(index), words[w]});
+      } else if (IsName(words[w])) {
         current->fields[size_t(index)] = Str(words[w]);
       } else if (words[w].find('.') != std::string::npos && ParseFloat(words[w], real)) {
         current->fields[size_t(index)] = Num(std::bit_cast<u32>(real));
@@ -461,6 +483,14 @@ class CRecordReader {
   }
 
   static constexpr u32 kMaxVariants = 16;
+
+  // A record named in a word that holds its id, resolved once every record is known.
+  struct CPendingId {
+    size_t group = 0, record = 0, value = 0;
+    std::string name;
+  };
+  static bool IsIdValue(i32 index) { return index == kValueStrikeIconRecord; }
+  std::vector<CPendingId> pendingIds;
 
   std::deque<ParGroup> groups;
   std::vector<u32> variants;  // by group: the records it holds

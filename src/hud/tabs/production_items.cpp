@@ -106,6 +106,12 @@ void DropMarker(CProductionTab& page, CProductionItem& info, i32 item, size_t at
 
 }  // namespace
 
+const CProductionQueue* FindPendingQueue(const CPlayer& player, i32 recordId) {
+  const CProductionQueueArray& queues = player.GetPendingOrders();
+  const i32 at = queues.Find(TypeKeyOf(recordId));
+  return at >= 0 ? &queues[at] : nullptr;
+}
+
 CProductionItem MakeProductionItem(const CPlayer& player, i32 recordId) {
   CProductionItem item;
   const CRecordEntry* entry = GetRecordEntry(recordId);
@@ -122,18 +128,29 @@ CProductionItem MakeProductionItem(const CPlayer& player, i32 recordId) {
   return item;
 }
 
-CWideString RequiredBuildingLines(const CProductionItem& item) {
-  CWideString lines;
+CWideString FormatRequirementLines(const CRequirementLine* lines, i32 count) {
+  if (count <= 0) return CWideString();
+  CWideString text = RequirementsTitle().Get();
   const CWideString* previousFormat = nullptr;
-  i32 n = 0;
-  for (i32 i = 0; i < kItemRequirements; ++i) {
-    if (item.requiredBuildings[i] == -1) continue;
-    if (++n == 1) lines = RequirementsTitle().Get();
-    else lines += FormatWith(*previousFormat, RequirementsSeparator().Get());
-    previousFormat = item.requirementMet[i] ? &AvailableFormat().Get() : &NotAvailableFormat().Get();
-    lines += FormatWith(*previousFormat, RecordDisplayName(item.requiredBuildings[i]));
+  for (i32 n = 0; n < count; ++n) {
+    if (n > 0) text += FormatWith(*previousFormat, RequirementsSeparator().Get());
+    previousFormat = lines[n].met ? &AvailableFormat().Get() : &NotAvailableFormat().Get();
+    text += FormatWith(*previousFormat, RecordDisplayName(lines[n].recordId));
   }
-  return n > 0 ? lines : CWideString();
+  return text;
+}
+
+void AppendTextLine(CWideString& text, const CWideString& line) {
+  text += Contains(text, u"<p/>") ? u"<br>" : u"\n";
+  text += line;
+}
+
+CWideString RequiredBuildingLines(const CProductionItem& item) {
+  CRequirementLine lines[kItemRequirements];
+  i32 n = 0;
+  for (i32 i = 0; i < kItemRequirements; ++i)
+    if (item.requiredBuildings[i] != -1) lines[n++] = CRequirementLine{item.requiredBuildings[i], item.requirementMet[i]};
+  return FormatRequirementLines(lines, n);
 }
 
 void BuildItemTexts(const char* titleFormatKey, i32 recordId, const CProductionItem& item, CWideString& title,
@@ -144,8 +161,7 @@ void BuildItemTexts(const char* titleFormatKey, i32 recordId, const CProductionI
   const CWideString lines = RequiredBuildingLines(item);
   title += u"\n";
   title += lines;
-  description += Contains(description, u"<p/>") ? u"<br>" : u"\n";
-  description += lines;
+  AppendTextLine(description, lines);
 }
 
 void RefreshItemRequirements(CProductionTab& page, const CPlayer& player, const char* titleFormatKey, i32 recordId,

@@ -35,6 +35,9 @@ struct CProductionItem {
 
 using CProductionItemArray = std::vector<CProductionItem>;
 
+// The player's pending purchases of the record's group; null when it has none.
+const CProductionQueue* FindPendingQueue(const CPlayer& player, i32 recordId);
+
 // The record's production time and its required buildings as the player sees them now.
 CProductionItem MakeProductionItem(const CPlayer& player, i32 recordId);
 
@@ -45,6 +48,16 @@ void BuildItemTexts(const char* titleFormatKey, i32 recordId, const CProductionI
                     CWideString& description);
 // The required-building lines for the stored met flags; empty without a filled position.
 CWideString RequiredBuildingLines(const CProductionItem& item);
+// One line of a requirement list: the required record and whether the player owns one.
+struct CRequirementLine {
+  i32 recordId = -1;
+  i32 met = 1;
+};
+// The title, then each line in the available or not-available format, the separator between
+// two lines in the format of the line before it; empty for no lines.
+CWideString FormatRequirementLines(const CRequirementLine* lines, i32 count);
+// Appends line after "<br>" when text holds "<p/>", else after "\n".
+void AppendTextLine(CWideString& text, const CWideString& line);
 
 // Re-tests the item's required buildings; when one changed, sets the item's texts anew.
 void RefreshItemRequirements(CProductionTab& page, const CPlayer& player, const char* titleFormatKey, i32 recordId,

@@ -67,14 +67,8 @@ CProductionLists ProductionListsOf(const CPlayer& player) {
   return lists;
 }
 
-const CProductionQueue* PendingQueueOf(const CPlayer& player, i32 recordId) {
-  const CProductionQueueArray& queues = player.GetPendingOrders();
-  const i32 at = queues.Find(TypeKeyOf(recordId));
-  return at >= 0 ? &queues[at] : nullptr;
-}
-
 i32 PendingCountOf(const CPlayer& player, i32 recordId) {
-  const CProductionQueue* queue = PendingQueueOf(player, recordId);
+  const CProductionQueue* queue = FindPendingQueue(player, recordId);
   return queue != nullptr ? queue->orders.GetSize() : 0;
 }
 
@@ -167,7 +161,7 @@ void CUnitsTab::AddRecordItem(const CPlayer& player, i32 recordId) {
   const i32 icon0 = IconOf(info.holdPosition, kHoldPositionIcon), icon1 = IconOf(info.lights, kLightsIcon);
   itemInfos.push_back(std::move(info));
   const i32 item = AddItem(title, description, price, CountText(count), caption, can, -1, -1, icon0, icon1);
-  StartItemMarkers(*this, PendingQueueOf(player, recordId), itemInfos, item);
+  StartItemMarkers(*this, FindPendingQueue(player, recordId), itemInfos, item);
 }
 
 void CUnitsTab::Rebuild() {
@@ -257,7 +251,7 @@ void CUnitsTab::Update() {
       const i32 slot = VisibleSlot(i, slots.buttons.size());
       if (slot >= 0 && slots.buttons[size_t(slot)]) slots.buttons[size_t(slot)]->Enable(can);
     }
-    const CProductionQueue* queue = PendingQueueOf(*player, record);
+    const CProductionQueue* queue = FindPendingQueue(*player, record);
     const i32 count = queue != nullptr ? queue->orders.GetSize() : 0;
     if (count != pendingCounts[size_t(i)]) {
       pendingCounts[size_t(i)] = count;

@@ -1,0 +1,78 @@
+// The duel's buildings and strike pages in the game's own picture: North buys an artillery post
+// whose footprint follows the pointer, its kit is brought and the post stands, and the mission's
+// artillery strike is called; driven through the main window's mouse events as a person clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "support/golden_image.h"
+#include "support/png_image.h"
+#include "support/source_tree.h"
+
+namespace {
+
+using testing_support::FullScreenDuel;
+using testing_support::PlayerObjectCount;
+using testing_support::RgbImage;
+
+class DemoBuildingsTabTest : public testing_support::DemoFramesTest {};
+
+// The buildings page lists the barracks and the artillery post; the pointer on the post (at
+// (914, 584)) shows its name and price. A click puts its footprint under the pointer, acceptable
+// on the sand by North's production point; a click there buys it: the money drops by its 600,
+// the item shows "1" and a marker, and the site's mark stays on the ground. The carrier brings
+// the kit and the post stands there. The strike page lists the post and the mission's artillery
+// strike with its two charges; the strike called on a cell by the bridge leaves one.
+TEST_F(DemoBuildingsTabTest, TheBuildingsPagePlacesAnArtilleryPostThatIsBroughtAndStands) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                             "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "11 PointerClick 0",
+                             "12 PointerMove 600, 200", "12 RunTicks 20", "15 RunTicks 1200", "18 PointerMove 982, 528",
+                             "19 PointerClick 0", "20 PointerMove 600, 200", "22 PointerMove 914, 584",
+                             "23 PointerClick 0", "23 SetCamera 44.5,45.5,40,0,40", "24 PointerMove 650, 250",
+                             "26 PointerClick 0", "27 RunTicks 30", "30 GameSummary"},
+                            32),
+             {5, 9, 12, 16, 21, 28});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Place ARTYPOST"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 291 from 32, 38"), std::string::npos) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "ARTYPOST"), 1) << trace;
+  EXPECT_NE(trace.find("Call strike 0"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 296 at 47, 40"), std::string::npos) << trace;
+  struct Shot {
+    const char* golden;
+    u32 x, y;
+  } shots[] = {
+      {"demo_buildings_post_tooltip.png", 704, 448}, {"demo_buildings_post_footprint.png", 352, 140},
+      {"demo_buildings_post_bought.png", 704, 448},  {"demo_buildings_post_stands.png", 352, 140},
+      {"demo_strikes_page.png", 704, 448},           {"demo_strikes_called.png", 704, 448},
+  };
+  for (size_t i = 0; i < frames.size(); ++i)
+    EXPECT_TRUE(Matches(shots[i].golden, testing_support::CropImage(frames[i], shots[i].x, shots[i].y, 320, 320)))
+        << shots[i].golden;
+}
+
+// With the post bought and charged, a click on its strike item and one on South's armoured car
+// by the bridge fire it: the money drops by the salvo's 400, and the item, greyed, shows its bar
+// filling with the new charge.
+TEST_F(DemoBuildingsTabTest, TheStrikePagesPostFiresAtTheEnemyAndChargesAgain) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                             "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "11 PointerClick 0",
+                             "12 PointerMove 600, 200", "12 RunTicks 1220", "14 PointerMove 982, 528",
+                             "15 PointerClick 0", "16 PointerMove 848, 584", "17 PointerClick 0",
+                             "17 SetCamera 44.5,45.5,40,0,40", "18 PointerMove 680, 460", "20 PointerClick 0",
+                             "21 PointerMove 600, 200", "22 RunTicks 120", "26 GameSummary"},
+                            28),
+             {23});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Use strike building"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 257 at 47, 49"), std::string::npos) << trace;
+  EXPECT_TRUE(Matches("demo_strikes_post_charging.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+}
+
+}  // namespace
