@@ -47,7 +47,7 @@ TEST_F(DemoTabBarTest, TheArmedPageBuysATankAndARightClickCancelsIt) {
 TEST_F(DemoTabBarTest, CtrlAndTwoOverTheTankShowTwoOnItAndTheNextTankJoinsGroupTwo) {
   // Virtual keys 0x11 Ctrl and 0x32 the 2 key.
   const std::vector<RgbImage> frames =
-      Frames(Duel({"2 PointerMove 848, 584", "4 KeyPress 17", "5 KeyPress 50", "6 KeyRelease 50", "7 KeyRelease 17",
+      Frames(FullScreenDuel({"2 PointerMove 848, 584", "4 KeyPress 17", "5 KeyPress 50", "6 KeyRelease 50", "7 KeyRelease 17",
                    "8 PointerMove 600, 200", "11 PointerMove 848, 584", "12 PointerClick 0", "13 PointerMove 600, 200",
                    "14 RunTicks 400", "14 GameSummary"},
                   18),
@@ -55,7 +55,7 @@ TEST_F(DemoTabBarTest, CtrlAndTwoOverTheTankShowTwoOnItAndTheNextTankJoinsGroupT
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_NE(trace.find("Buy TANK"), std::string::npos) << trace;
-  EXPECT_EQ(CountOf(trace, "TANK"), 3) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "TANK"), 3) << trace;
   EXPECT_NE(trace.find("Group bar: slot 2 shows \"2\" with 1 members"), std::string::npos) << trace;
   EXPECT_TRUE(Matches("demo_tabs_tank_group_two.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
 }
