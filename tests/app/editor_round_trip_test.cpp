@@ -37,6 +37,7 @@
 #include "script/script_runtime.h"
 #include "session_test_env.h"
 #include "ui/input_system.h"
+#include "ui/skin_set.h"
 #include "units/unit.h"
 
 namespace {
@@ -73,6 +74,8 @@ class EditorRoundTripTest : public session_test::SessionTest {
     EditorRequestsTick();
     if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
     BindScriptNatives();
+    // The game's interface loaded the skin set; the program's end would let it go.
+    FreeSkinSet();
   }
   bool registeredBefore = false;
   static std::vector<u16> Region(const u16* map, const CCellRect& r) {
