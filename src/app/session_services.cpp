@@ -31,6 +31,8 @@
 #include "render/render_engine.h"
 #include "render/world/visible_objects.h"
 #include "app/debug_commands.h"
+#include "editor/editor_interface.h"
+#include "editor/editor_shell.h"
 
 namespace {
 
@@ -104,6 +106,11 @@ class CShellFrontEndGame final : public IFrontEndGame {
   i32 StartGameFromSetup(CGameSetup& setup) override { return ::StartGameFromSetup(setup); }
   i32 GetVersionText(std::string* text) override { return GetModuleVersionText(text); }
   void ReturnToFrontEnd() override { SetGameMode(kGameModeFrontEnd); }
+  i32 PassWindowCommand(u32 id) override {
+    CEditorInterface* editor = LocalEditor();
+    return editor ? editor->OnMenuCommand(id) : 1;
+  }
+  void RequestEditorEnd() override { editorShell->RequestEnd(6); }
 };
 
 class CShellMainWindowShape final : public IMainWindowShape {

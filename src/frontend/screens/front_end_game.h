@@ -49,6 +49,16 @@ class IFrontEndGame {
   virtual i32 StartGameFromSetup(CGameSetup& setup);
   // A campaign game is torn down and the front end comes back.
   virtual void ReturnToFrontEnd() {}
+  // A menu command handed to the local interface's window-command slot before the front end
+  // acts on it: 0 when the interface keeps it (the editor asking about unsaved changes), 1 to
+  // go on. With no interface to hand it to, it goes on.
+  virtual i32 PassWindowCommand(u32 id) {
+    (void)id;
+    return 1;
+  }
+  // The editor ends through its end request, carried out by the frame loop: the window whose
+  // message asked for it is still at work.
+  virtual void RequestEditorEnd() {}
 
  private:
   u32 tickRate_ = 20;

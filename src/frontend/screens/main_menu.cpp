@@ -31,6 +31,7 @@
 #include "ui/skin_set.h"
 
 i32 ExitAnswer = -1;
+i32 EndGameAnswer = -1;
 
 namespace {
 
@@ -202,8 +203,32 @@ bool IsFrontEndTargetLocked(u32 id) {
   return false;
 }
 
+namespace {
+
+// The in-game windows' branch, as far as the editor needs it: End goes to the editor first,
+// which answers 0 while its own question on unsaved changes decides; only when it lets End go
+// on does the menu ask whether to end, and Yes ends the editor at the next timer message.
+i32 InGameProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (GetInterfaceMode() == kGameModeEditor) {
+    if (message == kDialogCommand && wParam == kMenuEndCommand) {
+      if (frontEndGame->PassWindowCommand(kMenuEndCommand) == 0) return 0;
+      ShowMessageBox(Translate("translateMenuEndEditorQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
+                     nullptr, 0);
+      return 1;
+    }
+    if (message == kDialogTimer && EndGameAnswer != -1) {
+      const bool end = EndGameAnswer == kBoxYes;
+      EndGameAnswer = -1;
+      if (end) frontEndGame->RequestEditorEnd();
+    }
+  }
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
 i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  if (GetInterfaceMode() < kGameModeFrontEnd) return CDialog::DefaultProc(dialog, message, wParam, lParam);
+  if (GetInterfaceMode() < kGameModeFrontEnd) return InGameProc(dialog, message, wParam, lParam);
   const u32 kind = Kind(frontEndState.load());
   if (dialog == CurrentScreenDialog.Get()) {
     if (DialogProc own = ScreenProcedure(kind)) {

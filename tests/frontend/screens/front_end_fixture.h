@@ -82,6 +82,11 @@ class TGame : public IFrontEndGame {
     return version.empty() ? 0 : 1;
   }
   void ReturnToFrontEnd() override { ++returns; }
+  i32 PassWindowCommand(u32 id) override {
+    windowCommands.push_back(id);
+    return windowCommandAnswer;
+  }
+  void RequestEditorEnd() override { ++editorEnds; }
   // Keeps what a start from the setup screen asked for; the instances are let go at once.
   i32 StartGameFromSetup(CGameSetup& setup) override {
     TSetupStart start;
@@ -109,6 +114,8 @@ class TGame : public IFrontEndGame {
   };
   std::vector<TSetupStart> setupStarts;
   i32 startAnswer = 1, editorAnswer = 1, editorStarts = 0, returns = 0;
+  std::vector<u32> windowCommands;
+  i32 windowCommandAnswer = 1, editorEnds = 0;
   std::string version;
 };
 
