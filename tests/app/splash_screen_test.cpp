@@ -132,6 +132,9 @@ bool WaitForPainted(CSplashScreen& splash, platform::WindowHandle* window, std::
 }
 
 TEST(SplashScreenTest, TheBitmapsPixelsReachTheWindowUnchangedInEitherRowOrder) {
+  // Windows need a back end, which a test before this one may have stopped.
+  platform::ShutdownVideo();
+  ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
   TempFolder folder;
   std::vector<u32> expected;
   for (u32 p : CodedPixels()) expected.push_back(0xFF000000 | p);
