@@ -7,16 +7,11 @@
 #include "platform/types.h"
 #include "app/session_records.h"
 #include "core/grow_array.h"
+#include "frontend/save_numbers.h"
 
 class CStream;
 
 inline constexpr u32 kSaveContentTag = 0x01285347;
-inline constexpr i32 kQuickSaveFirst = 20000;
-inline constexpr i32 kQuickSaveSlots = 4;
-inline constexpr i32 kEndOfMissionSaveBase = 40000;
-inline constexpr i32 kAutosaveNumber = 99999;
-inline constexpr i32 kRestartCopyOffset = 100000;
-inline constexpr i32 kRestartSaveNumber = 999999;
 
 // What the header check answers.
 enum ESaveCheck : i32 {

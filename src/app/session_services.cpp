@@ -104,6 +104,10 @@ class CShellFrontEndGame final : public IFrontEndGame {
   i32 StartGameFromSetup(CGameSetup& setup) override { return ::StartGameFromSetup(setup); }
   i32 GetVersionText(std::string* text) override { return GetModuleVersionText(text); }
   void ReturnToFrontEnd() override { SetGameMode(kGameModeFrontEnd); }
+  i32 ReadSaveDescription(const char* fileName, u8 time[16], CWideString& description) override {
+    return ::ReadSaveDescription(fileName, time, description);
+  }
+  i32 ParseSaveNumber(const char* fileName) override { return ::ParseSaveNumber(fileName); }
 };
 
 class CShellMainWindowShape final : public IMainWindowShape {

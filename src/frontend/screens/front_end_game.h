@@ -8,6 +8,7 @@
 #include "core/grow_array.h"
 #include "core/service.h"
 #include "core/string_arrays.h"
+#include "core/strings.h"
 #include "gamedata/game_setup.h"
 #include "platform/types.h"
 
@@ -49,6 +50,19 @@ class IFrontEndGame {
   virtual i32 StartGameFromSetup(CGameSetup& setup);
   // A campaign game is torn down and the front end comes back.
   virtual void ReturnToFrontEnd() {}
+
+  // The saved games, for the save and load dialogs. While no one serves the slot no header
+  // can be read and no name is a number.
+  // 1 with the save's 16-byte local time and its description; 0 when its header is unreadable.
+  virtual i32 ReadSaveDescription(const char* fileName, u8 time[16], CWideString& description) {
+    (void)fileName, (void)time, (void)description;
+    return 0;
+  }
+  // The number between the last backslash and the last '.'; -1 when there is none.
+  virtual i32 ParseSaveNumber(const char* fileName) {
+    (void)fileName;
+    return -1;
+  }
 
  private:
   u32 tickRate_ = 20;
