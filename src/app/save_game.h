@@ -63,6 +63,8 @@ i32 SaveRestartState();
 i32 SaveEndOfMission(i32 missionIndex);
 i32 RestartMission();
 void DeleteRestartCopy(const char* fileName);
+// Deletes the save and, for numbers 0 to 99999, its restart companion; 1 when the save went.
+i32 DeleteSaveFile(const char* fileName);
 // Compares against the content tag of the save being read.
 bool IsFileVersionAtLeast(u32 kind, u32 version);
 // The mission title, a blank and the play time.

@@ -63,6 +63,30 @@ class IFrontEndGame {
     (void)fileName;
     return -1;
   }
+  // 1 when the running game was written to fileName; nothing is written while no one serves.
+  virtual i32 SaveGame(const char* fileName, const CWideString& description) {
+    (void)fileName, (void)description;
+    return 0;
+  }
+  // Why the last save failed, for the trace log.
+  virtual CNarrowString LastSaveFailure() { return CNarrowString(); }
+  // The header check's code (0 to 4), with the name of what is missing for 3 and 4.
+  virtual i32 CheckSaveFile(const char* fileName, CNarrowString& missingName) {
+    missingName = CNarrowString(fileName ? fileName : "");
+    return 3;
+  }
+  // 1 when the save replaced the running session (or started one from the front end).
+  virtual i32 LoadSavedGame(const char* fileName) {
+    (void)fileName;
+    return 0;
+  }
+  // Deletes the save and, for numbers below 100000, its restart companion; 1 when the save went.
+  virtual i32 DeleteSaveFile(const char* fileName) {
+    (void)fileName;
+    return 0;
+  }
+  // The proposal for a new save: the mission title, a blank and the play time.
+  virtual CWideString FormatPlayTimeTitle() { return CWideString(); }
 
  private:
   u32 tickRate_ = 20;
