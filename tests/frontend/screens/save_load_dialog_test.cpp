@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "frontend/front_end_state.h"
 #include "hud/message_log.h"
 #include "ui/edit.h"
 #include "ui/list_box.h"
@@ -148,6 +149,22 @@ TEST_F(SaveLoadDialogTest, SaveProposesTheTitleAndWritesTheNextNumber) {
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_EQ(dialog->cancelled, 0u);
     for (const auto& save : c.saves) RemoveSave(std::get<0>(save));
+  }
+}
+
+// The interface's save and load commands reach the dialogs through the screens' slot.
+TEST_F(SaveLoadDialogTest, TheInterfacesCommandsOpenTheDialogs) {
+  MakeSaves({{"000002", u"Two", 1}, {"020001", u"Quick", 3}});
+  for (const i32 mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    CDialog* opened = frontEndScreens->CreateSaveLoadDialog(mode, -1, nullptr);
+    auto* dialog = dynamic_cast<CSaveLoadDialog*>(opened);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mode, u32(mode));
+    EXPECT_EQ(List(dialog)->GetCount(), mode == 0 ? 1 : 2);
+    EXPECT_EQ(dialog->GetItem(kSaveLoadDescription) != nullptr, mode == 0);
+    dialog->SendMessage(kDialogCommand, kSaveLoadCancel, 0);
+    opened->Release();
   }
 }
 
