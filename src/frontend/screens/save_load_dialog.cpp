@@ -224,6 +224,7 @@ CSaveLoadDialog* OpenSaveLoadDialog(u32 mode, i32 returnCode) {
     GetDialogArea(area);
     dialog->SetPosition(area.left + (area.Width() - dialog->rect.Width()) / 2,
                         area.top + (area.Height() - dialog->rect.Height()) / 2, -1);
+    dialog->Show(5);
   }
   return dialog.Detach();
 }
