@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "gamedata/session_state.h"
+#include "hud/interface_manager.h"
 #include "frontend/front_end_state.h"
 #include "hud/message_log.h"
 #include "ui/edit.h"
@@ -358,6 +360,51 @@ TEST_F(SaveLoadDialogTest, CancelLoadsNothing) {
   Key(dialog, 27);
   EXPECT_FALSE(dialog->IsOpen());
   EXPECT_TRUE(saveGame.loaded.empty());
+}
+
+}  // namespace save_load_dialog_test
+
+namespace save_load_dialog_test {
+
+// A running single-player game whose logic the shell pauses and resumes.
+class TPausingShell : public front_end_test::TShell {
+ public:
+  bool SetLogicPaused(bool pause) override {
+    calls.push_back(pause);
+    paused = pause;
+    return true;
+  }
+  std::vector<bool> calls;
+  bool paused = false;
+};
+
+class TPlayingSession : public ISessionState {
+ public:
+  explicit TPlayingSession(TPausingShell& s) : shell(s) {}
+  i32 GameMode() override { return kGameModeSinglePlayer; }
+  bool IsGamePaused() override { return shell.paused; }
+  TPausingShell& shell;
+};
+
+TEST_F(SaveLoadDialogTest, TheDialogResumesOnlyAPauseItMade) {
+  MakeSaves({{"000001", u"One", 5}});
+  TPausingShell pausing;
+  TPlayingSession playing(pausing);
+  testing_support::ScopedService<IInterfaceShell> shellSlot(interfaceShell, pausing);
+  testing_support::ScopedService<ISessionState> sessionSlot(sessionState, playing);
+  for (const bool pausedBefore : {false, true}) {
+    SCOPED_TRACE(pausedBefore);
+    pausing.paused = pausedBefore;
+    pausing.calls.clear();
+    CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(pausing.paused) << "paused while open";
+    EXPECT_EQ(dialog->pausedByDialog, pausedBefore ? 0u : 1u);
+    Key(dialog, 27);
+    EXPECT_EQ(pausing.paused, pausedBefore) << "only the dialog's own pause is lifted";
+    const std::vector<bool> expected = pausedBefore ? std::vector<bool>() : std::vector<bool>({true, false});
+    EXPECT_EQ(pausing.calls, expected);
+  }
 }
 
 }  // namespace save_load_dialog_test
