@@ -96,6 +96,12 @@ class SaveLoadDialogTest : public front_end_test::FrontEndTest {
     FileSystem().RemoveEntry(("Players\\Anna\\Skirmish\\" + stem + ".sav").c_str());
     saveGame.headers.erase(stem);
   }
+  // The dialog, its caller's reference kept until the test ends.
+  CSaveLoadDialog* Open(u32 mode, i32 returnCode) {
+    CSaveLoadDialog* dialog = OpenSaveLoadDialog(mode, returnCode);
+    if (dialog != nullptr) opened.emplace_back().Attach(dialog);
+    return dialog;
+  }
   static CListBox* List(CDialog* d) { return dynamic_cast<CListBox*>(d->GetItem(kSaveLoadList)); }
   static CEdit* Edit(CDialog* d) { return dynamic_cast<CEdit*>(d->GetItem(kSaveLoadDescription)); }
   static std::u16string EditText(CDialog* d) { return Edit(d)->GetTextChars().Text(); }
@@ -121,6 +127,7 @@ class SaveLoadDialogTest : public front_end_test::FrontEndTest {
 
   TSaveGame saveGame;
   testing_support::ScopedService<IFrontEndGame> saveService{frontEndGame, saveGame};
+  std::vector<CRefPtr<CSaveLoadDialog>> opened;
 };
 
 TEST_F(SaveLoadDialogTest, SaveProposesTheTitleAndWritesTheNextNumber) {
@@ -138,7 +145,7 @@ TEST_F(SaveLoadDialogTest, SaveProposesTheTitleAndWritesTheNextNumber) {
     saveGame.saved.clear();
     ClearGameMessages();
     MakeSaves(c.saves);
-    CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+    CSaveLoadDialog* dialog = Open(kSaveMode, -1);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(EditText(dialog), u"DemoLand 0:05:12");
     EXPECT_EQ(List(dialog)->GetCurSel(), -1) << "no row selected";
@@ -172,7 +179,7 @@ TEST_F(SaveLoadDialogTest, TheInterfacesCommandsOpenTheDialogs) {
 
 TEST_F(SaveLoadDialogTest, TheSaveDialogListsOnlyDialogSaves) {
   MakeSaves({{"000002", u"Two", 1}, {"020001", u"Quick", 3}, {"099999", u"Auto", 4}, {"100002", u"Restart", 5}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(List(dialog)->GetCount(), 1);
   EXPECT_EQ(Row(dialog, 0), u"Two");
@@ -180,7 +187,7 @@ TEST_F(SaveLoadDialogTest, TheSaveDialogListsOnlyDialogSaves) {
 
 TEST_F(SaveLoadDialogTest, ASelectedRowGivesItsDescriptionAndAsksToOverwriteThatFile) {
   MakeSaves({{"000000", u"Zero", 1}, {"000001", u"Bridge 0:12:05", 2}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 1);
   EXPECT_EQ(EditText(dialog), u"Bridge 0:12:05");
@@ -198,7 +205,7 @@ TEST_F(SaveLoadDialogTest, ASelectedRowGivesItsDescriptionAndAsksToOverwriteThat
 
 TEST_F(SaveLoadDialogTest, OverwriteAnsweredNoWritesNothingAndStays) {
   MakeSaves({{"000000", u"Zero", 1}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 0);
   dialog->SendMessage(kDialogCommand, kSaveLoadSave, 0);
@@ -210,7 +217,7 @@ TEST_F(SaveLoadDialogTest, OverwriteAnsweredNoWritesNothingAndStays) {
 
 TEST_F(SaveLoadDialogTest, DeletingTheSaveInTheEditRestoresTheProposal) {
   MakeSaves({{"000000", u"Zero", 1}, {"000001", u"One", 2}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 1);
   dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
@@ -226,7 +233,7 @@ TEST_F(SaveLoadDialogTest, DeletingTheSaveInTheEditRestoresTheProposal) {
 
 TEST_F(SaveLoadDialogTest, DeletingAnotherSaveKeepsTheTypedDescription) {
   MakeSaves({{"000000", u"Zero", 1}, {"000001", u"One", 2}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 0);
   Edit(dialog)->SetText(CWideString(u"Typed"));
@@ -237,7 +244,7 @@ TEST_F(SaveLoadDialogTest, DeletingAnotherSaveKeepsTheTypedDescription) {
 
 TEST_F(SaveLoadDialogTest, ADeleteAnsweredAfterTheSelectionMovedDeletesNothing) {
   MakeSaves({{"000000", u"Zero", 1}, {"000001", u"One", 2}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
   ASSERT_NE(dialog, nullptr);
   List(dialog)->SetCurSel(0);
   dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
@@ -249,7 +256,7 @@ TEST_F(SaveLoadDialogTest, ADeleteAnsweredAfterTheSelectionMovedDeletesNothing) 
 
 TEST_F(SaveLoadDialogTest, EscClearsTheSelectionFirstThenCancels) {
   MakeSaves({{"000000", u"Zero", 1}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 0);
   Key(dialog, 27);
@@ -263,7 +270,7 @@ TEST_F(SaveLoadDialogTest, EscClearsTheSelectionFirstThenCancels) {
 
 TEST_F(SaveLoadDialogTest, BackspaceDeletesOnlyWhileTheListHasTheFocus) {
   MakeSaves({{"000000", u"Zero", 1}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Select(dialog, 0);
   dialog->SetFocusedChild(Edit(dialog), 0);
@@ -276,7 +283,7 @@ TEST_F(SaveLoadDialogTest, BackspaceDeletesOnlyWhileTheListHasTheFocus) {
 
 TEST_F(SaveLoadDialogTest, AnEmptyDescriptionWritesNothing) {
   MakeSaves({});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   Edit(dialog)->SetText(CWideString());
   dialog->SendMessage(kDialogCommand, kSaveLoadSave, 0);
@@ -288,7 +295,7 @@ TEST_F(SaveLoadDialogTest, AFailingWriteKeepsTheDialogWithTheMessage) {
   MakeSaves({});
   ClearGameMessages();
   saveGame.saveAnswer = 0;
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kSaveMode, -1);
+  CSaveLoadDialog* dialog = Open(kSaveMode, -1);
   ASSERT_NE(dialog, nullptr);
   dialog->SendMessage(kDialogCommand, kSaveLoadSave, 0);
   EXPECT_EQ(saveGame.saved.size(), 1u);
@@ -300,7 +307,7 @@ TEST_F(SaveLoadDialogTest, AFailingWriteKeepsTheDialogWithTheMessage) {
 TEST_F(SaveLoadDialogTest, TheLoadDialogListsEverySaveAndSelectsTheNewest) {
   MakeSaves({{"000001", u"One", 5}, {"000002", u"Two", 9}, {"020000", u"Q0", 7}, {"020001", u"Q1", 8},
              {"020003", u"Q3", 6}, {"099999", u"Autosave", 3}, {"100001", u"Restart", 10}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
   ASSERT_NE(dialog, nullptr);
   std::vector<std::u16string> rows;
   for (i32 i = 0; i < List(dialog)->GetCount(); ++i) rows.push_back(Row(dialog, i));
@@ -326,7 +333,7 @@ TEST_F(SaveLoadDialogTest, TheHeaderCheckDecidesWhetherTheSaveLoads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.check);
     saveGame.checkAnswer = c.check;
-    CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+    CSaveLoadDialog* dialog = Open(kLoadMode, -1);
     ASSERT_NE(dialog, nullptr);
     dialog->SendMessage(kDialogCommand, kSaveLoadLoad, 0);
     EXPECT_EQ(BoxText(), c.box);
@@ -340,7 +347,7 @@ TEST_F(SaveLoadDialogTest, TheHeaderCheckDecidesWhetherTheSaveLoads) {
 TEST_F(SaveLoadDialogTest, AChangedLandAsksAndYesLoads) {
   MakeSaves({{"000001", u"One", 5}});
   saveGame.checkAnswer = 1;
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
   ASSERT_NE(dialog, nullptr);
   dialog->SendMessage(kDialogCommand, kSaveLoadLoad, 0);
   EXPECT_EQ(BoxText(), u"translateSaveLoadWarningLandChanged");
@@ -355,7 +362,7 @@ TEST_F(SaveLoadDialogTest, AChangedLandAsksAndYesLoads) {
 
 TEST_F(SaveLoadDialogTest, CancelLoadsNothing) {
   MakeSaves({{"000001", u"One", 5}});
-  CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
   ASSERT_NE(dialog, nullptr);
   Key(dialog, 27);
   EXPECT_FALSE(dialog->IsOpen());
@@ -396,7 +403,7 @@ TEST_F(SaveLoadDialogTest, TheDialogResumesOnlyAPauseItMade) {
     SCOPED_TRACE(pausedBefore);
     pausing.paused = pausedBefore;
     pausing.calls.clear();
-    CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+    CSaveLoadDialog* dialog = Open(kLoadMode, -1);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(pausing.paused) << "paused while open";
     EXPECT_EQ(dialog->pausedByDialog, pausedBefore ? 0u : 1u);
