@@ -108,6 +108,7 @@ class CShellFrontEndGame final : public IFrontEndGame {
     return ::ReadSaveDescription(fileName, time, description);
   }
   i32 ParseSaveNumber(const char* fileName) override { return ::ParseSaveNumber(fileName); }
+  void FinishMissionPlayers(i32 result, i32 player) override { ::FinishMissionPlayers(u32(result), player); }
   i32 SaveGame(const char* fileName, const CWideString& description) override {
     return ::SaveGame(fileName, &description, 1);
   }

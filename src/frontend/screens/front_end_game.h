@@ -50,6 +50,9 @@ class IFrontEndGame {
   virtual i32 StartGameFromSetup(CGameSetup& setup);
   // A campaign game is torn down and the front end comes back.
   virtual void ReturnToFrontEnd() {}
+  // Records the end of a skirmish or network game: its result and the player whose statistics
+  // are collected (-1 none). Nothing is recorded while no one serves the slot.
+  virtual void FinishMissionPlayers(i32 result, i32 player) { (void)result, (void)player; }
 
   // The saved games, for the save and load dialogs. While no one serves the slot no header
   // can be read and no name is a number.
