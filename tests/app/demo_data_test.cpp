@@ -655,7 +655,13 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
                           "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
                           "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
-                          "translateDescriptionSQUAD", "translateGameTypeSkirmish"})
+                          "translateDescriptionSQUAD", "translateGameTypeSkirmish", "translateSaveLoadSave",
+                          "translateSaveLoadLoad", "translateSaveLoadCancel", "translateConsoleSaveMessage",
+                          "translateSaveLoadErrorSaveMessage", "translateSaveLoadOverwriteMessage",
+                          "translateSaveLoadDeleteMessage", "translateSaveLoadWarningLandChanged",
+                          "translateSaveLoadErrorVersionMessage", "translateSaveLoadErrorMissingFileMessage",
+                          "translatePlayerMenuDeletePlayer", "translateMenuSave", "translateMenuLoad",
+                          "translateMenuEndMissionQuestion"})
     shown.push_back(Translate(key));
   // The computer players' kit, which the skirmish also gives a Northern human.
   for (const char* record : {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE", "CARRIER", "HEADQUARTERS",
