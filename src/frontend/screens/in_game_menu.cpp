@@ -42,7 +42,8 @@ i32 CarryOutEnd(i32 answer) {
 
 i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
   (void)dialog, (void)param;
-  if (message == kDialogTimer && EndGameAnswer != -1) {
+  // In the editor the main menu's procedure asks and carries out its own end question.
+  if (message == kDialogTimer && EndGameAnswer != -1 && sessionState->GameMode() != kGameModeEditor) {
     const i32 answer = EndGameAnswer;
     EndGameAnswer = -1;
     if (answer == kBoxYes || answer == kBoxOk) return CarryOutEnd(answer);

@@ -31,7 +31,6 @@
 #include "ui/skin_set.h"
 
 i32 ExitAnswer = -1;
-i32 EndGameAnswer = -1;
 
 namespace {
 

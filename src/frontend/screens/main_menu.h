@@ -5,18 +5,14 @@
 // before the menu asks whether to end; the other in-game messages get the default handling.
 #pragma once
 
+#include "frontend/screens/in_game_menu.h"
 #include "platform/types.h"
 
 class CDialog;
 
 // The answer to the exit question: -1 while none is stored.
 extern i32 ExitAnswer;
-// The answer to the question on ending the editor, carried out at the next timer message: -1
-// while none is stored.
-extern i32 EndGameAnswer;
-
-// The in-game menu's End command.
-inline constexpr u32 kMenuEndCommand = 0x200A;
+// The editor's end question stores its answer in EndGameAnswer too (in_game_menu.h).
 
 inline constexpr i32 kVersionLineId = 0xFF;
 
