@@ -4,6 +4,7 @@
 // driven through the main window's mouse events as a person clicks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,13 @@ TEST_F(DemoBuildingsTabTest, TheConstructionsPagesWallEntryStartsTheWallLineThat
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_NE(trace.find("Start command 31 from the constructions page"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Order 31 from 30, 49 to 30, 55 for 1 objects"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("objects WALL1 neutral: "), std::string::npos) << "the wall's pieces stand:\n" << trace;
+  // The pieces stand as neutral walls of both variants: the yard's four and the line's six.
+  const auto neutral = [&](const std::string& record) {
+    const std::string line = "objects " + record + " neutral: ";
+    const size_t at = trace.rfind(line);
+    return at == std::string::npos ? 0 : std::atoi(trace.c_str() + at + line.size());
+  };
+  EXPECT_EQ(neutral("WALL1") + neutral("WALL2"), 4 + 6) << trace;
   EXPECT_TRUE(Matches("demo_constructions_wall_entry.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
   EXPECT_TRUE(Matches("demo_constructions_wall_marks.png", testing_support::CropImage(frames[1], 352, 140, 320, 320)));
   EXPECT_TRUE(Matches("demo_constructions_wall_built.png", testing_support::CropImage(frames[2], 344, 180, 400, 260)));
