@@ -16,6 +16,7 @@
 #include "core/grow_array.h"
 #include "core/strings.h"
 #include "lobby/lobby_client.h"
+#include "lobby/server_list.h"
 #include "platform/async_socket.h"
 #include "platform/types.h"
 
@@ -82,6 +83,7 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   // Appends text to the queue unless an equal text is queued or the queue is full.
   void QueueMessage(const CWideString& text);
 
+  CLobbyServerArray servers;  // of the server selection screen
   CLobbyNameArray messageQueue;
   CLobbyNameArray users;
   CLobbyNameArray games;
