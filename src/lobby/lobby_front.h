@@ -35,6 +35,8 @@ class ILobbyFront {
     return false;
   }
   virtual CWideString RememberedUserName() { return CWideString(); }
+  // The profile's remembered password, unsealed for the one connect that uses it.
+  virtual CWideString RememberedPassword() { return CWideString(); }
   virtual u32 GameMode() { return kLobbyFrontEndMode; }
 };
 
