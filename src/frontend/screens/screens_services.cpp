@@ -6,6 +6,7 @@
 #include "frontend/screens/main_menu.h"
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/settings_command.h"
+#include "lobby/selection/lobby_front_end.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void RegisterFrontEndScreenServices() {
   // A store a test put there stays.
   if (!playerProfiles.IsServed()) playerProfiles.Install(&store);
   if (!frontEndScreens.IsServed()) frontEndScreens.Install(&screens);
+  InstallLobbyFrontEnd();
 }
 
 i32 RegisterFrontEndConsoleEntries() {

@@ -8,17 +8,14 @@
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_identification.h"
 #include "lobby/lobby_window.h"
+#include "lobby/selection/lobby_front_end.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
-#include "ui/message_box.h"
-#include "ui/skin_set.h"
 
 u16 lobbyServerPort = kLobbyServerPort;
 
 namespace {
-
-constexpr i32 kLobbyMessageSkin = 58;
 
 // The online screen open now: the connecting screen holds it while it waits.
 CRefPtr<CDialog> activeLobbyDialog;
@@ -101,6 +98,8 @@ void Connect(CDialog* dialog, CLobbyWindow& window) {
 
 }  // namespace
 
+CDialog* ActiveLobbyDialog() { return activeLobbyDialog.Get(); }
+
 i32 LoadServerList(CLobbyWindow& window, CListBox* list) {
   if (!LoadLobbyServerList(window.servers)) return 0;
   if (list == nullptr) return 1;
@@ -134,8 +133,7 @@ i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam)
     case kDialogTimer:
       if (CLobbyWindow* window = ActiveLobbyWindow()) {
         for (i32 i = 0; i < window->messageQueue.GetSize(); ++i) {
-          ShowMessageBox(window->messageQueue[i].name, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin),
-                         nullptr, 0);
+          LobbyFront().ShowMessage(window->messageQueue[i].name);
         }
         window->messageQueue.RemoveAll();
       }

@@ -1,0 +1,35 @@
+// The lobby's front end over the front end's screen switcher and message boxes.
+#include "lobby/selection/lobby_front_end.h"
+
+#include "hud/screen_switcher.h"
+#include "lobby/lobby_front.h"
+#include "ui/dialog.h"
+#include "ui/message_box.h"
+#include "ui/skin_set.h"
+
+namespace {
+
+constexpr i32 kLobbyMessageSkin = 58;
+// The online screens' templates are those of sub-page 0xFF.
+constexpr u32 kLobbySubPage = 0xFF00;
+
+class CGameLobbyFront : public ILobbyFront {
+ public:
+  void ShowScreen(u32 kind) override { ShowFrontEndScreen(i32(kLobbySubPage | kind)); }
+  bool EndActiveDialog(u32 kind) override {
+    CDialog* dialog = ActiveLobbyDialog();
+    if (dialog == nullptr) return false;
+    dialog->EndDialog(i32(kLobbySubPage | kind));
+    return true;
+  }
+  void ShowMessage(const CWideString& text) override {
+    ShowMessageBox(text, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin), nullptr, 0);
+  }
+};
+
+}  // namespace
+
+void InstallLobbyFrontEnd() {
+  static CGameLobbyFront front;
+  SetLobbyFront(&front);
+}
