@@ -3,6 +3,8 @@
 
 #include "hud/screen_switcher.h"
 #include "lobby/lobby_front.h"
+#include "lobby/lobby_window.h"
+#include "net/online_lobby.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
@@ -27,9 +29,30 @@ class CGameLobbyFront : public ILobbyFront {
   }
 };
 
+// The provider page's way into the lobby; the room's chat and reports are not served yet.
+class CGameOnlineLobby : public IOnlineLobby {
+ public:
+  i32 OpenOnlineLobby() override {
+    // A window the user already has keeps its servers, lists and messages.
+    if (ActiveLobbyWindow() == nullptr) {
+      CLobbyWindow* window = new CLobbyWindow();
+      SetActiveLobbyWindow(window);
+      window->Release();
+    }
+    ShowFrontEndScreen(i32(kLobbySubPage | kLobbyScreenServerSelection));
+    return 1;
+  }
+  bool IsConnected() override {
+    const CLobbyWindow* window = ActiveLobbyWindow();
+    return window != nullptr && window->loginState == 0 && window->socket != platform::kInvalidSocket;
+  }
+};
+
 }  // namespace
 
 void InstallLobbyFrontEnd() {
   static CGameLobbyFront front;
+  static CGameOnlineLobby lobby;
   SetLobbyFront(&front);
+  if (!onlineLobby.IsServed()) onlineLobby.Install(&lobby);
 }

@@ -11,7 +11,9 @@
 #include "demo_data/demo_interface.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
+#include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/server_selection.h"
+#include "net/online_lobby.h"
 #include "lobby_server/lobby_server.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -199,6 +201,20 @@ TEST_F(ServerSelectionTest, TheConnectingScreenDuringARace) {
   page->SendMessage(kDialogCommand, kLobbyScreenBack, 0);
   EXPECT_EQ(PendingLobbyWindows().GetSize(), 0);
   EXPECT_FALSE(page->IsOpen());
+}
+
+TEST_F(ServerSelectionTest, OpeningTheLobbyKeepsTheWindowTheUserHas) {
+  InstallLobbyFrontEnd();
+  ASSERT_EQ(ActiveLobbyWindow(), nullptr);
+  EXPECT_EQ(onlineLobby->OpenOnlineLobby(), 1);
+  CLobbyWindow* first = ActiveLobbyWindow();
+  ASSERT_NE(first, nullptr);
+  first->servers.Add(MakeLobbyServerEntry(u"Kept", u"kept"));
+  EXPECT_EQ(onlineLobby->OpenOnlineLobby(), 1);
+  EXPECT_EQ(ActiveLobbyWindow(), first);
+  EXPECT_EQ(first->servers.GetSize(), 1);
+  EXPECT_FALSE(onlineLobby->IsConnected());
+  SetLobbyFront(nullptr);
 }
 
 }  // namespace server_selection_test
