@@ -1,6 +1,7 @@
 // The lobby's front end over the front end's screen switcher and message boxes.
 #include "lobby/selection/lobby_front_end.h"
 
+#include "frontend/player_profiles.h"
 #include "hud/screen_switcher.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
@@ -27,6 +28,9 @@ class CGameLobbyFront : public ILobbyFront {
   void ShowMessage(const CWideString& text) override {
     ShowMessageBox(text, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin), nullptr, 0);
   }
+  // The profile keeps both in the clear in memory; only its file holds the password sealed.
+  CWideString RememberedUserName() override { return PlayerProfile().onlineUserName.ToWide(); }
+  CWideString RememberedPassword() override { return PlayerProfile().onlinePassword.ToWide(); }
 };
 
 // The provider page's way into the lobby; the room's chat and reports are not served yet.

@@ -9,6 +9,7 @@
 #include "core/translation.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
+#include "frontend/player_profiles.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
@@ -214,6 +215,43 @@ TEST_F(ServerSelectionTest, OpeningTheLobbyKeepsTheWindowTheUserHas) {
   EXPECT_EQ(ActiveLobbyWindow(), first);
   EXPECT_EQ(first->servers.GetSize(), 1);
   EXPECT_FALSE(onlineLobby->IsConnected());
+  SetLobbyFront(nullptr);
+}
+
+TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRememberedLogin) {
+  fixture::TempConfig config({}, {});
+  InstallLobbyFrontEnd();
+  ResetPlayerProfiles();
+  PlayerProfile().onlineUserName = "Alice";
+  PlayerProfile().onlinePassword = "pw-Remembered-5521";
+  lobby_server::Options options;
+  options.port = 0;
+  options.accounts = {"Alice:pw-Remembered-5521"};
+  lobby_server::Server server(options);
+  std::vector<std::string> output;
+  server.SetOutput([&](const std::string& line) { output.push_back(line); });
+  ASSERT_TRUE(server.Listen()) << server.Error();
+  lobbyServerPort = server.Port();
+  CLobbyServerArray servers;
+  servers.Add(MakeLobbyServerEntry(u"Home", u"127.0.0.1"));
+  ASSERT_TRUE(SaveLobbyServerList(servers));
+  Open("DialogFF0E", &SelectionPage);
+  Rows()->SetCurSel(1);
+  page->SendMessage(kDialogCommand, kServerConnect, 0);
+  EXPECT_EQ(LobbyConnecting, 1);
+  EXPECT_EQ(PendingLobbyWindows().GetSize(), 0);
+  CLobbyWindow* window = ActiveLobbyWindow();
+  ASSERT_NE(window, nullptr);
+  for (int round = 0; round < 400 && !(window->loginState == 0 && window->users.GetSize() > 0); ++round) {
+    server.Step(5);
+    platform::WindowMessage message;
+    while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
+  }
+  EXPECT_EQ(window->loginState, 0u);
+  ASSERT_GT(window->users.GetSize(), 0);
+  EXPECT_EQ(std::string(window->users[0].name.ToNarrow().Text()), "Alice");
+  for (const std::string& line : output) EXPECT_EQ(line.find("pw-Remembered"), std::string::npos) << line;
+  ResetPlayerProfiles();
   SetLobbyFront(nullptr);
 }
 
