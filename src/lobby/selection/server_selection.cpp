@@ -113,7 +113,7 @@ i32 SaveServerList(CLobbyWindow& window) {
   return 1;
 }
 
-i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32) {
   switch (message) {
     case kDialogCreate: {
       LobbyConnecting = 0;
@@ -161,7 +161,8 @@ i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam)
     default:
       break;
   }
-  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+  // The front end's shared procedure does the default handling, the back button included.
+  return 1;
 }
 
 namespace lobby_screens {

@@ -24,6 +24,8 @@ inline constexpr i32 kLobbyScreenBack = 0xFF04;
 i32 LoadServerList(CLobbyWindow& window, CListBox* list);
 i32 SaveServerList(CLobbyWindow& window);
 
+// Both answer 0 for a message they handled in full; for the others 1, and the front end's
+// shared procedure goes on with them.
 i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);
 
 namespace lobby_screens {

@@ -35,13 +35,14 @@ namespace server_selection_test {
 
 const std::string kKey = std::string(platform::kProductKey) + "\\Network\\Palivex";
 
+// The front end's shared procedure, as far as these screens need it.
 i32 SelectionPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  return ServerSelectDialogProc(dialog, message, wParam, lParam);
+  if (ServerSelectDialogProc(dialog, message, wParam, lParam) == 0) return 0;
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
 }
 
 i32 ConnectingPage(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   if (lobby_screens::ConnectingDialogProc(dialog, message, wParam, lParam) == 0) return 0;
-  if (message == kDialogCreate) return 1;
   return CDialog::DefaultProc(dialog, message, wParam, lParam);
 }
 
