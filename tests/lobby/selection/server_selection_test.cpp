@@ -256,4 +256,37 @@ TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRemembered
   SetLobbyFront(nullptr);
 }
 
+// Message boxes as texts.
+class CBoxFront : public ILobbyFront {
+ public:
+  void ShowMessage(const CWideString& text) override { boxes.push_back(text.ToNarrow().Text()); }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(ServerSelectionTest, QueuedMessagesShowOnTheTimerAndKeepTheWindowUntilThen) {
+  fixture::TempConfig config({}, {});
+  CBoxFront boxes;
+  ILobbyFront* previous = SetLobbyFront(&boxes);
+  Open("DialogFF0E", &SelectionPage);
+  CLobbyWindow* window = ActiveLobbyWindow();
+  ASSERT_NE(window, nullptr);
+  window->QueueMessage(u"The connection failed.");
+  window->QueueMessage(u"The connection failed.");
+  window->QueueMessage(u"The connection to the lobby server was lost.");
+  // Closing with messages still queued keeps the window for the next selection screen.
+  page->EndDialog(kLobbyScreenBack);
+  EXPECT_EQ(ActiveLobbyWindow(), window);
+  page.Release();
+  Open("DialogFF0E", &SelectionPage);
+  EXPECT_EQ(ActiveLobbyWindow(), window);
+  page->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(boxes.boxes, (std::vector<std::string>{"The connection failed.",
+                                                   "The connection to the lobby server was lost."}));
+  EXPECT_EQ(window->messageQueue.GetSize(), 0);
+  // With the queue empty and nothing connecting, closing drops the window and its lists.
+  page->EndDialog(kLobbyScreenBack);
+  EXPECT_EQ(ActiveLobbyWindow(), nullptr);
+  SetLobbyFront(previous);
+}
+
 }  // namespace server_selection_test
