@@ -10,6 +10,7 @@
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
 #include "frontend/player_profiles.h"
+#include "hud/background_screens.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
@@ -80,6 +81,8 @@ class ServerSelectionTest : public ::testing::Test {
   void TearDown() override {
     if (page) page->EndDialog(0);
     page.Release();
+    // The screens the front end opened for the lobby go with the test.
+    CloseBackgroundScreens();
     ReleaseLobbyWindows();
     LobbyConnecting = 0;
     lobbyServerPort = kLobbyServerPort;
