@@ -285,6 +285,19 @@ TEST_F(LobbyWindowTest, TheFirstLoginAnswerWinsTheRaceAndTheOthersAreDropped) {
   EXPECT_EQ(ActiveLobbyWindow()->GetRefCount(), 1u);
   EXPECT_EQ(ActiveLobbyWindow()->loginState, 0u);
   EXPECT_EQ(front.screens, std::vector<u32>{kLobbyScreenLobby});
+  // The losers were destroyed: a server that a loser reached sees it leave (one whose host
+  // lookup was still under way never saw it at all).
+  auto saw = [](ServerThread& server, const char* what) {
+    for (const std::string& line : server.Output()) {
+      if (line.find(what) != std::string::npos) return 1;
+    }
+    return 0;
+  };
+  EXPECT_TRUE(PumpUntil([&] {
+    const int reached = saw(a, " connected") + saw(b, " connected") + saw(c, " connected");
+    const int left = saw(a, " left") + saw(b, " left") + saw(c, " left");
+    return reached >= 1 && left == reached - 1;
+  }));
 }
 
 TEST_F(LobbyWindowTest, EveryRacerFailingShowsTheFailureOnce) {
