@@ -20,6 +20,8 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
+#include "lobby/lobby_front.h"
+#include "lobby/selection/server_selection.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
 #include "net/setup_screens/session_page.h"
@@ -69,6 +71,10 @@ DialogProc ScreenProcedure(u32 kind) {
       return &HostRoomProc;
     case kJoinRoomScreen:
       return &JoinRoomProc;
+    case kLobbyScreenServerSelection:
+      return &ServerSelectDialogProc;
+    case kLobbyScreenConnecting:
+      return &lobby_screens::ConnectingDialogProc;
     default:
       return nullptr;
   }

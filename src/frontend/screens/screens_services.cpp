@@ -8,6 +8,7 @@
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
+#include "lobby/selection/lobby_front_end.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void RegisterFrontEndScreenServices() {
   // A store a test put there stays.
   if (!playerProfiles.IsServed()) playerProfiles.Install(&store);
   if (!frontEndScreens.IsServed()) frontEndScreens.Install(&screens);
+  InstallLobbyFrontEnd();
 }
 
 i32 RegisterFrontEndConsoleEntries() {
