@@ -29,6 +29,7 @@
 #include "hud/player_interfaces.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera.h"
+#include "objects/cell_occupancy.h"
 #include "objects/generic.h"
 #include "objects/object_owner.h"
 #include "players/global_player.h"
@@ -166,6 +167,26 @@ TEST_F(EditorRoundTripTest, ALevelSavedFromTheEditorStartsAsAGameAndRuns) {
   EXPECT_TRUE(later0[0].x != first0[0].x || later0[0].y != first0[0].y) << "player 0's tank moved";
   EXPECT_TRUE(later1[0].x != first1[0].x || later1[0].y != first1[0].y) << "player 1's tank moved";
   EXPECT_EQ(session_test::FileBytes("Levels\\DemoLand.lnd"), shippedLevel) << "the shipped level is untouched";
+}
+
+// A player who leaves a game for the editor finds none of the game's units on its levels: the
+// cell a tank of the duel stood on is free on the editor's empty level and on the level it
+// opens, and takes a tank there.
+TEST_F(EditorRoundTripTest, TheEditorsLevelsKeepNoMarksOfTheGameBefore) {
+  constexpr i32 kTankX = 38, kTankY = 44;  // where the duel's tank stands
+  ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+  ASSERT_NE(currentWorld, nullptr);
+  ASSERT_NE(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the duel's tank holds its cell";
+  ASSERT_EQ(Still([] { return StartEditor(); }), 1);
+  CEditorInterface* editor = LocalEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the editor's empty level";
+  GameTick(0);
+  editor->OpenLevel("Levels\\DemoLand");
+  ASSERT_NE(currentWorld, nullptr);
+  CurrentCamera.layer = 0;
+  EXPECT_EQ(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the level the editor opened";
+  EXPECT_NE(editorShell->PlaceEditorObjectWithState("38, 44, 64, 0, 100, 0, 0, 100 TANK"), nullptr);
 }
 
 // The in-game menu's End in the editor, through the main menu's procedure as the interface
