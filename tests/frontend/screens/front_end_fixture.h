@@ -30,6 +30,7 @@
 #include "support/interface_fonts.h"
 #include "support/profile_folders.h"
 #include "support/scoped_service.h"
+#include "render/texture_cache.h"
 #include "support/texture_files.h"
 #include "ui/control.h"
 #include "ui/resource_table.h"
@@ -166,6 +167,9 @@ class FrontEndTest : public testing::Test {
     ForgetInterfaceScheme();
     ForgetBackgroundFiles();
     CUIManager::Shutdown();
+    // What a test's windows still held when they went is let go with the renderer's list too.
+    for (CTexture* texture : KeptTextures) texture->Release();
+    KeptTextures.clear();
     SetUIScreenSize(0, 0);
     InterfaceState = kDefaultInterfaceState;
     frontEndState.store(0);
