@@ -145,6 +145,8 @@ TEST_F(EditorRoundTripTest, ALevelSavedFromTheEditorStartsAsAGameAndRuns) {
   EXPECT_EQ(editor->OnMenuCommand(kMenuEditorEnd), 1) << "saved: End asks nothing";
 
   ASSERT_EQ(StartGameOnMissionName("Editor\\Levels\\EdTest"), 1);
+  // The test runs the ticks itself: the logic thread the start set going stops.
+  Still([] { return 0; });
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(Region(cellMaps.altitude, currentWorld->rect), altitudes);
   EXPECT_EQ(Surfaces(currentWorld->rect), surfaces);
@@ -175,6 +177,8 @@ TEST_F(EditorRoundTripTest, ALevelSavedFromTheEditorStartsAsAGameAndRuns) {
 TEST_F(EditorRoundTripTest, TheEditorsLevelsKeepNoMarksOfTheGameBefore) {
   constexpr i32 kTankX = 38, kTankY = 44;  // where the duel's tank stands
   ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+  // The test runs the ticks itself: the logic thread the start set going stops.
+  Still([] { return 0; });
   ASSERT_NE(currentWorld, nullptr);
   ASSERT_NE(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the duel's tank holds its cell";
   ASSERT_EQ(Still([] { return StartEditor(); }), 1);
