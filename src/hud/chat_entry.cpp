@@ -122,7 +122,7 @@ void BuildControls(CDialog* dialog) {
   CEdit* edit = new CEdit;
   if (!edit->Create(kEditStyle, UIRect{editLeft, client.top, client.right, client.bottom}, dialog, kChatEditId,
                     GetSkin(kChatSkin))) {
-    edit->Release();
+    ReleaseFailedControl(edit);
     return;
   }
   edit->SetFocus(0);

@@ -221,3 +221,12 @@ i32 FindMnemonicChar(const CWideString& text) {
   }
   return -1;
 }
+
+void ReleaseFailedControl(CControl* control) {
+  const bool joined = control->IsOpen() && control->parent != nullptr;
+  if (joined) {
+    control->AddRef();
+    control->Close();
+  }
+  control->Release();
+}

@@ -125,3 +125,7 @@ u32 StaticStyleToTextBits(u32 windowStyle);
 u32 StaticStyleToState(u32 windowStyle);
 // The lower-cased character after the first '&' before the last character, or -1.
 i32 FindMnemonicChar(const CWideString& text);
+// Lets go of a control whose create answered 0. A list box or edit field whose skin refused its
+// rectangle has already joined its parent, which took over the maker's reference: it leaves the
+// parent, and goes. One that never joined goes with the maker's reference.
+void ReleaseFailedControl(CControl* control);

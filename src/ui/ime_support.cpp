@@ -91,7 +91,7 @@ CImeSupport* CImeSupport::Create(CDialog* dialog) {
   text->controlState |= kControlMarkup;
   CListBox* list = new CListBox;
   if (!list->Create(kPopupBorder, UIRect{0, 21, 100, 300}, dialog, kImeCandidateListId, nullptr)) {
-    list->Release();
+    ReleaseFailedControl(list);
     return nullptr;
   }
   text->Show(0);

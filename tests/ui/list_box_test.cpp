@@ -31,6 +31,26 @@ TEST_F(ListBoxTest, ASortedListOrdersByCodeUnitsAndTheCurrentRowFollowsItsRow) {
   EXPECT_EQ(list->DeleteItem(4), 0);
 }
 
+// A list too short for its skin's frame joins the dialog before the skin refuses it; its maker,
+// told that creating failed, lets it go, and the dialog holds nothing of it any more (the
+// command panel laid out on a small screen kept a freed list box among its children). Without
+// a parent it goes with its maker's reference alone. Sanitized runs see the dangling child.
+TEST_F(ListBoxTest, AListWhoseSkinRefusesItsRectangleLeavesNoChildBehindWhenLetGo) {
+  const i32 before = dialog->GetChildCount();
+  for (CDialog* parent : {dialog, static_cast<CDialog*>(nullptr)}) {
+    CListBox* list = new CListBox;
+    EXPECT_EQ(list->Create(kListShown | kListPixels, {kListLeft, kListTop, kListLeft + 200, kListTop + 3}, parent, kListId + 1,
+                           nullptr),
+              0);
+    if (parent != nullptr) EXPECT_EQ(dialog->GetItem(kListId + 1), list) << "joined before the skin refused it";
+    ReleaseFailedControl(list);
+    EXPECT_EQ(dialog->GetItem(kListId + 1), nullptr);
+    EXPECT_EQ(dialog->GetChildCount(), before);
+  }
+  AddList();
+  EXPECT_EQ(dialog->GetChildCount(), before + 1) << "the dialog goes on taking children";
+}
+
 TEST_F(ListBoxTest, AnInsertionAboveTheViewKeepsTheRowsInViewAndTheLastRowIsClipped) {
   CListBox* list = AddList(0, 5);
   list->SetRect(list->rect);  // unchanged; the rows below use the list's own client

@@ -3,14 +3,18 @@
 // a reference of its own, so either may let it go first.
 #pragma once
 
+#include <type_traits>
+
 #include "core/base_objects.h"
+#include "ui/control.h"
 
 // A new T made by create(T&), held by slot; null (and the slot empty) when create failed.
 template <class T, class Create>
 T* MakeChild(CRefPtr<T>& slot, Create create) {
   T* made = new T;
   if (!create(*made)) {
-    made->Release();
+    if constexpr (std::is_base_of_v<CControl, T>) ReleaseFailedControl(made);
+    else made->Release();
     slot.Release();
     return nullptr;
   }
