@@ -26,6 +26,18 @@ void TalkerMix::Restart(Talker& talker) {
   for (Slot& slot : talker.slots) slot.full = false;
 }
 
+// Played in full, a burst would keep its whole length as delay for the rest of the talk spurt.
+void TalkerMix::SkipBacklog(Talker& talker) {
+  while (talker.held > kPlayoutDelayFrames + 1) {
+    Slot& oldest = talker.slots[talker.next % kJitterFrames];
+    if (oldest.full && oldest.sequence == talker.next) {
+      oldest.full = false;
+      --talker.held;
+    }
+    ++talker.next;
+  }
+}
+
 bool TalkerMix::Take(u32 sender, const VoiceFrame& frame) {
   if (frame.kind != FrameKind::kAudio || frame.codec != codec_ || !frame.payload) {
     ++refused_;
@@ -82,6 +94,7 @@ void TalkerMix::Mix(i16* out) {
     Talker& talker = *owned;
     if (!talker.playing && talker.held > 0 && ++talker.waited > kPlayoutDelayFrames) talker.playing = true;
     if (!talker.playing) continue;
+    if (talker.held > kBacklogFrames) SkipBacklog(talker);
     Slot& slot = talker.slots[talker.next % kJitterFrames];
     if (slot.full && slot.sequence == talker.next) {
       slot.full = false;

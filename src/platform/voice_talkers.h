@@ -19,6 +19,9 @@ inline constexpr u32 kJitterFrames = 16;
 inline constexpr u32 kPlayoutDelayFrames = 3;  // 60 ms
 inline constexpr u32 kTalkerIdleFrames = 10;   // a talk spurt ends after 200 ms without frames
 inline constexpr u32 kMaxTalkers = 8;
+// A talker holding more than this many frames (a burst after a stall) is brought back to the
+// playout delay by leaving its oldest frames out; jitter below it plays every frame.
+inline constexpr u32 kBacklogFrames = kJitterFrames / 2;
 
 class TalkerMix {
  public:
@@ -50,6 +53,7 @@ class TalkerMix {
   };
   Talker* Find(u32 sender);
   static void Restart(Talker& talker);
+  static void SkipBacklog(Talker& talker);
 
   CodecId codec_;
   std::vector<std::unique_ptr<Talker>> talkers_;

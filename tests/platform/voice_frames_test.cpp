@@ -113,6 +113,23 @@ TEST(VoiceTalkers, ANewTalkSpurtFarAheadStartsAfreshAndASilentTalkerStops) {
   EXPECT_TRUE(Take(mix, 2, MarkedPcm(9, 30)));  // stopped: an older number starts a new spurt
 }
 
+// A stall that brings 320 ms of talk at once: the oldest frames are left out until 80 ms are
+// held, so the talker is heard with the playout delay again, not 300 ms late for the rest of
+// the spurt; a burst within the backlog limit plays every frame.
+TEST(VoiceTalkers, ABurstAfterAStallIsBroughtBackToThePlayoutDelay) {
+  TalkerMix mix(CodecId::kPcm);
+  for (u16 n = 0; n < 4; ++n) Take(mix, 3, MarkedPcm(n, i16(n)));
+  EXPECT_EQ(MixOnce(mix), 0);
+  for (u16 n = 4; n <= 16; ++n) EXPECT_TRUE(Take(mix, 3, MarkedPcm(n, i16(n))));  // 1..16 held
+  std::vector<i16> played;
+  for (int i = 0; i < 4; ++i) played.push_back(MixOnce(mix));
+  EXPECT_EQ(played, (std::vector<i16>{13, 14, 15, 16}));
+  for (u16 n = 17; n < 17 + kBacklogFrames; ++n) EXPECT_TRUE(Take(mix, 3, MarkedPcm(n, i16(n))));
+  played.clear();
+  for (u32 i = 0; i < kBacklogFrames; ++i) played.push_back(MixOnce(mix));
+  EXPECT_EQ(played, (std::vector<i16>{17, 18, 19, 20, 21, 22, 23, 24}));
+}
+
 TEST(VoiceGuids, TheCodecTextParsesWithoutBracesOrGivesZero) {
   EXPECT_EQ(ParseVoiceGuid("24768c60-5a0d-11d3-9be4-525400d985e7"), kCodecGsm);
   EXPECT_EQ(ParseVoiceGuid("7D82A29B-2242-4F82-8F39-5D1153DF3E41"), kCodecSc03);
