@@ -57,7 +57,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_command_entries")
     list(APPEND _links orvanta_objects)
   elseif(name STREQUAL "fuzz_player_profile" OR name STREQUAL "fuzz_settings_command"
-         OR name STREQUAL "fuzz_skirmish_config")
+         OR name STREQUAL "fuzz_skirmish_config" OR name STREQUAL "fuzz_subtitles")
     list(APPEND _links orvanta_frontend_screens)
   elseif(name STREQUAL "fuzz_save_description")
     list(APPEND _links orvanta_app)

@@ -972,6 +972,25 @@ void AddVoiceFrames(Corpus& corpus) {
   corpus["fuzz_voice_frames/refused"] = refused;
 }
 
+// Subtitles files (UTF-16): a section of the fuzzer's video beside another, with every kind of
+// line, and one cut in the middle of a line.
+void AddSubtitles(Corpus& corpus) {
+  const std::u16string file =
+      u"\xFEFF// cut-scenes\r\ncutscene other\n{\ntext 1 \"x\"\n}\ncutscene intro01\r\n{\r\n  PosY 0.1\r\n"
+      u"TEXT 1.5 \"a subtitle long enough to break into several lines at narrow widths\"\n"
+      u"text 2 \"inner \"quotes\" stay\"\ntext 3\nposy 1.0\ntext 4 \"averyveryverylongwordwithoutanyspace\"\n}\n";
+  auto utf16 = [](const std::u16string& text) {
+    Bytes bytes;
+    for (char16_t c : text) {
+      bytes.push_back(u8(c & 0xFF));
+      bytes.push_back(u8(c >> 8));
+    }
+    return bytes;
+  };
+  corpus["fuzz_subtitles/sections"] = utf16(file);
+  corpus["fuzz_subtitles/cut_mid_line"] = utf16(file.substr(0, file.size() / 2));
+}
+
 // "NetConfig.cfg": the lines its reader checks, long lines and a last line without a line feed.
 void AddNetConfig(Corpus& corpus) {
   corpus["fuzz_net_config/lines"] = FromText(
@@ -1463,6 +1482,7 @@ int main(int argc, char** argv) {
   AddVideos(corpus);
   AddLayer2Streams(corpus);
   AddNetConfig(corpus);
+  AddSubtitles(corpus);
   AddVoiceFrames(corpus);
   AddNetMessages(corpus);
   AddCommandMessages(corpus);
