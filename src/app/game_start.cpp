@@ -280,8 +280,11 @@ i32 StartCampaign(const char* name, i32 startArgument) {
                                        r.secondPicture.Text(), r.value, r.secondValue);
     missionScreenRequest.pending = false;
   } else if (cutsceneRequest.pending) {
-    frontEndScreens->PlayCutscene(cutsceneRequest.name.Text(), cutsceneRequest.text,
-                                  cutsceneRequest.value, 1, -1, -1);
+    // The queued text names the background picture, the value keeps it.
+    const CNarrowString background = cutsceneRequest.text.ToNarrow();
+    if (CDialog* screen = frontEndScreens->PlayCutscene(cutsceneRequest.name.Text(), background.Text(),
+                                                        cutsceneRequest.value, 1, -1, -1))
+      screen->Release();
     cutsceneRequest.pending = false;
   }
   return 1;

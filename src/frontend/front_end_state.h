@@ -25,7 +25,9 @@ class IFrontEndScreens {
   virtual i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);
   virtual void CloseStatisticsScreen(i32 force) { (void)force; }
   virtual void CloseMissionScreen(i32 force) { (void)force; }
-  virtual void CloseCutscene(i32 flag, i32 force) { (void)flag, (void)force; }
+  // Ends the picture a cut-scene kept; rebuild without keepInterface restores the game's
+  // interface.
+  virtual void CloseCutscene(i32 rebuild, i32 keepInterface) { (void)rebuild, (void)keepInterface; }
   // The screens a campaign's start asks for; nothing is shown while no screen exists.
   virtual void ShowMissionScreen(const CWideString& title, const CWideString& text,
                                  const CWideString& secondText, const char* picture,
@@ -33,9 +35,14 @@ class IFrontEndScreens {
     (void)title, (void)text, (void)secondText, (void)picture, (void)secondPicture, (void)value,
         (void)secondValue;
   }
-  virtual void PlayCutscene(const char* name, const CWideString& text, i32 value, i32 a, i32 b,
-                            i32 c) {
-    (void)name, (void)text, (void)value, (void)a, (void)b, (void)c;
+  // "Video\videoName.kvq" full-screen; null when no video plays. backgroundName names a
+  // picture file (null or empty: the numbered picture of backgroundLowByte, -1 for 0x23);
+  // nextScreen is the front-end screen after it (-1 the main menu).
+  virtual CDialog* PlayCutscene(const char* videoName, const char* backgroundName, i32 keepBackground,
+                                i32 addToWatched, i32 backgroundLowByte, i32 nextScreen) {
+    (void)videoName, (void)backgroundName, (void)keepBackground, (void)addToWatched, (void)backgroundLowByte,
+        (void)nextScreen;
+    return nullptr;
   }
   // The in-game menu's part of an interface window's messages (the End question and its
   // answer on the next timer message): 1 when it handled the message.

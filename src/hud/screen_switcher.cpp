@@ -157,6 +157,11 @@ i32 ShowFrontEndScreen(i32 requested) {
     case kScreenLoad:
       special = frontEndScreens->CreateSaveLoadDialog(1, kScreenMainMenu, nullptr);
       break;
+    case kScreenCredits: {
+      const i32 page = i32(Page(code));
+      special = frontEndScreens->PlayCutscene("credits", nullptr, 1, 0, (page << 8) + kScreenCredits, (page << 8) + 1);
+      break;
+    }
     case kScreenLoadFromSetup: {
       const u32 page = Page(code);
       special = frontEndScreens->CreateSaveLoadDialog(1, page == 0 ? 3 : page == 0xFF ? 0xFF06 : 1, nullptr);
@@ -186,12 +191,8 @@ i32 ShowFrontEndScreen(i32 requested) {
       break;
     case kScreenSlideText:
     case kScreenCredits:
-      // Their screens come with the cut-scene and slide-text screens.
+      // The slide text comes with its screen; credits without their video show the picture.
       background->Run(&FrontEndScreenProc, 0, 1, 0);
-      if (Kind(code) == kScreenCredits) {
-        const i32 page = i32(Page(code));
-        frontEndScreens->PlayCutscene("credits", CWideString(), 0, 1, (page << 8) + 0x13, (page << 8) + 1);
-      }
       break;
     case kScreenLobby:
       background->Run(&FrontEndScreenProc, 0, 1, 0);

@@ -122,7 +122,7 @@ i32 CVideo::OpenFile(const char* name, const char* sound) {
 }
 
 i32 CVideo::Start() {
-  if (soundFile.Length() > 0 && FileSystem().Lookup(soundFile.Text()) != nullptr) {
+  if (!keepsMusic && soundFile.Length() > 0 && FileSystem().Lookup(soundFile.Text()) != nullptr) {
     if (!(soundRepeat && !firstStart)) {
       interfaceSounds->ReleaseMusicStreamOnStop();
       interfaceSounds->StopMusicStream();
@@ -130,7 +130,7 @@ i32 CVideo::Start() {
       interfaceSounds->PlayMusicStream(soundFile.Text());
       soundStarted = 1;
     }
-  } else if (fadeMusic) {
+  } else if (!keepsMusic && fadeMusic) {
     interfaceSounds->SetMusicRepeat(0);
     interfaceSounds->FadeOutMusic();
   }

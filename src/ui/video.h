@@ -62,6 +62,8 @@ class CVideo : public CTexImage {
   i32 Start();
   void SetFadeMusic(u32 fade) { fadeMusic = fade; }
   void SetSoundRepeat(u32 repeat) { soundRepeat = repeat; }
+  // A video that leaves the music alone: its own sound is not started, the music not faded.
+  void SetKeepsMusic(u32 keeps) { keepsMusic = keeps; }
 
   void Render(u32 renderFlags) override;
 
@@ -85,6 +87,7 @@ class CVideo : public CTexImage {
   u32 soundStarted = 0;
   u32 fadeMusic = 1;
   u32 soundRepeat = 0;
+  u32 keepsMusic = 0;
   u32 firstStart = 1;
   u64 startTime = 0;
   u32 picturesShown = 0;

@@ -188,8 +188,8 @@ struct CClosedScreens : IFrontEndScreens, IInterfaceManager {
   std::vector<std::string> calls;
   void CloseStatisticsScreen(i32 force) override { Add("statistics", force); }
   void CloseMissionScreen(i32 force) override { Add("mission", force); }
-  void CloseCutscene(i32 flag, i32 force) override {
-    Add("cutscene " + std::to_string(flag), force);
+  void CloseCutscene(i32 rebuild, i32 keepInterface) override {
+    Add("cutscene " + std::to_string(rebuild), keepInterface);
   }
   void DestroyGamePanels() override { calls.push_back("panels"); }
   void Add(const std::string& what, i32 force) {

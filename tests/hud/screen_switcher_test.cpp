@@ -46,8 +46,12 @@ class TScreens : public IFrontEndScreens {
     if (message == kDialogCommand || message == kDialogDestroy) calls.push_back({dialog, message, wParam, lParam});
     return CDialog::DefaultProc(dialog, message, wParam, lParam);
   }
-  void PlayCutscene(const char* name, const CWideString&, i32, i32, i32 b, i32 c) override {
-    cutscenes.push_back(std::string(name) + " " + std::to_string(b) + " " + std::to_string(c));
+  CDialog* PlayCutscene(const char* name, const char* background, i32 keep, i32 addToWatched, i32 lowByte,
+                        i32 nextScreen) override {
+    EXPECT_EQ(background, nullptr);
+    cutscenes.push_back(std::string(name) + " " + std::to_string(keep) + " " + std::to_string(addToWatched) + " " +
+                        std::to_string(lowByte) + " " + std::to_string(nextScreen));
+    return nullptr;
   }
   std::vector<TCall> calls;
   std::vector<std::string> cutscenes;
@@ -207,7 +211,7 @@ TEST_F(ScreenSwitcherTest, TheEndCreditsRunWhenConfiguredElseTheExitGoesThroughT
     EXPECT_EQ(ShowEndCredits(menu, 7, 1), 1);
     if (showOnEnd) {
       EXPECT_EQ(frontEndState.load() & 0xFF, 0x13u);
-      EXPECT_EQ(screens.cutscenes, std::vector<std::string>{"credits 19 1"});
+      EXPECT_EQ(screens.cutscenes, std::vector<std::string>{"credits 1 0 19 1"});
     } else {
       ASSERT_EQ(screens.calls.size(), 1u);
       EXPECT_EQ(screens.calls[0].dialog, menu);

@@ -2,6 +2,7 @@
 #include "frontend/screens/screens_services.h"
 
 #include "frontend/front_end_state.h"
+#include "frontend/screens/cutscene_screen.h"
 #include "frontend/screens/details_level.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/main_menu.h"
@@ -27,6 +28,11 @@ class CFrontEndScreenService : public IFrontEndScreens {
     if (returnCode != -1) return nullptr;
     return OpenSaveLoadDialog(mode == 0 ? kSaveMode : kLoadMode, -1);
   }
+  CDialog* PlayCutscene(const char* videoName, const char* backgroundName, i32 keepBackground, i32 addToWatched,
+                        i32 backgroundLowByte, i32 nextScreen) override {
+    return ::PlayCutscene(videoName, backgroundName, keepBackground, addToWatched, backgroundLowByte, nextScreen);
+  }
+  void CloseCutscene(i32 rebuild, i32 keepInterface) override { ::CloseCutscene(rebuild, keepInterface); }
 };
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The cut-scene screen: a missing video shows nothing (or only the kept picture) and is still
+// watched; a video's subtitles come one a timer message at their times; only Esc ends a
+// cut-scene, any key or button release the credits, whose text is padded to enter from the
+// bottom and rolls back to its start; a kept picture stays after the screen until
+// CloseCutscene.
+#include "frontend/screens/cutscene_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cpu_clock.h"
+#include "core/memory_stream.h"
+#include "core/translation.h"
+#include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
+#include "frontend/screens/credits_text.h"
+#include "frontend/screens/subtitle_lines.h"
+#include "hud/background_files.h"
+#include "hud/interface_manager.h"
+#include "hud/interface_scheme.h"
+#include "hud/interface_windows.h"
+#include "front_end_fixture.h"
+#include "screens_fixture.h"
+#include "support/interface_fonts.h"
+#include "support/kvq_stream_builder.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
+#include "support/scoped_service.h"
+#include "support/texture_files.h"
+#include "ui/resource_table.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+using testing_support::ScopedService;
+
+u64 testNow = 0;
+u64 TestClock() { return testNow; }
+void AdvanceMs(u64 ms) { testNow += ms * GetCpuClock(); }
+
+fixture::Bytes Utf16(const std::u16string& text) {
+  fixture::Bytes bytes;
+  for (char16_t c : text) {
+    bytes.push_back(u8(c & 0xFF));
+    bytes.push_back(u8(c >> 8));
+  }
+  return bytes;
+}
+
+fixture::Bytes OnePictureVideo() {
+  const std::vector<u8> clip = testing_support::CKvqStreamBuilder(16, 16, 25u << 16)
+                                   .Picture(1)
+                                   .Slice(0, 8)
+                                   .Bits("1 1 100 10 100 10 100 10 100 10 00 10 00 10")
+                                   .Align()
+                                   .Bytes();
+  return fixture::Bytes(clip.begin(), clip.end());
+}
+
+class CutsceneScreenTest : public front_end_test::FrontEndTest {
+ protected:
+  CutsceneScreenTest() {
+    frontEndState.store(0x0201);
+    PutFile("Interface\\Bkg0223.tex", testing_support::SmallTexFile());
+    PutFile("Video\\cut.kvq", OnePictureVideo());
+    PutFile("Video\\credits.kvq", OnePictureVideo());
+    CutsceneClock = &TestClock;
+    PlayerProfile().watchedVideos.RemoveAll();
+  }
+  ~CutsceneScreenTest() override {
+    CloseCutscene(0, 1);
+    CutsceneClock = &ReadTimeStampCounter;
+  }
+
+  static std::vector<std::string> Watched() {
+    std::vector<std::string> names;
+    const CNarrowStringArray& videos = PlayerProfile().watchedVideos;
+    for (i32 i = 0; i < videos.GetSize(); ++i) names.emplace_back(videos[i].Text());
+    return names;
+  }
+  static std::u16string Line(CDialog* screen, i32 k) {
+    CUIElement* line = screen->GetItem(kSubtitleFirstLineId + k);
+    if (line == nullptr || line->GetText() == nullptr) return u"(none)";
+    return std::u16string(line->GetText()->Text());
+  }
+
+  screens_test::CModeSession session;
+  ScopedService<ISessionState> sessionService{sessionState, session};
+};
+
+TEST_F(CutsceneScreenTest, AMissingVideoShowsNothingOrOnlyTheKeptPictureAndIsStillWatched) {
+  EXPECT_EQ(PlayCutscene("missing", nullptr, 0, 1, -1, -1), nullptr);
+  EXPECT_FALSE(KeptCutsceneBackground());
+  EXPECT_EQ(Watched(), std::vector<std::string>{"missing"});
+  EXPECT_EQ(PlayCutscene("missing", nullptr, 1, 0, -1, -1), nullptr);
+  ASSERT_TRUE(KeptCutsceneBackground()) << "the picture alone is kept";
+  EXPECT_TRUE(KeptCutsceneBackground()->IsOpen());
+  EXPECT_EQ(Watched(), std::vector<std::string>{"missing"}) << "not added twice, nor without being asked";
+  CloseCutscene(1, 1);
+  EXPECT_FALSE(KeptCutsceneBackground());
+}
+
+// Two subtitles at one second: the first at the first timer message after it, the second at
+// the next; a cut-scene ignores clicks and keys other than Esc.
+TEST_F(CutsceneScreenTest, SubtitlesComeOneATimerMessageAndOnlyEscEndsACutscene) {
+  PutFile("Language\\subtitles.txt",
+          Utf16(u"cutscene cut\r\n{\r\ntext 1 \"A\"\r\ntext 1 \"B\"\r\ntext 2 \"\"\r\n}\r\n"));
+  CRefPtr<CCutsceneScreen> screen;
+  screen.Attach(PlayCutscene("cut", nullptr, 0, 1, -1, -1));
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->IsOpen());
+  EXPECT_NE(screen->GetItem(kCutsceneVideoId), nullptr);
+  EXPECT_NE(InterfaceState & kStateSlideShowing, 0u);
+  ASSERT_EQ(screen->subtitles.size(), 3u);
+  AdvanceMs(999);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(Line(screen.Get(), 0), u"(none)");
+  AdvanceMs(1);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(Line(screen.Get(), 0), u"A");
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(Line(screen.Get(), 0), u"B");
+  AdvanceMs(1000);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(Line(screen.Get(), 0), u"(none)") << "an empty text clears the lines";
+  for (const u32 message : {0x202u, 0x205u, 0x208u}) screen->SendMessage(message, 0, 0);
+  screen->SendMessage(kDialogKeyDown, 0, 'A');
+  EXPECT_TRUE(screen->IsOpen());
+  screen->SendMessage(kDialogKeyDown, 0, 27);
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_EQ(InterfaceState & kStateSlideShowing, 0u);
+}
+
+TEST_F(CutsceneScreenTest, TheCreditsRollAndEndOnAnyButtonReleaseAndAKeptPictureStays) {
+  testing_support::OwnedBuffer language(
+      testing_support::LanguageFile({{"translateCredits", u"Made by\nthe team\nof this game\nwith thanks"}}));
+  CMemoryStream stream(&language.data, &language.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  PutFile("Interface\\Bkg0213.tex", testing_support::SmallTexFile());  // the credits' own picture, page 2
+  CRefPtr<CCutsceneScreen> screen;
+  screen.Attach(PlayCutscene("CREDITS", nullptr, 1, 0, 0x13, 0x201));
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(screen->creditsText) << "written in capitals it is still the credits";
+  CCreditsText* text = screen->creditsText.Get();
+  EXPECT_EQ(text->scrollPos, 0);
+  EXPECT_GT(text->scrollLimit, 2);
+  AdvanceMs(51);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(text->scrollPos, 2);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(text->scrollPos, 2) << "50 ms between steps";
+  text->scrollPos = text->scrollLimit - 1;
+  AdvanceMs(51);
+  screen->SendMessage(kDialogTimer, 0, 0);
+  EXPECT_EQ(text->scrollPos, 0) << "back to the start at the limit";
+  screen->SendMessage(0x205, 0, 0);
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_TRUE(KeptCutsceneBackground()) << "kept after the screen closed";
+  CloseCutscene(1, 1);
+  EXPECT_FALSE(KeptCutsceneBackground());
+  ClearTranslationTable();
+}
+
+// A client 300 pixels high with a 20-pixel font: 15 line feeds before, 18 after.
+TEST(CreditsText, TheTextIsPaddedToEnterFromTheBottomAndLeaveAtTheTop) {
+  const CWideString padded = PadCreditsText(CWideString(u"Thanks"), 300, 20);
+  const std::u16string text(padded.Text());
+  EXPECT_EQ(text, std::u16string(15, u'\n') + u"Thanks" + std::u16string(18, u'\n'));
+  EXPECT_EQ(std::u16string(PadCreditsText(CWideString(u"x"), 12, 0).Text()), u"\n\nx\n\n") << "5 pixels without a font";
+}
+
+}  // namespace
