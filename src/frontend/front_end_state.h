@@ -44,6 +44,8 @@ class IFrontEndScreens {
         (void)nextScreen;
     return nullptr;
   }
+  // The list of the cut-scenes the player has watched, to play one again.
+  virtual CDialog* ShowWatchedVideosScreen() { return nullptr; }
   // The in-game menu's part of an interface window's messages (the End question and its
   // answer on the next timer message): 1 when it handled the message.
   virtual i32 InGameMenuProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {

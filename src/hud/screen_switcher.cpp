@@ -157,6 +157,9 @@ i32 ShowFrontEndScreen(i32 requested) {
     case kScreenLoad:
       special = frontEndScreens->CreateSaveLoadDialog(1, kScreenMainMenu, nullptr);
       break;
+    case kScreenSlideText:
+      special = frontEndScreens->ShowWatchedVideosScreen();
+      break;
     case kScreenCredits: {
       const i32 page = i32(Page(code));
       special = frontEndScreens->PlayCutscene("credits", nullptr, 1, 0, (page << 8) + kScreenCredits, (page << 8) + 1);
@@ -191,7 +194,7 @@ i32 ShowFrontEndScreen(i32 requested) {
       break;
     case kScreenSlideText:
     case kScreenCredits:
-      // The slide text comes with its screen; credits without their video show the picture.
+      // Without their screens (no credits video) the picture shows.
       background->Run(&FrontEndScreenProc, 0, 1, 0);
       break;
     case kScreenLobby:

@@ -9,6 +9,7 @@
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
+#include "frontend/screens/watched_videos_screen.h"
 #include "lobby/selection/lobby_front_end.h"
 
 namespace {
@@ -33,6 +34,7 @@ class CFrontEndScreenService : public IFrontEndScreens {
     return ::PlayCutscene(videoName, backgroundName, keepBackground, addToWatched, backgroundLowByte, nextScreen);
   }
   void CloseCutscene(i32 rebuild, i32 keepInterface) override { ::CloseCutscene(rebuild, keepInterface); }
+  CDialog* ShowWatchedVideosScreen() override { return ::ShowWatchedVideosScreen(); }
 };
 
 }  // namespace

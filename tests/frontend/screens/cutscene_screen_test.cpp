@@ -2,7 +2,7 @@
 // watched; a video's subtitles come one a timer message at their times; only Esc ends a
 // cut-scene, any key or button release the credits, whose text is padded to enter from the
 // bottom and rolls back to its start; a kept picture stays after the screen until
-// CloseCutscene.
+// CloseCutscene. The watched videos screen lists them and plays one again.
 #include "frontend/screens/cutscene_screen.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,13 @@
 #include "frontend/player_profiles.h"
 #include "frontend/screens/credits_text.h"
 #include "frontend/screens/subtitle_lines.h"
+#include "frontend/screens/watched_videos_screen.h"
+#include "ui/list_box.h"
 #include "hud/background_files.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_scheme.h"
 #include "hud/interface_windows.h"
+#include "hud/screen_switcher.h"
 #include "front_end_fixture.h"
 #include "screens_fixture.h"
 #include "support/interface_fonts.h"
@@ -160,6 +163,49 @@ TEST_F(CutsceneScreenTest, TheCreditsRollAndEndOnAnyButtonReleaseAndAKeptPicture
   EXPECT_TRUE(KeptCutsceneBackground()) << "kept after the screen closed";
   CloseCutscene(1, 1);
   EXPECT_FALSE(KeptCutsceneBackground());
+  ClearTranslationTable();
+}
+
+// Rows in the order first watched, by their titles; Enter without a row does nothing; a row
+// whose file is missing does not play; a played row comes back to the list, first row selected,
+// without being watched again.
+TEST_F(CutsceneScreenTest, TheWatchedVideosListThemAndPlayOneAgainComingBackToTheList) {
+  testing_support::OwnedBuffer language(testing_support::LanguageFile(
+      {{"translatecut", u"The bridge"}, {"translategone", u"Lost"}, {"translatecredits", u"Credits"}}));
+  CMemoryStream stream(&language.data, &language.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  frontEndState.store(0x0011);
+  for (const char* name : {"gone", "cut", "credits"}) playerProfiles->AddWatchedVideo(name);
+  ShowFrontEndScreen(0x0011);
+  auto* screen = dynamic_cast<CWatchedVideosScreen*>(BackgroundScreenWindow.Get());
+  ASSERT_NE(screen, nullptr);
+  CListBox* list = dynamic_cast<CListBox*>(screen->GetItem(kWatchedVideoList));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::u16string> rows;
+  for (i32 i = 0; i < list->GetCount(); ++i) {
+    CWideString row;
+    list->GetText(i, &row);
+    rows.emplace_back(row.Text());
+  }
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"Lost", u"The bridge", u"Credits"}));
+  EXPECT_EQ(list->GetCurSel(), 0);
+  screen->SendMessage(kDialogKeyUp, 0, 13);
+  EXPECT_TRUE(screen->IsOpen()) << "the first row's file is missing";
+  list->SetCurSel(-1);
+  screen->SendMessage(kDialogCommand, kWatchedVideoPlay, 0);
+  EXPECT_TRUE(screen->IsOpen()) << "no row";
+  list->SetCurSel(1);
+  screen->SendMessage(kDialogKeyUp, 0, 13);
+  EXPECT_FALSE(screen->IsOpen());
+  auto* playing = dynamic_cast<CCutsceneScreen*>(TopWindow());
+  ASSERT_NE(playing, nullptr);
+  EXPECT_EQ(std::string(playing->videoName.Text()), "cut");
+  playing->SendMessage(kDialogKeyDown, 0, 27);
+  auto* again = dynamic_cast<CWatchedVideosScreen*>(BackgroundScreenWindow.Get());
+  ASSERT_NE(again, nullptr) << "back to the list";
+  EXPECT_TRUE(again->IsOpen());
+  EXPECT_EQ(dynamic_cast<CListBox*>(again->GetItem(kWatchedVideoList))->GetCurSel(), 0);
+  EXPECT_EQ(Watched(), (std::vector<std::string>{"gone", "cut", "credits"}));
   ClearTranslationTable();
 }
 
