@@ -38,9 +38,11 @@ constexpr const char* kUsage =
     "  Interface\\Camera.dat             the camera settings (interface/)\n"
     "  Interface\\CursorsMM.tex          the cursor (interface/cursor.txt)\n"
     "  Language\\*.lan                   the language tables (language/*.txt)\n"
+    "  Language\\subtitles.txt           the cut-scenes' subtitles, UTF-16 (subtitles.txt)\n"
     "  Wave22KH\\, Wave44KH\\, sounds\\*.wpk the waves and wave packs (sounds.txt)\n"
     "  Video\\intro0.kvq                  the start-up intro, drawn and encoded (intro.txt)\n"
     "  Video\\Demo.kvq, Demo.ksq          the video dialogs play, with its sound (video.txt, music.txt)\n"
+    "  Video\\cutscene01.kvq              the cut-scene, drawn and encoded (cutscene_video.txt)\n"
     "  LobbyBanners\\*.tex                the lobby server's banners (banners.txt)\n";
 
 int Usage(const char* problem) {

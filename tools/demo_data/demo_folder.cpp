@@ -435,12 +435,14 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         !WriteBuiltFiles(BuildRenderFiles, options.source, error) ||
         !WriteBuiltFiles(BuildDemoEffects, options.source, error) ||
         !WriteBuiltFiles(BuildLanguageFiles, options.source, error) ||
+        !WriteBuiltFiles(BuildSubtitlesFile, options.source, error) ||
         !WriteBuiltFiles(BuildDemoSounds, options.source, error) ||
         !WriteBuiltFiles(BuildDemoMusic, options.source, error) ||
         !WriteBuiltFiles(BuildPlayerFiles, options.source, error) ||
         (options.introVideo && !WriteBuiltFiles(BuildIntroVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildDialogVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildMenuVideo, options.source, error)) ||
+        (options.introVideo && !WriteBuiltFiles(BuildCutsceneVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
         !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error) ||
         !WriteSetupComputerPlayer(options.source, error))

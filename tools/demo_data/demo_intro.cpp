@@ -167,4 +167,8 @@ bool BuildMenuVideo(const std::string& source, std::vector<DemoFile>& files, std
   return BuildDescribedVideo(source, "menu_video.txt", kDemoMenuVideo, files, error);
 }
 
+bool BuildCutsceneVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return BuildDescribedVideo(source, "cutscene_video.txt", kDemoCutsceneVideo, files, error);
+}
+
 }  // namespace demo_data

@@ -20,6 +20,9 @@ inline constexpr const char* kDemoDialogVideo = "Video\\Demo.kvq";
 inline constexpr const char* kDemoDialogVideoName = "Demo";
 // The looping video that "MainMenuDef.dat" places on the main menu; it has no sound.
 inline constexpr const char* kDemoMenuVideo = "Video\\MenuLoop.kvq";
+// The cut-scene of the demo (cutscene_video.txt), with its subtitles and no sound.
+inline constexpr const char* kDemoCutsceneVideo = "Video\\cutscene01.kvq";
+inline constexpr const char* kDemoCutsceneName = "cutscene01";
 
 struct IntroDescription {
   u32 width = 640;
@@ -44,6 +47,8 @@ EncodedVideo EncodeIntro(const IntroDescription& intro);
 bool BuildIntroVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 // The dialogs' video from source/video.txt, drawn as the intro is.
 bool BuildDialogVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+// The cut-scene from source/cutscene_video.txt.
+bool BuildCutsceneVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 // The main menu's looping video from source/menu_video.txt.
 bool BuildMenuVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 

@@ -79,4 +79,21 @@ bool BuildLanguageFiles(const std::string& source, std::vector<DemoFile>& files,
   return true;
 }
 
+bool BuildSubtitlesFile(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::string text;
+  std::u16string wide;
+  if (!ReadSourceText(source + "/subtitles.txt", text, error)) return false;
+  if (!Utf16(text, wide)) {
+    error = "subtitles.txt: the text is not UTF-8";
+    return false;
+  }
+  std::vector<u8> bytes = {0xFF, 0xFE};
+  for (char16_t c : wide) {
+    bytes.push_back(u8(c & 0xFF));
+    bytes.push_back(u8(c >> 8));
+  }
+  files.push_back({kDemoSubtitlesFile, bytes});
+  return true;
+}
+
 }  // namespace demo_data

@@ -11,6 +11,12 @@ namespace demo_data {
 
 inline constexpr const char* kDemoLanguageFile = "Language\\English.lan";
 
+inline constexpr const char* kDemoSubtitlesFile = "Language\\subtitles.txt";
+
+// The cut-scenes' subtitles, data/demo/subtitles.txt written as the game reads it: UTF-16
+// little-endian after a byte-order mark; false when the source is not UTF-8.
+bool BuildSubtitlesFile(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+
 // Appends the tables to files; false with "language/NAME.txt: line N: why" in error.
 bool BuildLanguageFiles(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 
