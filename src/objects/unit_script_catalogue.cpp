@@ -86,13 +86,17 @@ bool IsArmedUnit(CGeneric& unit) {
   return owned && (owned->crewFlags & kCrewGunnerSeat) != 0;
 }
 
+u32 UnitScriptCodeOfClass(u32 classId) {
+  for (const CClassCode& entry : kClassCodes) {
+    if (entry.classId == classId) return entry.code;
+  }
+  return 0;
+}
+
 u32 RequiredUnitScriptCode(CGeneric& object) {
   const u32 id = object.GetClassId();
   if (id == kClassUnit) return IsArmedUnit(object) ? kArmedUnitCode : kPlainUnitCode;
-  for (const CClassCode& entry : kClassCodes) {
-    if (entry.classId == id) return entry.code;
-  }
-  return 0;
+  return UnitScriptCodeOfClass(id);
 }
 
 bool IsUnitScriptCodeForObject(CGeneric* object, u32 typeCode) {

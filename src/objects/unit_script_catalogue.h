@@ -22,6 +22,9 @@ void ListUnitScriptGuids(CGuidArray& guids);
 
 // The type code the object's exact class accepts; 0 for classes that take no unit script.
 u32 RequiredUnitScriptCode(CGeneric& object);
+// The type code of a class whose scripts do not depend on its weapons (every class but the
+// plain unit); 0 for the others. A unit script file carries it as its content tag.
+u32 UnitScriptCodeOfClass(u32 classId);
 // Whether a unit without its own kind counts as armed: a fitted weapon (or the first weapon
 // of a fitted part) that is not of kind 6 or 7, or a gunner seat.
 bool IsArmedUnit(CGeneric& unit);

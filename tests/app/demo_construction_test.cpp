@@ -31,6 +31,7 @@
 #include "players/player.h"
 #include "script/script_code.h"
 #include "script/script_runtime.h"
+#include "demo_duel_session.h"
 #include "session_test_env.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
@@ -51,48 +52,17 @@ constexpr u32 kValidMark = 20;
 constexpr u32 kRefusedMark = 21;
 constexpr u32 kKeyWall = 0x11;  // W, the wall's shortcut
 
-// The game on the demo data as the console's start gives it: the duel, North played here. The
-// session's fixture mission is left out: the demo data brings its own terrain and levels.
-class DemoConstructionTest : public session_test::SessionTest {
+class DemoConstructionTest : public session_test::DemoDuelSessionTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
-    RegisterServices();
-    config.emplace(std::vector<fixture::RegValue>{{session_test::kFileSystemKey, "DataPath", data.Game() + "/>"},
-                                                  {session_test::kFileSystemKey, "OutputDir", out.Game()}},
-                   std::vector<fixture::RegValue>{});
-    session_fixture::BeginSession();
-    autosaveBefore = autosaveWriter.Install(nullptr);
-    RegisterSaveGameServices();
-    RegisterPlayerServices();
-    RegisterHudPlayerServices();
-    GameSession().gameMode = kGameModeFrontEnd;
-    registeredBefore = AreNativesRegistered();
-    scriptRuntime->RegisterScriptNatives();
-    ASSERT_TRUE(BindScriptNatives());
-    BuildCircleSpanTable();
-    BuildDefaultCommandTable();  // the keys as a player without a profile has them
-    InterfaceState = kDefaultInterfaceState;  // the panels as a new game shows them
-    // The texts the commands show, as the game has them when the interface is made.
-    ASSERT_TRUE(LoadLanguageFiles());
-    fixedSaveStamps = 1;
-    // Paused before the start, as the console's scripts are, so no pass of the logic thread
-    // comes between the test's steps; the start takes the frame itself.
-    SetLogicPaused(true);
-    ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
-    Still([] { return 0; });
-    ui = GameSession().localGameInterface;
-    ASSERT_NE(ui, nullptr);
+    DemoDuelSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     robot = FindRobot();
     ASSERT_NE(robot, nullptr) << "North has its construction unit";
   }
   void TearDown() override {
     ReleasePickedObject();
-    SessionTest::TearDown();
-    ClearTranslationTable();
-    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
-    BindScriptNatives();
+    DemoDuelSessionTest::TearDown();
   }
 
   CBuildRobot* FindRobot() const {
@@ -141,8 +111,6 @@ class DemoConstructionTest : public session_test::SessionTest {
       EXPECT_EQ(ReadCellMarker(kLineX, y, 0), y == kHouseY ? kRefusedMark : kValidMark) << y;
   }
 
-  bool registeredBefore = false;
-  CGameInterface* ui = nullptr;
   CBuildRobot* robot = nullptr;
 };
 

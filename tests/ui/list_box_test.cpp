@@ -42,7 +42,9 @@ TEST_F(ListBoxTest, AListWhoseSkinRefusesItsRectangleLeavesNoChildBehindWhenLetG
     EXPECT_EQ(list->Create(kListShown | kListPixels, {kListLeft, kListTop, kListLeft + 200, kListTop + 3}, parent, kListId + 1,
                            nullptr),
               0);
-    if (parent != nullptr) EXPECT_EQ(dialog->GetItem(kListId + 1), list) << "joined before the skin refused it";
+    if (parent != nullptr) {
+      EXPECT_EQ(dialog->GetItem(kListId + 1), list) << "joined before the skin refused it";
+    }
     ReleaseFailedControl(list);
     EXPECT_EQ(dialog->GetItem(kListId + 1), nullptr);
     EXPECT_EQ(dialog->GetChildCount(), before);

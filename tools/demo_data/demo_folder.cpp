@@ -36,6 +36,7 @@
 #include "gamedata/level.h"
 #include "platform/guid.h"
 #include "platform/registry.h"
+#include "objects/unit_script_catalogue.h"
 #include "players/record_objects.h"
 #include "script_pack/script_assembly.h"
 
@@ -284,7 +285,8 @@ bool AssembleSource(const std::string& source, const char* name, std::vector<u8>
 }
 
 // A unit script under the id of the unit class, armed or not, for each kind of owner, which
-// units are created with.
+// units are created with; its content tag is the class's script type code, so that the
+// change-script dialog offers it and a change of script to it is taken.
 bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& human, u32 classId, i32 armed,
                      std::string& error) {
   for (const i32 humanOwner : {0, 1}) {
@@ -292,8 +294,8 @@ bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& hum
     u8 key[kUnitScriptKeySize];
     SelectUnitScriptKey(classId, armed, key, humanOwner);
     const std::string name = "Unit" + std::to_string(key[15]) + (humanOwner ? "Human" : "Computer");
-    if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error, 0, name.c_str(),
-                   key))
+    if (!WriteFile("Scripts\\Units\\" + name + ".ubx", bytes.data(), bytes.size(), error,
+                   UnitScriptCodeOfClass(classId), name.c_str(), key))
       return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include "frontend/screens/screens_services.h"
 
 #include "frontend/front_end_state.h"
+#include "frontend/screens/change_script_dialog.h"
 #include "frontend/screens/cutscene_screen.h"
 #include "frontend/screens/details_level.h"
 #include "frontend/screens/in_game_menu.h"
@@ -35,6 +36,7 @@ class CFrontEndScreenService : public IFrontEndScreens {
   }
   void CloseCutscene(i32 rebuild, i32 keepInterface) override { ::CloseCutscene(rebuild, keepInterface); }
   CDialog* ShowWatchedVideosScreen() override { return ::ShowWatchedVideosScreen(); }
+  CDialog* OpenChangeScriptDialog() override { return ::OpenChangeScriptDialog(); }
 };
 
 }  // namespace

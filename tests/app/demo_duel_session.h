@@ -1,0 +1,64 @@
+// The game on the demo data as the console's start gives it, run in this process: the duel,
+// North played, paused before its start so that no pass of the logic thread comes between a
+// test's steps. The session's fixture mission is left out: the demo data brings its own terrain
+// and levels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "app/service_directory.h"
+#include "app/session_console.h"
+#include "core/translation.h"
+#include "gamedata/circle_spans.h"
+#include "hud/game_interface.h"
+#include "hud/interface_manager.h"
+#include "hud/shortcuts.h"
+#include "script/script_runtime.h"
+#include "session_test_env.h"
+
+namespace session_test {
+
+class DemoDuelSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
+    RegisterServices();
+    config.emplace(std::vector<fixture::RegValue>{{kFileSystemKey, "DataPath", data.Game() + "/>"},
+                                                  {kFileSystemKey, "OutputDir", out.Game()}},
+                   std::vector<fixture::RegValue>{});
+    session_fixture::BeginSession();
+    autosaveBefore = autosaveWriter.Install(nullptr);
+    RegisterSaveGameServices();
+    RegisterPlayerServices();
+    RegisterHudPlayerServices();
+    GameSession().gameMode = kGameModeFrontEnd;
+    registeredBefore = AreNativesRegistered();
+    scriptRuntime->RegisterScriptNatives();
+    ASSERT_TRUE(BindScriptNatives());
+    BuildCircleSpanTable();
+    BuildDefaultCommandTable();  // the keys as a player without a profile has them
+    InterfaceState = kDefaultInterfaceState;  // the panels as a new game shows them
+    // The texts the commands show, as the game has them when the interface is made.
+    ASSERT_TRUE(LoadLanguageFiles());
+    fixedSaveStamps = 1;
+    SetLogicPaused(true);
+    ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+    Still([] { return 0; });
+    ui = GameSession().localGameInterface;
+    ASSERT_NE(ui, nullptr);
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    ClearTranslationTable();
+    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
+    BindScriptNatives();
+  }
+
+  bool registeredBefore = false;
+  CGameInterface* ui = nullptr;
+};
+
+}  // namespace session_test
