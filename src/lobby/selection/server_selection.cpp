@@ -11,6 +11,7 @@
 #include "lobby/selection/lobby_front_end.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 #include "ui/list_box.h"
 
 u16 lobbyServerPort = kLobbyServerPort;
@@ -38,6 +39,15 @@ CWideString FieldText(CDialog* dialog, i32 id) {
 
 void EmptyField(CDialog* dialog, i32 id) {
   if (CControl* field = dynamic_cast<CControl*>(dialog->GetItem(id))) field->SetText(CWideString());
+}
+
+constexpr u32 kTabKey = 9;
+
+// Tab released in one of the new server's fields moves to the other one.
+void FocusOtherField(CDialog* dialog, u32 fieldId) {
+  const i32 other = fieldId == u32(kServerName) ? kServerAddress : fieldId == u32(kServerAddress) ? kServerName : 0;
+  if (other == 0) return;
+  if (CControl* field = dynamic_cast<CControl*>(dialog->GetItem(other))) field->SetFocus(0);
 }
 
 void ReloadRows(CLobbyWindow& window, CListBox* rows) {
@@ -113,7 +123,7 @@ i32 SaveServerList(CLobbyWindow& window) {
   return 1;
 }
 
-i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32) {
+i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   switch (message) {
     case kDialogCreate: {
       LobbyConnecting = 0;
@@ -129,6 +139,14 @@ i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32) {
           SetActiveLobbyWindow(nullptr);
         }
       }
+      break;
+    case kDialogKeyUp:
+      if ((lParam & 0xFF) != kTabKey) break;
+      FocusOtherField(dialog, wParam);
+      return 0;
+    case kEditAskChar:
+      // The Tab moves the focus; it is no character of a name or an address.
+      if (lParam == kTabKey) return 0;
       break;
     case kDialogTimer:
       if (CLobbyWindow* window = ActiveLobbyWindow()) {
