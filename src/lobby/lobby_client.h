@@ -228,7 +228,9 @@ class PVClient {
   CByteQueue textIn;
   CByteQueue textOut;
   CNarrowString serverMessage;
+  // The client GUID: the program's build id until a game is hosted or joined.
   LobbyGuid gameGuid;
+  CWideString languageVersion;  // the translated language version the login was made with
   std::vector<LobbyGuid> bannerGuids;
   u32 bannerCount = 0;
 

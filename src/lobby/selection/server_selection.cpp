@@ -78,8 +78,10 @@ void DeleteServer(CDialog* dialog, CLobbyWindow& window) {
   ReloadRows(window, rows);
 }
 
-void ConnectOne(CLobbyWindow& window, const CLobbyServerEntry& server,
+void ConnectOne(CLobbyWindow& window, const CLobbyServerEntry& server, const LobbyGuid& buildId,
                 const std::vector<u8>& identification) {
+  window.gameGuid = buildId;
+  window.languageVersion = Translate("translateLanguageVersion");
   const CWideString name = LobbyFront().RememberedUserName();
   CWideString password = LobbyFront().RememberedPassword();
   window.ConnectToServer(identification.data(), u32(identification.size()), server.address.Text(),
@@ -92,15 +94,16 @@ void Connect(CDialog* dialog, CLobbyWindow& window) {
   if (rows == nullptr) return;
   const i32 row = rows->GetCurSel();
   if (row < 0 || row > window.servers.GetSize()) return;
-  const std::vector<u8> identification = MakeLobbyIdentification();
+  const LobbyGuid buildId = LobbyBuildId();
+  const std::vector<u8> identification = MakeLobbyIdentification(buildId);
   LobbyConnecting = 1;
   if (row >= 1) {
-    ConnectOne(window, window.servers[row - 1], identification);
+    ConnectOne(window, window.servers[row - 1], buildId, identification);
   } else {
     for (i32 i = 0; i < window.servers.GetSize(); ++i) {
       CLobbyWindow* racer = new CLobbyWindow();
       AddPendingLobbyWindow(racer);
-      ConnectOne(*racer, window.servers[i], identification);
+      ConnectOne(*racer, window.servers[i], buildId, identification);
     }
   }
   dialog->EndDialog(i32(0xFF00u | kLobbyScreenConnecting));

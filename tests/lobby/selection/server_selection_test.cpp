@@ -12,6 +12,7 @@
 #include "frontend/player_profiles.h"
 #include "hud/background_screens.h"
 #include "lobby/lobby_front.h"
+#include "lobby/lobby_identification.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/server_selection.h"
@@ -22,6 +23,7 @@
 #include "platform/window.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
+#include "support/lobby_block_bytes.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
@@ -211,6 +213,8 @@ TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRemembered
   lobby_server::Server server(options);
   std::vector<std::string> output;
   server.SetOutput([&](const std::string& line) { output.push_back(line); });
+  std::vector<std::vector<u8>> frames;
+  server.SetFrameObserver([&](const std::vector<u8>& body) { frames.push_back(body); });
   ASSERT_TRUE(server.Listen()) << server.Error();
   lobbyServerPort = server.Port();
   CLobbyServerArray servers;
@@ -231,6 +235,16 @@ TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRemembered
   EXPECT_EQ(window->loginState, 0u);
   ASSERT_GT(window->users.GetSize(), 0);
   EXPECT_EQ(std::string(window->users[0].name.ToNarrow().Text()), "Alice");
+  // The client keeps the build id and the language version the identification block carried.
+  EXPECT_EQ(window->gameGuid, LobbyBuildId());
+  EXPECT_EQ(std::string(window->languageVersion.ToNarrow().Text()), "English 1.0");
+  ASSERT_FALSE(frames.empty());
+  const std::vector<u8> identification = testing_support::LobbyInflate(frames[0]);
+  const std::string version = "English 1.0";
+  ASSERT_EQ(identification.size(), 16 + 4 + version.size());
+  EXPECT_EQ(std::vector<u8>(identification.begin(), identification.begin() + 16),
+            std::vector<u8>(std::begin(window->gameGuid.bytes), std::end(window->gameGuid.bytes)));
+  EXPECT_EQ(std::string(identification.begin() + 20, identification.end()), version);
   for (const std::string& line : output) EXPECT_EQ(line.find("pw-Remembered"), std::string::npos) << line;
   ResetPlayerProfiles();
   SetLobbyFront(nullptr);
