@@ -93,6 +93,9 @@ CLobbyWindow& MessageTarget(CLobbyWindow& self) {
 CLobbyWindow::CLobbyWindow(platform::ISocketLayer& sockets) : PVClient(0, sockets) {}
 
 CLobbyWindow::~CLobbyWindow() {
+  // The step's list must never keep the task of a destroyed window; without a session the
+  // list is only this thread's.
+  RemoveSessionTimer(&playingReport);
   // The references cannot reach a window being destroyed; these guard a forced delete.
   if (activeWindow == this) activeWindow = nullptr;
 }
@@ -311,9 +314,22 @@ i32 CLobbyWindow::OnChannelJoined(const char16_t*) {
   return OnUserEntered(userName.Text(), nullptr, userClass);
 }
 
+i32 CLobbyWindow::OnHostGameResult(i32) {
+  users.RemoveAll();
+  LobbyFront().HostLobbyGame();
+  return 1;
+}
+
 i32 CLobbyWindow::OnJoinGameResult(i32 result) {
   if (result == 0) {
     users.RemoveAll();
+    const CLobbyWindow& listing = MessageTarget(*this);
+    for (const CGameListEntry& game : listing.PVClient::games) {
+      if (game.name == listing.joinGameName) {
+        LobbyFront().JoinLobbyGame(game.hostAddress);
+        break;
+      }
+    }
   } else if (result == 1) {
     LobbyFront().AddChatLine(LobbySentence("translateQLError_Game_sNotExist", {joinGameName}));
   } else if (result == 2) {

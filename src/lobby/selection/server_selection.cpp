@@ -113,6 +113,8 @@ void Connect(CDialog* dialog, CLobbyWindow& window) {
 
 CDialog* ActiveLobbyDialog() { return activeLobbyDialog.Get(); }
 
+void ReleaseActiveLobbyDialog() { activeLobbyDialog.Release(); }
+
 i32 LoadServerList(CLobbyWindow& window, CListBox* list) {
   if (!LoadLobbyServerList(window.servers)) return 0;
   if (list == nullptr) return 1;
