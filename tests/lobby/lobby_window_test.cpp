@@ -479,4 +479,31 @@ TEST_F(LobbyWindowTest, HostingAndJoiningAListedGameHandTheGameToTheSetup) {
   ExpectNoRawKeys();
 }
 
+TEST(LobbyContainersTest, WithoutAGrowByTheListsGrowByAnEighthBetweenFourAnd1024) {
+  const struct {
+    i32 size;
+    i32 capacity;
+  } cases[] = {{10, 14}, {100, 112}, {20000, 21024}};
+  for (const auto& c : cases) {
+    CLobbyNameArray names;
+    names.SetSize(c.size, 0);
+    names.SetSize(c.size + 1);
+    EXPECT_EQ(names.GetCapacity(), c.capacity) << c.size;
+    CLobbyServerArray servers;
+    servers.SetSize(c.size, 0);
+    servers.SetSize(c.size + 1);
+    EXPECT_EQ(servers.GetCapacity(), c.capacity) << c.size;
+  }
+}
+
+TEST(LobbyContainersTest, TheIgnoreListFindsNamesWithoutRegardToCase) {
+  CLobbyWindow* window = new CLobbyWindow();
+  EXPECT_TRUE(window->Ignore(u"BOB"));
+  EXPECT_TRUE(window->IsIgnored(u"bob"));
+  EXPECT_TRUE(window->Ignore(u"Bob"));
+  EXPECT_EQ(window->ignoreList.GetSize(), 1);
+  EXPECT_FALSE(window->IsIgnored(u"bobby"));
+  window->Release();
+}
+
 }  // namespace lobby_window_test

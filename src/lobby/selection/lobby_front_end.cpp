@@ -2,12 +2,14 @@
 #include "lobby/selection/lobby_front_end.h"
 
 #include "frontend/player_profiles.h"
+#include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_reports.h"
 #include "lobby/lobby_window.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
@@ -22,6 +24,7 @@ constexpr u32 kLobbySubPage = 0xFF00;
 // The list the chat lines go to while a lobby game's room is open.
 CRefPtr<CListBox> chatTarget;
 constexpr i32 kLobbyChatList = 1372;
+constexpr i32 kLobbyCountersLine = 1393;
 constexpr i32 kMaxChatRows = 100;
 
 // The room's chat while one is open, else the open online screen's; without either the line
@@ -52,6 +55,17 @@ class CGameLobbyFront : public ILobbyFront {
   }
   void AddChatLine(const CWideString& text) override { AddLobbyChat(text); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
+  bool SetCountersText(const CWideString& text) override {
+    CDialog* dialog = ActiveLobbyDialog();
+    if (dialog == nullptr) return false;
+    if (CControl* line = dynamic_cast<CControl*>(dialog->GetItem(kLobbyCountersLine))) line->SetText(text);
+    return true;
+  }
+  // The modes below the front end's are a game's or the editor's.
+  u32 GameMode() override {
+    const i32 mode = GetInterfaceMode();
+    return mode >= 0 && mode < i32(kLobbyFrontEndMode) ? u32(mode) : kLobbyFrontEndMode;
+  }
   // The game room takes the place of the online screen.
   i32 HostLobbyGame() override {
     ReleaseActiveLobbyDialog();
