@@ -372,6 +372,12 @@ TEST_F(LobbyWindowTest, ServerLinesGiveTheirEnglishSentences) {
       {u"/$user \"Dave\" 1 \"#Lobby\"", "Dave has come in."},
       {u"/&user \"Dave\" \"#Other\"", "Dave has left for the channel Other."},
       {u"/&user \"Dave\" \"$Duel\"", "Dave has left for the game Duel."},
+      // Users' names and texts lose their pictures and paragraph styles; the server's own
+      // lines keep theirs.
+      {u"/send \"Ca<ico 5>rol\" \"hi <p style>big<p/>all\"", "Carol: hi all"},
+      {u"/msg \"Alice\" \"<ico 2>Carol\" \"\" \"<<p>x<p/>ico 9>psst\"", "Carol whispers: psst"},
+      {u"/$user \"E<ico 1>ve\" 1 \"#Lobby\"", "Eve has come in."},
+      {u"/admin <ico 1>down", "Administrator: <ico 1>down"},
   };
   for (const auto& c : cases) {
     front.chat.clear();
