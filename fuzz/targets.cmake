@@ -52,7 +52,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_interface_record" OR name STREQUAL "fuzz_minimap_record")
     list(APPEND _links orvanta_hud)
   elseif(name STREQUAL "fuzz_lobby_login_answer" OR name STREQUAL "fuzz_lobby_frames"
-         OR name STREQUAL "fuzz_lobby_lines")
+         OR name STREQUAL "fuzz_lobby_lines" OR name STREQUAL "fuzz_lobby_arguments")
     list(APPEND _links orvanta_lobby)
   elseif(name STREQUAL "fuzz_command_entries")
     list(APPEND _links orvanta_objects)

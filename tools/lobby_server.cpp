@@ -1,8 +1,8 @@
 // The lobby server on the command line: listens on 127.0.0.1:17171 (unless told otherwise)
 // and prints each client's exchange until interrupted.
 //   lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...
-//                [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT] [--channel NAME]
-//                [--ladders FILE] [--whois FILE]
+//                [--accounts FILE] [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT]
+//                [--channel NAME] [--ladders FILE] [--whois FILE]
 // Its console (standard input) takes "admin TEXT" and "info TEXT", sent to every client.
 #include <poll.h>
 #include <unistd.h>
@@ -24,8 +24,9 @@ void Stop(int) { stopping = true; }
 int Usage() {
   std::fprintf(stderr,
                "usage: lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...\n"
-               "                    [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT]\n"
-               "                    [--channel NAME] [--ladders FILE] [--whois FILE]\n");
+               "                    [--accounts FILE] [--refuse CODE KEY] [--banners FOLDER]\n"
+               "                    [--welcome TEXT] [--channel NAME] [--ladders FILE]\n"
+               "                    [--whois FILE]\n");
   return 2;
 }
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
       options.accounts.push_back(argv[++i]);
       // The password leaves the process's argument list, where others could read it.
       std::memset(argv[i], 0, std::strlen(argv[i]));
+    } else if (option == "--accounts" && hasValue) {
+      options.accountsFile = argv[++i];
     } else if (option == "--refuse" && i + 2 < argc) {
       options.refuseCode = u32(std::strtoul(argv[++i], nullptr, 10));
       options.refuseKey = argv[++i];

@@ -19,6 +19,7 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
+#include "net/online_lobby.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
@@ -41,6 +42,7 @@ constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 constexpr CScrambledConsoleName kStartEditorName("StartEditor");
 constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
 constexpr CScrambledConsoleName kEditorMenuName("EditorMenu");
+constexpr CScrambledConsoleName kOpenOnlineLobbyName("OpenOnlineLobby");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -181,6 +183,13 @@ i32 EndGameCommand() {
   return 1;
 }
 
+// The lobby's server selection screen, as the provider page will open it once it offers the
+// online service.
+i32 OpenOnlineLobbyCommand() {
+  CFrameHold hold;
+  return onlineLobby->OpenOnlineLobby();
+}
+
 }  // namespace
 
 bool FindMissionFileId(const char* name, u8 id[16]) {
@@ -261,7 +270,7 @@ i32 PostEditorCommandLine(const char* line) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[11];
+  CConsoleEntry entries[12];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -273,5 +282,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("");
   entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand);
   entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF);
-  return RegisterConsoleEntries(entries, 11);
+  entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand);
+  return RegisterConsoleEntries(entries, 12);
 }

@@ -1,5 +1,5 @@
 // The console entries that drive a game without the interface: start a game on a mission,
-// run ticks, pause, save, load, end the game. They are meant for console scripts run outside
+// run ticks, pause, save, load, end the game, open the online lobby. They are meant for console scripts run outside
 // a frame (autoexec, the command line), and take the frame semaphore themselves.
 #pragma once
 

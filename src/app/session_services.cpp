@@ -23,6 +23,7 @@
 #include "mesh/camera.h"
 #include "hud/interface_manager.h"
 #include "net/net_session.h"
+#include "net/online_lobby.h"
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_interface.h"
@@ -54,6 +55,7 @@ class CShellSessionState final : public ISessionState {
   }
   void RequestMissionEnd() override { ::RequestMissionEnd(); }
   void SendMissionMessage(u32 a, u32 b) override { ::SendMissionMessage(a, b); }
+  void SendOnlineGameResult(i32 result) override { onlineLobby->SendOnlineGameResult(result); }
 };
 
 class CShellInterface final : public IInterfaceShell {

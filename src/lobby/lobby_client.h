@@ -61,6 +61,8 @@ struct LobbyRoomSlot {
 inline constexpr u32 kLobbyHostLookupMessage = 0x500;
 inline constexpr u32 kLobbyConnectMessage = 0x502;
 inline constexpr u32 kLobbySocketMessage = 0x505;
+// Posted from another thread: the main thread runs RunHandedOver.
+inline constexpr u32 kLobbyHandOverMessage = 0x506;
 
 // OnConnectionClosed codes of our own, beyond the socket library's: the client closed the
 // connection because the server broke the framing.
@@ -162,6 +164,10 @@ class PVClient {
   virtual i32 OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32 f, u32 g, u32 h,
                                  u32 i) = 0;
 
+  // On the main thread, after another thread posted kLobbyHandOverMessage to the socket
+  // window: the derived class runs what was handed over to it.
+  virtual i32 RunHandedOver() { return 1; }
+
   // The text as one line, unchanged but for the 8-bit conversion.
   i32 SendRawText(const char16_t* text);
   // The rest of a ladder line into ladderRows; 0 (rows kept) when its index names no ladder.
@@ -228,7 +234,9 @@ class PVClient {
   CByteQueue textIn;
   CByteQueue textOut;
   CNarrowString serverMessage;
+  // The client GUID: the program's build id until a game is hosted or joined.
   LobbyGuid gameGuid;
+  CWideString languageVersion;  // the translated language version the login was made with
   std::vector<LobbyGuid> bannerGuids;
   u32 bannerCount = 0;
 

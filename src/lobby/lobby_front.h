@@ -1,6 +1,6 @@
 // What the lobby window asks of the screens above it: switching front-end screens, ending the
-// open online screen, message boxes, chat lines, the counters line and the profile's
-// remembered name. The lobby library cannot reach the interface, so the front end installs its
+// open online screen, message boxes, chat lines, the counters line, the profile's remembered
+// name, and the session of a lobby game. The lobby library cannot reach the interface, so the front end installs its
 // own; the default shows nothing and answers as if no screen were open.
 #pragma once
 
@@ -38,6 +38,16 @@ class ILobbyFront {
   // The profile's remembered password, unsealed for the one connect that uses it.
   virtual CWideString RememberedPassword() { return CWideString(); }
   virtual u32 GameMode() { return kLobbyFrontEndMode; }
+  // An online screen (connecting, login or lobby screen) is open.
+  virtual bool IsOnlineScreenOpen() { return false; }
+  // The game the server accepted for hosting, or the one it let the user join at the host's
+  // address (first octet in the lowest byte): the online screen gives way to the multiplayer
+  // setup's session over TCP/IP. 0 when no session could be set going.
+  virtual i32 HostLobbyGame() { return 0; }
+  virtual i32 JoinLobbyGame(u32 hostAddress) {
+    (void)hostAddress;
+    return 0;
+  }
 };
 
 ILobbyFront& LobbyFront();

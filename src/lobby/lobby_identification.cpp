@@ -1,13 +1,26 @@
 // The lobby's identification block.
 #include "lobby/lobby_identification.h"
 
+#include "core/file_system.h"
 #include "core/translation.h"
 #include "lobby/lobby_blocks.h"
 
-std::vector<u8> MakeLobbyIdentification() {
+namespace {
+
+constexpr const char* kProgramFileName = "VLT.exe";
+
+}  // namespace
+
+LobbyGuid LobbyBuildId() {
+  LobbyGuid id;
+  CFileEntry entry;
+  if (FileSystem().Lookup(kProgramFileName, &entry) != nullptr && entry.hasGuid) entry.guid.ToBytes(id.bytes);
+  return id;
+}
+
+std::vector<u8> MakeLobbyIdentification(const LobbyGuid& buildId) {
   CLobbyBlockWriter writer;
-  const u8 buildId[16] = {};
-  writer.Bytes(buildId, sizeof buildId);
+  writer.Bytes(buildId.bytes, sizeof buildId.bytes);
   writer.Text(Translate("translateLanguageVersion").Text());
   std::vector<u8> packed;
   if (!DeflateLobbyBlock(writer.bytes, packed)) packed.clear();

@@ -13,10 +13,12 @@ void DropLeadingSpace(CWideString& line) {
   if (at != 0) line = line.SubstringFrom(at);
 }
 
-u32 DigitValue(char16_t c) {
-  if (c <= u'9') return u32(c) - u32(u'0');
-  const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-  return u32(lower) - u32(u'a') + 10;
+// The value of a hexadecimal digit, or -1 for any other character.
+i32 DigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return i32(c - u'0');
+  if (c >= u'a' && c <= u'f') return i32(c - u'a') + 10;
+  if (c >= u'A' && c <= u'F') return i32(c - u'A') + 10;
+  return -1;
 }
 
 }  // namespace
@@ -54,9 +56,12 @@ CWideString UnescapeLobbyText(const CWideString& text) {
   i32 copied = 0;
   for (i32 at = 0; at < length; ++at) {
     if (chars[at] != u'%' || length - at < 3) continue;
+    const i32 high = DigitValue(chars[at + 1]);
+    const i32 low = DigitValue(chars[at + 2]);
+    // Anything but two digits giving a character is no escape and stays as it came.
+    if (high < 0 || low < 0 || high + low == 0) continue;
     out.Append(chars + copied, at - copied);
-    const char16_t decoded = char16_t(16 * DigitValue(chars[at + 1]) + DigitValue(chars[at + 2]));
-    if (decoded != 0) out.AppendChar(decoded);
+    out.AppendChar(char16_t(16 * high + low));
     at += 2;
     copied = at + 1;
   }

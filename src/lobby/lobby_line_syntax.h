@@ -11,8 +11,8 @@
 // rest non-zero asks for the whole trimmed remainder unless it begins with a double quote.
 // An empty line gives the empty token and stays empty.
 CWideString NextLobbyToken(CWideString& line, i32 rest);
-// Each '%' followed by two characters becomes the character they give as hexadecimal digits
-// (a decoded 0 adds nothing); a '%' with fewer than two characters behind it stays as it is.
+// Each '%' followed by two hexadecimal digits other than "00" becomes the character they
+// give; any other '%' (before other characters, "00", or the end) stays as it is.
 CWideString UnescapeLobbyText(const CWideString& text);
 // The C library's atol: leading white space, a sign, digits to the first other character,
 // accumulated in 32 bits without an overflow check (so 4294967295 keeps its bits). A token

@@ -6,6 +6,7 @@
 #include "lobby/lobby_line_syntax.h"
 #include "lobby/lobby_notification.h"
 #include "lobby/lobby_sentence.h"
+#include "net/setup/chat_markup.h"
 
 i32 LobbyConnecting = 0;
 
@@ -84,6 +85,10 @@ bool SameIgnoringCase(const CWideString& a, const CWideString& b) {
   return true;
 }
 
+// A user name or chat text from the server without inline pictures or paragraph styles, which
+// would otherwise reach the chat and the lists as the server's users typed them.
+CWideString Plain(const char16_t* text) { return CleanChatLine(text != nullptr ? text : u""); }
+
 CLobbyWindow& MessageTarget(CLobbyWindow& self) {
   return ActiveLobbyWindow() != nullptr ? *ActiveLobbyWindow() : self;
 }
@@ -93,6 +98,9 @@ CLobbyWindow& MessageTarget(CLobbyWindow& self) {
 CLobbyWindow::CLobbyWindow(platform::ISocketLayer& sockets) : PVClient(0, sockets) {}
 
 CLobbyWindow::~CLobbyWindow() {
+  // The step's list must never keep the task of a destroyed window; without a session the
+  // list is only this thread's.
+  RemoveSessionTimer(&playingReport);
   // The references cannot reach a window being destroyed; these guard a forced delete.
   if (activeWindow == this) activeWindow = nullptr;
 }
@@ -224,19 +232,20 @@ i32 CLobbyWindow::OnChannelText(const char16_t* user, const char16_t* message) {
       line.Append(rest);
     }
   } else {
-    if (IsIgnored(sender)) return 1;
-    line = LobbySentence("translateQLUser_sSendMessage_s", {sender, text});
+    const CWideString name = Plain(user);
+    if (IsIgnored(name)) return 1;
+    line = LobbySentence("translateQLUser_sSendMessage_s", {name, Plain(message)});
   }
   LobbyFront().AddChatLine(line);
   return 1;
 }
 
 i32 CLobbyWindow::OnPrivateMessage(const char16_t* user, const char16_t* message, i32 outgoing) {
-  const CWideString name(user != nullptr ? user : u"");
+  const CWideString name = Plain(user);
   if (IsIgnored(name)) return 1;
   const char* key =
       outgoing == 0 ? "translateQLUser_sWhisperMessageFrom_s" : "translateQLUser_sWhisperMessageTo_s";
-  LobbyFront().AddChatLine(LobbySentence(key, {name, CWideString(message != nullptr ? message : u"")}));
+  LobbyFront().AddChatLine(LobbySentence(key, {name, Plain(message)}));
   return 1;
 }
 
@@ -262,26 +271,26 @@ i32 CLobbyWindow::OnGameAdded(const char16_t* game) {
 }
 
 i32 CLobbyWindow::OnUserEntered(const char16_t* user, const char16_t* origin, u32 userClassOf) {
+  const CWideString name = Plain(user);
   // A join lists the own user first; the server's listing of the channel names it again.
-  if (origin == nullptr && user != nullptr && userName == user) {
+  if (origin == nullptr && userName == name) {
     for (i32 i = 0; i < users.GetSize(); ++i) {
       if (users[i].name == userName) return 1;
     }
   }
-  AppendCapped(users, kMaxLobbyUsers, user, userClassOf != userClass ? 1 : 0);
+  AppendCapped(users, kMaxLobbyUsers, name.Text(), userClassOf != userClass ? 1 : 0);
   if (origin == nullptr) return 1;
   if (origin[0] == 0 || origin[0] == u'#' || origin[0] == u'$' || origin[0] == u'&') {
-    const CWideString line = LobbySentence("translateQLUser_sEnterChannel",
-                                           {CWideString(user != nullptr ? user : u""), origin});
+    const CWideString line = LobbySentence("translateQLUser_sEnterChannel", {name, origin});
     if (!line.IsEmpty()) LobbyFront().AddChatLine(line);
   }
   return 1;
 }
 
 i32 CLobbyWindow::OnUserLeft(const char16_t* user, const char16_t* destination) {
-  RemoveFirst(users, user);
+  const CWideString name = Plain(user);
+  RemoveFirst(users, name.Text());
   if (destination == nullptr) return 1;
-  const CWideString name(user != nullptr ? user : u"");
   if (destination[0] == 0) {
     LobbyFront().AddChatLine(LobbySentence("translateQLUser_sLeftChannel", {name}));
   } else if (destination[0] == u'#') {
@@ -311,9 +320,22 @@ i32 CLobbyWindow::OnChannelJoined(const char16_t*) {
   return OnUserEntered(userName.Text(), nullptr, userClass);
 }
 
+i32 CLobbyWindow::OnHostGameResult(i32) {
+  users.RemoveAll();
+  LobbyFront().HostLobbyGame();
+  return 1;
+}
+
 i32 CLobbyWindow::OnJoinGameResult(i32 result) {
   if (result == 0) {
     users.RemoveAll();
+    const CLobbyWindow& listing = MessageTarget(*this);
+    for (const CGameListEntry& game : listing.PVClient::games) {
+      if (game.name == listing.joinGameName) {
+        LobbyFront().JoinLobbyGame(game.hostAddress);
+        break;
+      }
+    }
   } else if (result == 1) {
     LobbyFront().AddChatLine(LobbySentence("translateQLError_Game_sNotExist", {joinGameName}));
   } else if (result == 2) {

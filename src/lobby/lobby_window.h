@@ -12,11 +12,16 @@
 // notification returns (RetireAfterLobbyNotification).
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/strings.h"
 #include "lobby/lobby_client.h"
 #include "lobby/server_list.h"
+#include "net/net_players.h"
 #include "platform/async_socket.h"
 #include "platform/types.h"
 
@@ -35,6 +40,21 @@ inline constexpr i32 kMaxLobbyIgnored = 1024;
 // Equal texts are queued once, so only distinct messages count against this.
 inline constexpr i32 kMaxLobbyMessages = 32;
 inline constexpr u16 kLobbyServerPort = 17171;
+// "/playi" confirms a lobby game this long after it started.
+inline constexpr u32 kPlayingReportDelayMs = 300000;
+
+class CLobbyWindow;
+
+// The lobby window's task in the network step: the playing report of a lobby game.
+class CPlayingReportTask : public CSessionTimer {
+ public:
+  explicit CPlayingReportTask(CLobbyWindow& window) : owner(window) {}
+  u32 IsDue() override;
+  u32 Fire() override;
+
+ private:
+  CLobbyWindow& owner;
+};
 
 class CLobbyWindow : public PVClient, public CRefCounted {
  public:
@@ -61,8 +81,10 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   i32 OnGameRemoved(const char16_t* game) override;
   i32 OnChannelJoined(const char16_t* channel) override;
   i32 OnLadderReceived() override { return 1; }
-  i32 OnHostGameResult(i32) override { return 1; }
-  // 1 no such game, 2 password refused: a chat line each; joining itself is the game room's.
+  // The server accepted the game the user creates: the setup hosts it.
+  i32 OnHostGameResult(i32) override;
+  // 0 joined: the setup joins the listed game of that name at its host; 1 no such game,
+  // 2 password refused: a chat line each.
   i32 OnJoinGameResult(i32 result) override;
   i32 OnReserved1(i32) override { return 1; }
   i32 OnReserved2(i32) override { return 1; }
@@ -83,18 +105,37 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   // Appends text to the queue unless an equal text is queued or the queue is full.
   void QueueMessage(const CWideString& text);
 
+  // The reports of a lobby game (lobby_reports.cpp). The two task operations run in the
+  // network step, on the logic thread during a game: off the main thread they never touch the
+  // client, but hand the report over to the main thread (HandOver, RunHandedOver).
+  i32 IsPlayingReportDue() const;
+  i32 RunPlayingReport();
+  // The game result (-1..2) sent, then back to the channel; main thread.
+  i32 SendResultAndRejoin(i32 result);
+  // Any thread: queues a game result, or kHandOverPlayingReport, for the main thread and
+  // wakes it through the socket window.
+  void HandOver(i32 report);
+  i32 RunHandedOver() override;
+
   CLobbyServerArray servers;  // of the server selection screen
   CLobbyNameArray messageQueue;
   CLobbyNameArray users;
   CLobbyNameArray games;
   CLobbyNameArray channels;
   CLobbyNameArray ignoreList;  // flag 1: silenced
-  u32 gameStartTime = 0;
+  // Written on the main thread, read by the task on the logic thread.
+  std::atomic<u32> gameStartTime{0};
+  CPlayingReportTask playingReport{*this};
   CWideString whisperTarget;
   i32 firstLoginAnswer = 1;
+
+ private:
+  std::mutex handOverLock;
+  std::vector<i32> handedOver;
 };
 
-class CLobbyWindow;
+inline constexpr i32 kHandOverPlayingReport = 0x100;
+
 using CLobbyClientArray = CGrowArray<CLobbyWindow*, CUnsavedRecordTraits<CLobbyWindow*>>;
 
 // The active window (null: none). Setting takes a reference and releases the previous one.

@@ -80,7 +80,7 @@ i32 PVClient::Disconnect() {
 LResult PVClient::SocketWindowProc(platform::WindowHandle window, u32 message,
                                    platform::WParam wParam, platform::LParam lParam) {
   if (message != kLobbyHostLookupMessage && message != kLobbyConnectMessage &&
-      message != kLobbySocketMessage) {
+      message != kLobbySocketMessage && message != kLobbyHandOverMessage) {
     return platform::DefWindowProc(window, message, wParam, lParam);
   }
   PVClient* client = SocketWindowMap().Find(window);
@@ -97,6 +97,8 @@ LResult PVClient::SocketWindowProc(platform::WindowHandle window, u32 message,
         return client->OnConnectFailed(error);
       }
       return client->OnHostFound();
+    case kLobbyHandOverMessage:
+      return client->RunHandedOver();
     case kLobbyConnectMessage:
       if (client->clientInfoSize == 0) return -1;
       if (u32(wParam) != client->socket) return 0;

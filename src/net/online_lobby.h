@@ -25,6 +25,16 @@ class IOnlineLobby {
     (void)line;
     return 0;
   }
+  // The host's announcement at a game's start (every game: only a lobby game's sends).
+  virtual i32 AnnounceHostedGame() { return 0; }
+  // After a lobby game started: its playing report five minutes later.
+  virtual i32 StartHostedGameReport() { return 0; }
+  // The local player's result (-1 none, 0 defeat, 1 victory, 2 neither), then back to the
+  // channel; any thread.
+  virtual i32 SendOnlineGameResult(i32 result) {
+    (void)result;
+    return 0;
+  }
   virtual bool IsInChannel() { return false; }
   virtual bool IsConnected() { return false; }
 };

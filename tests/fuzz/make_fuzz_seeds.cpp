@@ -1412,6 +1412,20 @@ void AddLobbyLines(Corpus& corpus) {
         lobby_lines::Ladder("/ladderw", 2, {{"Bob"}}), "/ladderx 0", lobby_lines::Whois(whois)});
 }
 
+// Arguments and server lists as the lobby tests' tables have them.
+void AddLobbyArguments(Corpus& corpus) {
+  const std::pair<const char*, std::string> seeds[] = {
+      {"quoted", "\"a%22b\" c \"50%25\" \"%41%62\" \"%2a%2A\""},
+      {"literal", "\"a%00b\" \"%zz%4g%g4\" \"50%4\" %22 x \"abc"},
+      {"servers", "\"Alpha\"\"host-a\"\"Beta\"\"10.0.0.2\""},
+      {"unquoted", "Alpha host-a"},
+      {"escaped_name", "\"Q%22uote %25\"\"h\"\"A\"\"a\"\"\"\"b\""},
+  };
+  for (const auto& [name, text] : seeds) {
+    corpus[std::string("fuzz_lobby_arguments/") + name] = Bytes(text.begin(), text.end());
+  }
+}
+
 // Command-entry lists as the interface saves them: a picture entry with options and texts, a
 // text entry with an empty title, and a list whose count runs past its bytes.
 void AddCommandEntries(Corpus& corpus) {
@@ -1489,6 +1503,7 @@ int main(int argc, char** argv) {
   AddRoomMessages(corpus);
   AddLobbyBlocks(corpus);
   AddLobbyLines(corpus);
+  AddLobbyArguments(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddMiniMapRecords(corpus);

@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"%22 x", 1, "%22 x", ""},
                     TokenCase{"\"50%4\"", 0, "50%4", ""},
                     TokenCase{"\"50%\"", 0, "50%", ""},
-                    TokenCase{"\"a%00b\"", 0, "ab", ""},
+                    TokenCase{"\"a%00b\"", 0, "a%00b", ""},
+                    TokenCase{"\"%zz%4g%g4\"", 0, "%zz%4g%g4", ""},
+                    TokenCase{"\"%%41\"", 0, "%A", ""},
                     TokenCase{"", 0, "", ""},
                     TokenCase{"   ", 1, "", ""}));
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "lobby_fixture.h"
 #include "support/lobby_block_bytes.h"
@@ -132,6 +136,52 @@ TEST(LobbyLogin, SeveralClientsLogInAtOnce) {
   ASSERT_TRUE(PumpUntil([&] { return !ann.events.empty() && !bob.events.empty(); }));
   EXPECT_EQ(ann.events[0], "OnLoginResult(0, Welcome to the demo lobby)");
   EXPECT_EQ(bob.events[0], "OnLoginResult(0, Welcome to the demo lobby)");
+}
+
+TEST(LobbyLogin, AccountsFileKeepsArgonHashesThatTheNextServerChecks) {
+  LobbyFiles files;
+  files.Start();
+  const std::string path = files.folder.HostOf("accounts.txt");
+  {
+    std::ofstream file(path);
+    file << "Ann\n";
+  }
+  lobby_server::Options options = Accounts({});
+  options.accountsFile = path;
+  {
+    ServerThread server(options);
+    ASSERT_TRUE(server.listening);
+    CRecordingClient client;
+    ConnectTo(client, server.Port(), u"Cid", u"");
+    ASSERT_TRUE(PumpUntil([&] { return !client.events.empty(); }));
+    client.CreateAccount(u"Cid", u"pw-Kept-4417", u"", 0, u"", 0, 0, u"");
+    ASSERT_TRUE(PumpUntil([&] { return client.events.size() == 2; }));
+    EXPECT_EQ(client.events[1], "OnLoginResult(0, Welcome to the demo lobby)");
+  }
+  std::ifstream file(path);
+  const std::string kept((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_EQ(kept.compare(0, 4, "Ann\n"), 0) << kept;
+  EXPECT_EQ(kept.compare(4, 14, "Cid $argon2id$"), 0) << kept;
+  EXPECT_EQ(kept.find("pw-Kept"), std::string::npos);
+  // A server started on the file knows both accounts: the created one by its password only.
+  ServerThread server(options);
+  ASSERT_TRUE(server.listening);
+  for (const auto& [user, password, answer] :
+       {std::tuple{u"Cid", u"pw-Kept-4417", "OnLoginResult(0, Welcome to the demo lobby)"},
+        std::tuple{u"Cid", u"pw-kept-4417", "OnLoginResult(2, translateWrongPassword)"},
+        std::tuple{u"Ann", u"anything", "OnLoginResult(0, Welcome to the demo lobby)"}}) {
+    CRecordingClient client;
+    ConnectTo(client, server.Port(), user, password);
+    ASSERT_TRUE(PumpUntil([&] { return !client.events.empty(); }));
+    EXPECT_EQ(client.events[0], answer) << lobby_test::Narrow(user);
+  }
+  for (const std::string& line : server.Output()) {
+    EXPECT_EQ(line.find("pw-Kept"), std::string::npos) << line;
+  }
+  // A file that cannot be read stops the server before it listens.
+  options.accountsFile = files.folder.HostOf("none.txt");
+  ServerThread refused(options);
+  EXPECT_FALSE(refused.listening);
 }
 
 }  // namespace

@@ -43,6 +43,15 @@ class CRecordingFront : public ILobbyFront {
   }
   CWideString RememberedUserName() override { return rememberedName; }
   u32 GameMode() override { return gameMode; }
+  bool IsOnlineScreenOpen() override { return dialogOpen; }
+  i32 HostLobbyGame() override {
+    ++hosted;
+    return 1;
+  }
+  i32 JoinLobbyGame(u32 hostAddress) override {
+    joined.push_back(hostAddress);
+    return 1;
+  }
 
   bool HasChat(const std::string& line) const {
     for (const std::string& l : chat) {
@@ -66,7 +75,15 @@ class CRecordingFront : public ILobbyFront {
   CWideString rememberedName;
   u32 gameMode = kLobbyFrontEndMode;
   bool dialogOpen = false;
+  i32 hosted = 0;
+  std::vector<u32> joined;
 };
+
+// A lobby window that is no active one, released with its owner.
+struct CWindowRelease {
+  void operator()(CLobbyWindow* window) const { window->Release(); }
+};
+using OwnedWindow = std::unique_ptr<CLobbyWindow, CWindowRelease>;
 
 std::u16string FromUtf8(const std::string& text) {
   std::u16string out;
@@ -355,6 +372,12 @@ TEST_F(LobbyWindowTest, ServerLinesGiveTheirEnglishSentences) {
       {u"/$user \"Dave\" 1 \"#Lobby\"", "Dave has come in."},
       {u"/&user \"Dave\" \"#Other\"", "Dave has left for the channel Other."},
       {u"/&user \"Dave\" \"$Duel\"", "Dave has left for the game Duel."},
+      // Users' names and texts lose their pictures and paragraph styles; the server's own
+      // lines keep theirs.
+      {u"/send \"Ca<ico 5>rol\" \"hi <p style>big<p/>all\"", "Carol: hi all"},
+      {u"/msg \"Alice\" \"<ico 2>Carol\" \"\" \"<<p>x<p/>ico 9>psst\"", "Carol whispers: psst"},
+      {u"/$user \"E<ico 1>ve\" 1 \"#Lobby\"", "Eve has come in."},
+      {u"/admin <ico 1>down", "Administrator: <ico 1>down"},
   };
   for (const auto& c : cases) {
     front.chat.clear();
@@ -433,6 +456,60 @@ TEST_F(LobbyWindowTest, ALostConnectionDuringAGameIsSilent) {
       EXPECT_EQ(window.messageQueue.GetSize(), 0);
     }
   }
+}
+
+TEST_F(LobbyWindowTest, HostingAndJoiningAListedGameHandTheGameToTheSetup) {
+  lobby_test::Watchdog watchdog(20000);
+  ServerThread server(Accounts({"Alice", "Bob"}));
+  ASSERT_TRUE(server.listening);
+  OwnedWindow alice(new CLobbyWindow());
+  Connect(*alice, server.Port(), u"Alice", u"");
+  ASSERT_TRUE(PumpUntil([&] { return alice->loginState == 0 && alice->users.GetSize() > 0; }));
+  ASSERT_EQ(alice->SendPlays(u"duel", u"pw", LobbyGuid{}), 1);
+  ASSERT_TRUE(PumpUntil([&] { return front.hosted == 1; }));
+  // The users of the channel are no longer the ones around.
+  EXPECT_EQ(alice->users.GetSize(), 0);
+
+  CLobbyWindow& bob = NewActive();
+  Connect(bob, server.Port(), u"Bob", u"");
+  ASSERT_TRUE(PumpUntil([&] { return bob.loginState == 0 && bob.PVClient::games.GetSize() == 1; }));
+  bob.joinGameName = u"duel";
+  ASSERT_EQ(bob.SendPlayc(u"duel", u"wrong", LobbyGuid{}), 1);
+  ASSERT_TRUE(PumpUntil([&] { return front.HasChat("The password of the game duel is wrong."); }));
+  EXPECT_TRUE(front.joined.empty());
+  ASSERT_EQ(bob.SendPlayc(u"duel", u"pw", LobbyGuid{}), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !front.joined.empty(); }));
+  // The host's address as the server saw it, first octet in the lowest byte.
+  EXPECT_EQ(front.joined, std::vector<u32>{0x0100007Fu});
+  EXPECT_EQ(front.hosted, 1);
+  ExpectNoRawKeys();
+}
+
+TEST(LobbyContainersTest, WithoutAGrowByTheListsGrowByAnEighthBetweenFourAnd1024) {
+  const struct {
+    i32 size;
+    i32 capacity;
+  } cases[] = {{10, 14}, {100, 112}, {20000, 21024}};
+  for (const auto& c : cases) {
+    CLobbyNameArray names;
+    names.SetSize(c.size, 0);
+    names.SetSize(c.size + 1);
+    EXPECT_EQ(names.GetCapacity(), c.capacity) << c.size;
+    CLobbyServerArray servers;
+    servers.SetSize(c.size, 0);
+    servers.SetSize(c.size + 1);
+    EXPECT_EQ(servers.GetCapacity(), c.capacity) << c.size;
+  }
+}
+
+TEST(LobbyContainersTest, TheIgnoreListFindsNamesWithoutRegardToCase) {
+  CLobbyWindow* window = new CLobbyWindow();
+  EXPECT_TRUE(window->Ignore(u"BOB"));
+  EXPECT_TRUE(window->IsIgnored(u"bob"));
+  EXPECT_TRUE(window->Ignore(u"Bob"));
+  EXPECT_EQ(window->ignoreList.GetSize(), 1);
+  EXPECT_FALSE(window->IsIgnored(u"bobby"));
+  window->Release();
 }
 
 }  // namespace lobby_window_test

@@ -74,6 +74,13 @@ TEST(LobbyServerList, NoValueOrANumberGivesNoServers) {
     CLobbyServerArray servers;
     EXPECT_FALSE(LoadLobbyServerList(servers));
   }
+  {
+    // An empty text is no list, and the user's empty value hides the machine's.
+    fixture::TempConfig config({{kKey, "AddressIP", "\"M\"\"m\""}}, {{kKey, "AddressIP", ""}});
+    CLobbyServerArray servers;
+    EXPECT_FALSE(LoadLobbyServerList(servers));
+    EXPECT_EQ(servers.GetSize(), 0);
+  }
   // The machine's list stands in for a user without one.
   fixture::TempConfig config({{kKey, "AddressIP", "\"M\"\"m\""}}, {});
   CLobbyServerArray servers;

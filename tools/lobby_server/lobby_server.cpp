@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sodium.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -93,13 +94,20 @@ class Reader {
 };
 
 // Compared in full whatever the first difference, so the time says nothing of the password.
-bool SamePassword(const std::string& a, const std::string& b) {
-  u8 difference = a.size() == b.size() ? 0 : 1;
-  const size_t longer = std::max(a.size(), b.size());
-  for (size_t i = 0; i < longer; ++i) {
-    difference |= u8((i < a.size() ? a[i] : 0) ^ (i < b.size() ? b[i] : 0));
+// libsodium's string form of an Argon2id hash of the password; empty when hashing failed.
+std::string HashPassword(const std::string& secret) {
+  char hash[crypto_pwhash_STRBYTES] = {};
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str_alg(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    return std::string();
   }
-  return difference == 0;
+  return hash;
+}
+
+bool MatchesHash(const std::string& hash, const std::string& secret) {
+  return !hash.empty() && sodium_init() >= 0 &&
+         crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
 }
 
 void Wipe(std::string& text) {
@@ -137,15 +145,18 @@ bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
 }  // namespace
 
 Server::Server(Options given) : options(std::move(given)) {
-  for (const std::string& account : options.accounts) {
+  for (std::string& account : options.accounts) {
     const size_t colon = account.find(':');
     if (colon == std::string::npos) {
       open[account] = true;
     } else {
-      passwords[account.substr(0, colon)] = account.substr(colon + 1);
+      std::string secret = account.substr(colon + 1);
+      passwords[account.substr(0, colon)] = HashPassword(secret);
+      Wipe(secret);
     }
+    Wipe(account);
   }
-  for (std::string& account : options.accounts) Wipe(account);
+  if (!options.accountsFile.empty()) LoadAccounts();
   LoadBanners();
   channels.push_back(options.channel);
   if (!options.laddersFile.empty()) LoadLadders(options.laddersFile, ladders, error);
@@ -155,7 +166,32 @@ Server::Server(Options given) : options(std::move(given)) {
 Server::~Server() {
   for (auto& connection : connections) close(connection->fd);
   if (listener >= 0) close(listener);
-  for (auto& [name, secret] : passwords) Wipe(secret);
+}
+
+bool Server::LoadAccounts() {
+  std::ifstream file(options.accountsFile);
+  if (!file) {
+    error = "cannot read the accounts file " + options.accountsFile;
+    return false;
+  }
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) {
+      open[line] = true;
+    } else {
+      passwords[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+  }
+  return true;
+}
+
+void Server::AddAccount(const std::string& user, const std::string& hash) {
+  passwords[user] = hash;
+  if (options.accountsFile.empty()) return;
+  std::ofstream file(options.accountsFile, std::ios::app);
+  file << user << ' ' << hash << '\n';
 }
 
 void Server::SetOutput(std::function<void(const std::string&)> sink) { output = std::move(sink); }
@@ -379,12 +415,20 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
-    passwords[user] = secret;
+    const std::string hash = HashPassword(secret);
+    // A name the file's lines could not hold back, or a hash that failed, makes no account.
+    if (hash.empty() || user.empty() || user.find_first_of(" \r\n") != std::string::npos) {
+      Wipe(secret);
+      Print(who + ": account " + Printable(user) + " refused");
+      Queue(connection, LoginRefusal(3, "translateAccountExists"));
+      return true;
+    }
+    AddAccount(user, hash);
     Print(who + ": account " + Printable(user) + " created");
   } else {
     const auto known = passwords.find(user);
     const bool accepted = open.count(user) != 0 ||
-                          (known != passwords.end() && SamePassword(known->second, secret));
+                          (known != passwords.end() && MatchesHash(known->second, secret));
     if (!accepted) {
       Wipe(secret);
       Print(who + ": login " + Printable(user) + " refused");

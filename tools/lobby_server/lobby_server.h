@@ -3,8 +3,11 @@
 // create, and sends the login answer block with the welcome text, the counters, the name
 // lists, the class, the channel and the banners of a folder (by GUID when the client holds
 // them). Then it serves the lines: channels and their users, chat and whispers, hosted games
-// with their confirmations, ladders and user records (lobby_lines.cpp). Accounts live in
-// memory only; passwords are never printed.
+// with their confirmations, ladders and user records (lobby_lines.cpp). Accounts keep only
+// Argon2id hashes of their passwords (libsodium's string form), in memory and, when an
+// accounts file is named, in that file, one "NAME HASH" line each (a line of a name alone
+// is an account that takes any password); accounts clients create are appended to it.
+// Passwords are never printed.
 #pragma once
 
 #include <atomic>
@@ -27,6 +30,7 @@ struct Options {
   std::string refuseKey;
   // "NAME" accepts any password for NAME; "NAME:PASSWORD" only that one.
   std::vector<std::string> accounts;
+  std::string accountsFile;
   std::string bannersFolder;  // up to two *.tex files, in name order
   std::string welcome = "Welcome to the demo lobby";
   std::string channel = "#Lobby";
@@ -119,7 +123,11 @@ class Server {
   std::string error;
   std::function<void(const std::string&)> output;
   std::function<void(const std::vector<u8>&)> frameObserver;
-  std::map<std::string, std::string> passwords;  // name -> password; open accounts absent
+  // Reads the accounts file; false with the reason in error.
+  bool LoadAccounts();
+  void AddAccount(const std::string& user, const std::string& hash);
+
+  std::map<std::string, std::string> passwords;  // name -> Argon2id hash; open accounts absent
   std::map<std::string, bool> open;              // names that take any password
   std::vector<Banner> banners;
   std::vector<std::string> channels;  // the default one first

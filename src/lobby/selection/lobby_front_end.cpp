@@ -2,11 +2,16 @@
 #include "lobby/selection/lobby_front_end.h"
 
 #include "frontend/player_profiles.h"
+#include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
 #include "lobby/lobby_front.h"
+#include "lobby/lobby_reports.h"
 #include "lobby/lobby_window.h"
 #include "net/online_lobby.h"
+#include "net/setup_screens/lobby_games.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
+#include "ui/list_box.h"
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
 
@@ -15,6 +20,26 @@ namespace {
 constexpr i32 kLobbyMessageSkin = 58;
 // The online screens' templates are those of sub-page 0xFF.
 constexpr u32 kLobbySubPage = 0xFF00;
+
+// The list the chat lines go to while a lobby game's room is open.
+CRefPtr<CListBox> chatTarget;
+constexpr i32 kLobbyChatList = 1372;
+constexpr i32 kLobbyCountersLine = 1393;
+constexpr i32 kMaxChatRows = 100;
+
+// The room's chat while one is open, else the open online screen's; without either the line
+// is dropped.
+i32 AddLobbyChat(const CWideString& text) {
+  CListBox* list = chatTarget.Get();
+  if (list == nullptr && ActiveLobbyDialog() != nullptr) {
+    list = dynamic_cast<CListBox*>(ActiveLobbyDialog()->GetItem(kLobbyChatList));
+  }
+  if (list == nullptr) return 0;
+  list->AddString(text, 0);
+  while (list->GetCount() > kMaxChatRows) list->DeleteItem(0);
+  list->EnsureVisible(list->GetCount() - 1);
+  return 1;
+}
 
 class CGameLobbyFront : public ILobbyFront {
  public:
@@ -28,12 +53,31 @@ class CGameLobbyFront : public ILobbyFront {
   void ShowMessage(const CWideString& text) override {
     ShowMessageBox(text, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin), nullptr, 0);
   }
+  void AddChatLine(const CWideString& text) override { AddLobbyChat(text); }
+  bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
+  bool SetCountersText(const CWideString& text) override {
+    CDialog* dialog = ActiveLobbyDialog();
+    if (dialog == nullptr) return false;
+    if (CControl* line = dynamic_cast<CControl*>(dialog->GetItem(kLobbyCountersLine))) line->SetText(text);
+    return true;
+  }
+  // The modes below the front end's are a game's or the editor's.
+  u32 GameMode() override {
+    const i32 mode = GetInterfaceMode();
+    return mode >= 0 && mode < i32(kLobbyFrontEndMode) ? u32(mode) : kLobbyFrontEndMode;
+  }
+  // The game room takes the place of the online screen.
+  i32 HostLobbyGame() override {
+    ReleaseActiveLobbyDialog();
+    return ::HostLobbyGame();
+  }
+  i32 JoinLobbyGame(u32 hostAddress) override { return ::JoinLobbyGame(hostAddress); }
   // The profile keeps both in the clear in memory; only its file holds the password sealed.
   CWideString RememberedUserName() override { return PlayerProfile().onlineUserName.ToWide(); }
   CWideString RememberedPassword() override { return PlayerProfile().onlinePassword.ToWide(); }
 };
 
-// The provider page's way into the lobby; the room's chat and reports are not served yet.
+// The provider page's way into the lobby, and the lobby games' reports.
 class CGameOnlineLobby : public IOnlineLobby {
  public:
   i32 OpenOnlineLobby() override {
@@ -46,6 +90,14 @@ class CGameOnlineLobby : public IOnlineLobby {
     ShowFrontEndScreen(i32(kLobbySubPage | kLobbyScreenServerSelection));
     return 1;
   }
+  i32 ReturnToLobbyChannel() override { return ::ReturnToLobbyChannel(); }
+  i32 AddLobbyChatLine(const CWideString& line) override { return AddLobbyChat(line); }
+  void SetLobbyChatTarget(CListBox* list) override { chatTarget.Reset(list); }
+  i32 SendLobbyCommandLine(const CWideString& line) override { return ::SendLobbyCommandLine(line); }
+  i32 AnnounceHostedGame() override { return ::AnnounceHostedGame(); }
+  i32 StartHostedGameReport() override { return ::StartHostedGameReport(); }
+  i32 SendOnlineGameResult(i32 result) override { return ::SendOnlineGameResult(result); }
+  bool IsInChannel() override { return IsLobbyInChannel(); }
   bool IsConnected() override {
     const CLobbyWindow* window = ActiveLobbyWindow();
     return window != nullptr && window->loginState == 0 && window->socket != platform::kInvalidSocket;

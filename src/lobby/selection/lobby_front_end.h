@@ -9,3 +9,5 @@ class CDialog;
 void InstallLobbyFrontEnd();
 // The online screen open now (the connecting screen), or null.
 CDialog* ActiveLobbyDialog();
+// Drops the reference to the online screen: a lobby game's room replaces it.
+void ReleaseActiveLobbyDialog();

@@ -11,6 +11,7 @@
 #include "lobby/selection/lobby_front_end.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
+#include "ui/edit.h"
 #include "ui/list_box.h"
 
 u16 lobbyServerPort = kLobbyServerPort;
@@ -38,6 +39,15 @@ CWideString FieldText(CDialog* dialog, i32 id) {
 
 void EmptyField(CDialog* dialog, i32 id) {
   if (CControl* field = dynamic_cast<CControl*>(dialog->GetItem(id))) field->SetText(CWideString());
+}
+
+constexpr u32 kTabKey = 9;
+
+// Tab released in one of the new server's fields moves to the other one.
+void FocusOtherField(CDialog* dialog, u32 fieldId) {
+  const i32 other = fieldId == u32(kServerName) ? kServerAddress : fieldId == u32(kServerAddress) ? kServerName : 0;
+  if (other == 0) return;
+  if (CControl* field = dynamic_cast<CControl*>(dialog->GetItem(other))) field->SetFocus(0);
 }
 
 void ReloadRows(CLobbyWindow& window, CListBox* rows) {
@@ -68,8 +78,10 @@ void DeleteServer(CDialog* dialog, CLobbyWindow& window) {
   ReloadRows(window, rows);
 }
 
-void ConnectOne(CLobbyWindow& window, const CLobbyServerEntry& server,
+void ConnectOne(CLobbyWindow& window, const CLobbyServerEntry& server, const LobbyGuid& buildId,
                 const std::vector<u8>& identification) {
+  window.gameGuid = buildId;
+  window.languageVersion = Translate("translateLanguageVersion");
   const CWideString name = LobbyFront().RememberedUserName();
   CWideString password = LobbyFront().RememberedPassword();
   window.ConnectToServer(identification.data(), u32(identification.size()), server.address.Text(),
@@ -82,15 +94,16 @@ void Connect(CDialog* dialog, CLobbyWindow& window) {
   if (rows == nullptr) return;
   const i32 row = rows->GetCurSel();
   if (row < 0 || row > window.servers.GetSize()) return;
-  const std::vector<u8> identification = MakeLobbyIdentification();
+  const LobbyGuid buildId = LobbyBuildId();
+  const std::vector<u8> identification = MakeLobbyIdentification(buildId);
   LobbyConnecting = 1;
   if (row >= 1) {
-    ConnectOne(window, window.servers[row - 1], identification);
+    ConnectOne(window, window.servers[row - 1], buildId, identification);
   } else {
     for (i32 i = 0; i < window.servers.GetSize(); ++i) {
       CLobbyWindow* racer = new CLobbyWindow();
       AddPendingLobbyWindow(racer);
-      ConnectOne(*racer, window.servers[i], identification);
+      ConnectOne(*racer, window.servers[i], buildId, identification);
     }
   }
   dialog->EndDialog(i32(0xFF00u | kLobbyScreenConnecting));
@@ -99,6 +112,8 @@ void Connect(CDialog* dialog, CLobbyWindow& window) {
 }  // namespace
 
 CDialog* ActiveLobbyDialog() { return activeLobbyDialog.Get(); }
+
+void ReleaseActiveLobbyDialog() { activeLobbyDialog.Release(); }
 
 i32 LoadServerList(CLobbyWindow& window, CListBox* list) {
   if (!LoadLobbyServerList(window.servers)) return 0;
@@ -113,7 +128,7 @@ i32 SaveServerList(CLobbyWindow& window) {
   return 1;
 }
 
-i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32) {
+i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   switch (message) {
     case kDialogCreate: {
       LobbyConnecting = 0;
@@ -129,6 +144,14 @@ i32 ServerSelectDialogProc(CDialog* dialog, u32 message, u32 wParam, u32) {
           SetActiveLobbyWindow(nullptr);
         }
       }
+      break;
+    case kDialogKeyUp:
+      if ((lParam & 0xFF) != kTabKey) break;
+      FocusOtherField(dialog, wParam);
+      return 0;
+    case kEditAskChar:
+      // The Tab moves the focus; it is no character of a name or an address.
+      if (lParam == kTabKey) return 0;
       break;
     case kDialogTimer:
       if (CLobbyWindow* window = ActiveLobbyWindow()) {

@@ -7,10 +7,12 @@
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
+#include "net/online_lobby.h"
 #include "net/setup/game_room.h"
 #include "net/setup/game_setup_fill.h"
 #include "net/setup/game_start_message.h"
 #include "net/setup/room_map.h"
+#include "net/setup/setup_state.h"
 #include "net/setup/start_positions.h"
 #include "net/setup/start_random.h"
 #include "platform/clock.h"
@@ -109,6 +111,8 @@ i32 StartNetworkGame(CGameRoom& room, CNetSession& net) {
   }
   room.deferredStart = 0;
   room.startRequested = false;
+  // Only a game hosted or joined through the lobby has anything to announce.
+  onlineLobby->AnnounceHostedGame();
   if (net.HasFlags(NET_HOSTING) && !HostStart(room, net)) return 0;
   StartRandom().Seed(room.gameStartSeed);
   ResetRandomBank();
@@ -125,6 +129,7 @@ i32 StartNetworkGame(CGameRoom& room, CNetSession& net) {
     return AbandonStart(room, net);
   }
   MarkGameStarted(net);
+  if (SetupState & kSetupLobbyGame) onlineLobby->StartHostedGameReport();
   // A host change during the game is the lock-step's, not the room's.
   net.callbacks.hostChanged = nullptr;
   net.callbacks.hostChangedContext = nullptr;

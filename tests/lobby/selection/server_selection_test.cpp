@@ -12,15 +12,18 @@
 #include "frontend/player_profiles.h"
 #include "hud/background_screens.h"
 #include "lobby/lobby_front.h"
+#include "lobby/lobby_identification.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/server_selection.h"
 #include "net/online_lobby.h"
 #include "lobby_server/lobby_server.h"
+#include "lobby_screen_fixture.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
+#include "support/lobby_block_bytes.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
@@ -29,8 +32,6 @@
 #include "ui/list_box.h"
 #include "ui/resource_table.h"
 #include "ui_view/ui_view_scene.h"
-
-void RegisterProgramResources();
 
 namespace server_selection_test {
 
@@ -63,45 +64,9 @@ std::string RowText(CListBox* rows, i32 index) {
   return text.ToNarrow().Text();
 }
 
-class ServerSelectionTest : public ::testing::Test {
+class ServerSelectionTest : public lobby_screen_fixture::LobbyScreenTest {
  protected:
-  void SetUp() override {
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    options.introVideo = false;
-    std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
-    RegisterProgramResources();
-  }
-  void TearDown() override {
-    if (page) page->EndDialog(0);
-    page.Release();
-    // The screens the front end opened for the lobby go with the test.
-    CloseBackgroundScreens();
-    ReleaseLobbyWindows();
-    LobbyConnecting = 0;
-    lobbyServerPort = kLobbyServerPort;
-    ClearTranslationTable();
-    ResetVirtualFileSystem();
-  }
-  void Open(const char* name, DialogProc procedure) {
-    page.Attach(new CDialog);
-    ASSERT_NE(page->LoadFromResource(name, nullptr), 0u);
-    ASSERT_EQ(page->Run(procedure, 0, 0, 0), 1);
-  }
   CListBox* Rows() { return dynamic_cast<CListBox*>(page->GetItem(kServerList)); }
-  void Type(i32 id, const char16_t* text) {
-    if (CControl* field = dynamic_cast<CControl*>(page->GetItem(id))) field->SetText(CWideString(text));
-  }
-
-  testing_support::TempFolder data;
-  ui_view::CUIView view;
-  CRefPtr<CDialog> page;
 };
 
 TEST_F(ServerSelectionTest, TheRowsFollowTheSettingsThroughAddingAndDeleting) {
@@ -134,6 +99,20 @@ TEST_F(ServerSelectionTest, TheRowsFollowTheSettingsThroughAddingAndDeleting) {
   rows->SetCurSel(0);
   page->SendMessage(kDialogCommand, kServerDelete, 0);
   EXPECT_EQ(rows->GetCount(), 3);
+}
+
+TEST_F(ServerSelectionTest, TabMovesBetweenTheNewServersNameAndAddress) {
+  fixture::TempConfig config({}, {});
+  Open("DialogFF0E", &SelectionPage);
+  Focus(kServerName);
+  Press(lobby_screen_fixture::LetterKeyWord('a'));
+  Press(lobby_screen_fixture::kTabKeyWord);
+  EXPECT_TRUE(HasFocus(kServerAddress));
+  Press(lobby_screen_fixture::LetterKeyWord('b'));
+  Press(lobby_screen_fixture::kTabKeyWord);
+  EXPECT_TRUE(HasFocus(kServerName));
+  EXPECT_EQ(TextOf(kServerName), "a");
+  EXPECT_EQ(TextOf(kServerAddress), "b");
 }
 
 TEST_F(ServerSelectionTest, WithoutAListThereAreNoRowsAndConnectDoesNothing) {
@@ -234,6 +213,8 @@ TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRemembered
   lobby_server::Server server(options);
   std::vector<std::string> output;
   server.SetOutput([&](const std::string& line) { output.push_back(line); });
+  std::vector<std::vector<u8>> frames;
+  server.SetFrameObserver([&](const std::vector<u8>& body) { frames.push_back(body); });
   ASSERT_TRUE(server.Listen()) << server.Error();
   lobbyServerPort = server.Port();
   CLobbyServerArray servers;
@@ -254,6 +235,16 @@ TEST_F(ServerSelectionTest, ConnectingToOneServerLogsInWithTheProfilesRemembered
   EXPECT_EQ(window->loginState, 0u);
   ASSERT_GT(window->users.GetSize(), 0);
   EXPECT_EQ(std::string(window->users[0].name.ToNarrow().Text()), "Alice");
+  // The client keeps the build id and the language version the identification block carried.
+  EXPECT_EQ(window->gameGuid, LobbyBuildId());
+  EXPECT_EQ(std::string(window->languageVersion.ToNarrow().Text()), "English 1.0");
+  ASSERT_FALSE(frames.empty());
+  const std::vector<u8> identification = testing_support::LobbyInflate(frames[0]);
+  const std::string version = "English 1.0";
+  ASSERT_EQ(identification.size(), 16 + 4 + version.size());
+  EXPECT_EQ(std::vector<u8>(identification.begin(), identification.begin() + 16),
+            std::vector<u8>(std::begin(window->gameGuid.bytes), std::end(window->gameGuid.bytes)));
+  EXPECT_EQ(std::string(identification.begin() + 20, identification.end()), version);
   for (const std::string& line : output) EXPECT_EQ(line.find("pw-Remembered"), std::string::npos) << line;
   ResetPlayerProfiles();
   SetLobbyFront(nullptr);

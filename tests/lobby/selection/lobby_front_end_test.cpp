@@ -1,0 +1,103 @@
+// The lobby window's events through the game's own front end, on a stand-in for the lobby
+// screen built in code: its lobby list 1395, chat 1372 and counters line 1393. The stand-in
+// runs with the connecting screen's procedure, which makes it the open online screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lobby/lobby_front.h"
+#include "lobby/lobby_window.h"
+#include "lobby/selection/lobby_front_end.h"
+#include "lobby/selection/server_selection.h"
+#include "lobby_screen_fixture.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
+
+namespace lobby_front_end_test {
+
+constexpr i32 kStandInList = 1395;
+constexpr i32 kStandInChat = 1372;
+constexpr i32 kStandInCounters = 1393;
+constexpr u32 kVisibleChild = 0x50000000;
+
+class LobbyFrontEndTest : public lobby_screen_fixture::LobbyScreenTest {
+ protected:
+  void SetUp() override {
+    LobbyScreenTest::SetUp();
+    InstallLobbyFrontEnd();
+    page.Attach(new CDialog);
+    ASSERT_NE(page->Create(kVisibleChild, UIRect{0, 0, 300, 200}, nullptr), 0);
+    for (i32 id : {kStandInList, kStandInChat}) {
+      CListBox* list = new CListBox;
+      const UIRect place{10, id == kStandInList ? 10 : 80, 290, id == kStandInList ? 70 : 170};
+      if (!list->Create(kVisibleChild, place, page.Get(), id, nullptr)) list->Release();
+    }
+    CStatic* counters = new CStatic;
+    if (!counters->CreateAligned(CWideString(), kVisibleChild, UIRect{10, 175, 290, 190}, page.Get(),
+                                 kStandInCounters, nullptr)) {
+      counters->Release();
+    }
+    ASSERT_EQ(page->Run(&lobby_screens::ConnectingDialogProc, 0, 0, 0), 1);
+    ASSERT_EQ(ActiveLobbyDialog(), page.Get());
+    window = new CLobbyWindow();
+    SetActiveLobbyWindow(window);
+    window->Release();
+  }
+  void TearDown() override {
+    SetLobbyFront(nullptr);
+    LobbyScreenTest::TearDown();
+  }
+  std::vector<std::string> ChatRows() {
+    std::vector<std::string> rows;
+    CListBox* chat = dynamic_cast<CListBox*>(page->GetItem(kStandInChat));
+    for (i32 i = 0; chat != nullptr && i < chat->GetCount(); ++i) {
+      CWideString text;
+      chat->GetText(i, &text);
+      rows.push_back(text.ToNarrow().Text());
+    }
+    return rows;
+  }
+
+  CLobbyWindow* window = nullptr;
+};
+
+TEST_F(LobbyFrontEndTest, ServerLinesReachTheScreensChatAndCountersLine) {
+  window->joinGameName = u"Duel";
+  window->ParseServerLine(u"/error notLoggedIn", 0);
+  window->ParseServerLine(u"/error NotLoggedIn Carol", 0);
+  window->ParseServerLine(u"/syncstats 10 20 30 40 50 60 70", 0);
+  window->OnJoinGameResult(1);
+  window->OnJoinGameResult(2);
+  window->ParseServerLine(u"/msg \"Alice\" \"Carol\" \"\" \"hello\"", 0);
+  // An ignored user is silent both ways.
+  window->Ignore(u"carol");
+  window->ParseServerLine(u"/msg \"Alice\" \"Carol\" \"\" \"psst\"", 0);
+  window->ParseServerLine(u"/msgc \"CAROL\" \"hush\"", 0);
+  window->ParseServerLine(u"/send \"Carol\" \"hi\"", 0);
+  EXPECT_EQ(ChatRows(), (std::vector<std::string>{"You are not logged in. ", "NotLoggedIn Carol",
+                                                  "The game Duel does not exist.",
+                                                  "The password of the game Duel is wrong.",
+                                                  "Carol whispers: hello"}));
+  EXPECT_EQ(TextOf(kStandInCounters), "Players: 20 of 10   Games: 50 of 90   Channels: 30");
+}
+
+TEST_F(LobbyFrontEndTest, TheChatKeepsItsLastHundredRows) {
+  for (i32 i = 0; i < 105; ++i) {
+    const std::string line = "/info \"line " + std::to_string(i) + "\"";
+    window->ParseServerLine(CNarrowString(line.c_str()).ToWide().Text(), 0);
+  }
+  const std::vector<std::string> rows = ChatRows();
+  ASSERT_EQ(rows.size(), 100u);
+  EXPECT_EQ(rows.front(), "line 5");
+  EXPECT_EQ(rows.back(), "line 104");
+}
+
+TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {
+  page->EndDialog(0);
+  EXPECT_EQ(ActiveLobbyDialog(), nullptr);
+  EXPECT_EQ(window->OnServerStatistics(1, 2, 3, 4, 5, 6, 7, 0, 0), 0);
+}
+
+}  // namespace lobby_front_end_test
