@@ -1,11 +1,12 @@
 // The session's data channels: their closing on a player's leave and at the session's end.
 #include "net/transfer_channels.h"
 
+#include "net/file_transfer.h"
 #include "net/net_session.h"
 #include "net/transfer_receiver.h"
 #include "net/transfer_sender.h"
 
-CNetTransfers::CNetTransfers() = default;
+CNetTransfers::CNetTransfers() : readerFactory(MakeFileReceiver) {}
 CNetTransfers::~CNetTransfers() = default;
 
 void CloseTransferSenders(u32 peerId, CNetSession& net) {

@@ -7,11 +7,14 @@
 //   cannot make us hold more than that many pending rings.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "core/hash_map.h"
 #include "platform/types.h"
 
+class CFileSystem;
 class CNetSession;
 class CNetTransferFile;
 class CNetTransferReceiver;
@@ -110,6 +113,13 @@ class CTransferChannelMap {
     if (!players_.Lookup(peerId, channels) || !channels || !channels->First()) return nullptr;
     return channels->First()->value;
   }
+  // Channels are neither added nor removed by f.
+  template <class F>
+  void ForEach(F&& f) const {
+    for (auto* node = players_.First(); node; node = players_.Next(node))
+      for (auto* c = node->value->First(); c; c = node->value->Next(c))
+        if (c->value) f(*c->value);
+  }
   u32 FirstPlayer(u32* peerId) const {
     if (!players_.First()) return 0;
     *peerId = players_.First()->key;
@@ -141,7 +151,12 @@ struct CNetTransfers {
   CTransferChannelMap<CNetTransferFile> senders;
   CTransferChannelMap<CNetTransferReceiver> receivers;
   CTransferDropCounts drops;
-  TransferReaderFactory readerFactory = nullptr;
+  TransferReaderFactory readerFactory = nullptr;  // the file receiver unless a test sets one
+  // The file transfer's: where files are read and registered (null: the global file system),
+  // the GUIDs a request or offer of this session named, and received files refused by reason.
+  CFileSystem* fileSystem = nullptr;
+  std::vector<std::array<u8, 16>> expectedFiles;
+  u32 fileRefusals[8] = {};
 };
 
 // Closes every channel to and from the player (on its leave) or of the whole session.

@@ -11,7 +11,9 @@
 // - Every operation runs under the session lock.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "net/net_players.h"
@@ -69,9 +71,8 @@ class CNetTransferFile final : public CNetChannel, public CSessionTimer {
   u32 Unacknowledged() const { return lastSent_ + 1 - windowStart_; }
   bool TimerListed() const { return timerListed_; }
 
-  // The file transfer's state on this channel: a payload is being handed over, and the names
-  // waiting behind it.
-  u32 busy = 0;
+  // The file transfer's names waiting behind the payload being handed over (the feed).
+  std::deque<std::string> pendingNames;
 
  private:
   u32 Send(const std::vector<u8>& message, bool completes, u32 flags);

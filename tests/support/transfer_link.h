@@ -1,7 +1,7 @@
 // Two sessions joined by a datagram link of the test's own: what one side's peer is given goes
 // to the other through the game-message dispatch, lost and reordered at seeded rates (or by a
 // filter), on a virtual clock whose steps also finish completed sends and run session timers.
-// The receiving side's channels hand their streams to a collector.
+// CollectStreams makes a side's channels hand their streams to a collector in place of files.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/file_transfer.h"
 #include "net/net_game_messages.h"
 #include "net/net_session.h"
 #include "net/transfer_receiver.h"
@@ -83,6 +84,8 @@ class TransferLink {
     now += ms;
     RunTimers(a.net);
     RunTimers(b.net);
+    StartQueuedFileSends(a.net);
+    StartQueuedFileSends(b.net);
   }
   bool StepUntil(const std::function<bool()>& done, u32 limitMs = 60000) {
     for (u32 t = 0; t < limitMs; t += 10) {

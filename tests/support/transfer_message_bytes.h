@@ -1,11 +1,13 @@
 // Data-channel messages written from their field tables, independently of the channel's own
 // writers: a transfer block {u16 1, u16 channel, u32 L, u32 sequence, L data bytes, u8 0}, the
 // open, next-window, resend-request and acknowledgement frames around or beside it, and block
-// data deflated by zlib's compress2.
+// data deflated by zlib's compress2; and the file payload the file transfer sends in them.
 #pragma once
 
 #include <zlib.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "support/le_bytes.h"
@@ -67,6 +69,21 @@ inline std::vector<u8> TransferAckBytes(u16 channel, u32 start, u32 end) {
   PutU16(out, channel);
   PutU32(out, start);
   PutU32(out, end);
+  return out;
+}
+
+// A file payload: {u32 type, u32 size, u32 flag 0, u32 name length, name, body}; the size and
+// name length as given unless overridden.
+inline std::vector<u8> TransferPayloadBytes(const std::string& name, const std::vector<u8>& body, u32 type = 1,
+                                            std::optional<u32> size = std::nullopt,
+                                            std::optional<u32> nameLength = std::nullopt) {
+  std::vector<u8> out;
+  PutU32(out, type);
+  PutU32(out, size.value_or(u32(body.size())));
+  PutU32(out, 0);
+  PutU32(out, nameLength.value_or(u32(name.size())));
+  out.insert(out.end(), name.begin(), name.end());
+  PutBytes(out, body);
   return out;
 }
 
