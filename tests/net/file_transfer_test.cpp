@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "net/net_addresses.h"
+#include "net/setup/game_room.h"
 #include "support/net_hub_game.h"
 #include "support/transfer_files.h"
 #include "support/transfer_link.h"
@@ -229,7 +230,38 @@ TEST_F(FileTransferTest, ASecondFileWaitsAndFollowsInTheSameNumbering) {
   EXPECT_EQ(std::vector<u8>(first.begin(), first.begin() + 16), U32Bytes({1, 2, 0, 14}));
 }
 
-TEST_F(FileTransferTest, AFileInsideAnArchiveOrMissingIsNotSent) {
+TEST_F(FileTransferTest, TheHostAnswersARequestForItsGameTypeOrOfferedFileAndNothingElse) {
+  CGameRoom room;
+  ASSERT_EQ(OpenRoom(room, link.a.net), 1u);
+  const std::vector<u8> offeredGuid(16, 0x0F);
+  files.sender.Put("Scripts\\Conquest.ubx", GuidFileBytes(kGuid, {3, 1, 4}));
+  files.sender.Put("Editor\\Shared.mis", GuidFileBytes(offeredGuid, {2, 7}));
+  room.choices.selectedGameType = CInt4::FromBytes(kGuid.data());
+  CFileId offered;
+  std::memcpy(offered.bytes, offeredGuid.data(), 16);
+  // Offered by the receiver only: the host does not hold it and does not answer for it.
+  room.fileOffers.AddHolder(offered, 1, link.a.net);
+  link.a.peer->sent.clear();
+  auto request = [&](const std::vector<u8>& guid) {
+    std::vector<u8> message = U32Bytes({0x00070010});
+    PutBytes(message, guid);
+    return DispatchGameMessage(TransferLink::kReceiverId, message.data(), u32(message.size()), link.a.net);
+  };
+  EXPECT_EQ(request(offeredGuid), CNetResult::kNotExpected);
+  EXPECT_EQ(request(std::vector<u8>(16, 0x42)), CNetResult::kNotExpected);
+  EXPECT_TRUE(link.a.peer->sent.empty());
+  ExpectFile(link.b.net, kGuid.data());
+  EXPECT_EQ(request(kGuid), CNetResult::kOk);
+  ASSERT_TRUE(Arrive(1));
+  EXPECT_EQ(arrivals[0].guid, kGuid);
+  EXPECT_EQ(files.receiver.Out("Download\\Scripts\\Conquest.ubx"), GuidFileBytes(kGuid, {3, 1, 4}));
+  // Once the host holds the offered file too, it answers for it.
+  room.fileOffers.AddHolder(offered, 0, link.a.net);
+  EXPECT_EQ(request(offeredGuid), CNetResult::kOk);
+  CloseRoom(link.a.net);
+}
+
+TEST_F(FileTransferTest, AFileTheFileSystemDoesNotHoldIsNotSent) {
   EXPECT_EQ(Send("Nowhere.mis"), 0u);
   EXPECT_TRUE(link.a.peer->sent.empty());
 }

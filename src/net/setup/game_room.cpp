@@ -1,7 +1,6 @@
 #include "net/setup/game_room.h"
 
 #include <cstring>
-
 #include <iterator>
 #include <vector>
 
