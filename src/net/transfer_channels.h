@@ -32,6 +32,8 @@ inline constexpr u32 kMaxTransferBlockData = 4096;
 inline constexpr u32 kMaxTransferBlockBytes = 65536;
 inline constexpr u32 kTransferPendingLimit = 1024;
 inline constexpr u32 kMaxTransferChannelsPerPlayer = 4;
+// Blocks a feed keeps sent and not yet completed.
+inline constexpr u32 kTransferBlocksInFlight = 8;
 
 inline constexpr u32 kSendFlagsTransferBlock = 0x51;    // no copy, non-sequential, low priority
 inline constexpr u32 kSendFlagsTransferControl = 0x52;  // no completion, non-sequential, low

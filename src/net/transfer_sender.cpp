@@ -132,18 +132,26 @@ u32 CNetTransferFile::Send(const std::vector<u8>& message, bool completes, u32 f
   const u32 result = peer_->SendTo(peerId_, message.data(), u32(message.size()), 0, completes ? static_cast<CNetChannel*>(this) : nullptr,
                                    &handle, completes ? flags : (flags | kSendNoComplete));
   // The send's completion finds the channel alive through this reference.
-  if (completes && result == kPeerPending) net_.netSendsInFlight.Add(CRefPtr<CNetChannel>(this));
+  if (completes && result == kPeerPending) {
+    net_.netSendsInFlight.Add(CRefPtr<CNetChannel>(this));
+    ++inFlight_;
+  }
   return result;
 }
 
 u32 CNetTransferFile::CallFeed() {
   if (!feed_) return 1;
-  const u32 result = feed_->Continue(*this);
-  if (feed_ && feed_->Finished()) feed_.reset();
-  return result;
+  // A feed that handed over its last byte goes at the next completion or acknowledgement, so
+  // the channel stays busy with it until the transport has taken a block of it.
+  if (feed_->Finished()) {
+    feed_.reset();
+    return 1;
+  }
+  return feed_->Continue(*this);
 }
 
 void CNetTransferFile::OnSendComplete(PeerSession*) {
+  if (inFlight_) --inFlight_;
   if (registered_) CallFeed();
 }
 
@@ -190,11 +198,17 @@ void CNetTransferFile::Close() {
 }
 
 u32 CTransferBytesFeed::Continue(CNetTransferFile& channel) {
-  if (channel.IsFull() || Finished()) return 1;
-  u32 n = u32(std::min<size_t>(bytes_.size() - handed_, 0xFFFFFFFFu));
-  if (!channel.PackBlock(bytes_.data() + handed_, &n)) return 1;
-  handed_ += n;
-  return channel.SendBlock();
+  // A few blocks on their way at once: one per completion alone would pace the stream by the
+  // transport's completion round trip.
+  u32 result = 1;
+  do {
+    if (channel.IsFull() || Finished()) return result;
+    u32 n = u32(std::min<size_t>(bytes_.size() - handed_, 0xFFFFFFFFu));
+    if (!channel.PackBlock(bytes_.data() + handed_, &n)) return 1;
+    handed_ += n;
+    result = channel.SendBlock();
+  } while (result && channel.InFlight() < kTransferBlocksInFlight);
+  return result;
 }
 
 CNetResult OnTransferControlMessage(CNetSession& net, u32 senderId, const u8* message, u32 size) {

@@ -26,7 +26,7 @@
 struct z_stream_s;
 
 // What pushes a stream into a channel: called after each completed send and each
-// acknowledgement; Finished tells the channel to drop it.
+// acknowledgement; once Finished, the next such call drops it instead.
 class ITransferFeed {
  public:
   virtual ~ITransferFeed() = default;
@@ -70,6 +70,8 @@ class CNetTransferFile final : public CNetChannel, public CSessionTimer {
   u32 LastSent() const { return lastSent_; }
   u32 Unacknowledged() const { return lastSent_ + 1 - windowStart_; }
   bool TimerListed() const { return timerListed_; }
+  // Sends whose completion has not come yet.
+  u32 InFlight() const { return inFlight_; }
 
   // The file transfer's names waiting behind the payload being handed over (the feed).
   std::deque<std::string> pendingNames;
@@ -91,12 +93,13 @@ class CNetTransferFile final : public CNetChannel, public CSessionTimer {
   std::vector<u8> block_;
   z_stream_s* deflater_ = nullptr;
   std::unique_ptr<ITransferFeed> feed_;
+  u32 inFlight_ = 0;
   bool timerListed_ = false;
   bool registered_ = false;
 };
 
-// Pushes one run of bytes through a channel, a block per completion: the file transfer's
-// payloads. The run begins a new block.
+// Pushes one run of bytes through a channel, keeping up to kTransferBlocksInFlight blocks on
+// their way: the file transfer's payloads. The run begins a new block.
 class CTransferBytesFeed final : public ITransferFeed {
  public:
   explicit CTransferBytesFeed(std::vector<u8> bytes) : bytes_(std::move(bytes)) {}

@@ -28,7 +28,9 @@ TEST(TransferSender, BlockZeroOpensTheChannelAndBlockHundredWaitsForTheAcknowled
     return !forward && m[0] == 7 && loseAcks;
   };
   SendStream(link, bytes);
-  ASSERT_EQ(link.a.peer->sent.size(), 1u);
+  // A few blocks go at once; the rest follow their completions.
+  ASSERT_EQ(link.a.peer->sent.size(), kTransferBlocksInFlight);
+  EXPECT_EQ(SentSequence(link.a.peer->sent.back().bytes), kTransferBlocksInFlight - 1);
   const SentMessage& open = link.a.peer->sent[0];
   const std::vector<u8> data = TransferBlockData(open.bytes);
   EXPECT_EQ(open.bytes, TransferOpenBytes(kFileTransferChannel, 100, data));
@@ -64,21 +66,16 @@ TEST(TransferSender, TheTimerRepeatsTheNewestBlockWhileAnyIsUnacknowledged) {
     for (i32 i = 0; i < link.a.net.netSessionTimers.GetSize(); ++i)
       if (link.a.net.netSessionTimers[i]->IsDue()) link.a.net.netSessionTimers[i]->Fire();
   };
-  runTimers();
-  ASSERT_EQ(link.a.peer->sent.size(), 1u);
-  EXPECT_EQ(link.a.peer->sent[0].bytes[0], 2u);  // the open, which holds block 0
-  runTimers();
-  EXPECT_EQ(link.a.peer->sent.size(), 2u);
-  // Each completion sends the next block; the feed waits on them.
-  channel->CallFeed();
-  channel->CallFeed();
+  // The three blocks went at once; the newest goes again, second after second of silence.
   const u32 newest = channel->LastSent();
   EXPECT_EQ(newest, 2u);
-  link.a.peer->sent.clear();
-  runTimers();
-  ASSERT_EQ(link.a.peer->sent.size(), 1u);
-  EXPECT_EQ(SentSequence(link.a.peer->sent[0].bytes), newest);
-  EXPECT_EQ(link.a.peer->sent[0].flags, 0x52u);
+  for (int i = 0; i < 2; ++i) {
+    link.a.peer->sent.clear();
+    runTimers();
+    ASSERT_EQ(link.a.peer->sent.size(), 1u);
+    EXPECT_EQ(SentSequence(link.a.peer->sent[0].bytes), newest);
+    EXPECT_EQ(link.a.peer->sent[0].flags, 0x52u);
+  }
   // Refused: an acknowledgement of a window not out whole, and blocks that are not held.
   EXPECT_EQ(channel->OnWindowAck(0, 100), 0u);
   EXPECT_EQ(channel->OnWindowAck(5, 105), 0u);
