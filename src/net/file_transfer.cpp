@@ -16,6 +16,8 @@
 #include "net/transfer_sender.h"
 #include "platform/files.h"
 
+static_assert(sizeof(CNetTransfers::fileRefusals) / sizeof(u32) == kFileRefusalCount);
+
 namespace {
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {

@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 
-#include "core/strings.h"
 #include "platform/types.h"
 
 class CNetSession;
