@@ -29,7 +29,8 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_skin_set" OR name STREQUAL "fuzz_dialog_template" OR name STREQUAL "fuzz_rich_text"
          OR name STREQUAL "fuzz_font_cache" OR name STREQUAL "fuzz_menu_resource")
     list(APPEND _links orvanta_ui)
-  elseif(name STREQUAL "fuzz_net_config" OR name STREQUAL "fuzz_net_messages" OR name STREQUAL "fuzz_command_messages")
+  elseif(name STREQUAL "fuzz_net_config" OR name STREQUAL "fuzz_net_messages" OR name STREQUAL "fuzz_command_messages"
+         OR name STREQUAL "fuzz_transfer_messages" OR name STREQUAL "fuzz_transfer_payload")
     list(APPEND _links orvanta_net)
   elseif(name STREQUAL "fuzz_room_messages")
     # Its runs through the rooms on screen build the pages from the program's templates.

@@ -127,6 +127,8 @@ void OpenConsoleRoom(CGameRoom& room, CNetSession& net) {
   OpenRoom(room, net);
   net.callbacks.playerLeft = &RoomPlayerLeft;
   net.callbacks.playerLeftContext = &room;
+  net.callbacks.fileArrived = &RoomFileArrived;
+  net.callbacks.fileArrivedContext = &room;
   room.slots.raceRows = RaceRowCount(PlayableRaces().count);
   FillSlotChoices(room);
 }

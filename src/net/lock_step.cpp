@@ -1,5 +1,5 @@
-// Queueing local commands, pumping the channels, resend requests and the lock-step's session
-// parts.
+// Queueing local commands, pumping the channels, resend requests and the session parts of the
+// lock-step and the data channels.
 #include "net/lock_step.h"
 
 #include "core/trace_log.h"
@@ -9,11 +9,19 @@
 #include "net/net_game_commands.h"
 #include "net/net_session.h"
 #include "net/step_log.h"
+#include "net/transfer_receiver.h"
+#include "net/transfer_sender.h"
 
 namespace {
 
 class CLockStepParts final : public INetSessionParts {
  public:
+  CNetResult OnTransferDataMessage(CNetSession& net, u32 senderId, const u8* data, u32 size) override {
+    return ::OnTransferDataMessage(net, senderId, data, size);
+  }
+  CNetResult OnTransferControlMessage(CNetSession& net, u32 senderId, const u8* data, u32 size) override {
+    return ::OnTransferControlMessage(net, senderId, data, size);
+  }
   CNetResult OnCommandChannelMessage(CNetSession& net, u32 senderId, const u8* data, u32 size) override {
     return ::OnCommandChannelMessage(net, senderId, data, size);
   }

@@ -17,5 +17,5 @@ u32 QueueLocalCommand(const u8* data, u32 size, CNetSession& net = NetSession())
 void PumpCommandChannels(CNetSession& net);
 // Kind 13: the host answers from its broadcast channel, any other player from its client channel.
 CNetResult OnResendRequest(CNetSession& net, u32 senderId, const u8* message, u32 size);
-// The session parts the lock-step serves; every session starts with them.
+// The session parts the lock-step and the data channels serve; every session starts with them.
 INetSessionParts& LockStepParts();

@@ -1,8 +1,9 @@
 // The frame step: host list upkeep, player events, host change, connect outcome, completed
 // sends, received messages, the lock-step (step logs, channels, wait display), the tick-rate
-// sync and session timers, in that order.
+// sync, session timers and the queued file sends, in that order.
 #include "net/net_frame_step.h"
 
+#include "net/file_transfer.h"
 #include "net/net_game_messages.h"
 #include "net/net_session.h"
 
@@ -150,6 +151,7 @@ void NetworkFrameStep(CNetSession& net) {
   RunLockStep(net);
   SyncTickRate(net);
   RunSessionTimers(net);
+  StartQueuedFileSends(net);
   net.Unlock();
 }
 

@@ -65,6 +65,10 @@ struct CNetSessionCallbacks {
   void* connectResultContext = nullptr;
   void (*chat)(i32 slot, const char16_t* text, void* context) = nullptr;
   void* chatContext = nullptr;
+  // A received file is stored and registered: the sender's slot and the file's GUID (16 zero
+  // bytes when it has none).
+  void (*fileArrived)(i32 slot, const u8* guid, void* context) = nullptr;
+  void* fileArrivedContext = nullptr;
   // Read and write plus the deflate level of the lock-step's payloads (core/stream.h's mode
   // word); every peer of a session sets the same.
   u32 messageStreamMode = 0x6000;

@@ -94,6 +94,8 @@ void OnDestroyPlayer(const PeerDestroyPlayer& m, CNetSession& net) {
   UpdateStepExtremes(u32(slot), net);
   if (m.id == net.netHostPlayerId) net.netHostPlayerId = 0xFFFFFFFF;
   net.netPlayersChanged = 1;
+  CloseTransferReceivers(m.id, net);
+  CloseTransferSenders(m.id, net);
   net.parts->OnPlayerLeft(net, m.id);
 }
 

@@ -121,6 +121,7 @@ u32 CNetSession::Close() {
   Lock();
   if (netPeer && (netEnumState & kHostEnumerating)) netPeer->CancelAsyncOperation(netEnumHandle, 0);
   ResetHostList(*this);
+  CloseAllTransfers(*this);
   netReceiveQueue.RemoveAll();
   netSessionTimers.RemoveAll();
   if (netQuitEvent) netQuitEvent->Set();

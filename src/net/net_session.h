@@ -33,6 +33,7 @@
 #include "net/step_log.h"
 #include "net/step_record.h"
 #include "net/tick_sync.h"
+#include "net/transfer_channels.h"
 #include "platform/peer_session.h"
 #include "platform/threads.h"
 #include "platform/types.h"
@@ -184,6 +185,7 @@ class CNetSession {
   IGameMessages* game = nullptr;
   CGameRoom* room = nullptr;  // the room its room messages move while one is open; not owned
 
+  CNetTransfers transfers;  // the data channels by peer id and channel id
   CNetSessionCallbacks callbacks;
   INetSessionParts* parts = nullptr;  // never null once constructed
   CNetRefusals refusals;

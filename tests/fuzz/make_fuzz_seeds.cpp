@@ -43,6 +43,7 @@
 #include "script_pack/script_assembly.h"
 #include "support/command_entry_bytes.h"
 #include "support/command_message_bytes.h"
+#include "support/transfer_message_bytes.h"
 #include "support/dialog_template_bytes.h"
 #include "support/menu_resource_bytes.h"
 #include "support/font_cache_bytes.h"
@@ -1022,6 +1023,60 @@ void AddNetMessages(Corpus& corpus) {
   corpus["fuzz_net_messages/chat"] = chat;
 }
 
+// Data-channel runs, framed as for the dispatcher (the length's top bit: to the sending side):
+// the framing checks' messages in order, an early block before the open, a window's gaps and
+// its acknowledgement, and resend requests and acknowledgements for the sender.
+void AddTransferMessages(Corpus& corpus) {
+  using testing_support::TransferBlockBytes;
+  auto frame = [](Bytes& out, const Bytes& message, bool toSender = false) {
+    const u32 word = u32(message.size()) | (toSender ? 0x8000 : 0);
+    out.push_back(u8(word));
+    out.push_back(u8(word >> 8));
+    out.insert(out.end(), message.begin(), message.end());
+  };
+  auto data = [](u32 s) { return testing_support::DeflatedBytes(Bytes(64, u8(s))); };
+  const u16 channel = 0xF0F0;
+  Bytes framing;
+  frame(framing, testing_support::TransferOpenBytes(channel, 100, data(0)));
+  for (u32 s : {1u, 3u, 2u}) frame(framing, TransferBlockBytes(channel, s, data(s)));
+  for (u32 s = 4; s < 100; ++s) frame(framing, TransferBlockBytes(channel, s, data(s)));
+  frame(framing, TransferBlockBytes(channel, 99, data(99)));
+  frame(framing, testing_support::TransferNextWindowBytes(channel, 0, 100, data(100)));
+  corpus["fuzz_transfer_messages/framing"] = framing;
+  Bytes early;
+  frame(early, TransferBlockBytes(channel, 1, data(1)));
+  frame(early, testing_support::TransferOpenBytes(channel, 100, data(0)));
+  frame(early, TransferBlockBytes(channel, 1, data(1)));
+  corpus["fuzz_transfer_messages/early_block"] = early;
+  Bytes control;
+  frame(control, testing_support::TransferResendBytes(channel, {0}, 97), true);
+  frame(control, testing_support::TransferResendBytes(channel, {0, 5, 7}, 3), true);
+  frame(control, testing_support::TransferAckBytes(channel, 0, 100), true);
+  frame(control, testing_support::TransferAckBytes(channel, 5, 105), true);
+  corpus["fuzz_transfer_messages/control"] = control;
+}
+
+// Payload streams for the file receiver: a block-size byte, then payloads: a map and an empty
+// file, then names that must be refused and a name longer than the header holds.
+void AddTransferPayloads(Corpus& corpus) {
+  using testing_support::TransferPayloadBytes;
+  auto stream = [](u8 blockSize, std::initializer_list<Bytes> payloads) {
+    Bytes out = {blockSize};
+    for (const Bytes& p : payloads) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  corpus["fuzz_transfer_payload/maps"] =
+      stream(63, {TransferPayloadBytes("Editor\\MyMap.mis", Bytes(100, 'm')), TransferPayloadBytes("Levels\\Map01.mis", {}),
+                  TransferPayloadBytes("Download\\MyMap.mis", Bytes(3, 'd'))});
+  corpus["fuzz_transfer_payload/hostile_names"] =
+      stream(7, {TransferPayloadBytes("..\\..\\autoexec.con", Bytes(4, 'x')), TransferPayloadBytes("C:\\x", Bytes(4, 'x')),
+                 TransferPayloadBytes("\\x", Bytes(4, 'x')), TransferPayloadBytes("Editor\\Good.mis", Bytes(2, 'g')),
+                 TransferPayloadBytes(std::string(300, 'n'), Bytes(4, 'x'))});
+  corpus["fuzz_transfer_payload/sizes"] =
+      stream(0, {TransferPayloadBytes("Editor\\Huge.mis", Bytes(8, 'h'), 1, 0xFFFFFFFFu),
+                 TransferPayloadBytes("Editor\\Typed.mis", Bytes(8, 't'), 2)});
+}
+
 // The lock-step's messages for its target: a role byte (1 host), then messages framed as for the
 // dispatcher, the length's top bit marking the host as sender. A player's commands, a pause, a
 // gap and requests to a host; the host's steps, a gap and requests to a player; a hand-over's
@@ -1499,6 +1554,8 @@ int main(int argc, char** argv) {
   AddSubtitles(corpus);
   AddVoiceFrames(corpus);
   AddNetMessages(corpus);
+  AddTransferMessages(corpus);
+  AddTransferPayloads(corpus);
   AddCommandMessages(corpus);
   AddRoomMessages(corpus);
   AddLobbyBlocks(corpus);

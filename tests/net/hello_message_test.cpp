@@ -127,9 +127,9 @@ struct HelloRooms : ::testing::Test, testing_support::ThreeRoomPeers {
     return sent;
   }
   u32 AtHost(const CNetSession& peer) { return u32(SlotOfPlayer(peer.netLocalPlayerId, ann)); }
-  // File requests reach a joiner's room, which has no use for them yet.
+  // File requests reach a joiner's room, which holds none of the files and so answers none.
   u32 RequestsAt(CNetSession& peer) {
-    return peer.RefusalCount(u32(SlotOfPlayer(ann.netLocalPlayerId, peer)), CNetResult::kNoHandler);
+    return peer.RefusalCount(u32(SlotOfPlayer(ann.netLocalPlayerId, peer)), CNetResult::kNotExpected);
   }
 
   OfferedFiles files;

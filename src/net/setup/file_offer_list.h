@@ -34,13 +34,18 @@ class CFileOfferList {
   // The slot holds nothing any more: a file it was the source of is asked of the lowest
   // holder left, and a file nobody holds is forgotten.
   void RemovePlayer(u32 slot, CNetSession& net);
-  // Sends each present player the files it lacks; the count sent. No file is sent between
-  // players yet, so it answers 0.
+  // Sends each present player the files it lacks, and marks it a holder once the send started
+  // or waits in its queue; the count of such sends.
   u32 PushToPlayers(CNetSession& net);
 
  private:
   std::vector<CFileOffer> offers_;
 };
 
-// The file request the host sends a holder: u32 header, the 16-byte id.
+// The file request the host sends a holder (u32 header, the 16-byte id); the file that answers
+// it may be kept.
 bool SendFileRequest(const CFileId& id, u32 slot, CNetSession& net);
+// A file request to this peer: the file when this peer offers it, is the room's game type, or
+// is the room's map (and then the map's level file too); anything else is not answered and
+// counted as kNotExpected.
+CNetResult OnFileRequestMessage(CNetSession& net, u32 slot, const u8* message, u32 size);

@@ -1,5 +1,6 @@
 #include "net/setup/game_room.h"
 
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -108,6 +109,7 @@ constexpr CRoomHandlerEntry kRoomHandlers[] = {
     {kRoomSnapshot, &OnRoomSnapshotMessage},
     {kRoomHello, &OnHelloMessage},
     {kRoomReady, &OnReadyMessage},
+    {kRoomFileRequest, &OnFileRequestMessage},
 };
 
 }  // namespace
@@ -190,4 +192,17 @@ i32 SendHello(CGameRoom& room, CNetSession& net) {
   std::vector<u8> hello;
   if (!WriteHello(own, hello)) return 0;
   return SendToHost(hello.data(), u32(hello.size()), net) ? 1 : 0;
+}
+
+void RoomFileArrived(i32, const u8* guid, void* context) {
+  CGameRoom* room = static_cast<CGameRoom*>(context);
+  if (!room || !room->session || !guid) return;
+  CNetSession& net = *room->session;
+  CFileId id;
+  std::memcpy(id.bytes, guid, sizeof id.bytes);
+  if (!net.HasFlags(NET_HOSTING) || id == CFileId{}) return;
+  const i32 local = SlotOfPlayer(net.netLocalPlayerId, net);
+  if (local < 0) return;
+  room->fileOffers.AddHolder(id, u32(local), net);
+  room->fileOffers.PushToPlayers(net);
 }

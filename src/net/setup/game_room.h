@@ -53,6 +53,9 @@ bool SendRoomSnapshot(const CGameRoom& room, u32 sessionSlot, CNetSession& net);
 // A session player left: its ready bit goes; on the host, while no game runs, its slot opens
 // and the file offers forget it. For the session's player-left notification (context: the room).
 void RoomPlayerLeft(i32 sessionSlot, const char16_t* name, void* room);
+// A file arrived through the session's file transfer (the file-arrival callback; context: the
+// room): the host holds it now and passes it on to every player who lacks it.
+void RoomFileArrived(i32 slot, const u8* guid, void* room);
 // Lists this peer's files as offered by itself; a joiner sends them to the host in its hello
 // and answers the send, the host answers whether it holds any file.
 i32 SendHello(CGameRoom& room, CNetSession& net);

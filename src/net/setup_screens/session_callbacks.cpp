@@ -102,6 +102,8 @@ void OnSessionPlayerJoined(i32 slot, const char16_t*, void*) {
 
 void OnSessionPlayerLeft(i32 slot, const char16_t* name, void*) { RoomPlayerLeft(slot, name, &SetupRoom()); }
 
+void OnFileArrived(i32 slot, const u8* guid, void*) { RoomFileArrived(slot, guid, &SetupRoom()); }
+
 void OnSessionChat(i32 slot, const char16_t* text, void*) {
   CNetSession& net = NetSession();
   const CWideString name =

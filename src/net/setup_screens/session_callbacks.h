@@ -15,3 +15,5 @@ void OnSessionPlayerLeft(i32 slot, const char16_t* name, void* context);
 // "Name : text" into the room's chat list, or the game's message log while a game runs; the
 // text is cleaned of markup and never used as a format.
 void OnSessionChat(i32 slot, const char16_t* text, void* context);
+// A received file: the setup room's part (the host passes it on).
+void OnFileArrived(i32 slot, const u8* guid, void* context);

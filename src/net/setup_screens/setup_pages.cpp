@@ -74,6 +74,8 @@ void InstallSessionCallbacks(bool withSessionList) {
   cb.connectResultContext = nullptr;
   cb.chat = &OnSessionChat;
   cb.chatContext = nullptr;
+  cb.fileArrived = &OnFileArrived;
+  cb.fileArrivedContext = nullptr;
   cb.messageStreamMode = 0x6000;
 }
 
