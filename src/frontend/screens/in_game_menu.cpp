@@ -8,6 +8,7 @@
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
+#include "hud/briefing_dialog.h"
 #include "hud/game_interface.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
@@ -54,5 +55,7 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
                    nullptr, 0);
     return 1;
   }
+  // The goals are the briefing's first page; the interface's own handler still sees the command.
+  if (message == kMenuCommandMessage && id == kMenuGoalsCommand) ShowBriefing(0);
   return 0;
 }
