@@ -21,6 +21,8 @@
 #include "ui/edit.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
+#include "gamedata/record_values.h"
+#include "ui/tab_control.h"
 #include "ui/ui_manager.h"
 
 namespace save_load_dialog_test {
@@ -226,7 +228,7 @@ TEST_F(SaveLoadDialogTest, DeletingTheSaveInTheEditRestoresTheProposal) {
   EXPECT_EQ(saveGame.deleted, (std::vector<std::string>{"Players\\Anna\\Skirmish\\000001.sav"}));
   EXPECT_EQ(EditText(dialog), u"DemoLand 0:05:12");
   ASSERT_EQ(List(dialog)->GetCount(), 1);
-  EXPECT_EQ(dialog->page.GetCount(), 1);
+  EXPECT_EQ(dialog->pages[0]->GetCount(), 1);
   EXPECT_EQ(Row(dialog, 0), u"Zero");
   EXPECT_TRUE(dialog->IsOpen());
 }
@@ -412,6 +414,160 @@ TEST_F(SaveLoadDialogTest, TheDialogResumesOnlyAPauseItMade) {
     const std::vector<bool> expected = pausedBefore ? std::vector<bool>() : std::vector<bool>({true, false});
     EXPECT_EQ(pausing.calls, expected);
   }
+}
+
+}  // namespace save_load_dialog_test
+
+namespace save_load_dialog_test {
+
+class TFrontEndSession : public ISessionState {
+ public:
+  i32 GameMode() override { return kGameModeFrontEnd; }
+};
+
+// The front end's load screens: North and South have campaign saves, East has none; Anna's
+// saves lie in the folders of their categories.
+class LoadScreenTest : public SaveLoadDialogTest {
+ protected:
+  LoadScreenTest() {
+    // The fixture's skins with a tab control (8) naming its header skin (20) and a tab page.
+    data_writers::SkinSetParts set;
+    set.textures = {"Frame"};
+    set.fonts.push_back(data_writers::FontRecordParts{"Arial"});
+    for (i32 number : {0, 2, 3, 6, 8, 9, 20, 22, 47, 54, 58, i32(kDefaultTabPageSkin)}) {
+      data_writers::SkinParts skin;
+      skin.number = u16(number);
+      skin.flags = number == 3 ? 2 : 0;
+      for (i16 part : {0, 1, 4, 8, 12})
+        skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, 4, 24, 24, {0u, u32(-1)}));
+      if (number == 8) skin.parts[0] = data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {0u, u32(-1), 0x00020001u, 20u});
+      set.skins.push_back(skin);
+    }
+    PutFile("Interface\\Skins.dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
+    ForgetInterfaceScheme();
+    EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
+    for (const auto& [race, name, flags] : {std::tuple{1u, "North", 2u}, {2u, "South", 2u}, {3u, "East", 0u}}) {
+      screens_test::AddRace(race, name, nullptr);
+      CRecordEntry& record = GetMutableRecordGroups()[GetMutableRecordGroups().GetSize() - 1].records[0];
+      record.SetValue(kValueRaceFlags, flags);
+    }
+    BuildRaceTable();
+    PlayerProfile().currentPlayerName = CWideString(u"Anna");
+    PlayerProfile().currentProfileFolder = CNarrowString("Players\\Anna\\");
+  }
+  // stem, folder, minute: each stem once over every folder.
+  void MakeSavesIn(const std::vector<std::tuple<std::string, std::string, int>>& saves) {
+    for (const auto& [stem, folder, minute] : saves) {
+      const std::string host = folders.out.HostOf("Players/Anna/" + folder);
+      ASSERT_EQ(std::system(("mkdir -p '" + host + "'").c_str()), 0);
+      std::ofstream(host + "/" + stem + ".sav") << "x";
+      FileSystem().AddFile(folders.out.Game().c_str(), ("Players\\Anna\\" + folder + "\\" + stem + ".sav").c_str());
+      saveGame.headers[stem] = {std::u16string(stem.begin(), stem.end()), minute};
+    }
+  }
+  CSaveLoadDialog* OpenScreen(i32 returnCode) {
+    CSaveLoadDialog* dialog = OpenLoadScreen(returnCode);
+    if (dialog != nullptr) opened.emplace_back().Attach(dialog);
+    return dialog;
+  }
+  static CTabControl* Tabs(CDialog* d) { return dynamic_cast<CTabControl*>(d->GetItem(kSaveLoadTabs)); }
+  static CListBox* TabList(CDialog* d, i32 tab) {
+    return dynamic_cast<CListBox*>(Tabs(d)->GetPage(tab)->GetItem(kSaveLoadList));
+  }
+
+  TFrontEndSession frontEnd;
+  testing_support::ScopedService<ISessionState> sessionSlot{sessionState, frontEnd};
+};
+
+TEST_F(LoadScreenTest, TheMainMenusScreenHasATabPerRaceWithCampaignSavesAndOpensOnTheNewest) {
+  const struct {
+    std::vector<std::tuple<std::string, std::string, int>> saves;
+    i32 tab;
+  } cases[] = {
+      {{}, 0},
+      {{{"000001", "North", 5}, {"000002", "South", 9}, {"000003", "Skirmish", 7}}, 1},
+      {{{"000001", "North", 9}, {"000002", "South", 9}}, 0},  // a tie goes to the earlier tab
+      {{{"000001", "North", 9}, {"000003", "Skirmish", 9}}, 0},
+      {{{"000001", "North", 9}, {"000003", "Skirmish", 10}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    std::system(("rm -rf '" + folders.out.HostOf("Players/Anna") + "'").c_str());
+    for (const std::string folder : {"North", "South", "Skirmish"})
+      for (const std::string stem : {"000001", "000002", "000003"})
+        FileSystem().RemoveEntry(("Players\\Anna\\" + folder + "\\" + stem + ".sav").c_str());
+    saveGame.headers.clear();
+    MakeSavesIn(c.saves);
+    CSaveLoadDialog* dialog = OpenScreen(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mode, kLoadTabsMode);
+    ASSERT_NE(Tabs(dialog), nullptr);
+    ASSERT_EQ(Tabs(dialog)->GetTabCount(), 3);
+    EXPECT_EQ(Tabs(dialog)->GetHeader(2)->caption, CWideString(u"translateLoadTabSkirmish"));
+    EXPECT_EQ(Tabs(dialog)->GetCurSel(), c.tab);
+    ASSERT_EQ(dialog->pages.size(), 3u);
+    EXPECT_EQ(dialog->pages[1]->category, 2);
+    dialog->SendMessage(kDialogCommand, kSaveLoadCancel, 0);
+  }
+}
+
+TEST_F(LoadScreenTest, ALoadFromTheTabsStoresTheScreenAfterTheGame) {
+  MakeSavesIn({{"000001", "North", 5}, {"000002", "South", 9}, {"000003", "Skirmish", 7}});
+  const struct {
+    i32 tab;
+    std::string loaded;
+    u32 code;
+  } cases[] = {
+      {1, "Players\\Anna\\South\\000002.sav", 0x0212},
+      {2, "Players\\Anna\\Skirmish\\000003.sav", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    saveGame.loaded.clear();
+    frontEndState.store(0x070001);
+    CSaveLoadDialog* dialog = OpenScreen(1);
+    ASSERT_NE(dialog, nullptr);
+    CRefPtr<CDialog> background = dialog->owner;
+    ASSERT_TRUE(background && background->IsOpen());
+    Tabs(dialog)->SetCurSel(c.tab);
+    dialog->SendMessage(kDialogCommand, kSaveLoadLoad, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(saveGame.loaded, (std::vector<std::string>{c.loaded}));
+    EXPECT_EQ(frontEndState.load(), 0x070000u | c.code) << "bits 16-23 kept";
+    EXPECT_FALSE(background->IsOpen()) << "the background went with the dialog";
+  }
+}
+
+TEST_F(LoadScreenTest, BackReturnsToTheScreenThatOpenedTheLoadScreen) {
+  MakeSavesIn({{"000003", "Skirmish", 7}});
+  // The skirmish setup (3) goes on to the main menu itself here, without maps to list.
+  for (const i32 returnCode : {1, 0xFF06}) {
+    SCOPED_TRACE(returnCode);
+    frontEndState.store(0);
+    CSaveLoadDialog* dialog = OpenScreen(returnCode);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Tabs(dialog) != nullptr, returnCode == 1);
+    dialog->SendMessage(kDialogCommand, kSaveLoadCancel, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(saveGame.loaded.empty());
+    EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(returnCode));
+    DestroyInterfaceWindows(0);
+  }
+}
+
+TEST_F(LoadScreenTest, ASetupScreensListDeletesAfterTheQuestion) {
+  MakeSavesIn({{"000001", "Skirmish", 5}, {"000002", "Skirmish", 9}});
+  frontEndState.store(0x0010);  // the skirmish setup's load screen
+  CSaveLoadDialog* dialog = OpenScreen(3);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(List(dialog)->GetCount(), 2);
+  EXPECT_EQ(List(dialog)->GetCurSel(), 1);
+  dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
+  EXPECT_EQ(BoxText(), u"translateSaveLoadDeleteMessage");
+  Answer(dialog, kBoxYes);
+  EXPECT_EQ(saveGame.deleted, (std::vector<std::string>{"Players\\Anna\\Skirmish\\000002.sav"}));
+  EXPECT_EQ(List(dialog)->GetCount(), 1);
+  EXPECT_TRUE(dialog->IsOpen());
 }
 
 }  // namespace save_load_dialog_test
