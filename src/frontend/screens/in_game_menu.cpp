@@ -4,6 +4,7 @@
 #include "core/translation.h"
 #include "frontend/screens/front_end_boxes.h"
 #include "frontend/screens/front_end_game.h"
+#include "frontend/screens/options_dialog.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
@@ -53,6 +54,10 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
   if (message == kMenuCommandMessage && id == kMenuEndCommand && sessionState->GameMode() != kGameModeEditor) {
     ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
                    nullptr, 0);
+    return 1;
+  }
+  if (message == kMenuCommandMessage && id == kMenuOptionsCommand) {
+    OpenOptionsDialog();
     return 1;
   }
   // The goals are the briefing's first page; the interface's own handler still sees the command.

@@ -430,22 +430,7 @@ class TFrontEndSession : public ISessionState {
 class LoadScreenTest : public SaveLoadDialogTest {
  protected:
   LoadScreenTest() {
-    // The fixture's skins with a tab control (8) naming its header skin (20) and a tab page.
-    data_writers::SkinSetParts set;
-    set.textures = {"Frame"};
-    set.fonts.push_back(data_writers::FontRecordParts{"Arial"});
-    for (i32 number : {0, 2, 3, 6, 8, 9, 20, 22, 47, 54, 58, i32(kDefaultTabPageSkin)}) {
-      data_writers::SkinParts skin;
-      skin.number = u16(number);
-      skin.flags = number == 3 ? 2 : 0;
-      for (i16 part : {0, 1, 4, 8, 12})
-        skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, 4, 24, 24, {0u, u32(-1)}));
-      if (number == 8) skin.parts[0] = data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {0u, u32(-1), 0x00020001u, 20u});
-      set.skins.push_back(skin);
-    }
-    PutFile("Interface\\Skins.dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
-    ForgetInterfaceScheme();
-    EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
+    UseTabSkins();
     for (const auto& [race, name, flags] : {std::tuple{1u, "North", 2u}, {2u, "South", 2u}, {3u, "East", 0u}}) {
       screens_test::AddRace(race, name, nullptr);
       CRecordEntry& record = GetMutableRecordGroups()[GetMutableRecordGroups().GetSize() - 1].records[0];
