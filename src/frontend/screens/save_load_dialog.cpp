@@ -16,6 +16,7 @@
 #include "hud/interface_manager.h"
 #include "hud/message_log.h"
 #include "hud/panel/dialog_area.h"
+#include "hud/panel/text_wrap.h"
 #include "hud/screen_switcher.h"
 #include "ui/edit.h"
 #include "ui/input_system.h"
@@ -39,6 +40,8 @@ constexpr u32 kLoadedCampaignScreen = 0x12;
 constexpr u32 kScreenSetupSkirmish = 3;
 constexpr u32 kExitScreenKind = 0x15;
 constexpr i32 kDescriptionLimit = 64;
+constexpr float kQuestionWidth = 320.0f;
+constexpr i32 kDefaultTextSkin = 0;
 constexpr u32 kKeyBackspace = 8;
 constexpr u32 kKeyEnter = 13;
 constexpr u32 kKeyEscape = 27;
@@ -90,6 +93,14 @@ void Ask(CSaveLoadDialog* dialog, ESaveLoadQuestion kind, const CWideString& arg
   box->SetPosition(x < 0 ? 0 : x, y < 0 ? 0 : y, -1);
 }
 
+// A description as the questions name it: wrapped to 320 pixels of the 640-wide layout in the
+// default text skin, so a long one does not stretch the box across the screen.
+CWideString QuestionArgument(const CWideString& description) {
+  CWideString wrapped = description;
+  WrapText(wrapped, i32(kQuestionWidth * UIScaleX), GetSkin(kDefaultTextSkin), -1, 0);
+  return wrapped;
+}
+
 // Writes the save; a failed write says so and keeps the dialog open for another try.
 bool WriteSave(CSaveLoadDialog* dialog, const char* path, const CWideString& text) {
   if (!frontEndGame->SaveGame(path, text)) {
@@ -112,7 +123,7 @@ void Save(CSaveLoadDialog* dialog) {
   const i32 row = SelectedRow(dialog);
   if (row >= 0) {
     dialog->questionRow = row;
-    Ask(dialog, kOverwriteQuestion, page->descriptions[row]);
+    Ask(dialog, kOverwriteQuestion, QuestionArgument(page->descriptions[row]));
     return;
   }
   i32 number = 0;
@@ -154,7 +165,7 @@ void AskDelete(CSaveLoadDialog* dialog) {
   const i32 row = SelectedRow(dialog);
   if (row < 0 || page == nullptr) return;
   dialog->questionRow = row;
-  Ask(dialog, kDeleteQuestion, page->descriptions[row]);
+  Ask(dialog, kDeleteQuestion, QuestionArgument(page->descriptions[row]));
 }
 
 void RemoveRow(CSaveList& page, i32 row) {

@@ -23,6 +23,10 @@
 #include "ui/message_box.h"
 #include "gamedata/record_values.h"
 #include "ui/tab_control.h"
+#include "core/memory_stream.h"
+#include "core/translation.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
 #include "ui/ui_manager.h"
 
 namespace save_load_dialog_test {
@@ -203,6 +207,30 @@ TEST_F(SaveLoadDialogTest, ASelectedRowGivesItsDescriptionAndAsksToOverwriteThat
   EXPECT_EQ(saveGame.saved[0].path, "Players\\Anna\\Skirmish\\000001.sav");
   EXPECT_EQ(saveGame.saved[0].description, u"Bridge again");
   EXPECT_FALSE(dialog->IsOpen());
+}
+
+// A long description is wrapped at blanks to 320 pixels of the 640-wide screen in the
+// questions; the list keeps it on one line.
+TEST_F(SaveLoadDialogTest, TheQuestionsWrapALongDescription) {
+  testing_support::OwnedBuffer buffer(testing_support::LanguageFile({{"translateSaveLoadDeleteMessage", u"Delete %s?"}}));
+  CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  std::u16string longName;
+  for (int i = 0; i < 12; ++i) longName += u"Bridgehead ";
+  longName.pop_back();
+  MakeSaves({{"000001", longName, 5}});
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
+  const std::u16string text = BoxText();
+  ClearTranslationTable();
+  EXPECT_EQ(Row(dialog, 0), longName);
+  ASSERT_EQ(text.substr(0, 7), u"Delete ");
+  EXPECT_NE(text.find(u'\n'), std::u16string::npos) << "wrapped";
+  std::u16string joined = text;
+  for (char16_t& c : joined)
+    if (c == u'\n') c = u' ';
+  EXPECT_EQ(joined, u"Delete " + longName + u"?") << "broken at blanks only";
 }
 
 TEST_F(SaveLoadDialogTest, OverwriteAnsweredNoWritesNothingAndStays) {
