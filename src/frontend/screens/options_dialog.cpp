@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/playing_sounds.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/front_end_text.h"
 #include "frontend/player_profiles.h"
@@ -110,7 +111,9 @@ void PlaceAutosaveArrows() {
   const i32 textWidth = MeasureRichText(AutosaveText(kMeasuredMinutes), 0, font, -1, nullptr).width;
   const i32 width = skin->fixedWidth < 0 ? -skin->fixedWidth : skin->fixedWidth;
   const i32 height = 2 * width;
-  const i32 left = box->rect.left + textWidth + kArrowsGap;
+  // The box's text begins after its square, as wide as the box's skin.
+  const i32 square = box->skin != nullptr ? (box->skin->fixedWidth < 0 ? -box->skin->fixedWidth : box->skin->fixedWidth) : 0;
+  const i32 left = box->rect.left + square + textWidth + kArrowsGap;
   const i32 top = (box->rect.top + box->rect.bottom - height) / 2;
   auto* arrows = new CAutosaveArrows;  // the page holds it
   if (!arrows->Create(kArrowsStyle, UIRect{left, top, left + width, top + height}, openOptions.pages[kGeneralPage],
@@ -307,7 +310,9 @@ void SliderMoved(u32 id, i32 position) {
     }
   for (const auto& volume : kVolumeSliders)
     if (id == u32(volume.slider) && PageSlider(kSoundPage, volume.slider) != nullptr) {
+      if (GetSoundVolume(volume.category) == position) return;
       SetSoundVolume(volume.category, position);
+      WriteTraceLog("Options: volume %d at %d\n", volume.category, position);
       return;
     }
 }
@@ -372,14 +377,24 @@ CDialog* OpenOptionsDialog() {
   if (openOptions.block != nullptr) return nullptr;
   CRefPtr<CDialog> dialog;
   dialog.Attach(new CDialog);
-  if (dialog->LoadFromResource(kOptionsTemplate, nullptr) == 0) return nullptr;
+  if (dialog->LoadFromResource(kOptionsTemplate, nullptr) == 0) {
+    WriteTraceLog("Options dialog: no template %s\n", kOptionsTemplate);
+    return nullptr;
+  }
   openOptions = COpenOptions{};
   openOptions.block = std::make_unique<OptionsState>();
   FillOptionsState(*openOptions.block, 0);
   if (dialog->Run(&OptionsDialogProc, 0, 1, 0) != 1) {
+    WriteTraceLog("Options dialog: its pages cannot be made\n");
     openOptions = COpenOptions{};
     return nullptr;
   }
+  // Shown once, centred in what the interface's panels leave of the screen.
+  UIRect area{};
+  GetDialogArea(area);
+  dialog->SetPosition(area.left + (area.Width() - dialog->rect.Width()) / 2,
+                      area.top + (area.Height() - dialog->rect.Height()) / 2, -1);
+  dialog->Show(5);
   return dialog.Get();
 }
 
