@@ -152,7 +152,9 @@ const char* GameMenuResource() {
 }  // namespace
 
 void CGameInterface::BuildGameMenu() {
-  if (gameMenu == nullptr) gameMenu = LoadMenuResource(GameMenuResource());
+  // The editor's bar carries the editor's own menu.
+  if (gameMenu == nullptr && GetInterfaceMode() != kGameModeEditor && sessionState->GameMode() != kGameModeEditor)
+    gameMenu = LoadMenuResource(GameMenuResource());
 }
 
 void CGameInterface::ResetBannerExchange() {

@@ -213,6 +213,8 @@ i32 CreateInterfaceBar() {
       else if (!ToolbarTooltip(local, 1).IsEmpty()) SetBarTooltip(kBarMoneyField, ToolbarTooltip(local, 1));
     }
   }
+  // A loaded interface gets its menu here: the save holds none.
+  if (!(mask & kMaskNoMenuStrip) && local != nullptr) local->BuildGameMenu();
   if (!(mask & kMaskNoMenuStrip) && local != nullptr && local->GetGameMenu() != nullptr)
     ShowMenuStrip(local->GetGameMenu(), cursor);
   if (ViewFrame2Window) CUIManager::MoveAbove(bar.Get(), ViewFrame2Window.Get());

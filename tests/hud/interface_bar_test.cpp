@@ -322,12 +322,17 @@ TEST_F(InterfaceBarTest, TheInGameMenuOfTheGamesKindShowsAndItsSaveOpensTheSaveD
   }
   shell.tag = 0;
   network.controlled = false;
-  gameInterface->Initialize();
-  gameInterface->Initialize();  // a second build keeps the first menu
+  // As after a load, the interface has no menu until the bar is built; the editor's bar gets none.
+  ASSERT_EQ(gameInterface->GetGameMenu(), nullptr);
+  LoadSkins();
+  BuildWindows(kGameModeEditor);
+  EXPECT_EQ(gameInterface->GetGameMenu(), nullptr);
+  DestroyInterfaceWindows(0);
+  BuildWindows();
   CPopupMenu* menu = gameInterface->GetGameMenu();
   ASSERT_NE(menu, nullptr);
-  LoadSkins();
-  BuildWindows();
+  gameInterface->Initialize();
+  EXPECT_EQ(gameInterface->GetGameMenu(), menu) << "a second build keeps the first menu";
   ASSERT_TRUE(menu->GetItem(0)->menuState & kMenuOpen) << "shown as the bar's strip";
   menu->Notify(kMenuMessageCommand, 0x2002, 0);
   menu->Notify(kMenuMessageCommand, 0x2001, 0);
