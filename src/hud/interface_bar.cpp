@@ -279,6 +279,9 @@ bool HandleInterfaceBarCommand(i32 id) {
       break;
     case kBarWorldLabel:
       break;
+    case kCycleWorldCommand:
+      CycleViewWorld();
+      break;
     default: return false;
   }
   return true;
