@@ -177,6 +177,10 @@ TEST_F(InterfaceBarTest, TheBarsButtonsActWhenClicked) {
   click(kBarMapButton);
   EXPECT_FALSE(InterfaceState & kStateMiniMapShown);
   EXPECT_FALSE(checked(kBarMapButton));
+  // A second press shows it again: the state follows the flag, not a count of presses.
+  click(kBarMapButton);
+  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
+  EXPECT_TRUE(checked(kBarMapButton));
   EXPECT_EQ(gameInterface->pendingCommand, kNoPendingCommand);
   click(kBarAssemblyButton);
   EXPECT_EQ(gameInterface->pendingCommand, 294u) << "placing the assembly point";
