@@ -1,7 +1,8 @@
 // Listing 50 player profiles (goal: at most 300 ms), beside inflating the first 64 bytes of
 // each of their files alone, which is what the listing cannot do without, timed in the same
-// iterations; and the setup screen's map list over 200 missions (goal: at most 300 ms), beside
-// reading their 200 headers alone.
+// iterations; the setup screen's map list over 200 missions (goal: at most 300 ms), beside
+// reading their 200 headers alone; and the in-game load dialog over 200 saves (goal: at most
+// 300 ms), beside reading the 200 save headers alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,9 +13,16 @@
 #include "core/string_arrays.h"
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
+#include "app/save_game.h"
+#include "app/session_services.h"
+#include "frontend/player_profiles.h"
 #include "frontend/screens/player_profile_store.h"
+#include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/setup_maps.h"
 #include "platform/guid.h"
+#include "ui/resource_table.h"
+#include "ui/skin_set.h"
+#include "ui/ui_manager.h"
 #include "paired_runs.h"
 #include "support/profile_folders.h"
 
@@ -132,5 +140,62 @@ void ListTwoHundredMapsBesideTheirHeaders(benchmark::State& state) {
   state.counters["maps"] = double(listed);
 }
 BENCHMARK(ListTwoHundredMapsBesideTheirHeaders)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kSaves = 200;
+
+// Anna's skirmish folder with 200 saves of headers only, each as a save begins: the stream
+// header, the content tag, its description and its time.
+testing_support::ProfileFolders& SaveFolders() {
+  static testing_support::ProfileFolders* folders = [] {
+    auto* made = new testing_support::ProfileFolders;
+    RegisterSessionServices();
+    RegisterProgramResources();
+    SetUIScreenSize(640, 480);
+    for (int i = 0; i < kSaves; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "Players\\Anna\\Skirmish\\%06d.sav", i);
+      CVirtualFile file(name, kModeWrite);
+      u8 guid[16];
+      platform::NewGuid(guid);
+      file.WriteStreamHeader(guid, nullptr, kSaveContentTag, true);
+      WriteSaveHeader(file, CNarrowString(("Bridge " + std::to_string(i)).c_str()).ToWide());
+      file.Close();
+    }
+    made->Restart();
+    PlayerProfile().currentPlayerName = CWideString(u"Anna");
+    PlayerProfile().currentProfileFolder = CNarrowString("Players\\Anna\\");
+    return made;
+  }();
+  return *folders;
+}
+
+// The reference: each save's description and time read once, which the list must read of
+// every save.
+void LoadDialogOverTwoHundredSavesBesideTheirHeaders(benchmark::State& state) {
+  SaveFolders();
+  i32 listed = 0;
+  CPaired time;
+  time.Run(state,
+           [&] {
+             CSaveLoadDialog* dialog = OpenSaveLoadDialog(kLoadMode, -1);
+             if (dialog == nullptr) return;
+             listed = dialog->pages.empty() ? 0 : dialog->pages[0]->GetCount();
+             dialog->cancelled = 1;
+             dialog->EndDialog(-1);
+             dialog->Release();
+           },
+           [] {
+             for (int i = 0; i < kSaves; ++i) {
+               char name[64];
+               std::snprintf(name, sizeof name, "Players\\Anna\\Skirmish\\%06d.sav", i);
+               u8 saved[16];
+               CWideString description;
+               benchmark::DoNotOptimize(ReadSaveDescription(name, saved, description));
+             }
+           });
+  time.Report(state, "us_load_dialog_goal_300000", "us_headers_read");
+  state.counters["saves"] = double(listed);
+}
+BENCHMARK(LoadDialogOverTwoHundredSavesBesideTheirHeaders)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "hud/panel/rich_tooltips.h"
 #include "hud/view_mouse.h"
 #include "ui/dialog.h"
+#include "ui/popup_menu.h"
 #include "objects/generic.h"
 #include "objects/object_services.h"
 #include "objects/owned_object.h"
@@ -77,6 +78,7 @@ CGameInterface::CGameInterface() {
 }
 
 CGameInterface::~CGameInterface() {
+  if (gameMenu) gameMenu->Release();
   gameMenu = nullptr;
   if (cursorTooltip && cursorTooltip->IsOpen()) cursorTooltip->Close();
   tooltipObject.Release();
@@ -134,8 +136,25 @@ void CGameInterface::OnPlayerDestroyed(const CPlayer* gone) {
 
 void CGameInterface::Initialize() {
   RequestClockRedraw();
-  // The in-game menus come with the menu resources; GameMenu stays null until then.
+  BuildGameMenu();
   if (orderSession->IsSessionControlled()) ResetBannerExchange();
+}
+
+namespace {
+
+// A network game or a replayed session record gets the menu without saving and loading.
+const char* GameMenuResource() {
+  if (interfaceShell->IsCampaignTag13()) return "#8192";
+  if (interfaceShell->IsCampaignTag17()) return "#8195";
+  return orderSession->IsSessionControlled() ? "#8194" : "#8193";
+}
+
+}  // namespace
+
+void CGameInterface::BuildGameMenu() {
+  // The editor's bar carries the editor's own menu.
+  if (gameMenu == nullptr && GetInterfaceMode() != kGameModeEditor && sessionState->GameMode() != kGameModeEditor)
+    gameMenu = LoadMenuResource(GameMenuResource());
 }
 
 void CGameInterface::ResetBannerExchange() {
@@ -148,6 +167,7 @@ void CGameInterface::ResetBannerExchange() {
 
 void CGameInterface::AfterLoad() {
   placementCursor.RestoreMarks();
+  BuildGameMenu();
   clickFeedbackTime = ClickFeedbackClock() - 2500;
   for (CObjectRef<>& reference : commandPanelObjects) reference.Release();
   tooltipObject.Release();

@@ -71,6 +71,8 @@ class CGameInterface : public CPlayerInterface {
   void Initialize() override;
   // After every object of a save was read.
   virtual void AfterLoad();
+  // The in-game menu of the game's kind from the menu resources, unless there is one.
+  void BuildGameMenu();
   // Once per game tick on the logic thread.
   virtual void Tick(u32 tickFlags);
   // A world became active: attaches the slot's player in it when none is attached.
@@ -457,7 +459,7 @@ class CGameInterface : public CPlayerInterface {
   CRefPtr<CCursorTooltip> cursorTooltip;
   i32 repauseCountdown = -1;
   CDialog* openDialog = nullptr;  // counted window
-  CPopupMenu* gameMenu = nullptr;  // the menu's owner keeps it; the in-game menus are not built yet
+  CPopupMenu* gameMenu = nullptr;  // counted: the interface holds it from Initialize or AfterLoad on
   i32 shownMoney[2] = {-1, -1};
   i32 shownWind[2] = {i32(0x80000000), i32(0x80000000)};
   u8 shownClock[2] = {0xFF, 0xFF};

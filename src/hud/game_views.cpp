@@ -137,6 +137,18 @@ CGameView* GetGameView(i32 view) {
   return gameViews.views[view];
 }
 
+void CycleViewWorld() {
+  const CGameView* view = GetGameView(-1);
+  if (view == nullptr) return;
+  const i32 from = view->currentWorld;
+  for (i32 step = 1; step < kWorldCount; ++step) {
+    const i32 w = ((from < 0 ? 0 : from) + step) % kWorldCount;
+    if (!worlds[w] || !WorldAllowed(w)) continue;
+    if (w != from) SwitchViewToWorld(worlds[w], gameViews.current, 0);
+    return;
+  }
+}
+
 i32 SelectGameView(i32 view) {
   if (!CCamera::SelectView(view)) return 0;
   gameViews.current = view;

@@ -48,6 +48,9 @@ i32 SelectGameView(i32 view);
 // 1 when the view shows level (done, or already shown unless force), 0 when the world switch
 // mask forbids it or the view has no camera there. view -1 is the current view.
 i32 SwitchViewToWorld(CLevel* level, i32 view, i32 force);
+// The current view moves on to the next world after its own, in slot order and round, that
+// exists and the switch mask allows; with none, nothing changes.
+void CycleViewWorld();
 // Views 0..2 exchange what they show; nothing for an index outside them.
 void SwapViewWorlds(i32 a, i32 b);
 // 1 hides every view and remembers the current one; 0 shows them again and selects it.

@@ -76,12 +76,19 @@ class CBarCursor {
   i32 gap_ = 0, left_ = 0, right_ = 0;
 };
 
+// The strip's choice is the bar's menu command, as though the bar's own menu had sent it.
+i32 MenuStripProc(CPopupMenu*, u32 message, u32 wParam, u32) {
+  if (message != kMenuMessageCommand || !InterfaceBarWindow) return 1;
+  CRefPtr<CDialog> bar = InterfaceBarWindow;
+  bar->SendMessage(kMenuMessageCommand, wParam, 0);
+  return 1;
+}
+
 // Shows the interface's menu in the space the right cursor leaves, laid out leftwards (and up
 // from the bar's bottom edge when the bar lies at the bottom); the cursor moves past the items.
 void ShowMenuStrip(CPopupMenu* menu, CBarCursor& cursor) {
   const u32 flags = (InterfaceState & kStateBarAtBottom) ? kShowLeftwards | kShowUpwards : kShowLeftwards;
-  // The in-game menu's commands have no handler yet: the strip reports to no procedure.
-  if (!menu->Show(cursor.RightSpace(), nullptr, flags, 0)) return;
+  if (!menu->Show(cursor.RightSpace(), &MenuStripProc, flags, 0)) return;
   menu->AddRef();
   barMenuStrip = menu;
   i32 left = cursor.RightSpace().right;
@@ -206,6 +213,8 @@ i32 CreateInterfaceBar() {
       else if (!ToolbarTooltip(local, 1).IsEmpty()) SetBarTooltip(kBarMoneyField, ToolbarTooltip(local, 1));
     }
   }
+  // A loaded interface gets its menu here: the save holds none.
+  if (!(mask & kMaskNoMenuStrip) && local != nullptr) local->BuildGameMenu();
   if (!(mask & kMaskNoMenuStrip) && local != nullptr && local->GetGameMenu() != nullptr)
     ShowMenuStrip(local->GetGameMenu(), cursor);
   if (ViewFrame2Window) CUIManager::MoveAbove(bar.Get(), ViewFrame2Window.Get());
@@ -269,6 +278,9 @@ bool HandleInterfaceBarCommand(i32 id) {
       ShowBriefing(0);
       break;
     case kBarWorldLabel:
+      break;
+    case kCycleWorldCommand:
+      CycleViewWorld();
       break;
     default: return false;
   }

@@ -15,6 +15,7 @@ class CDialog;
 enum InterfaceBarControl : i32 {
   kBarMapButton = 8448,
   kBarPanelButton = 8449,
+  kCycleWorldCommand = 8451,  // no button: the current view moves on to the next world
   kBarWorldLabel = 8452,
   kBarModeSwitch = 8456,
   kBarAllianceButton = 8457,

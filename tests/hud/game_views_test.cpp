@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
@@ -182,6 +184,33 @@ TEST_F(GameViewsTest, SwitchingObeysTheMaskAndSwappingTwiceRestores) {
   session.mask = 0x5;
   RemoveWorldFromViews(worlds[1]);
   EXPECT_EQ(Shown(1), 0);
+}
+
+// The current view cycles through the worlds the mask allows, round from the last; with no
+// other world allowed nothing happens.
+TEST_F(GameViewsTest, CyclingMovesTheCurrentViewToTheNextAllowedWorld) {
+  MakeWorlds({0, 1, 3});
+  Build();
+  const struct {
+    u32 mask;
+    std::vector<i32> shown;
+  } cases[] = {
+      {15, {1, 3, 0, 1}},
+      {0x9, {3, 0, 3}},  // world 1 is not allowed
+      {0x1, {0, 0}},     // only the shown world: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mask);
+    session.mask = 15;
+    ASSERT_EQ(SwitchViewToWorld(worlds[0], 0, 1), 1);
+    session.mask = c.mask;
+    std::vector<i32> shown;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      CycleViewWorld();
+      shown.push_back(Shown(0));
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 TEST_F(GameViewsTest, HidingTwiceThenShowingOnceRestoresTheFirstCurrentView) {

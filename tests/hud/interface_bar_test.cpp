@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/translation.h"
+#include "frontend/front_end_state.h"
+#include "hud/order_packets.h"
 #include "hud/interface_settings.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/shortcuts.h"
 #include "ui/button.h"
 #include "ui/popup_menu.h"
+#include "ui/resource_table.h"
 #include "ui/text_element.h"
 
 namespace {
@@ -174,6 +177,10 @@ TEST_F(InterfaceBarTest, TheBarsButtonsActWhenClicked) {
   click(kBarMapButton);
   EXPECT_FALSE(InterfaceState & kStateMiniMapShown);
   EXPECT_FALSE(checked(kBarMapButton));
+  // A second press shows it again: the state follows the flag, not a count of presses.
+  click(kBarMapButton);
+  EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
+  EXPECT_TRUE(checked(kBarMapButton));
   EXPECT_EQ(gameInterface->pendingCommand, kNoPendingCommand);
   click(kBarAssemblyButton);
   EXPECT_EQ(gameInterface->pendingCommand, 294u) << "placing the assembly point";
@@ -263,6 +270,77 @@ TEST_F(InterfaceBarTest, TheInterfacesMenuShowsAsAStripAtTheRight) {
     else EXPECT_EQ(second->rect.top, 0);
   }
   gameInterface->gameMenu = nullptr;
+}
+
+// The game's kind picks the menu: both campaign kinds have the goals, a skirmish not, a network
+// game only Options and End. The strip's choice reaches the bar's procedure, so Save and Load
+// open their dialog through the interface.
+TEST_F(InterfaceBarTest, TheInGameMenuOfTheGamesKindShowsAndItsSaveOpensTheSaveDialog) {
+  struct TShell : IInterfaceShell {
+    bool IsCampaignTag13() override { return tag == 13; }
+    bool IsCampaignTag17() override { return tag == 17; }
+    i32 tag = 0;
+  } shell;
+  struct TSession : IOrderSession {
+    bool IsSessionControlled() override { return controlled; }
+    bool controlled = false;
+  } network;
+  struct TScreens : IFrontEndScreens {
+    CDialog* CreateSaveLoadDialog(i32 mode, i32, CDialog*) override {
+      modes.push_back(mode);
+      return nullptr;
+    }
+    std::vector<i32> modes;
+  } screens;
+  ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
+  ScopedService<IOrderSession> networkSlot{orderSession, network};
+  ScopedService<IFrontEndScreens> screensSlot{frontEndScreens, screens};
+  RegisterProgramResources();
+  auto items = [](const CPopupMenu* menu) {
+    std::vector<u32> ids;
+    const auto* main = menu != nullptr ? dynamic_cast<const CPopupMenu*>(menu->GetItem(0)) : nullptr;
+    if (main == nullptr) return ids;
+    EXPECT_EQ(Narrow(main->text), "translateMenuGameMain");
+    for (i32 i = 0; i < main->GetItemCount(); ++i)
+      if (!(main->GetItem(i)->menuState & kMenuSeparator)) ids.push_back(main->GetItem(i)->commandId);
+    return ids;
+  };
+  const std::vector<u32> campaign{0x2001, 0x2002, 0x2004, 0x2008, 0x2009, 0x200A};
+  const struct {
+    i32 tag;
+    bool controlled;
+    std::vector<u32> ids;
+  } cases[] = {
+      {13, false, campaign},
+      {17, false, campaign},
+      {0, false, {0x2001, 0x2002, 0x2004, 0x2009, 0x200A}},
+      {0, true, {0x2009, 0x200A}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tag << " " << c.controlled);
+    shell.tag = c.tag;
+    network.controlled = c.controlled;
+    auto fresh = std::make_unique<CGameInterface>();
+    fresh->Initialize();
+    EXPECT_EQ(items(fresh->GetGameMenu()), c.ids);
+  }
+  shell.tag = 0;
+  network.controlled = false;
+  // As after a load, the interface has no menu until the bar is built; the editor's bar gets none.
+  ASSERT_EQ(gameInterface->GetGameMenu(), nullptr);
+  LoadSkins();
+  BuildWindows(kGameModeEditor);
+  EXPECT_EQ(gameInterface->GetGameMenu(), nullptr);
+  DestroyInterfaceWindows(0);
+  BuildWindows();
+  CPopupMenu* menu = gameInterface->GetGameMenu();
+  ASSERT_NE(menu, nullptr);
+  gameInterface->Initialize();
+  EXPECT_EQ(gameInterface->GetGameMenu(), menu) << "a second build keeps the first menu";
+  ASSERT_TRUE(menu->GetItem(0)->menuState & kMenuOpen) << "shown as the bar's strip";
+  menu->Notify(kMenuMessageCommand, 0x2002, 0);
+  menu->Notify(kMenuMessageCommand, 0x2001, 0);
+  EXPECT_EQ(screens.modes, (std::vector<i32>{0, 1}));
 }
 
 }  // namespace

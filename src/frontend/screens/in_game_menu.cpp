@@ -4,10 +4,12 @@
 #include "core/translation.h"
 #include "frontend/screens/front_end_boxes.h"
 #include "frontend/screens/front_end_game.h"
+#include "frontend/screens/options_dialog.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
+#include "hud/briefing_dialog.h"
 #include "hud/game_interface.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
@@ -54,5 +56,11 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
                    nullptr, 0);
     return 1;
   }
+  if (message == kMenuCommandMessage && id == kMenuOptionsCommand) {
+    OpenOptionsDialog();
+    return 1;
+  }
+  // The goals are the briefing's first page; the interface's own handler still sees the command.
+  if (message == kMenuCommandMessage && id == kMenuGoalsCommand) ShowBriefing(0);
   return 0;
 }

@@ -8,6 +8,8 @@
 class CDialog;
 
 inline constexpr u32 kMenuCommandMessage = 0x111;
+inline constexpr u32 kMenuGoalsCommand = 0x2008;
+inline constexpr u32 kMenuOptionsCommand = 0x2009;
 inline constexpr u32 kMenuEndCommand = 0x200A;
 
 // The pending end-of-game request: 6 Yes (or a forced end), 1 OK of a mission-result message,

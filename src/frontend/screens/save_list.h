@@ -15,6 +15,7 @@ class CListBox;
 
 // Index i of each list describes one save.
 struct CSaveList {
+  i32 category = 0;  // the save category whose folder the saves came from
   CNarrowStringArray fileNames;  // as the search found them, with their folder
   CWideStringArray descriptions;
   CGrowArray<i32> numbers;  // -1 for a name that is no number

@@ -24,10 +24,10 @@ class CFrontEndScreenService : public IFrontEndScreens {
   i32 InGameMenuProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) override {
     return ::InGameMenuProc(dialog, message, wParam, lParam);
   }
-  // The in-game dialogs; the front end's own load screens are not built yet and open nothing.
+  // The in-game dialogs, and the front end's load screens over their own background.
   CDialog* CreateSaveLoadDialog(i32 mode, i32 returnCode, CDialog* background) override {
     (void)background;
-    if (returnCode != -1) return nullptr;
+    if (returnCode != -1) return OpenLoadScreen(returnCode);
     return OpenSaveLoadDialog(mode == 0 ? kSaveMode : kLoadMode, -1);
   }
   CDialog* PlayCutscene(const char* videoName, const char* backgroundName, i32 keepBackground, i32 addToWatched,

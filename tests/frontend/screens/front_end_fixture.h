@@ -178,6 +178,24 @@ class FrontEndTest : public testing::Test {
     BuildRaceTable();
   }
 
+  // The fixture's skins with a tab control (8) naming its header skin (20) and a tab page.
+  void UseTabSkins() {
+    data_writers::SkinSetParts set;
+    set.textures = {"Frame"};
+    set.fonts.push_back(data_writers::FontRecordParts{"Arial"});
+    for (i32 number : {0, 2, 3, 6, 8, 9, 10, 15, 20, 21, 22, 47, 54, 58}) {
+      data_writers::SkinParts skin;
+      skin.number = u16(number);
+      skin.flags = number == 3 ? 2 : 0;
+      for (i16 part : {0, 1, 4, 8, 12})
+        skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, 4, 24, 24, {0u, u32(-1)}));
+      if (number == 8) skin.parts[0] = data_writers::FramedPart(0, 0, 0, 0, 4, 24, 24, {0u, u32(-1), 0x00020001u, 20u});
+      set.skins.push_back(skin);
+    }
+    PutFile("Interface\\Skins.dat", data_writers::WriteSkinSetBody(set), data_writers::SkinSetTag(set.version));
+    ForgetInterfaceScheme();
+    EXPECT_EQ(UseInterfaceScheme("Demo"), 1);
+  }
   // A file of the data folder, known to the file system at once.
   void PutFile(const std::string& name, const fixture::Bytes& content, u32 tag = 0) {
     fixture::HeaderParts header;

@@ -21,6 +21,12 @@
 #include "ui/edit.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
+#include "gamedata/record_values.h"
+#include "ui/tab_control.h"
+#include "core/memory_stream.h"
+#include "core/translation.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
 #include "ui/ui_manager.h"
 
 namespace save_load_dialog_test {
@@ -203,6 +209,30 @@ TEST_F(SaveLoadDialogTest, ASelectedRowGivesItsDescriptionAndAsksToOverwriteThat
   EXPECT_FALSE(dialog->IsOpen());
 }
 
+// A long description is wrapped at blanks to 320 pixels of the 640-wide screen in the
+// questions; the list keeps it on one line.
+TEST_F(SaveLoadDialogTest, TheQuestionsWrapALongDescription) {
+  testing_support::OwnedBuffer buffer(testing_support::LanguageFile({{"translateSaveLoadDeleteMessage", u"Delete %s?"}}));
+  CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  std::u16string longName;
+  for (int i = 0; i < 12; ++i) longName += u"Bridgehead ";
+  longName.pop_back();
+  MakeSaves({{"000001", longName, 5}});
+  CSaveLoadDialog* dialog = Open(kLoadMode, -1);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
+  const std::u16string text = BoxText();
+  ClearTranslationTable();
+  EXPECT_EQ(Row(dialog, 0), longName);
+  ASSERT_EQ(text.substr(0, 7), u"Delete ");
+  EXPECT_NE(text.find(u'\n'), std::u16string::npos) << "wrapped";
+  std::u16string joined = text;
+  for (char16_t& c : joined)
+    if (c == u'\n') c = u' ';
+  EXPECT_EQ(joined, u"Delete " + longName + u"?") << "broken at blanks only";
+}
+
 TEST_F(SaveLoadDialogTest, OverwriteAnsweredNoWritesNothingAndStays) {
   MakeSaves({{"000000", u"Zero", 1}});
   CSaveLoadDialog* dialog = Open(kSaveMode, -1);
@@ -226,7 +256,7 @@ TEST_F(SaveLoadDialogTest, DeletingTheSaveInTheEditRestoresTheProposal) {
   EXPECT_EQ(saveGame.deleted, (std::vector<std::string>{"Players\\Anna\\Skirmish\\000001.sav"}));
   EXPECT_EQ(EditText(dialog), u"DemoLand 0:05:12");
   ASSERT_EQ(List(dialog)->GetCount(), 1);
-  EXPECT_EQ(dialog->page.GetCount(), 1);
+  EXPECT_EQ(dialog->pages[0]->GetCount(), 1);
   EXPECT_EQ(Row(dialog, 0), u"Zero");
   EXPECT_TRUE(dialog->IsOpen());
 }
@@ -412,6 +442,145 @@ TEST_F(SaveLoadDialogTest, TheDialogResumesOnlyAPauseItMade) {
     const std::vector<bool> expected = pausedBefore ? std::vector<bool>() : std::vector<bool>({true, false});
     EXPECT_EQ(pausing.calls, expected);
   }
+}
+
+}  // namespace save_load_dialog_test
+
+namespace save_load_dialog_test {
+
+class TFrontEndSession : public ISessionState {
+ public:
+  i32 GameMode() override { return kGameModeFrontEnd; }
+};
+
+// The front end's load screens: North and South have campaign saves, East has none; Anna's
+// saves lie in the folders of their categories.
+class LoadScreenTest : public SaveLoadDialogTest {
+ protected:
+  LoadScreenTest() {
+    UseTabSkins();
+    for (const auto& [race, name, flags] : {std::tuple{1u, "North", 2u}, {2u, "South", 2u}, {3u, "East", 0u}}) {
+      screens_test::AddRace(race, name, nullptr);
+      CRecordEntry& record = GetMutableRecordGroups()[GetMutableRecordGroups().GetSize() - 1].records[0];
+      record.SetValue(kValueRaceFlags, flags);
+    }
+    BuildRaceTable();
+    PlayerProfile().currentPlayerName = CWideString(u"Anna");
+    PlayerProfile().currentProfileFolder = CNarrowString("Players\\Anna\\");
+  }
+  // stem, folder, minute: each stem once over every folder.
+  void MakeSavesIn(const std::vector<std::tuple<std::string, std::string, int>>& saves) {
+    for (const auto& [stem, folder, minute] : saves) {
+      const std::string host = folders.out.HostOf("Players/Anna/" + folder);
+      ASSERT_EQ(std::system(("mkdir -p '" + host + "'").c_str()), 0);
+      std::ofstream(host + "/" + stem + ".sav") << "x";
+      FileSystem().AddFile(folders.out.Game().c_str(), ("Players\\Anna\\" + folder + "\\" + stem + ".sav").c_str());
+      saveGame.headers[stem] = {std::u16string(stem.begin(), stem.end()), minute};
+    }
+  }
+  CSaveLoadDialog* OpenScreen(i32 returnCode) {
+    CSaveLoadDialog* dialog = OpenLoadScreen(returnCode);
+    if (dialog != nullptr) opened.emplace_back().Attach(dialog);
+    return dialog;
+  }
+  static CTabControl* Tabs(CDialog* d) { return dynamic_cast<CTabControl*>(d->GetItem(kSaveLoadTabs)); }
+  static CListBox* TabList(CDialog* d, i32 tab) {
+    return dynamic_cast<CListBox*>(Tabs(d)->GetPage(tab)->GetItem(kSaveLoadList));
+  }
+
+  TFrontEndSession frontEnd;
+  testing_support::ScopedService<ISessionState> sessionSlot{sessionState, frontEnd};
+};
+
+TEST_F(LoadScreenTest, TheMainMenusScreenHasATabPerRaceWithCampaignSavesAndOpensOnTheNewest) {
+  const struct {
+    std::vector<std::tuple<std::string, std::string, int>> saves;
+    i32 tab;
+  } cases[] = {
+      {{}, 0},
+      {{{"000001", "North", 5}, {"000002", "South", 9}, {"000003", "Skirmish", 7}}, 1},
+      {{{"000001", "North", 9}, {"000002", "South", 9}}, 0},  // a tie goes to the earlier tab
+      {{{"000001", "North", 9}, {"000003", "Skirmish", 9}}, 0},
+      {{{"000001", "North", 9}, {"000003", "Skirmish", 10}}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    std::system(("rm -rf '" + folders.out.HostOf("Players/Anna") + "'").c_str());
+    for (const std::string folder : {"North", "South", "Skirmish"})
+      for (const std::string stem : {"000001", "000002", "000003"})
+        FileSystem().RemoveEntry(("Players\\Anna\\" + folder + "\\" + stem + ".sav").c_str());
+    saveGame.headers.clear();
+    MakeSavesIn(c.saves);
+    CSaveLoadDialog* dialog = OpenScreen(1);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mode, kLoadTabsMode);
+    ASSERT_NE(Tabs(dialog), nullptr);
+    ASSERT_EQ(Tabs(dialog)->GetTabCount(), 3);
+    EXPECT_EQ(Tabs(dialog)->GetHeader(2)->caption, CWideString(u"translateLoadTabSkirmish"));
+    EXPECT_EQ(Tabs(dialog)->GetCurSel(), c.tab);
+    ASSERT_EQ(dialog->pages.size(), 3u);
+    EXPECT_EQ(dialog->pages[1]->category, 2);
+    dialog->SendMessage(kDialogCommand, kSaveLoadCancel, 0);
+  }
+}
+
+TEST_F(LoadScreenTest, ALoadFromTheTabsStoresTheScreenAfterTheGame) {
+  MakeSavesIn({{"000001", "North", 5}, {"000002", "South", 9}, {"000003", "Skirmish", 7}});
+  const struct {
+    i32 tab;
+    std::string loaded;
+    u32 code;
+  } cases[] = {
+      {1, "Players\\Anna\\South\\000002.sav", 0x0212},
+      {2, "Players\\Anna\\Skirmish\\000003.sav", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    saveGame.loaded.clear();
+    frontEndState.store(0x070001);
+    CSaveLoadDialog* dialog = OpenScreen(1);
+    ASSERT_NE(dialog, nullptr);
+    CRefPtr<CDialog> background = dialog->owner;
+    ASSERT_TRUE(background && background->IsOpen());
+    Tabs(dialog)->SetCurSel(c.tab);
+    dialog->SendMessage(kDialogCommand, kSaveLoadLoad, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(saveGame.loaded, (std::vector<std::string>{c.loaded}));
+    EXPECT_EQ(frontEndState.load(), 0x070000u | c.code) << "bits 16-23 kept";
+    EXPECT_FALSE(background->IsOpen()) << "the background went with the dialog";
+  }
+}
+
+TEST_F(LoadScreenTest, BackReturnsToTheScreenThatOpenedTheLoadScreen) {
+  MakeSavesIn({{"000003", "Skirmish", 7}});
+  // The skirmish setup (3) goes on to the main menu itself here, without maps to list.
+  for (const i32 returnCode : {1, 0xFF06}) {
+    SCOPED_TRACE(returnCode);
+    frontEndState.store(0);
+    CSaveLoadDialog* dialog = OpenScreen(returnCode);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Tabs(dialog) != nullptr, returnCode == 1);
+    dialog->SendMessage(kDialogCommand, kSaveLoadCancel, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_TRUE(saveGame.loaded.empty());
+    EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(returnCode));
+    DestroyInterfaceWindows(0);
+  }
+}
+
+TEST_F(LoadScreenTest, ASetupScreensListDeletesAfterTheQuestion) {
+  MakeSavesIn({{"000001", "Skirmish", 5}, {"000002", "Skirmish", 9}});
+  frontEndState.store(0x0010);  // the skirmish setup's load screen
+  CSaveLoadDialog* dialog = OpenScreen(3);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(List(dialog)->GetCount(), 2);
+  EXPECT_EQ(List(dialog)->GetCurSel(), 1);
+  dialog->SendMessage(kDialogCommand, kSaveLoadDelete, 0);
+  EXPECT_EQ(BoxText(), u"translateSaveLoadDeleteMessage");
+  Answer(dialog, kBoxYes);
+  EXPECT_EQ(saveGame.deleted, (std::vector<std::string>{"Players\\Anna\\Skirmish\\000002.sav"}));
+  EXPECT_EQ(List(dialog)->GetCount(), 1);
+  EXPECT_TRUE(dialog->IsOpen());
 }
 
 }  // namespace save_load_dialog_test

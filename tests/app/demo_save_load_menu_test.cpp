@@ -1,0 +1,51 @@
+// Saving, loading and ending the demo duel through the bar's Game menu as a person does: Save
+// proposes the play-time title and Enter writes the first numbered save, which the message log
+// reports; Load lists it with the quick save and the autosave and loads it; End asks, and Yes
+// returns to the front end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+
+namespace {
+
+class DemoSaveLoadMenuTest : public testing_support::DemoFramesTest {};
+
+TEST_F(DemoSaveLoadMenuTest, SaveLoadAndEndFromTheGameMenu) {
+  const std::vector<testing_support::RgbImage> frames =
+      Frames(testing_support::DuelWithPointer(
+                 "", 0,
+                 {"1 SaveGame Skirmish\\020000.sav Quick", "1 SaveGame Skirmish\\099999.sav Autosave",
+                  "2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 648", "6 PointerClick 0",
+                  "9 KeyPress 13", "10 KeyRelease 13", "13 PointerMove 784, 749", "14 PointerClick 0",
+                  "16 PointerMove 754, 622", "17 PointerClick 0", "21 PointerMove 346, 442", "22 PointerClick 0"},
+                 68, "640\nCaptureHeight 480"),
+             {8, 12, 20, 66});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_menu_save.png", frames[0]));
+  EXPECT_TRUE(Matches("demo_menu_saved.png", frames[1]));
+  EXPECT_TRUE(Matches("demo_menu_load.png", frames[2])) << trace;
+  EXPECT_TRUE(Matches("demo_menu_loaded.png", frames[3]));
+
+}
+
+TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
+  const std::vector<testing_support::RgbImage> frames =
+      Frames(testing_support::DuelWithPointer("", 0,
+                                              {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
+                                               "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0"},
+                                              18, "640\nCaptureHeight 480"),
+             {9});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_menu_end.png", frames[0]));
+  // Yes: the game is torn down and the front end comes back.
+  const size_t yes = trace.find("PointerMove(\"453, 408\") -> 1");
+  ASSERT_NE(yes, std::string::npos) << trace;
+  EXPECT_NE(trace.find("Front-end screen", yes), std::string::npos) << trace;
+}
+
+}  // namespace
