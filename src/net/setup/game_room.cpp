@@ -15,6 +15,7 @@
 #include "net/setup/room_slot_requests.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_snapshot.h"
+#include "net/setup/settings_change.h"
 #include "net/setup/start_random.h"
 
 namespace {
@@ -97,6 +98,11 @@ CNetResult OnGameStartMessage(CNetSession& net, u32 sender, const u8* message, u
   return result;
 }
 
+CNetResult OnSettingsChangeMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  return ApplySettingsChange(*net.room, net, sender, message, size);
+}
+
 struct CRoomHandlerEntry {
   u32 subKind = 0;
   RoomMessageHandler handler = nullptr;
@@ -108,6 +114,7 @@ constexpr CRoomHandlerEntry kRoomHandlers[] = {
     {kRoomSnapshot, &OnRoomSnapshotMessage},
     {kRoomHello, &OnHelloMessage},
     {kRoomReady, &OnReadyMessage},
+    {kRoomSettingsChange, &OnSettingsChangeMessage},
 };
 
 }  // namespace

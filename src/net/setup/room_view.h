@@ -16,6 +16,8 @@ class IRoomView {
   virtual void DisableSlot(u32 index) { (void)index; }
   // The room opened: the rows take the current page's controls, the ready marks are made.
   virtual void BindSlotControls() {}
+  // The room's choices (game type, map, options, random positions) as they stand now.
+  virtual void ShowChoices() {}
   // 1, or 0 when a mark cannot be made.
   virtual i32 ReplaceReadyMarks() { return 1; }
   // The setup page ends with that code (a failed start: kProviderPageEnding); the screens add
