@@ -7,6 +7,7 @@
 #include "core/string_arrays.h"
 #include "gamedata/game_setup.h"
 #include "net/setup/game_setup_fill.h"
+#include "net/setup/room_game_type.h"
 #include "platform/types.h"
 
 class CScriptCode;
@@ -35,9 +36,3 @@ i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race);
 // made.
 CScriptInstance* LoadGameType(const CFileId& id, CScriptCode** code);
 
-// Functions 4 to 7 that have code and a current choice: the options, in that order.
-struct CGameTypeOptions {
-  u32 functions[4] = {};
-  i32 count = 0;
-};
-CGameTypeOptions FindGameTypeOptions(CScriptInstance* gameType);

@@ -17,7 +17,6 @@ constexpr u32 kChangeMapAt = 24;
 constexpr u32 kChangeRandomAt = 40;
 constexpr u32 kChangeOptionsAt = 41;
 static_assert(kChangeOptionsAt + 4 * kChangeOptionSlots == kSettingsChangeSize);
-constexpr u32 kFirstOptionFunction = 4;
 
 void ShowAll(CGameRoom& room) {
   for (u32 i = 0; i < kRoomSlotTotal; ++i) room.slots.Show(i, room.View());
@@ -96,7 +95,7 @@ CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, co
     for (u32 i = 0; i < kChangeAppliedOptions; ++i) {
       if (!(change.bits & (1u << (kChangeOptionShift + i)))) continue;
       choices.options[i] = u8(change.options[i]);
-      choices.gameTypeInstance->CallFunction1(kFirstOptionFunction + i, change.options[i]);
+      choices.gameTypeInstance->CallFunction1(kFirstGameTypeOption + i, change.options[i]);
     }
   if (change.bits & kChangeRandomPositions) choices.randomPositions = change.randomPositions;
   RefreshRoomSlots(room, net);
