@@ -103,6 +103,11 @@ CNetResult OnSettingsChangeMessage(CNetSession& net, u32 sender, const u8* messa
   return ApplySettingsChange(*net.room, net, sender, message, size);
 }
 
+CNetResult OnCountdownMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  return TakeCountdownStep(*net.room, net, sender, message, size);
+}
+
 struct CRoomHandlerEntry {
   u32 subKind = 0;
   RoomMessageHandler handler = nullptr;
@@ -115,6 +120,7 @@ constexpr CRoomHandlerEntry kRoomHandlers[] = {
     {kRoomHello, &OnHelloMessage},
     {kRoomReady, &OnReadyMessage},
     {kRoomSettingsChange, &OnSettingsChangeMessage},
+    {kRoomCountdown, &OnCountdownMessage},
 };
 
 }  // namespace
@@ -138,9 +144,15 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
 
 void CloseRoom(CNetSession& net) {
   if (!net.room) return;
+  StopCountdown(*net.room, net);
   for (const CRoomHandlerEntry& entry : kRoomHandlers) UnregisterRoomMessageHandler(RoomHeaderWord(entry.subKind), net);
   net.room->session = nullptr;
   net.room = nullptr;
+}
+
+bool IsFromHost(u32 sender, const CNetSession& net) {
+  return sender < kNetMaxPlayers && (net.netPlayerTable[sender].state & kNetPlayerPresent) &&
+         net.netPlayerTable[sender].id == net.netHostPlayerId;
 }
 
 bool SendToHost(const u8* data, u32 size, CNetSession& net) {

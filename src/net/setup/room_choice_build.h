@@ -3,19 +3,16 @@
 // settings change with the first choices or those remembered from the last game.
 #pragma once
 
-#include "gamedata/mission_file.h"
 #include "net/setup/room_choices.h"
+#include "net/setup/room_map.h"
 #include "net/setup/settings_change.h"
 #include "platform/types.h"
-
-// What reads a mission's level information; ReadLevelInfo outside tests.
-using RoomLevelReader = i32 (*)(const u8 missionId[16], CLevelListEntry& entry, u32 request);
 
 // Fills the lists (the host's sorted), selects nothing and, on the host, runs the first game
 // type; opening is the change the host sends. 0 when no game type is found, or on the host
 // no map; 1 otherwise.
 i32 BuildRoomChoices(CRoomChoices& choices, bool hosting, CSettingsChange& opening,
-                     RoomLevelReader reader = ReadLevelInfo);
+                     RoomLevelReader reader = GetRoomLevelReader());
 
 // The display of a user game type: the translated format with the title in place of its "%s"
 // (a language file's text is never used as a printf format).

@@ -67,9 +67,7 @@ bool SendSettingsChange(const CSettingsChange& change, CNetSession& net) {
 CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, const u8* data, u32 size) {
   CSettingsChange change;
   if (const CNetResult read = ReadSettingsChange(data, size, change); read != CNetResult::kOk) return read;
-  if (sender >= kNetMaxPlayers || !(net.netPlayerTable[sender].state & kNetPlayerPresent) ||
-      net.netPlayerTable[sender].id != net.netHostPlayerId)
-    return CNetResult::kNotFromHost;
+  if (!IsFromHost(sender, net)) return CNetResult::kNotFromHost;
   const bool hosting = net.HasFlags(NET_HOSTING);
   CRoomChoices& choices = room.choices;
   room.slots.readyMask = 0;
