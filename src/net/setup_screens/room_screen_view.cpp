@@ -7,10 +7,15 @@
 #include "net/net_session.h"
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
+#include "net/setup/network_game_start.h"
+#include "net/setup/setup_state.h"
+#include "net/setup/start_countdown.h"
 #include "net/setup/room_slot_requests.h"
 #include "net/setup_screens/room_screens.h"
 #include "net/setup_screens/setup_pages.h"
+#include "render/render_engine.h"
 #include "ui/button.h"
+#include "ui/interface_sounds.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
 
@@ -34,6 +39,31 @@ CWideString ComputerName(const CGameRoom& room, i32 choiceRow) {
 
 CWideString SessionName(const CNetSession& net, i32 sessionSlot) {
   return sessionSlot >= 0 && u32(sessionSlot) < kNetMaxPlayers ? net.netPlayerTable[sessionSlot].name : CWideString();
+}
+
+// The entry the room chose, or null: none chosen or not listed here.
+const CRoomChoiceEntry* Chosen(const CRoomChoiceList& list, const CInt4& guid) {
+  const i32 at = FindRoomChoice(list, guid);
+  return at >= 0 ? &list[size_t(at)] : nullptr;
+}
+
+void FillRows(u32 id, const CRoomChoiceList& list) {
+  CListBox* rows = dynamic_cast<CListBox*>(SetupPageItem(i32(id)));
+  if (CComboBox* combo = dynamic_cast<CComboBox*>(SetupPageItem(i32(id)))) rows = combo->GetList();
+  if (rows == nullptr) return;
+  rows->ResetContent();
+  for (const CRoomChoiceEntry& entry : list) rows->AddString(entry.display, 0);
+}
+
+// The host's row of the choice, or the joiner's text of it ("downloading" until it is known).
+void ShowChoice(u32 id, const CRoomChoiceList& list, const CInt4& guid, bool hosting) {
+  const i32 at = FindRoomChoice(list, guid);
+  if (hosting) {
+    if (CComboBox* combo = dynamic_cast<CComboBox*>(SetupPageItem(i32(id)))) combo->SetCurSel(at);
+    if (CListBox* rows = dynamic_cast<CListBox*>(SetupPageItem(i32(id)))) rows->SetCurSel(at);
+    return;
+  }
+  if (CControl* text = PageControl(id)) text->SetText(at >= 0 ? list[size_t(at)].display : Translate("translateDownoading"));
 }
 
 }  // namespace
@@ -127,3 +157,38 @@ void CRoomScreenView::DisableSlot(u32 index) {
 }
 
 void CRoomScreenView::EndSetupPage(u32 code) { ShowSetupScreen(code & 0xFF); }
+
+void CRoomScreenView::FillChoiceLists() {
+  FillRows(kRoomGameTypeChoice, room_.choices.gameTypes);
+  FillRows(kRoomMapChoice, room_.choices.maps);
+}
+
+void CRoomScreenView::ShowChoices() {
+  const CRoomChoices& choices = room_.choices;
+  const bool hosting = GetSetupStep() == kSetupHostRoom;
+  ShowChoice(kRoomGameTypeChoice, choices.gameTypes, choices.selectedGameType, hosting);
+  ShowChoice(kRoomMapChoice, choices.maps, choices.selectedMap, hosting);
+  if (CButton* random = dynamic_cast<CButton*>(PageControl(kRoomRandomPositions))) random->SetCheck(choices.randomPositions ? 1 : 0);
+  // Every change clears the ready states: the joiner's own box follows.
+  if (CButton* ready = dynamic_cast<CButton*>(PageControl(kRoomReadyButton)); ready && room_.slots.readyMask == 0)
+    ready->SetCheck(0);
+  const CRoomChoiceEntry* map = Chosen(choices.maps, choices.selectedMap);
+  if (hosting && map && room_.session && !(SetupState & (kSetupLobbyGame | kSetupCountdown)))
+    PublishSessionTitle(kSessionOpenMark, map->display, *room_.session);
+}
+
+void CRoomScreenView::ShowCountdownStep(u32 step) {
+  CListBox* chat = dynamic_cast<CListBox*>(PageControl(kRoomChatList));
+  if (chat != nullptr) {
+    CWideString row;
+    if (step < kCountdownSteps)
+      row.Format(u"%d", i32(kCountdownSteps - step));
+    else
+      row = Translate("translateMultiplayerStartSession");
+    chat->AddString(row, 0);
+    chat->EnsureVisible(chat->GetCount() - 1);
+  }
+  // The start line is on screen before the start takes the frame.
+  if (step == kCountdownSteps) renderEngine->RenderFrame(0);
+  interfaceSounds->PlayInterfaceSound(-1, CNarrowString("Countdown"));
+}

@@ -17,6 +17,10 @@ class CRoomScreenView final : public IRoomView {
   void DisableSlot(u32 index) override;
   void BindSlotControls() override;
   void EndSetupPage(u32 code) override;
+  void ShowChoices() override;
+  void ShowCountdownStep(u32 step) override;
+  // The host's game-type rows and map rows, in the lists' order.
+  void FillChoiceLists();
   // The four control references of every slot go.
   void ReleaseSlotControls();
   // The host's player choices: open, closed, the local player, then one row per computer player.

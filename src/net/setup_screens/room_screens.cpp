@@ -9,10 +9,14 @@
 #include "net/setup/chat_markup.h"
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
+#include "net/setup/network_game_start.h"
+#include "net/setup/room_choice_build.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_refresh.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/settings_change.h"
 #include "net/setup/setup_state.h"
+#include "net/setup/start_countdown.h"
 #include "net/setup_screens/room_screen_view.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
@@ -63,6 +67,15 @@ void OpenSetupRoom(CDialog* dialog, u32 step) {
   RefreshRoomSlots(room, net);
   for (u32 i = 0; i < kRoomSlotTotal; ++i) room.slots.Show(i, room.View());
   if (step == kSetupHostRoom) PublishOpenRoom(net);
+  // The host's opening change comes back to it like to every joiner; only then is anything
+  // selected.
+  CSettingsChange opening;
+  const i32 offered = BuildRoomChoices(room.choices, step == kSetupHostRoom, opening);
+  if (step == kSetupHostRoom) {
+    SetupRoomView().FillChoiceLists();
+    if (offered) SendSettingsChange(opening, net);
+  }
+  room.View().ShowChoices();
   SendHello(room, net);
   PrepareChatInput(dialog);
   room.deferredStart = 0;
@@ -132,20 +145,49 @@ void HostChoice(u32 slot, CDialog* dialog) {
   room.slots.Show(slot, room.View());
 }
 
-// Start stays off unless every human but the host in the map's slots is ready and two are there.
-bool StartAllowed() {
-  const CGameRoom& room = Room();
-  if (Counting() || room.choices.gameTypeInstance == nullptr) return false;
+// The host's choice of a game type, a map or random positions: sent to every player, its own
+// controls put back until the change comes back.
+void SendHostChange(CSettingsChange change) {
+  CGameRoom& room = Room();
   CNetSession& net = NetSession();
-  const i32 hostSlot = SlotOfPlayer(net.netHostPlayerId, net);
-  u32 humans = 0;
-  for (u32 i = 0; i < room.slots.roomSlotCount && i < kRoomSlotTotal; ++i) {
-    const CRoomSlot& slot = room.slots.roomSlots[i];
-    if (slot.state != SLOT_HUMAN) continue;
-    ++humans;
-    if (slot.player != hostSlot && !(room.slots.readyMask & (1u << i))) return false;
-  }
-  return humans >= 2;
+  CNetSessionLockHold hold(net);
+  if (!Counting()) SendSettingsChange(change, net);
+  room.View().ShowChoices();
+}
+
+void ChooseFrom(const CRoomChoiceList& list, i32 row, u32 bit) {
+  if (row < 0 || size_t(row) >= list.size()) return;
+  CSettingsChange change;
+  change.bits = bit;
+  (bit == kChangeGameType ? change.gameType : change.map) = list[size_t(row)].guid;
+  SendHostChange(change);
+}
+
+void ChooseRandomPositions(CDialog* dialog) {
+  CButton* random = dynamic_cast<CButton*>(dialog->GetItem(kRoomRandomPositions));
+  if (random == nullptr) return;
+  CSettingsChange change;
+  change.bits = kChangeRandomPositions;
+  change.randomPositions = random->GetCheck() ? 1 : 0;
+  SendHostChange(change);
+}
+
+void PressStart() {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  StartCountdown(Room(), net);
+}
+
+// The start the host's countdown or its start message asked for: the first call arms it, the
+// next timer message performs it.
+void PerformRequestedStart() {
+  CGameRoom& room = Room();
+  if (!room.startRequested) return;
+  CNetSession& net = NetSession();
+  const i32 started = StartNetworkGame(room, net);
+  if (room.deferredStart || !started) return;
+  CNetSessionLockHold hold(net);
+  if (net.room == &room) CloseRoom(net);
 }
 
 void HostTimer(CDialog* dialog) {
@@ -157,7 +199,11 @@ void HostTimer(CDialog* dialog) {
     CNetSessionLockHold hold(net);
     RefreshRoomSlots(Room(), net);
   }
-  if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) start->Enable(StartAllowed() ? 1 : 0);
+  if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) {
+    CNetSession& net = NetSession();
+    CNetSessionLockHold hold(net);
+    start->Enable(CountdownAllowed(Room(), net) ? 1 : 0);
+  }
 }
 
 void JoinTimer() {
@@ -188,17 +234,35 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
       return 1;
     case kDialogTimer:
-      HostTimer(dialog);
+      PerformRequestedStart();
+      if (GetSetupStep() == kSetupHostRoom) HostTimer(dialog);
       return 1;
     case kDialogCommand:
       if (wParam == kRoomBack) {
         Leave(false);
         return 0;
       }
+      if (wParam == kRoomStart) {
+        PressStart();
+        return 0;
+      }
+      if (wParam == kRoomRandomPositions) {
+        ChooseRandomPositions(dialog);
+        return 0;
+      }
       // The marks show the others' readiness; a click changes nothing.
       if (IsReadyMark(wParam)) Room().slots.Show(wParam - kRoomReadyMark, Room().View());
       return 0;
+    case kListMessageChosen:
+      if (wParam == kRoomMapChoice) ChooseFrom(Room().choices.maps, i32(lParam), kChangeMap);
+      return 0;
     case kComboChanged:
+      if (wParam == kRoomGameTypeChoice) {
+        CComboBox* types = dynamic_cast<CComboBox*>(dialog->GetItem(kRoomGameTypeChoice));
+        if (types != nullptr && types->GetList() != nullptr)
+          ChooseFrom(Room().choices.gameTypes, types->GetList()->GetCurSel(), kChangeGameType);
+        return 0;
+      }
       if (wParam >= kRoomPlayerChoice && wParam < kRoomPlayerChoice + kRoomSlotTotal)
         HostChoice(wParam - kRoomPlayerChoice, dialog);
       return 0;
@@ -227,7 +291,8 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
       return 1;
     case kDialogTimer:
-      JoinTimer();
+      PerformRequestedStart();
+      if (GetSetupStep() == kSetupJoinRoom) JoinTimer();
       return 1;
     case kDialogCommand:
       if (wParam == kRoomBack) {

@@ -20,6 +20,8 @@ enum RoomItem : u32 {
   kRoomReadyButton = 0x420,
   kRoomUpdate = 0x56E,
   kRoomRandomPositions = 0x553,
+  kRoomGameTypeChoice = 0x524,  // the host's combo box, the joiner's text
+  kRoomMapChoice = 0x511,       // the host's list box, the joiner's text
 };
 
 // Messages of the rooms beside the dialogs' own.

@@ -108,7 +108,9 @@ TEST(SetupTemplates, TheSetupsMessagesAndRowTextsAreInTheEnglishTable) {
   for (const char* key : {"translateListenForConnection", "translateInvalidPassword", "translateConnectionFailed",
                           "translateNetworkOnlineService", "translateNetworkLoadSessionFromFile",
                           "translateNetwork2Milliseconds", "translateNetwork2SessionStarted",
-                          "translateNetwork2Initializing"})
+                          "translateNetwork2Initializing", "translateDownoading",
+                          "translateMultiplayerStartSession", "translateEditorNewSmall", "translateEditorNewMedium",
+                          "translateEditorNewLarge", "translateEditorNewExtraLarge"})
     EXPECT_TRUE(keys.count(key)) << key;
 }
 
