@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
+#include "net/setup/room_game_type.h"
+#include "support/room_choice_files.h"
 #include "support/three_room_peers.h"
 
 namespace {
@@ -124,6 +127,44 @@ TEST_F(SettingsChangeRoom, AGameTypeNobodyListsRunsNoScriptAnywhere) {
     for (u8 option : room.choices.options) EXPECT_EQ(option, 0);
   }
   EXPECT_EQ(rooms[2].choices.selectedGameType, Guid(5));
+}
+
+// The fixture's Skirmish runs where it is listed: on the host and on Bob, from the change and
+// from the snapshot; Cid, who lacks it, runs nothing.
+struct GameTypeChangeRoom : SettingsChangeRoom {
+  void SetUp() override {
+    script_testing::EnsureScriptRuntime();
+    archive.emplace(testing_support::RoomChoiceFiles(script_testing::Assemble("  .text\n  nop\nfunction_2:\n  ret $4\n")));
+    SettingsChangeRoom::SetUp();
+    for (u32 i = 0; i < 2; ++i) rooms[i].choices.gameTypes.push_back({Skirmish(), u"Skirmish", u"Skirmish.ubx", 0});
+  }
+  void TearDown() override {
+    SettingsChangeRoom::TearDown();
+    for (CGameRoom& room : rooms) DropRoomGameType(room.choices);
+  }
+  static CInt4 Skirmish() { return CInt4::FromBytes(fixture::MakeGuid(1).data()); }
+  std::optional<script_testing::ScriptArchive> archive;
+};
+
+TEST_F(GameTypeChangeRoom, AGameTypeRunsOnlyWhereItIsListed) {
+  CSettingsChange change;
+  change.bits = kChangeGameType;
+  change.gameType = Skirmish();
+  ASSERT_TRUE(SendSettingsChange(change, ann));
+  Deliver();
+  EXPECT_NE(rooms[0].choices.gameTypeInstance, nullptr);
+  EXPECT_NE(rooms[1].choices.gameTypeInstance, nullptr);
+  EXPECT_EQ(rooms[2].choices.gameTypeInstance, nullptr);
+  EXPECT_EQ(rooms[2].choices.selectedGameType, Skirmish());
+}
+
+TEST_F(GameTypeChangeRoom, TheSnapshotRunsTheHostsGameTypeWhereItIsListed) {
+  rooms[0].choices.selectedGameType = Skirmish();
+  ASSERT_TRUE(SendRoomSnapshot(rooms[0], u32(SlotOfPlayer(bob.netLocalPlayerId, ann)), ann));
+  ASSERT_TRUE(SendRoomSnapshot(rooms[0], u32(SlotOfPlayer(cid.netLocalPlayerId, ann)), ann));
+  Deliver();
+  EXPECT_NE(rooms[1].choices.gameTypeInstance, nullptr);
+  EXPECT_EQ(rooms[2].choices.gameTypeInstance, nullptr);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ CNetResult OnRoomSnapshotMessage(CNetSession& net, u32 sender, const u8* message
   if (!net.room) return CNetResult::kNotExpected;
   const CNetResult result = TakeRoomSnapshot(net.room->slots, net.room->choices, net, sender, message, size);
   if (result != CNetResult::kOk) return result;
+  ApplySnapshotChoices(*net.room);
   ShowAllSlots(*net.room);
   RefreshRoomSlots(*net.room, net);
   return result;

@@ -35,7 +35,20 @@ void SelectGameType(CGameRoom& room, const CInt4& guid, bool listed) {
     DropRoomGameType(choices);
 }
 
+void ApplyOptions(CRoomChoices& choices, u32 i, u32 value) {
+  choices.options[i] = u8(value);
+  if (choices.gameTypeInstance) choices.gameTypeInstance->CallFunction1(kFirstGameTypeOption + i, value);
+}
+
 }  // namespace
+
+void ApplySnapshotChoices(CGameRoom& room) {
+  CRoomChoices& choices = room.choices;
+  DropRoomGameType(choices);
+  if (FindRoomChoice(choices.gameTypes, choices.selectedGameType) >= 0) LoadRoomGameType(choices);
+  for (u32 i = 0; i < kChangeAppliedOptions; ++i) ApplyOptions(choices, i, choices.options[i]);
+  room.View().ShowChoices();
+}
 
 void WriteSettingsChange(const CSettingsChange& change, u8 (&out)[kSettingsChangeSize]) {
   for (u8& b : out) b = 0;
@@ -91,9 +104,7 @@ CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, co
   }
   if ((change.bits & kChangeOptions) && choices.gameTypeInstance)
     for (u32 i = 0; i < kChangeAppliedOptions; ++i) {
-      if (!(change.bits & (1u << (kChangeOptionShift + i)))) continue;
-      choices.options[i] = u8(change.options[i]);
-      choices.gameTypeInstance->CallFunction1(kFirstGameTypeOption + i, change.options[i]);
+      if (change.bits & (1u << (kChangeOptionShift + i))) ApplyOptions(choices, i, change.options[i]);
     }
   if (change.bits & kChangeRandomPositions) choices.randomPositions = change.randomPositions;
   RefreshRoomSlots(room, net);

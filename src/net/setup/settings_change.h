@@ -43,3 +43,7 @@ bool SendSettingsChange(const CSettingsChange& change, CNetSession& net);
 // type or map its lists lack clears that choice and gives kBadRange without the rest of the
 // message; a joiner keeps the host's id but runs no script it does not list.
 CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, const u8* data, u32 size);
+
+// A joiner took the host's snapshot: the game type runs when this peer lists it (a file it
+// lacks is never run), and takes the snapshot's first four options.
+void ApplySnapshotChoices(CGameRoom& room);
