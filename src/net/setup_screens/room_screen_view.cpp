@@ -2,6 +2,7 @@
 #include "net/setup_screens/room_screen_view.h"
 
 #include "core/file_system.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
@@ -187,6 +188,7 @@ void CRoomScreenView::ShowCountdownStep(u32 step) {
       row = Translate("translateMultiplayerStartSession");
     chat->AddString(row, 0);
     chat->EnsureVisible(chat->GetCount() - 1);
+    WriteTraceLog("Room countdown shown: %s\n", row.ToNarrow().Text());
   }
   // The start line is on screen before the start takes the frame.
   if (step == kCountdownSteps) renderEngine->RenderFrame(0);

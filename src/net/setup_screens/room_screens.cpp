@@ -1,7 +1,10 @@
 // The host's and the joining player's room procedures.
 #include "net/setup_screens/room_screens.h"
 
+#include "core/trace_log.h"
 #include "core/translation.h"
+#include "net/command_packet.h"
+#include "net/lock_step.h"
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
@@ -184,10 +187,20 @@ void PerformRequestedStart() {
   CGameRoom& room = Room();
   if (!room.startRequested) return;
   CNetSession& net = NetSession();
+  const u32 step = GetSetupStep();
+  if (room.deferredStart) SetSetupStep(kSetupStarting);
   const i32 started = StartNetworkGame(room, net);
-  if (room.deferredStart || !started) return;
-  CNetSessionLockHold hold(net);
-  if (net.room == &room) CloseRoom(net);
+  if (room.deferredStart) return;
+  SetSetupStep(started ? kSetupNone : step);
+  WriteTraceLog("Network game started from the room: %d\n", started);
+  if (!started) return;
+  {
+    CNetSessionLockHold hold(net);
+    if (net.room == &room) CloseRoom(net);
+  }
+  // This player's game is loaded: the lock-step begins once every player has said so.
+  const u8 ready = kReadyPacket;
+  QueueLocalCommand(&ready, 1, net);
 }
 
 void HostTimer(CDialog* dialog) {
