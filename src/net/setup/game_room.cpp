@@ -72,9 +72,10 @@ void ShowAllSlots(CGameRoom& room) {
 
 CNetResult OnRoomSnapshotMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
   if (!net.room) return CNetResult::kNotExpected;
+  const CInt4 previousGameType = net.room->choices.selectedGameType;
   const CNetResult result = TakeRoomSnapshot(net.room->slots, net.room->choices, net, sender, message, size);
   if (result != CNetResult::kOk) return result;
-  ApplySnapshotChoices(*net.room);
+  ApplySnapshotChoices(*net.room, previousGameType);
   ShowAllSlots(*net.room);
   RefreshRoomSlots(*net.room, net);
   return result;

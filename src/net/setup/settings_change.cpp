@@ -42,10 +42,12 @@ void ApplyOptions(CRoomChoices& choices, u32 i, u32 value) {
 
 }  // namespace
 
-void ApplySnapshotChoices(CGameRoom& room) {
+void ApplySnapshotChoices(CGameRoom& room, const CInt4& previousGameType) {
   CRoomChoices& choices = room.choices;
-  DropRoomGameType(choices);
-  if (FindRoomChoice(choices.gameTypes, choices.selectedGameType) >= 0) LoadRoomGameType(choices);
+  if (!(choices.gameTypeInstance && choices.selectedGameType == previousGameType)) {
+    DropRoomGameType(choices);
+    if (FindRoomChoice(choices.gameTypes, choices.selectedGameType) >= 0) LoadRoomGameType(choices);
+  }
   for (u32 i = 0; i < kChangeAppliedOptions; ++i) ApplyOptions(choices, i, choices.options[i]);
   room.View().ShowChoices();
 }

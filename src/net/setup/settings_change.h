@@ -45,5 +45,6 @@ bool SendSettingsChange(const CSettingsChange& change, CNetSession& net);
 CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, const u8* data, u32 size);
 
 // A joiner took the host's snapshot: the game type runs when this peer lists it (a file it
-// lacks is never run), and takes the snapshot's first four options.
-void ApplySnapshotChoices(CGameRoom& room);
+// lacks is never run; one already running as the previous choice stays), and takes the
+// snapshot's first four options.
+void ApplySnapshotChoices(CGameRoom& room, const CInt4& previousGameType);
