@@ -18,9 +18,9 @@
 #include "app/installation_fixture.h"
 #include "app/demo_data_install.h"
 #include "support/child_process.h"
+#include "support/process_trace_lines.h"
 #include "support/sanitized_runs.h"
 #include "support/source_tree.h"
-#include "support/trace_lines.h"
 
 namespace {
 
