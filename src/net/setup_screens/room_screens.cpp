@@ -194,10 +194,9 @@ void PerformRequestedStart() {
   SetSetupStep(started ? kSetupNone : step);
   WriteTraceLog("Network game started from the room: %d\n", started);
   if (!started) return;
-  {
-    CNetSessionLockHold hold(net);
-    if (net.room == &room) CloseRoom(net);
-  }
+  // The start took the front end's windows away without this page's end message: the page's
+  // own references would keep it, its controls and the front end's skin textures for good.
+  CloseSetupRoom();
   // This player's game is loaded: the lock-step begins once every player has said so.
   const u8 ready = kReadyPacket;
   QueueLocalCommand(&ready, 1, net);
