@@ -9,12 +9,16 @@
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
 #include "net/setup/network_game_start.h"
+#include "net/setup/room_game_type.h"
+#include "net/setup/room_map.h"
 #include "net/setup/setup_state.h"
 #include "net/setup/start_countdown.h"
 #include "net/setup/room_slot_requests.h"
 #include "net/setup_screens/room_screens.h"
 #include "net/setup_screens/setup_pages.h"
 #include "render/render_engine.h"
+#include "script/option_lists.h"
+#include "script/script_instance.h"
 #include "ui/button.h"
 #include "ui/interface_sounds.h"
 #include "ui/combo_box.h"
@@ -65,6 +69,47 @@ void ShowChoice(u32 id, const CRoomChoiceList& list, const CInt4& guid, bool hos
     return;
   }
   if (CControl* text = PageControl(id)) text->SetText(at >= 0 ? list[size_t(at)].display : Translate("translateDownoading"));
+}
+
+// A list's choices end at the first index without text; a damaged list ends here.
+constexpr u32 kMaxOptionChoices = 256;
+constexpr u32 kRoomOptionSlots = 4;
+
+void SetPageText(u32 id, const CWideString& text) {
+  if (CControl* control = PageControl(id)) control->SetText(text);
+}
+
+void EnablePageItem(u32 id, bool on) {
+  if (CControl* control = PageControl(id)) control->Enable(on ? 1 : 0);
+}
+
+// Slot k empty: the host's box without choices, the joiner's text empty.
+void EmptyOptionSlot(u32 k, bool hosting) {
+  CComboBox* combo = hosting ? dynamic_cast<CComboBox*>(PageControl(kRoomOptionChoice + k)) : nullptr;
+  if (combo != nullptr && combo->GetList() != nullptr) combo->GetList()->ResetContent();
+  SetPageText(kRoomOptionChoice + k, CWideString());
+}
+
+// The chosen map's terrain set (its file's own name, translated), size class and start points;
+// the fields keep their texts, and the map counts as missing, while its information cannot be
+// read.
+void ShowMapDetails(CRoomChoices& choices) {
+  const i32 at = FindRoomChoice(choices.maps, choices.selectedMap);
+  if (at < 0) return;
+  CLevelListEntry info;
+  if (!ReadRoomMap(choices, info)) {
+    choices.maps[size_t(at)].missing = 1;
+    return;
+  }
+  choices.maps[size_t(at)].missing = 0;
+  CFileEntry terrain;
+  const bool named = !info.terrainSetPath.IsEmpty() && FileSystem().Lookup(info.terrainSetPath.Text(), &terrain) &&
+                     !terrain.name.IsEmpty();
+  SetPageText(kRoomMapTerrain, named ? Translate(terrain.name.Text()) : CWideString());
+  SetPageText(kRoomMapSize, Translate(MapSizeClassKey(info.record.width)));
+  CWideString points;
+  points.Format(u"%i", i32(CountRoomStartPoints(info.record)));
+  SetPageText(kRoomMapStartPoints, points);
 }
 
 }  // namespace
@@ -176,6 +221,39 @@ void CRoomScreenView::ShowChoices() {
   const CRoomChoiceEntry* map = Chosen(choices.maps, choices.selectedMap);
   if (hosting && map && room_.session && !(SetupState & (kSetupLobbyGame | kSetupCountdown)))
     PublishSessionTitle(kSessionOpenMark, map->display, *room_.session);
+  ShowOptions();
+  ShowMapDetails(room_.choices);
+}
+
+bool CRoomScreenView::ShowOptions() {
+  CScriptInstance* instance = room_.choices.gameTypeInstance;
+  if (instance == nullptr) return false;
+  const bool hosting = GetSetupStep() == kSetupHostRoom;
+  const CGameTypeOptions options = FindGameTypeOptions(instance);
+  for (u32 k = 0; k < kRoomOptionSlots; ++k) {
+    EmptyOptionSlot(k, hosting);
+    const bool shown = i32(k) < options.count;
+    EnablePageItem(kRoomOptionTitle + k, shown);
+    if (hosting) EnablePageItem(kRoomOptionChoice + k, shown);
+    if (!shown) {
+      SetPageText(kRoomOptionTitle + k, CWideString());
+      continue;
+    }
+    const u32 function = options.functions[k];
+    const CFunctionOptions list = FunctionOptionsOf(*instance->GetCode(), function);
+    const i32 current = list.GetOptionIndex(instance->DataAddress());
+    SetPageText(kRoomOptionTitle + k, list.GetTitle());
+    CWideString text;
+    if (CComboBox* combo = hosting ? dynamic_cast<CComboBox*>(PageControl(kRoomOptionChoice + k)) : nullptr) {
+      for (u32 i = 0; i < kMaxOptionChoices && combo->GetList() != nullptr && list.GetOptionText(i, text); ++i)
+        combo->GetList()->AddString(text, 0);
+      combo->SetCurSel(current);
+    } else if (!hosting && list.GetOptionText(u32(current), text)) {
+      SetPageText(kRoomOptionChoice + k, text);
+    }
+    instance->CallFunction1(function, u32(current));
+  }
+  return true;
 }
 
 void CRoomScreenView::ShowCountdownStep(u32 step) {

@@ -166,6 +166,17 @@ void ChooseFrom(const CRoomChoiceList& list, i32 row, u32 bit) {
   SendHostChange(change);
 }
 
+// The host's row of an option slot: the value reaches the script when the change comes back.
+void ChooseOption(u32 slot, CDialog* dialog) {
+  CComboBox* box = dynamic_cast<CComboBox*>(dialog->GetItem(i32(kRoomOptionChoice + slot)));
+  const i32 row = box != nullptr && box->GetList() != nullptr ? box->GetList()->GetCurSel() : -1;
+  if (row < 0) return;
+  CSettingsChange change;
+  change.bits = kChangeOptions | (1u << (kChangeOptionShift + slot));
+  change.options[slot] = u32(row);
+  SendHostChange(change);
+}
+
 void ChooseRandomPositions(CDialog* dialog) {
   CButton* random = dynamic_cast<CButton*>(dialog->GetItem(kRoomRandomPositions));
   if (random == nullptr) return;
@@ -277,6 +288,8 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       }
       if (wParam >= kRoomPlayerChoice && wParam < kRoomPlayerChoice + kRoomSlotTotal)
         HostChoice(wParam - kRoomPlayerChoice, dialog);
+      if (wParam >= kRoomOptionChoice && wParam < kRoomOptionChoice + kChangeAppliedOptions)
+        ChooseOption(wParam - kRoomOptionChoice, dialog);
       return 0;
     case kEditNotification:
       if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, true);

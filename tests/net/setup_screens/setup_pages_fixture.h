@@ -47,7 +47,11 @@ class SetupPagesTest : public front_end_test::FrontEndTest {
          {"translateInterfacePlayerNone", u"Open"},
          {"translateMultiplayerSlotClosed", u"Closed"},
          {"translateDownoading", u"Downloading..."},
-         {"translateMultiplayerStartSession", u"The game starts"}}));
+         {"translateMultiplayerStartSession", u"The game starts"},
+         {"translateEditorNewSmall", u"Small"},
+         {"translateEditorNewMedium", u"Medium"},
+         {"translateEditorNewLarge", u"Large"},
+         {"translateEditorNewExtraLarge", u"Extra large"}}));
     CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
     EXPECT_TRUE(LoadLanguageFile(stream));
   }
