@@ -9,6 +9,7 @@
 #include "core/translation.h"
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_game_type.h"
+#include "net/setup/room_level_cache.h"
 #include "net/setup/room_map.h"
 #include "script/option_lists.h"
 #include "script/script_code.h"
@@ -83,10 +84,8 @@ void AddMap(CRoomChoices& choices, RoomLevelReader reader, const CChoiceSource& 
   if (std::strchr(name.Text(), '!')) return;
   CFileEntry entry;
   const CInt4 guid = GuidOf(entry, FileSystem().Lookup(name.Text(), &entry) != nullptr);
-  u8 id[16];
-  guid.ToBytes(id);
   CLevelListEntry info;
-  if (reader(id, info, 0) == 0 || CountRoomStartPoints(info.record) < 2) return;
+  if (!ReadCachedRoomLevel(guid, reader, info) || CountRoomStartPoints(info.record) < 2) return;
   const CWideString title = info.record.name.IsEmpty() ? ShortName(name.Text(), true) : Translate(info.record.name.Text());
   AddRoomChoice(choices.maps, {guid, Marked(source, title), CWideString(), 0});
 }
@@ -146,6 +145,8 @@ CWideString UserGameTypeDisplay(const CWideString& title) {
 }
 
 i32 BuildRoomChoices(CRoomChoices& choices, bool hosting, CSettingsChange& opening, RoomLevelReader reader) {
+  // Every mission is read afresh as the room opens; the room's refresh then uses these reads.
+  ForgetRoomLevels();
   choices.gameTypes.clear();
   choices.maps.clear();
   opening = CSettingsChange();

@@ -1,5 +1,6 @@
 #include "net/setup/room_map.h"
 
+#include "net/setup/room_level_cache.h"
 #include "net/setup/room_messages.h"
 
 namespace {
@@ -14,9 +15,7 @@ RoomLevelReader GetRoomLevelReader() { return roomLevelReader ? roomLevelReader 
 bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out) {
   const CInt4 none;
   if (choices.selectedMap == none) return false;
-  u8 id[16];
-  choices.selectedMap.ToBytes(id);
-  return GetRoomLevelReader()(id, out, 0) != 0;
+  return ReadCachedRoomLevel(choices.selectedMap, GetRoomLevelReader(), out);
 }
 
 u32 CountRoomStartPoints(const CLevelInfo& map) {
