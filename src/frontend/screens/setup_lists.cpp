@@ -97,14 +97,6 @@ bool ListGameTypes(const CFileIdArray& builtin, CWideStringArray& entries, CFile
   return true;
 }
 
-void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out) {
-  out.SetSize(0);
-  if (races.count > 1) out.Add(Translate("translateChooseRaceRandom"));
-  for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceDisplayName(races.races[k]));
-  if (races.count > 2)
-    for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceExclusionName(races.races[k]));
-}
-
 i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race) {
   for (u32 k = 0; k < races.count; ++k)
     if (races.races[k] == race) return RaceEntryOfPosition(races, i32(k));

@@ -1,6 +1,8 @@
 // The setup screens' room view.
 #include "net/setup_screens/room_screen_view.h"
 
+#include <cstdio>
+
 #include "core/file_system.h"
 #include "core/trace_log.h"
 #include "core/translation.h"
@@ -8,9 +10,11 @@
 #include "net/net_session.h"
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
+#include "net/setup/game_setup_fill.h"
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
+#include "net/setup/room_ping.h"
 #include "net/setup/setup_state.h"
 #include "net/setup/start_countdown.h"
 #include "net/setup/room_slot_requests.h"
@@ -23,6 +27,7 @@
 #include "ui/interface_sounds.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
+#include "ui/text_element.h"
 
 namespace {
 
@@ -177,6 +182,8 @@ void CRoomScreenView::ShowSlot(u32 index) {
       } else if (controls.choice) {
         controls.choice->SetText(ComputerName(room_, slot.player));
       }
+      // The host may change a computer player's race.
+      raceActive = hosting;
       break;
     case SLOT_HUMAN:
       if (!dropped && controls.choice) {
@@ -189,8 +196,14 @@ void CRoomScreenView::ShowSlot(u32 index) {
     default:
       break;
   }
-  Enable(controls.race, raceActive);
+  // A single race is no choice; the slot's race shows unless the user has the list open.
+  const bool raceChoice = room_.slots.raceRows >= 2;
+  CComboBox* race = dynamic_cast<CComboBox*>(controls.race.Get());
+  if (race != nullptr && raceChoice && !race->IsListOpen() && slot.state >= SLOT_COMPUTER)
+    race->SetCurSel(i32(slot.race));
+  Enable(controls.race, raceActive && raceChoice);
   Enable(controls.ready, readyActive);
+  ShowSlotPing(slot.state == SLOT_HUMAN ? slot.player : -1, index, slot.state == SLOT_HUMAN);
   if (CButton* mark = dynamic_cast<CButton*>(controls.ready.Get()))
     mark->SetCheck(slot.state == SLOT_HUMAN && (room_.slots.readyMask & (1u << index)) ? 1 : 0);
 }
@@ -200,6 +213,45 @@ void CRoomScreenView::DisableSlot(u32 index) {
   Enable(slots_[index].choice, false);
   Enable(slots_[index].race, false);
   Enable(slots_[index].ready, false);
+  ShowSlotPing(-1, index, false);
+}
+
+u32 CRoomScreenView::FillRaceLists() {
+  CWideStringArray rows;
+  BuildRaceEntries(PlayableRaces(), rows);
+  for (CSlotControls& slot : slots_) {
+    CComboBox* race = dynamic_cast<CComboBox*>(slot.race.Get());
+    if (race == nullptr || race->GetList() == nullptr) continue;
+    race->GetList()->ResetContent();
+    race->SetText(CWideString());
+    for (i32 r = 0; r < rows.GetSize(); ++r) race->GetList()->AddString(rows[r], 0);
+  }
+  return rows.GetSize() > 0 ? u32(rows.GetSize()) : 1;
+}
+
+void CRoomScreenView::ShowSlotPing(i32 player, u32 index, bool show) {
+  CControl* field = index < kRoomSlotTotal ? slots_[index].ping.Get() : nullptr;
+  if (field == nullptr) return;
+  if (!show) {
+    field->Enable(0);
+    return;
+  }
+  const u32 ms = player >= 0 ? GetPlayerPing(player, NetSession()) : 0;
+  const u32 colour =
+      BlendPingColour(ReadPingColour("translateLowLatencyColor"), ReadPingColour("translateBigLatencyColor"), ms);
+  const CWideString shown = field->GetTextChars();
+  if (!shown.IsEmpty()) {
+    int before = 0;
+    if (std::sscanf(shown.ToNarrow().Text(), "%d", &before) != 1) before = 0;
+    if (u32(before) == ms) return;
+  }
+  CWideString number;
+  number.Format(u"%d", i32(ms));
+  field->SetText(number);
+  field->Enable(1);
+  field->CloseAttachedText();
+  CTextElement* tip = new CTextElement;  // the window stack and the field hold it
+  if (tip->AttachToControl(PingTooltip(ms, colour), field, kTipStyleMarkup, nullptr, nullptr) == 0) tip->Release();
 }
 
 void CRoomScreenView::EndSetupPage(u32 code) { ShowSetupScreen(code & 0xFF); }

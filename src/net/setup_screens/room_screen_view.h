@@ -24,6 +24,12 @@ class CRoomScreenView final : public IRoomView {
   // slot (title, choices, the current one), which is called with it; the rest are emptied and
   // disabled. False without a game-type instance (the slots are left as they are).
   bool ShowOptions();
+  // The race rows (random, each selectable race, each race excluded) in the eight race lists;
+  // the number of rows.
+  u32 FillRaceLists();
+  // The slot's ping field: the player's round trip in milliseconds, with a tooltip in the
+  // latency's colour; a number that has not changed keeps its tooltip. show false disables it.
+  void ShowSlotPing(i32 player, u32 index, bool show);
   // The host's game-type rows and map rows, in the lists' order.
   void FillChoiceLists();
   // The four control references of every slot go.

@@ -64,7 +64,7 @@ void OpenSetupRoom(CDialog* dialog, u32 step) {
   // A room left open by a page that went without its end message is closed first.
   if (net.room == &room) CloseRoom(net);
   if (OpenRoom(room, net) == 0) SetupRoomView().BindSlotControls();
-  room.slots.raceRows = 1;
+  room.slots.raceRows = SetupRoomView().FillRaceLists();
   FillSlotChoices(room);
   if (step == kSetupHostRoom) SetupRoomView().FillHostChoiceRows();
   RefreshRoomSlots(room, net);
@@ -164,6 +164,31 @@ void ChooseFrom(const CRoomChoiceList& list, i32 row, u32 bit) {
   change.bits = bit;
   (bit == kChangeGameType ? change.gameType : change.map) = list[size_t(row)].guid;
   SendHostChange(change);
+}
+
+// A row picked in a race list: the slot set with that race, which the slot shows once the
+// host's set comes back.
+void ChooseRace(u32 slot, CDialog* dialog, bool hosting) {
+  CComboBox* list = dynamic_cast<CComboBox*>(dialog->GetItem(i32(kRoomRaceList + slot)));
+  const i32 row = list != nullptr && list->GetList() != nullptr ? list->GetList()->GetCurSel() : -1;
+  CGameRoom& room = Room();
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  if (row < 0 || u32(row) >= room.slots.raceRows || Counting()) return;
+  const CRoomSlot& held = room.slots.roomSlots[slot];
+  CSlotSetMessage set;
+  set.slot = u8(slot);
+  set.state = held.state;
+  set.race = u8(row);
+  if (held.state == SLOT_HUMAN && held.player >= 0 && u32(held.player) < kNetMaxPlayers)
+    set.player = net.netPlayerTable[held.player].id;
+  else if (held.state == SLOT_COMPUTER && hosting)
+    set.player = u32(held.player);
+  else
+    return;
+  if (hosting) SendHostSlotSet(room, set, net);
+  else SendSlotSet(set, net);
+  room.slots.Show(slot, room.View());
 }
 
 // The host's row of an option slot: the value reaches the script when the change comes back.
@@ -290,6 +315,8 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         HostChoice(wParam - kRoomPlayerChoice, dialog);
       if (wParam >= kRoomOptionChoice && wParam < kRoomOptionChoice + kChangeAppliedOptions)
         ChooseOption(wParam - kRoomOptionChoice, dialog);
+      if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
+        ChooseRace(wParam - kRoomRaceList, dialog, true);
       return 0;
     case kEditNotification:
       if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, true);
@@ -346,6 +373,10 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       SendSlotSet(ask, net);
       return 0;
     }
+    case kComboChanged:
+      if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
+        ChooseRace(wParam - kRoomRaceList, dialog, false);
+      return 0;
     case kEditNotification:
       if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, false);
       return 0;

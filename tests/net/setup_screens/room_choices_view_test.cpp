@@ -1,11 +1,13 @@
 // The host room's choices on screen, from fixture files of the data folder: the game type's
 // option slots (functions 4 and 5 fill slots 0 and 1, slots 2 and 3 stay disabled and empty; a
 // game type without lists shows none), the host's pick of an option reaching the script when
-// its change comes back, and the chosen map's details: terrain set, size class and start
-// points.
+// its change comes back, the chosen map's details (terrain set, size class and start points),
+// the race lists' rows for 1, 2 and 4 races, and a ping field that keeps its tooltip while
+// its number stays.
 #include <string>
 #include <vector>
 
+#include "frontend/screens/screens_fixture.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
 #include "net/setup/settings_change.h"
@@ -15,6 +17,7 @@
 #include "script/script_class_fixture.h"
 #include "script/script_instance.h"
 #include "setup_pages_fixture.h"
+#include "ui/text_element.h"
 #include "support/room_choice_files.h"
 
 namespace setup_pages_test {
@@ -232,6 +235,48 @@ TEST_F(RoomChoicesViewTest, TheChosenMapShowsItsTerrainSetSizeClassAndStartPoint
   EXPECT_EQ(Text(kRoomMapStartPoints), u"3");
   const CRoomChoices& choices = SetupRoom().choices;
   EXPECT_EQ(choices.maps[size_t(FindRoomChoice(choices.maps, choices.selectedMap))].missing, 1);
+}
+
+TEST_F(RoomChoicesViewTest, TheRaceListsHoldOneThreeOrNineRowsAndOneRaceIsNoChoice) {
+  PutGameType(kPlainGameType);
+  HostWithChoices();
+  struct Case {
+    u32 races;
+    i32 rows;
+  };
+  for (const Case& c : {Case{1, 1}, Case{2, 3}, Case{4, 9}}) {
+    SCOPED_TRACE(c.races);
+    screens_test::ClearRaces();
+    for (u32 r = 1; r <= c.races; ++r) screens_test::AddRace(r, std::string(1, char('A' + r - 1)).c_str(), nullptr);
+    SetupRoom().slots.raceRows = SetupRoomView().FillRaceLists();
+    EXPECT_EQ(SetupRoom().slots.raceRows, u32(c.rows));
+    for (u32 slot : {0u, 7u}) EXPECT_EQ(Rows(kRoomRaceList + slot), c.rows) << slot;
+    // The host's own slot: its race list opens only with a choice to make.
+    SetupRoom().slots.Show(0, SetupRoom().View());
+    EXPECT_EQ(BoxEnabled(kRoomRaceList), c.rows > 1);
+  }
+  screens_test::ClearRaces();
+}
+
+TEST_F(RoomChoicesViewTest, APingFieldKeepsItsTooltipWhileItsNumberStays) {
+  PutGameType(kPlainGameType);
+  HostWithChoices();
+  CControl* field = Item<CControl>(i32(kRoomPingField));
+  ASSERT_NE(field, nullptr);
+  const i32 host = SetupRoom().slots.roomSlots[0].player;
+  SetupRoomView().ShowSlotPing(host, 0, true);
+  EXPECT_EQ(Text(kRoomPingField), u"0") << "the host's own time";
+  // Held here, so that a new tooltip cannot take the old one's place in memory.
+  const CRefPtr<CTextElement> tip(field->attachedText.Get());
+  ASSERT_NE(tip.Get(), nullptr);
+  SetupRoomView().ShowSlotPing(host, 0, true);
+  EXPECT_EQ(field->attachedText.Get(), tip.Get());
+  field->SetText(CWideString(u"35"));
+  SetupRoomView().ShowSlotPing(host, 0, true);
+  EXPECT_EQ(Text(kRoomPingField), u"0");
+  EXPECT_NE(field->attachedText.Get(), tip.Get()) << "a changed number gets a new tooltip";
+  SetupRoomView().ShowSlotPing(host, 0, false);
+  EXPECT_FALSE(IsEnabled(kRoomPingField));
 }
 
 }  // namespace
