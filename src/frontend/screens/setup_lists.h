@@ -22,10 +22,6 @@ void ListComputerPlayers(CWideStringArray& names, CFileIdArray& ids);
 // game-type pattern at all (files that match but are not game types leave the lists empty).
 bool ListGameTypes(const CFileIdArray& builtin, CWideStringArray& entries, CFileIdArray& ids);
 
-// The entry of the race at position (0-based, among the selectable races).
-inline i32 RaceEntryOfPosition(const CPlayableRaces& races, i32 position) {
-  return (races.count > 1 ? 1 : 0) + position;
-}
 // The entry showing race, or 0 when it is not selectable.
 i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race);
 

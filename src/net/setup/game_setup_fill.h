@@ -31,6 +31,10 @@ CPlayableRaces PlayableRaces();
 // two races or more, each race, and when there are three or more, each race again standing
 // for any race but it.
 void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out);
+// The entry of the race at position (0-based, among the selectable races).
+inline i32 RaceEntryOfPosition(const CPlayableRaces& races, i32 position) {
+  return (races.count > 1 ? 1 : 0) + position;
+}
 
 // 1 when the local player takes part; 0 with no map, an unreadable level or the local player
 // in no slot of a start point. The room's game-type instance goes into the setup on success.

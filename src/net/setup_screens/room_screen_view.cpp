@@ -76,6 +76,23 @@ void ShowChoice(u32 id, const CRoomChoiceList& list, const CInt4& guid, bool hos
   if (CControl* text = PageControl(id)) text->SetText(at >= 0 ? list[size_t(at)].display : Translate("translateDownoading"));
 }
 
+// The game type lets the players choose their races: it runs and its event 9 answers nonzero.
+bool RaceChoiceAllowed(const CRoomChoices& choices) {
+  return choices.gameTypeInstance != nullptr && choices.gameTypeInstance->QueryEvent(kGameTypeEventChosenRaces) != 0;
+}
+
+// The race list's row of the race the map's start point of the slot carries; 0 (random or the
+// only race) when it carries none that can be chosen.
+i32 StartPointRaceRow(const CRoomChoices& choices, u32 slot) {
+  CLevelListEntry map;
+  if (slot >= u32(kLevelPlayerEntries) || !ReadRoomMap(choices, map)) return 0;
+  const i32 fixed = i32((map.record.players[slot].flags & kEntryRaceMask) >> kEntryRaceShift);
+  const CPlayableRaces races = PlayableRaces();
+  for (u32 k = 0; k < races.count; ++k)
+    if (races.races[k] == fixed) return RaceEntryOfPosition(races, i32(k));
+  return 0;
+}
+
 // A list's choices end at the first index without text; a damaged list ends here.
 constexpr u32 kMaxOptionChoices = 256;
 constexpr u32 kRoomOptionSlots = 4;
@@ -196,12 +213,17 @@ void CRoomScreenView::ShowSlot(u32 index) {
     default:
       break;
   }
-  // A single race is no choice; the slot's race shows unless the user has the list open.
+  // A single race is no choice; the slot's race shows unless the user has the list open. A
+  // game type that forbids the choice gets the race of the map's start point, which cannot be
+  // changed.
   const bool raceChoice = room_.slots.raceRows >= 2;
+  const bool allowed = RaceChoiceAllowed(room_.choices);
   CComboBox* race = dynamic_cast<CComboBox*>(controls.race.Get());
-  if (race != nullptr && raceChoice && !race->IsListOpen() && slot.state >= SLOT_COMPUTER)
-    race->SetCurSel(i32(slot.race));
-  Enable(controls.race, raceActive && raceChoice);
+  if (race != nullptr && raceChoice && slot.state >= SLOT_COMPUTER) {
+    if (!allowed) race->SetCurSel(StartPointRaceRow(room_.choices, index));
+    else if (!race->IsListOpen()) race->SetCurSel(i32(slot.race));
+  }
+  Enable(controls.race, raceActive && raceChoice && allowed);
   Enable(controls.ready, readyActive);
   ShowSlotPing(slot.state == SLOT_HUMAN ? slot.player : -1, index, slot.state == SLOT_HUMAN);
   if (CButton* mark = dynamic_cast<CButton*>(controls.ready.Get()))

@@ -2,8 +2,8 @@
 // option slots (functions 4 and 5 fill slots 0 and 1, slots 2 and 3 stay disabled and empty; a
 // game type without lists shows none), the host's pick of an option reaching the script when
 // its change comes back, the chosen map's details (terrain set, size class and start points),
-// the race lists' rows for 1, 2 and 4 races, and a ping field that keeps its tooltip while
-// its number stays.
+// the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
+// start point's race, and a ping field that keeps its tooltip while its number stays.
 #include <string>
 #include <vector>
 
@@ -72,15 +72,18 @@ function_5:
   movl %ecx, 12(%eax)
   ret $8
 )";
+// Neither lets the players choose their races (no event 9); this one does.
 const char* const kPlainGameType = "  .text\n  nop\nfunction_2:\n  ret $4\n";
+const char* const kRaceChoiceGameType = "  .text\n  nop\nfunction_2:\n  ret $4\nevent_9:\n  movl $1, %eax\n  ret $4\n";
 
 constexpr u8 kGameTypeSeed = 1;  // named by the official list of the fixture
 constexpr const char* kTerrainSet = "Terrains\\Moor.tst";
 
-// The fixture maps' information with a terrain set.
+// The fixture maps' information with a terrain set; start point p carries race 1 + p % 2.
 i32 MapsOnMoor(const u8 missionId[16], CLevelListEntry& entry, u32 request) {
   if (testing_support::RoomFixtureLevelInfo(missionId, entry, request) == 0) return 0;
   entry.terrainSetPath = kTerrainSet;
+  for (u32 p = 0; p < 8; ++p) entry.record.players[p].flags |= (1 + p % 2) << kEntryRaceShift;
   return 1;
 }
 
@@ -238,7 +241,7 @@ TEST_F(RoomChoicesViewTest, TheChosenMapShowsItsTerrainSetSizeClassAndStartPoint
 }
 
 TEST_F(RoomChoicesViewTest, TheRaceListsHoldOneThreeOrNineRowsAndOneRaceIsNoChoice) {
-  PutGameType(kPlainGameType);
+  PutGameType(kRaceChoiceGameType);
   HostWithChoices();
   struct Case {
     u32 races;
@@ -255,6 +258,18 @@ TEST_F(RoomChoicesViewTest, TheRaceListsHoldOneThreeOrNineRowsAndOneRaceIsNoChoi
     SetupRoom().slots.Show(0, SetupRoom().View());
     EXPECT_EQ(BoxEnabled(kRoomRaceList), c.rows > 1);
   }
+  screens_test::ClearRaces();
+}
+
+TEST_F(RoomChoicesViewTest, AGameTypeForbiddingRaceChoiceShowsTheStartPointsRaceWhichCannotBeChanged) {
+  PutGameType(kPlainGameType);
+  HostWithChoices();
+  for (u32 r : {1u, 2u}) screens_test::AddRace(r, r == 1 ? "A" : "B", nullptr);
+  SetupRoom().slots.raceRows = SetupRoomView().FillRaceLists();
+  ASSERT_EQ(SetupRoom().slots.raceRows, 3u);
+  SetupRoom().slots.Show(0, SetupRoom().View());
+  EXPECT_EQ(Chosen(kRoomRaceList), 1) << "start point 0 carries race 1: the row after random";
+  EXPECT_FALSE(BoxEnabled(kRoomRaceList));
   screens_test::ClearRaces();
 }
 
