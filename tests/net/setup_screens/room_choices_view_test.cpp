@@ -202,7 +202,7 @@ TEST_F(RoomChoicesViewTest, TheHostsPickOfAnOptionReachesTheScriptWhenItsChangeC
   money->GetList()->SetCurSel(0);
   Send(kComboChanged, kRoomOptionChoice + 1, 0);
   ASSERT_TRUE(StepUntil(
-      [this] {
+      [] {
         Send(kDialogTimer, 0);
         return Word(3) == 0;
       },
