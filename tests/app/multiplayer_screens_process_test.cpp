@@ -2,19 +2,21 @@
 // the multiplayer screens by the console's simulated user: Ann opens the provider page, takes
 // the listen row to the session page and hosts "Game:<port>"; once her room is open, Bob types
 // 127.0.0.1:<port> on his provider page and joins through the connecting dialog. Each then
-// types a chat line, which must show in the other's room as "Name : text", literally.
+// types a chat line, which must show in the other's room as "Name : text", literally. Then the
+// start: Bob presses Ready, Ann Start; both rooms count down and both copies play the same
+// skirmish, tick for tick.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "support/child_process.h"
+#include "support/process_trace_lines.h"
 #include "support/sanitized_runs.h"
 #include "support/source_tree.h"
 
@@ -31,6 +33,12 @@ constexpr const char* kToProviderPage =
     "MaxFrameRate 30\nWaitFrames 10\nClickAt 278,491\nWaitFrames 20\nClickAt 248,166\nWaitFrames 10\n";
 constexpr const char* kInitialize = "ClickAt 278,555\n";
 constexpr const char* kChatInput = "ClickAt 232,565\nWaitFrames 5\n";
+// Both copies log the game's hash each tick and quit after this one.
+constexpr int kScreensQuitTick = 1000;
+const std::string kScreensHashLog =
+    "LogicClockScale 10\nHashLog hash.txt\nQuitAtTick " + std::to_string(kScreensQuitTick) + "\n";
+// The host's Start and the joiner's Ready share their place.
+constexpr const char* kStartOrReadyClick = "ClickAt 360,685\n";
 
 // Ann's line goes again every two seconds, as Bob arrives some time after her room opens.
 std::string HostScript(unsigned port) {
@@ -57,16 +65,33 @@ std::string JoinScript(unsigned port) {
   return script;
 }
 
+// Ann hosts as above and presses Start every second; it is enabled once Bob is ready.
+std::string HostStartScript(unsigned port) {
+  std::string script = kScreensHashLog + kToProviderPage;
+  script += kInitialize;
+  script += "WaitFrames 20\nClickAt 248,454\nWaitFrames 5\nTypeText Game:" + std::to_string(port) +
+            "\nWaitFrames 5\nClickAt 576,454\nWaitFrames 20\n";
+  for (int i = 0; i < 60; ++i) script += std::string(kStartOrReadyClick) + "WaitFrames 30\n";
+  return script;
+}
+
+// Bob joins by address as above and presses Ready once the host's room has reached him.
+std::string JoinReadyScript(unsigned port) {
+  std::string script = kScreensHashLog + kToProviderPage;
+  script += "ClickAt 248,341\nWaitFrames 5\nClickAt 248,341\nWaitFrames 5\nPressKey 35\n";
+  for (int i = 0; i < 24; ++i) script += "PressKey 8\n";
+  script += "TypeText 127.0.0.1:" + std::to_string(port) + "\nWaitFrames 5\n";
+  script += kInitialize;
+  script += "WaitFrames 90\n";
+  script += kStartOrReadyClick;
+  return script;
+}
+
 // The trace's lines that begin with prefix, without their line ends.
 std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  }
-  return lines;
+  return testing_support::Starting(testing_support::LinesOf(text), prefix);
 }
+
 
 class MultiplayerScreensProcessTest : public testing::Test {
  protected:
@@ -89,6 +114,7 @@ class MultiplayerScreensProcessTest : public testing::Test {
     ASSERT_TRUE(game->Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {"-player", name}));
   }
   static std::string Trace(const Installation& peer) { return TempFolder::ReadText(peer.TracePath()); }
+  static std::string Hashes(const Installation& peer) { return TempFolder::ReadText(peer.folder.Host("out/hash.txt")); }
   // True once the peer's trace holds the line; false after the time limit.
   static bool WaitForTrace(const Installation& peer, const std::string& line, int limitMs) {
     for (int waited = 0; waited < limitMs; waited += 100) {
@@ -127,6 +153,37 @@ TEST_F(MultiplayerScreensProcessTest, AnnHostsBobJoinsByAddressAndEachSeesTheOth
   const std::vector<std::string> fromAnn = LinesStarting(joinTrace, "Room chat shown: Ann : ");
   ASSERT_FALSE(fromAnn.empty());
   for (const std::string& line : fromAnn) EXPECT_EQ(line, "Room chat shown: Ann : hello from Ann");
+  hostGame->Kill();
+  joinGame->Kill();
+}
+
+TEST_F(MultiplayerScreensProcessTest, BobIsReadyAnnStartsBothRoomsCountDownAndBothGamesStart) {
+  const unsigned port = 24000 + unsigned(getpid() * 17 + 3) % 20000;
+  host.WriteDataFile("autoexec.con", HostStartScript(port));
+  join.WriteDataFile("autoexec.con", JoinReadyScript(port));
+  const int limitMs = testing_support::FullOrSampled(40000, 160000);
+  ASSERT_NO_FATAL_FAILURE(Start(host, hostGame, "Ann"));
+  ASSERT_TRUE(WaitForTrace(host, "Front-end screen ff06", limitMs)) << "Ann's room:\n" << Trace(host);
+  ASSERT_NO_FATAL_FAILURE(Start(join, joinGame, "Bob"));
+  // Each logic batch waits for a new frame, and the sanitized build's frames are many times slower.
+  const int waitMs = testing_support::FullOrSampled(90000, 300000);
+  EXPECT_EQ(hostGame->Wait(waitMs), 0) << Trace(host);
+  EXPECT_EQ(joinGame->Wait(waitMs), 0) << Trace(join);
+  for (const Installation* peer : {&host, &join}) {
+    const std::string trace = Trace(*peer);
+    EXPECT_EQ(LinesStarting(trace, "Room countdown shown: "),
+              (std::vector<std::string>{"Room countdown shown: 5", "Room countdown shown: 4", "Room countdown shown: 3",
+                                        "Room countdown shown: 2", "Room countdown shown: 1",
+                                        "Room countdown shown: The game starts"}))
+        << trace;
+    EXPECT_EQ(LinesStarting(trace, "Network game started from the room: "),
+              std::vector<std::string>{"Network game started from the room: 1"});
+    EXPECT_EQ(LinesStarting(trace, "Quit after tick ").size(), 1u) << trace;
+  }
+  // Both played the same game: the hash of every tick agrees.
+  const std::vector<std::string> hashes = testing_support::HashesUpTo(Hashes(host), kScreensQuitTick);
+  ASSERT_EQ(hashes.size(), size_t(kScreensQuitTick));
+  EXPECT_EQ(testing_support::HashesUpTo(Hashes(join), kScreensQuitTick), hashes);
   hostGame->Kill();
   joinGame->Kill();
 }

@@ -18,6 +18,7 @@
 #include "app/installation_fixture.h"
 #include "app/demo_data_install.h"
 #include "support/child_process.h"
+#include "support/process_trace_lines.h"
 #include "support/sanitized_runs.h"
 #include "support/source_tree.h"
 
@@ -25,27 +26,14 @@ namespace {
 
 using testing_support::ChildProcess;
 using testing_support::Installation;
+using testing_support::HashesUpTo;
+using testing_support::LinesOf;
+using testing_support::Starting;
 using testing_support::TempFolder;
 
 constexpr int kPeers = 3;
 constexpr int kQuitTick = 2000;
 
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const std::string& line : lines)
-    if (line.rfind(prefix, 0) == 0) out.push_back(line);
-  return out;
-}
 
 // The summary's lines: each record's objects per owner, then the totals.
 std::vector<std::string> SummaryOf(const std::vector<std::string>& trace) {
@@ -53,15 +41,6 @@ std::vector<std::string> SummaryOf(const std::vector<std::string>& trace) {
   for (const std::string& line : trace)
     if (line.rfind("objects ", 0) == 0 || line.rfind("tick ", 0) == 0 || line.rfind("moved player ", 0) == 0)
       out.push_back(line);
-  return out;
-}
-
-// "<tick> <hash>" lines up to and including the quit tick, after which the first peer to
-// leave changes the others' game.
-std::vector<std::string> HashesUpTo(const std::string& text, int lastTick) {
-  std::vector<std::string> out;
-  for (const std::string& line : LinesOf(text))
-    if (std::atoi(line.c_str()) <= lastTick) out.push_back(line);
   return out;
 }
 

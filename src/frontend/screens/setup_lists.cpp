@@ -10,7 +10,6 @@
 #include "frontend/front_end_text.h"
 #include "frontend/screens/setup_maps.h"
 #include "gamedata/race_table.h"
-#include "script/option_lists.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -21,8 +20,6 @@ constexpr u32 kGameTypePattern = 0x1804;        // "Scripts", "GameTypes\Single\
 constexpr u32 kComputerPlayerPattern = 0x1806;  // "Scripts", "AIPlayers\*.ubx"
 constexpr u32 kGameTypeTag = 15;
 constexpr u32 kPrepareFunction = 2;
-constexpr u32 kFirstOptionFunction = 4;
-constexpr u32 kLastOptionFunction = 7;
 
 struct FoundScript {
   CNarrowString file;
@@ -100,14 +97,6 @@ bool ListGameTypes(const CFileIdArray& builtin, CWideStringArray& entries, CFile
   return true;
 }
 
-void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out) {
-  out.SetSize(0);
-  if (races.count > 1) out.Add(Translate("translateChooseRaceRandom"));
-  for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceDisplayName(races.races[k]));
-  if (races.count > 2)
-    for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceExclusionName(races.races[k]));
-}
-
 i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race) {
   for (u32 k = 0; k < races.count; ++k)
     if (races.races[k] == race) return RaceEntryOfPosition(races, i32(k));
@@ -125,14 +114,3 @@ CScriptInstance* LoadGameType(const CFileId& id, CScriptCode** code) {
   return instance;
 }
 
-CGameTypeOptions FindGameTypeOptions(CScriptInstance* gameType) {
-  CGameTypeOptions options;
-  if (gameType == nullptr) return options;
-  const CScriptCode& code = *gameType->GetCode();
-  for (u32 f = kFirstOptionFunction; f <= kLastOptionFunction; ++f) {
-    if (code.GetFunction(f) == 0) continue;
-    if (FunctionOptionsOf(code, f).GetOptionIndex(gameType->DataAddress()) < 0) continue;
-    options.functions[options.count++] = f;
-  }
-  return options;
-}

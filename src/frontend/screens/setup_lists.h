@@ -1,12 +1,14 @@
 // What the setup screen lists besides its maps: the game types (compiled scripts of content
 // tag 15 under "Scripts\GameTypes\Single", those not named in "gamescripts.txt" shown as user
 // game types), the computer players (the scripts under "Scripts\AIPlayers"), the race entries
-// of a race combo and a game type's option functions.
+// of a race combo (their rows are the room's, BuildRaceEntries) and a game type's option
+// functions.
 #pragma once
 
 #include "core/string_arrays.h"
 #include "gamedata/game_setup.h"
 #include "net/setup/game_setup_fill.h"
+#include "net/setup/room_game_type.h"
 #include "platform/types.h"
 
 class CScriptCode;
@@ -20,13 +22,6 @@ void ListComputerPlayers(CWideStringArray& names, CFileIdArray& ids);
 // game-type pattern at all (files that match but are not game types leave the lists empty).
 bool ListGameTypes(const CFileIdArray& builtin, CWideStringArray& entries, CFileIdArray& ids);
 
-// Race combo entries: the random entry when there are two races or more, each race, and when
-// there are three or more, each race again standing for any race but it.
-void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out);
-// The entry of the race at position (0-based, among the selectable races).
-inline i32 RaceEntryOfPosition(const CPlayableRaces& races, i32 position) {
-  return (races.count > 1 ? 1 : 0) + position;
-}
 // The entry showing race, or 0 when it is not selectable.
 i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race);
 
@@ -35,9 +30,3 @@ i32 RaceEntryOfRace(const CPlayableRaces& races, i32 race);
 // made.
 CScriptInstance* LoadGameType(const CFileId& id, CScriptCode** code);
 
-// Functions 4 to 7 that have code and a current choice: the options, in that order.
-struct CGameTypeOptions {
-  u32 functions[4] = {};
-  i32 count = 0;
-};
-CGameTypeOptions FindGameTypeOptions(CScriptInstance* gameType);

@@ -16,6 +16,7 @@
 #include "net/setup/room_slot_requests.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_snapshot.h"
+#include "net/setup/settings_change.h"
 #include "net/setup/start_random.h"
 
 namespace {
@@ -72,8 +73,10 @@ void ShowAllSlots(CGameRoom& room) {
 
 CNetResult OnRoomSnapshotMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
   if (!net.room) return CNetResult::kNotExpected;
+  const CInt4 previousGameType = net.room->choices.selectedGameType;
   const CNetResult result = TakeRoomSnapshot(net.room->slots, net.room->choices, net, sender, message, size);
   if (result != CNetResult::kOk) return result;
+  ApplySnapshotChoices(*net.room, previousGameType);
   ShowAllSlots(*net.room);
   RefreshRoomSlots(*net.room, net);
   return result;
@@ -98,6 +101,16 @@ CNetResult OnGameStartMessage(CNetSession& net, u32 sender, const u8* message, u
   return result;
 }
 
+CNetResult OnSettingsChangeMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  return ApplySettingsChange(*net.room, net, sender, message, size);
+}
+
+CNetResult OnCountdownMessage(CNetSession& net, u32 sender, const u8* message, u32 size) {
+  if (!net.room) return CNetResult::kNotExpected;
+  return TakeCountdownStep(*net.room, net, sender, message, size);
+}
+
 struct CRoomHandlerEntry {
   u32 subKind = 0;
   RoomMessageHandler handler = nullptr;
@@ -110,6 +123,8 @@ constexpr CRoomHandlerEntry kRoomHandlers[] = {
     {kRoomHello, &OnHelloMessage},
     {kRoomReady, &OnReadyMessage},
     {kRoomFileRequest, &OnFileRequestMessage},
+    {kRoomSettingsChange, &OnSettingsChangeMessage},
+    {kRoomCountdown, &OnCountdownMessage},
 };
 
 }  // namespace
@@ -133,9 +148,15 @@ u32 OpenRoom(CGameRoom& room, CNetSession& net) {
 
 void CloseRoom(CNetSession& net) {
   if (!net.room) return;
+  StopCountdown(*net.room, net);
   for (const CRoomHandlerEntry& entry : kRoomHandlers) UnregisterRoomMessageHandler(RoomHeaderWord(entry.subKind), net);
   net.room->session = nullptr;
   net.room = nullptr;
+}
+
+bool IsFromHost(u32 sender, const CNetSession& net) {
+  return sender < kNetMaxPlayers && (net.netPlayerTable[sender].state & kNetPlayerPresent) &&
+         net.netPlayerTable[sender].id == net.netHostPlayerId;
 }
 
 bool SendToHost(const u8* data, u32 size, CNetSession& net) {

@@ -8,6 +8,7 @@
 #include "net/setup/room_choices.h"
 #include "net/setup/room_slots.h"
 #include "net/setup/room_view.h"
+#include "net/setup/start_countdown.h"
 #include "platform/types.h"
 
 class CNetSession;
@@ -24,6 +25,8 @@ class CGameRoom {
   // from row kFirstComputerChoice on; a computer slot names its script by that row.
   CFileIdArray computerPlayerGuids{};
   CFileOfferList fileOffers;
+  // The host's one countdown; on the session's timers while it runs.
+  CStartCountdown countdown;
   u32 gameStartSeed = 0;
   // The host's start arrived (or the host started): the game start runs from the frame step.
   bool startRequested = false;
@@ -41,6 +44,8 @@ class CGameRoom {
 u32 OpenRoom(CGameRoom& room, CNetSession& net);
 void CloseRoom(CNetSession& net);
 
+// The sender's session slot holds the host.
+bool IsFromHost(u32 sender, const CNetSession& net);
 bool SendToHost(const u8* data, u32 size, CNetSession& net);
 bool SendSlotSet(const CSlotSetMessage& message, CNetSession& net);
 // The host's own decision: its table takes it at once, so that the next decision and a

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/file_system.h"
+#include "core/translation.h"
 #include "gamedata/race_table.h"
 #include "net/net_session.h"
 #include "net/setup/computer_players.h"
@@ -82,6 +83,14 @@ CPlayableRaces PlayableRaces() {
   for (i32 race = 1; race < GetRaceTableSize() && out.count < 16; ++race)
     if (GetRaceRecord(race)) out.races[out.count++] = race;
   return out;
+}
+
+void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out) {
+  out.SetSize(0);
+  if (races.count > 1) out.Add(Translate("translateChooseRaceRandom"));
+  for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceDisplayName(races.races[k]));
+  if (races.count > 2)
+    for (u32 k = 0; k < races.count; ++k) out.Add(GetRaceExclusionName(races.races[k]));
 }
 
 i32 FillGameSetup(CGameRoom& room, CNetSession& net, CStartRandom& random, CGameSetup& setup) {

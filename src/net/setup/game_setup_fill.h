@@ -5,6 +5,7 @@
 // same seed first, so all fill the same setup.
 #pragma once
 
+#include "core/string_arrays.h"
 #include "gamedata/game_setup.h"
 #include "gamedata/level.h"
 #include "platform/types.h"
@@ -26,6 +27,14 @@ struct CPlayableRaces {
   u32 count = 0;
 };
 CPlayableRaces PlayableRaces();
+// Race rows, the race lists' of the room and the setup screen: the random entry when there are
+// two races or more, each race, and when there are three or more, each race again standing
+// for any race but it.
+void BuildRaceEntries(const CPlayableRaces& races, CWideStringArray& out);
+// The entry of the race at position (0-based, among the selectable races).
+inline i32 RaceEntryOfPosition(const CPlayableRaces& races, i32 position) {
+  return (races.count > 1 ? 1 : 0) + position;
+}
 
 // 1 when the local player takes part; 0 with no map, an unreadable level or the local player
 // in no slot of a start point. The room's game-type instance goes into the setup on success.

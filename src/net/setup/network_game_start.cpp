@@ -29,7 +29,6 @@ i32 INetworkGameStart::StartGameFromSetup(const CGameSetup& setup) {
 
 namespace {
 
-constexpr u8 kStartedMark = 0xFF;
 constexpr u32 kNoOption = 0xFF;
 constexpr u32 kDefaultOptions = 0xFFFF;
 
@@ -43,24 +42,12 @@ std::string HexOf(const u8 (&bytes)[16]) {
   return text;
 }
 
-// Enumerating players see that the game began: 0xFF, then the map's title in UTF-16 with its
-// terminator, cut to what the peer layer publishes.
-void PublishStart(const CLevelListEntry& map, CNetSession& net) {
-  const CWideString title = map.record.name.ToWide();
-  std::string bytes(1, char(kStartedMark));
-  for (i32 i = 0; i <= title.Length() && bytes.size() + 2 <= platform::kPeerMaxReservedBytes; ++i) {
-    const char16_t c = i < title.Length() ? title.Text()[i] : u'\0';
-    bytes += char(c & 0xFF);
-    bytes += char(c >> 8);
-  }
-  SetSessionReservedData(reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), net);
-}
 
 // The host's half: the seed, the shuffle and the table sent to each joining human.
 bool HostStart(CGameRoom& room, CNetSession& net) {
   CLevelListEntry map;
   if (!ReadRoomMap(room.choices, map)) return false;
-  PublishStart(map, net);
+  PublishSessionTitle(kSessionStartedMark, map.record.name.ToWide(), net);
   const u32 seed = platform::GetTickCountMs();
   StartRandom().Seed(platform::GetTickCountMs());
   if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map.record), StartRandom());
@@ -89,6 +76,16 @@ i32 AbandonStart(CGameRoom& room, CNetSession& net) {
 }
 
 }  // namespace
+
+void PublishSessionTitle(u8 flag, const CWideString& title, CNetSession& net) {
+  std::string bytes(1, char(flag));
+  for (i32 i = 0; i <= title.Length() && bytes.size() + 2 <= platform::kPeerMaxReservedBytes; ++i) {
+    const char16_t c = i < title.Length() ? title.Text()[i] : u'\0';
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  SetSessionReservedData(reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), net);
+}
 
 void WriteStartChoices(const CGameRoom& room) {
   const CRegistryKeyPair wizard(kNetworkWizardKey);

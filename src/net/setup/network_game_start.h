@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/service.h"
+#include "core/strings.h"
 #include "gamedata/game_setup.h"
 #include "platform/types.h"
 
@@ -34,6 +35,13 @@ inline constexpr const char* kNetworkWizardKey = "Network\\Wizard";
 // again), else the shell's start result: 0 when the map cannot be read, the local player has
 // no start point (the session is closed then) or the game did not start.
 i32 StartNetworkGame(CGameRoom& room, CNetSession& net);
+
+// What searching players see of the session: the flag byte (0 while the room is open, 0xFF
+// once the game starts), then the map's title in UTF-16 with its terminator, cut to what the
+// peer layer publishes.
+inline constexpr u8 kSessionOpenMark = 0;
+inline constexpr u8 kSessionStartedMark = 0xFF;
+void PublishSessionTitle(u8 flag, const CWideString& title, CNetSession& net);
 
 // The host's choices under kNetworkWizardKey: the game type and map (32 hex digits each), the
 // first four option values as "DefCustoms" and the random-positions flag; "DefOptions" only

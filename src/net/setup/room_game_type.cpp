@@ -6,6 +6,7 @@
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/virtual_file.h"
+#include "script/option_lists.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -96,4 +97,16 @@ bool LoadRoomGameType(CRoomChoices& choices) {
   code->Release();
   if (choices.gameTypeInstance) choices.gameTypeInstance->CallFunction(kPrepareFunction);
   return choices.gameTypeInstance != nullptr;
+}
+
+CGameTypeOptions FindGameTypeOptions(CScriptInstance* gameType) {
+  CGameTypeOptions options;
+  if (gameType == nullptr) return options;
+  const CScriptCode& code = *gameType->GetCode();
+  for (u32 f = kFirstGameTypeOption; f <= kLastGameTypeOption; ++f) {
+    if (code.GetFunction(f) == 0) continue;
+    if (FunctionOptionsOf(code, f).GetOptionIndex(gameType->DataAddress()) < 0) continue;
+    options.functions[options.count++] = f;
+  }
+  return options;
 }

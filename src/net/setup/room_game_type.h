@@ -22,6 +22,17 @@ void ReadBuiltinGameTypes(CFileIdArray& out);
 // The first game type of the list whose script the data holds; false when there is none.
 bool FirstBuiltinGameType(CFileId& out);
 
+// A game type's option functions: the room shows those of 4 to 7 that carry a list.
+inline constexpr u32 kFirstGameTypeOption = 4;
+inline constexpr u32 kLastGameTypeOption = 7;
+
+// Functions 4 to 7 that have code and a current choice: the options, in that order.
+struct CGameTypeOptions {
+  u32 functions[4] = {};
+  i32 count = 0;
+};
+CGameTypeOptions FindGameTypeOptions(CScriptInstance* gameType);
+
 // The chosen game type's script gets a fresh instance (no owner, its function 2 called), which
 // replaces a running one. False, with none running, when nothing is chosen or the chosen
 // script cannot be found or loaded.

@@ -1,13 +1,21 @@
 #include "net/setup/room_map.h"
 
+#include "net/setup/room_level_cache.h"
 #include "net/setup/room_messages.h"
+
+namespace {
+
+RoomLevelReader roomLevelReader = nullptr;
+
+}  // namespace
+
+void SetRoomLevelReader(RoomLevelReader reader) { roomLevelReader = reader; }
+RoomLevelReader GetRoomLevelReader() { return roomLevelReader ? roomLevelReader : &ReadLevelInfo; }
 
 bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out) {
   const CInt4 none;
   if (choices.selectedMap == none) return false;
-  u8 id[16];
-  choices.selectedMap.ToBytes(id);
-  return ReadLevelInfo(id, out, 0) != 0;
+  return ReadCachedRoomLevel(choices.selectedMap, GetRoomLevelReader(), out);
 }
 
 u32 CountRoomStartPoints(const CLevelInfo& map) {

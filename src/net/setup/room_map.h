@@ -6,6 +6,12 @@
 #include "net/setup/room_choices.h"
 #include "platform/types.h"
 
+// What reads a mission's level information; ReadLevelInfo outside tests.
+using RoomLevelReader = i32 (*)(const u8 missionId[16], CLevelListEntry& entry, u32 request);
+// The room's reader from now on (tests give fixture maps); null: ReadLevelInfo.
+void SetRoomLevelReader(RoomLevelReader reader);
+RoomLevelReader GetRoomLevelReader();
+
 // False when no map is chosen or its level information cannot be read.
 bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out);
 u32 CountRoomStartPoints(const CLevelInfo& map);

@@ -16,6 +16,10 @@ class IRoomView {
   virtual void DisableSlot(u32 index) { (void)index; }
   // The room opened: the rows take the current page's controls, the ready marks are made.
   virtual void BindSlotControls() {}
+  // The room's choices (game type, map, options, random positions) as they stand now.
+  virtual void ShowChoices() {}
+  // A countdown step from the host: 1 to 5 show 6 - step, 6 the start line; each with its sound.
+  virtual void ShowCountdownStep(u32 step) { (void)step; }
   // 1, or 0 when a mark cannot be made.
   virtual i32 ReplaceReadyMarks() { return 1; }
   // The setup page ends with that code (a failed start: kProviderPageEnding); the screens add

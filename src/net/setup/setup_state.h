@@ -11,6 +11,7 @@ enum SetupStep : u32 {
   kSetupHostRoom = 3,
   kSetupJoinRoom = 4,
   kSetupToRoom = 5,         // the session page leaves for a room: hosting or joining under way
+  kSetupStarting = 6,       // a room performs the game start: the pages keep the session
   kSetupOnlineLobby = 7,
 };
 

@@ -75,6 +75,9 @@ void ShowAddressFor(CDialog* dialog) {
 
 void ProviderPageCreated(CDialog* dialog) {
   SetCurrentSetupPage(dialog);
+  // The game start tears the front end down and shows its screen once more on the way: the
+  // session it starts on stays as it is.
+  if (GetSetupStep() == kSetupStarting) return;
   if (GetSetupStep() != kSetupToSessionPage) StartNetSession(1, 0);
   FillRows(dialog);
   AddListenRow(dialog);
@@ -114,7 +117,7 @@ void Activate(CDialog* dialog) {
 
 void ProviderPageEnded() {
   const u32 step = GetSetupStep();
-  if (step != kSetupToSessionPage && step != kSetupToRoom) {
+  if (step != kSetupToSessionPage && step != kSetupToRoom && step != kSetupStarting) {
     FoundSessionList().RemoveAll();
     CloseNetSession();
     SetupState = 0;

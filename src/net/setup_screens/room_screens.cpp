@@ -1,7 +1,10 @@
 // The host's and the joining player's room procedures.
 #include "net/setup_screens/room_screens.h"
 
+#include "core/trace_log.h"
 #include "core/translation.h"
+#include "net/command_packet.h"
+#include "net/lock_step.h"
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
@@ -9,10 +12,14 @@
 #include "net/setup/chat_markup.h"
 #include "net/setup/computer_players.h"
 #include "net/setup/game_room.h"
+#include "net/setup/network_game_start.h"
+#include "net/setup/room_choice_build.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_refresh.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/settings_change.h"
 #include "net/setup/setup_state.h"
+#include "net/setup/start_countdown.h"
 #include "net/setup_screens/room_screen_view.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
@@ -57,12 +64,21 @@ void OpenSetupRoom(CDialog* dialog, u32 step) {
   // A room left open by a page that went without its end message is closed first.
   if (net.room == &room) CloseRoom(net);
   if (OpenRoom(room, net) == 0) SetupRoomView().BindSlotControls();
-  room.slots.raceRows = 1;
+  room.slots.raceRows = SetupRoomView().FillRaceLists();
   FillSlotChoices(room);
   if (step == kSetupHostRoom) SetupRoomView().FillHostChoiceRows();
   RefreshRoomSlots(room, net);
   for (u32 i = 0; i < kRoomSlotTotal; ++i) room.slots.Show(i, room.View());
   if (step == kSetupHostRoom) PublishOpenRoom(net);
+  // The host's opening change comes back to it like to every joiner; only then is anything
+  // selected.
+  CSettingsChange opening;
+  const i32 offered = BuildRoomChoices(room.choices, step == kSetupHostRoom, opening);
+  if (step == kSetupHostRoom) {
+    SetupRoomView().FillChoiceLists();
+    if (offered) SendSettingsChange(opening, net);
+  }
+  room.View().ShowChoices();
   SendHello(room, net);
   PrepareChatInput(dialog);
   room.deferredStart = 0;
@@ -132,20 +148,94 @@ void HostChoice(u32 slot, CDialog* dialog) {
   room.slots.Show(slot, room.View());
 }
 
-// Start stays off unless every human but the host in the map's slots is ready and two are there.
-bool StartAllowed() {
-  const CGameRoom& room = Room();
-  if (Counting() || room.choices.gameTypeInstance == nullptr) return false;
+// The host's choice of a game type, a map or random positions: sent to every player, its own
+// controls put back until the change comes back.
+void SendHostChange(CSettingsChange change) {
+  CGameRoom& room = Room();
   CNetSession& net = NetSession();
-  const i32 hostSlot = SlotOfPlayer(net.netHostPlayerId, net);
-  u32 humans = 0;
-  for (u32 i = 0; i < room.slots.roomSlotCount && i < kRoomSlotTotal; ++i) {
-    const CRoomSlot& slot = room.slots.roomSlots[i];
-    if (slot.state != SLOT_HUMAN) continue;
-    ++humans;
-    if (slot.player != hostSlot && !(room.slots.readyMask & (1u << i))) return false;
-  }
-  return humans >= 2;
+  CNetSessionLockHold hold(net);
+  if (!Counting()) SendSettingsChange(change, net);
+  room.View().ShowChoices();
+}
+
+void ChooseFrom(const CRoomChoiceList& list, i32 row, u32 bit) {
+  if (row < 0 || size_t(row) >= list.size()) return;
+  CSettingsChange change;
+  change.bits = bit;
+  (bit == kChangeGameType ? change.gameType : change.map) = list[size_t(row)].guid;
+  SendHostChange(change);
+}
+
+// A row picked in a race list: the slot set with that race, which the slot shows once the
+// host's set comes back.
+void ChooseRace(u32 slot, CDialog* dialog, bool hosting) {
+  CComboBox* list = dynamic_cast<CComboBox*>(dialog->GetItem(i32(kRoomRaceList + slot)));
+  const i32 row = list != nullptr && list->GetList() != nullptr ? list->GetList()->GetCurSel() : -1;
+  CGameRoom& room = Room();
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  if (row < 0 || u32(row) >= room.slots.raceRows || Counting()) return;
+  const CRoomSlot& held = room.slots.roomSlots[slot];
+  CSlotSetMessage set;
+  set.slot = u8(slot);
+  set.state = held.state;
+  set.race = u8(row);
+  if (held.state == SLOT_HUMAN && held.player >= 0 && u32(held.player) < kNetMaxPlayers)
+    set.player = net.netPlayerTable[held.player].id;
+  else if (held.state == SLOT_COMPUTER && hosting)
+    set.player = u32(held.player);
+  else
+    return;
+  if (hosting) SendHostSlotSet(room, set, net);
+  else SendSlotSet(set, net);
+  room.slots.Show(slot, room.View());
+}
+
+// The host's row of an option slot: the value reaches the script when the change comes back.
+void ChooseOption(u32 slot, CDialog* dialog) {
+  CComboBox* box = dynamic_cast<CComboBox*>(dialog->GetItem(i32(kRoomOptionChoice + slot)));
+  const i32 row = box != nullptr && box->GetList() != nullptr ? box->GetList()->GetCurSel() : -1;
+  if (row < 0) return;
+  CSettingsChange change;
+  change.bits = kChangeOptions | (1u << (kChangeOptionShift + slot));
+  change.options[slot] = u32(row);
+  SendHostChange(change);
+}
+
+void ChooseRandomPositions(CDialog* dialog) {
+  CButton* random = dynamic_cast<CButton*>(dialog->GetItem(kRoomRandomPositions));
+  if (random == nullptr) return;
+  CSettingsChange change;
+  change.bits = kChangeRandomPositions;
+  change.randomPositions = random->GetCheck() ? 1 : 0;
+  SendHostChange(change);
+}
+
+void PressStart() {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  StartCountdown(Room(), net);
+}
+
+// The start the host's countdown or its start message asked for: the first call arms it, the
+// next timer message performs it.
+void PerformRequestedStart() {
+  CGameRoom& room = Room();
+  if (!room.startRequested) return;
+  CNetSession& net = NetSession();
+  const u32 step = GetSetupStep();
+  if (room.deferredStart) SetSetupStep(kSetupStarting);
+  const i32 started = StartNetworkGame(room, net);
+  if (room.deferredStart) return;
+  SetSetupStep(started ? kSetupNone : step);
+  WriteTraceLog("Network game started from the room: %d\n", started);
+  if (!started) return;
+  // The start took the front end's windows away without this page's end message: the page's
+  // own references would keep it, its controls and the front end's skin textures for good.
+  CloseSetupRoom();
+  // This player's game is loaded: the lock-step begins once every player has said so.
+  const u8 ready = kReadyPacket;
+  QueueLocalCommand(&ready, 1, net);
 }
 
 void HostTimer(CDialog* dialog) {
@@ -157,7 +247,11 @@ void HostTimer(CDialog* dialog) {
     CNetSessionLockHold hold(net);
     RefreshRoomSlots(Room(), net);
   }
-  if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) start->Enable(StartAllowed() ? 1 : 0);
+  if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) {
+    CNetSession& net = NetSession();
+    CNetSessionLockHold hold(net);
+    start->Enable(CountdownAllowed(Room(), net) ? 1 : 0);
+  }
 }
 
 void JoinTimer() {
@@ -188,19 +282,41 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
       return 1;
     case kDialogTimer:
-      HostTimer(dialog);
+      PerformRequestedStart();
+      if (GetSetupStep() == kSetupHostRoom) HostTimer(dialog);
       return 1;
     case kDialogCommand:
       if (wParam == kRoomBack) {
         Leave(false);
         return 0;
       }
+      if (wParam == kRoomStart) {
+        PressStart();
+        return 0;
+      }
+      if (wParam == kRoomRandomPositions) {
+        ChooseRandomPositions(dialog);
+        return 0;
+      }
       // The marks show the others' readiness; a click changes nothing.
       if (IsReadyMark(wParam)) Room().slots.Show(wParam - kRoomReadyMark, Room().View());
       return 0;
+    case kListMessageChosen:
+      if (wParam == kRoomMapChoice) ChooseFrom(Room().choices.maps, i32(lParam), kChangeMap);
+      return 0;
     case kComboChanged:
+      if (wParam == kRoomGameTypeChoice) {
+        CComboBox* types = dynamic_cast<CComboBox*>(dialog->GetItem(kRoomGameTypeChoice));
+        if (types != nullptr && types->GetList() != nullptr)
+          ChooseFrom(Room().choices.gameTypes, types->GetList()->GetCurSel(), kChangeGameType);
+        return 0;
+      }
       if (wParam >= kRoomPlayerChoice && wParam < kRoomPlayerChoice + kRoomSlotTotal)
         HostChoice(wParam - kRoomPlayerChoice, dialog);
+      if (wParam >= kRoomOptionChoice && wParam < kRoomOptionChoice + kChangeAppliedOptions)
+        ChooseOption(wParam - kRoomOptionChoice, dialog);
+      if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
+        ChooseRace(wParam - kRoomRaceList, dialog, true);
       return 0;
     case kEditNotification:
       if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, true);
@@ -227,7 +343,8 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
       return 1;
     case kDialogTimer:
-      JoinTimer();
+      PerformRequestedStart();
+      if (GetSetupStep() == kSetupJoinRoom) JoinTimer();
       return 1;
     case kDialogCommand:
       if (wParam == kRoomBack) {
@@ -256,6 +373,10 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       SendSlotSet(ask, net);
       return 0;
     }
+    case kComboChanged:
+      if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
+        ChooseRace(wParam - kRoomRaceList, dialog, false);
+      return 0;
     case kEditNotification:
       if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, false);
       return 0;

@@ -20,6 +20,13 @@ enum RoomItem : u32 {
   kRoomReadyButton = 0x420,
   kRoomUpdate = 0x56E,
   kRoomRandomPositions = 0x553,
+  kRoomGameTypeChoice = 0x524,  // the host's combo box, the joiner's text
+  kRoomMapChoice = 0x511,       // the host's list box, the joiner's text
+  kRoomMapTerrain = 0x485,      // the chosen map's terrain set
+  kRoomMapSize = 0x53D,         // its size class
+  kRoomMapStartPoints = 0x487,  // its number of start points
+  kRoomOptionChoice = 0x45E,    // + slot: the host's combo box, the joiner's text
+  kRoomOptionTitle = 0x54D,     // + slot
 };
 
 // Messages of the rooms beside the dialogs' own.

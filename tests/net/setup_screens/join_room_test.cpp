@@ -7,6 +7,7 @@
 #include "net/setup/game_room.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/settings_change.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
 #include "setup_pages_fixture.h"
@@ -115,6 +116,35 @@ TEST_F(JoinRoomTest, RowsFollowTheSlotStatesTheReadyBitsAndTheSlotsTheMapOffers)
   room.slots.readyMask = 0;
   room.slots.Show(1, room.View());
   EXPECT_EQ(ownMark->GetCheck(), 0);
+}
+
+// The host's change reaches the joining room: random positions ticked, a map this peer does
+// not list shown as downloading, and the player's own Ready box unticked with every ready bit.
+TEST_F(JoinRoomTest, TheHostsChangeShowsInTheJoiningRoomAndUnticksReady) {
+  HostModelRoom();
+  JoinOnScreen();
+  ASSERT_TRUE(Step([] { return NameField(1) == u"Ann"; }));
+  CButton* ready = Item<CButton>(kRoomReadyButton);
+  CButton* random = Item<CButton>(kRoomRandomPositions);
+  ASSERT_NE(ready, nullptr);
+  ASSERT_NE(random, nullptr);
+  ready->SetCheck(1);
+  Send(kDialogCommand, kRoomReadyButton);
+  ASSERT_TRUE(Step([&] { return hostRoom.slots.readyMask == (1u << 1); }));
+  CSettingsChange change;
+  change.bits = kChangeRandomPositions | kChangeMap;
+  change.randomPositions = 1;
+  change.map = CInt4{{0x5EED, 0, 0, 0}};
+  {
+    CNetSessionLockHold hold(host);
+    ASSERT_TRUE(SendSettingsChange(change, host));
+  }
+  ASSERT_TRUE(Step([&] { return random->GetCheck() != 0; }));
+  EXPECT_EQ(ready->GetCheck(), 0);
+  EXPECT_EQ(SetupRoom().slots.readyMask, 0u);
+  CControl* map = Item<CControl>(kRoomMapChoice);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(std::u16string(map->GetTextChars().Text()), u"Downloading...");
 }
 
 TEST_F(JoinRoomTest, TheHostLeavingBeforeTheStartEndsTheSessionForTheProviderPage) {

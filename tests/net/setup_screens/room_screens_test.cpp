@@ -13,11 +13,14 @@
 #include "net/setup/game_room.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/setup_state.h"
+#include "net/setup/start_countdown.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/session_page.h"
 #include "setup_pages_fixture.h"
 #include "ui/button.h"
 #include "ui/edit.h"
+#include "ui/interface_sounds.h"
 
 namespace setup_pages_test {
 namespace {
@@ -159,6 +162,32 @@ TEST_F(RoomScreensTest, TheHostsBackClosesTheSessionForTheProviderPage) {
   EXPECT_EQ(GetSetupStep(), u32(kSetupProviderPage));
   EXPECT_FALSE(NetSession().HasFlags(NET_HOSTING));
   EXPECT_EQ(NetSession().room, nullptr);
+}
+
+// The sounds the room plays, by name.
+struct HeardSounds final : IInterfaceSounds {
+  void PlayInterfaceSound(i32, const CNarrowString& name) override { names.emplace_back(name.Text()); }
+  std::vector<std::string> names;
+};
+
+TEST_F(RoomScreensTest, TheHostsCountdownStepsShowInTheChatEachWithTheCountdownSound) {
+  HostOnScreen();
+  ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
+  HeardSounds heard;
+  IInterfaceSounds* before = interfaceSounds.Install(&heard);
+  CNetSession& net = NetSession();
+  const u32 host = u32(SlotOfPlayer(net.netHostPlayerId, net));
+  for (u32 step = 1; step <= kCountdownSteps; ++step) {
+    const u8 bytes[kCountdownMessageSize] = {0x10, 0, u8(kRoomCountdown), 0, u8(step), 0, 0, 0};
+    EXPECT_EQ(TakeCountdownStep(SetupRoom(), net, host, bytes, sizeof bytes), CNetResult::kOk) << step;
+  }
+  interfaceSounds.Install(before);
+  EXPECT_EQ(ChatRows(), (std::vector<std::u16string>{u"5", u"4", u"3", u"2", u"1", u"The game starts"}));
+  EXPECT_EQ(heard.names, std::vector<std::string>(6, "Countdown"));
+  EXPECT_NE(SetupState & kSetupCountdown, 0u);
+  // While it runs the chat input sends nothing.
+  TypeChat(u"too late");
+  EXPECT_EQ(ChatRows().size(), 6u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The setup pages drawn with the demo data's interface on the GL device (software rendering):
 // the provider page with its rows, the session page listing two sessions (one still starting),
-// the host's room with the host in slot 0, a joiner of this process in slot 1 and the demo's
-// computer player in slot 2, the other slots open, and a chat line from each in the chat list,
-// and the joining room, with the same computer player, beside a host of the room model alone.
+// the host's room with the demo's game type, maps and chosen map's details, the host in slot 0,
+// a joiner of this process in slot 1 and the demo's computer player in slot 2, the other slots
+// open, and a chat line from each in the chat list; the same room counting down at "3"; and
+// the joining room after the snapshot of the host's choices, with the same computer player,
+// beside a host of the room model alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,12 +16,17 @@
 #include "demo_data/demo_interface.h"
 #include "net/net_addresses.h"
 #include "net/net_game_messages.h"
+#include "net/net_players.h"
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
 #include "net/setup/hello_message.h"
+#include "net/setup/room_choice_build.h"
+#include "net/setup/room_game_type.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
+#include "net/setup/settings_change.h"
 #include "net/setup/setup_state.h"
+#include "net/setup/start_countdown.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screen_view.h"
 #include "net/setup_screens/room_screens.h"
@@ -27,6 +34,7 @@
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
+#include "script/script_class_fixture.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
@@ -98,12 +106,18 @@ class SetupGoldensTest : public ::testing::Test {
     ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
-    // The computer players' scripts that the rooms offer and name.
-    FileSystem().AddPath(data.Game().c_str(), "Scripts\\AIPlayers\\*.*");
+    // The computer players' scripts that the rooms offer and name, and the game types and maps
+    // they choose from, with what a map's details are read from.
+    script_testing::EnsureScriptRuntime();
+    for (const char* pattern : {"Scripts\\AIPlayers\\*.*", "Scripts\\GameTypes\\*.*", "Levels\\*.*", "Parameters\\*.*",
+                                "Terrains\\*.*"})
+      FileSystem().AddPath(data.Game().c_str(), pattern);
     RegisterProgramResources();
   }
   void TearDown() override {
     if (page) page->EndDialog(0);
+    DropRoomGameType(SetupRoom().choices);
+    DropRoomGameType(otherRoom.choices);
     page.Release();
     CloseRoom(other);
     other.Close();
@@ -128,6 +142,68 @@ class SetupGoldensTest : public ::testing::Test {
     return true;
   }
 
+  // Ann hosts on this process's screens with the demo's choices; Bob joins from the second
+  // session, the demo's computer player takes slot 2, and each says a line in the chat.
+  void HostRoomWithBobAndAComputerPlayer() {
+    ASSERT_TRUE(StartNetSession(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
+    InstallSessionCallbacks(false);
+    ASSERT_TRUE(HostSession(u"Game", u"Ann", u"", kPort));
+    SetSetupStep(kSetupToRoom);
+    page.Attach(new CDialog);
+    ASSERT_NE(page->LoadFromResource("Dialog0006", nullptr), 0u);
+    ASSERT_EQ(page->Run(&HostRoomPage, 0, 0, 0), 1);
+    ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
+    // The host's opening change has come back: the first game type and map are chosen.
+    ASSERT_TRUE(Step([] { return SetupRoom().choices.selectedMap != CInt4{}; }))
+        << SetupRoom().choices.gameTypes.size() << " game types, " << SetupRoom().choices.maps.size() << " maps";
+
+    ASSERT_TRUE(other.Start(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
+    {
+      CNetSessionLockHold hold(other);
+      ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort, u"Bob", u"", 0, other));
+      ASSERT_TRUE(StartHostEnumeration(other));
+    }
+    ASSERT_TRUE(Step([&] {
+      return other.HasFlags(NET_CONNECTED) && other.netHostPlayerId != 0 &&
+             PresentSlotOfPlayer(other, other.netHostPlayerId) >= 0;
+    }));
+    {
+      CNetSessionLockHold hold(other);
+      ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+      SendHello(otherRoom, other);
+    }
+    ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[1].state == SLOT_HUMAN; }));
+    // The host's choice of the demo's computer players' script for slot 2.
+    CComboBox* third = dynamic_cast<CComboBox*>(page->GetItem(i32(kRoomPlayerChoice + 2)));
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(third->GetList(), nullptr);
+    ASSERT_EQ(third->GetList()->GetCount(), 5) << "open, closed, the host and the two computer players";
+    third->GetList()->SetCurSel(3);
+    page->SendMessage(kComboChanged, kRoomPlayerChoice + 2, 3);
+    EXPECT_EQ(SetupRoom().slots.roomSlots[2].state, SLOT_COMPUTER);
+    EXPECT_EQ(std::u16string(third->GetTextChars().Text()), u"Demo AI");
+    {
+      CNetSessionLockHold hold(other);
+      ASSERT_TRUE(SendChatText(-1, u"hello", other));
+    }
+    CListBox* chat = dynamic_cast<CListBox*>(page->GetItem(kRoomChatList));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(Step([&] { return chat->GetCount() >= 1; })) << "Bob's line first, so the rows keep one order";
+    CControl* input = dynamic_cast<CControl*>(page->GetItem(kRoomChatInput));
+    ASSERT_NE(input, nullptr);
+    input->SetText(CWideString(u"hi Bob"));
+    page->SendMessage(kEditNotification, kRoomChatInput, 1);
+    ASSERT_TRUE(Step([&] { return chat->GetCount() >= 2; }));
+    // Every row as the slot table says once the messages have settled.
+    auto row = [&](u32 slot) {
+      CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(kRoomPlayerChoice + slot)));
+      return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+    };
+    ASSERT_TRUE(Step([&] { return row(1) == u"Bob" && row(3) != u"Bob"; }));
+  }
+
   testing_support::TempFolder data;
   ui_view::CUIView view;
   CRefPtr<CDialog> page;
@@ -136,59 +212,25 @@ class SetupGoldensTest : public ::testing::Test {
 };
 
 TEST_F(SetupGoldensTest, TheHostsRoomWithTwoHumansAComputerPlayerAndTheirChat) {
-  ASSERT_TRUE(StartNetSession(1, 0));
-  ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
-  InstallSessionCallbacks(false);
-  ASSERT_TRUE(HostSession(u"Game", u"Ann", u"", kPort));
-  SetSetupStep(kSetupToRoom);
-  page.Attach(new CDialog);
-  ASSERT_NE(page->LoadFromResource("Dialog0006", nullptr), 0u);
-  ASSERT_EQ(page->Run(&HostRoomPage, 0, 0, 0), 1);
-  ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
-
-  ASSERT_TRUE(other.Start(1, 0));
-  ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
-  {
-    CNetSessionLockHold hold(other);
-    ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort, u"Bob", u"", 0, other));
-    ASSERT_TRUE(StartHostEnumeration(other));
-  }
-  ASSERT_TRUE(Step([&] {
-    return other.HasFlags(NET_CONNECTED) && other.netHostPlayerId != 0 &&
-           PresentSlotOfPlayer(other, other.netHostPlayerId) >= 0;
-  }));
-  {
-    CNetSessionLockHold hold(other);
-    ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
-    SendHello(otherRoom, other);
-  }
-  ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[1].state == SLOT_HUMAN; }));
-  // The host's choice of the demo's computer players' script for slot 2.
-  CComboBox* third = dynamic_cast<CComboBox*>(page->GetItem(i32(kRoomPlayerChoice + 2)));
-  ASSERT_NE(third, nullptr);
-  ASSERT_NE(third->GetList(), nullptr);
-  ASSERT_EQ(third->GetList()->GetCount(), 5) << "open, closed, the host and the two computer players";
-  third->GetList()->SetCurSel(3);
-  page->SendMessage(kComboChanged, kRoomPlayerChoice + 2, 3);
-  EXPECT_EQ(SetupRoom().slots.roomSlots[2].state, SLOT_COMPUTER);
-  EXPECT_EQ(std::u16string(third->GetTextChars().Text()), u"Demo AI");
-  {
-    CNetSessionLockHold hold(other);
-    ASSERT_TRUE(SendChatText(-1, u"hello", other));
-  }
-  CListBox* chat = dynamic_cast<CListBox*>(page->GetItem(kRoomChatList));
-  ASSERT_NE(chat, nullptr);
-  ASSERT_TRUE(Step([&] { return chat->GetCount() >= 1; })) << "Bob's line first, so the rows keep one order";
-  CControl* input = dynamic_cast<CControl*>(page->GetItem(kRoomChatInput));
-  ASSERT_NE(input, nullptr);
-  input->SetText(CWideString(u"hi Bob"));
-  page->SendMessage(kEditNotification, kRoomChatInput, 1);
-  ASSERT_TRUE(Step([&] { return chat->GetCount() >= 2; }));
-
+  ASSERT_NO_FATAL_FAILURE(HostRoomWithBobAndAComputerPlayer());
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(
       testing_support::SourceTreePath("tests/net/setup_screens/goldens/host_room.png"), view.Capture()));
+}
+
+// The host's own steps as the countdown sends them, up to the one that shows "3".
+TEST_F(SetupGoldensTest, TheHostsRoomCountingDownAtThree) {
+  ASSERT_NO_FATAL_FAILURE(HostRoomWithBobAndAComputerPlayer());
+  CNetSession& net = NetSession();
+  const u32 host = u32(SlotOfPlayer(net.netHostPlayerId, net));
+  for (u32 step = 1; step <= 3; ++step) {
+    const u8 bytes[kCountdownMessageSize] = {0x10, 0, u8(kRoomCountdown), 0, u8(step), 0, 0, 0};
+    ASSERT_EQ(TakeCountdownStep(SetupRoom(), net, host, bytes, sizeof bytes), CNetResult::kOk) << step;
+  }
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("host_room_countdown.png"), view.Capture()));
 }
 
 TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) {
@@ -201,6 +243,10 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) 
   {
     CNetSessionLockHold hold(other);
     ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+    // Bob's choices, which reach this peer in the snapshot of his room.
+    CSettingsChange opening;
+    ASSERT_EQ(BuildRoomChoices(otherRoom.choices, true, opening), 1);
+    ASSERT_TRUE(SendSettingsChange(opening, other));
   }
   bool seated = false;
   auto seat = [&] {
@@ -241,6 +287,10 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) 
     seat();
     return nameOf(0) == u"Bob" && nameOf(1) == u"Ann" && nameOf(2) == u"Demo AI";
   })) << testing::PrintToString(nameOf(2));
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return SetupRoom().choices.selectedMap != CInt4{} && SetupRoom().choices.gameTypeInstance != nullptr;
+  }));
   EXPECT_EQ(nameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
   view.DrawFrame(false);
   view.DrawFrame();

@@ -45,7 +45,13 @@ class SetupPagesTest : public front_end_test::FrontEndTest {
          {"translateNetwork2SessionStarted", u"session started"},
          {"translateNetwork2Initializing", u"initializing"},
          {"translateInterfacePlayerNone", u"Open"},
-         {"translateMultiplayerSlotClosed", u"Closed"}}));
+         {"translateMultiplayerSlotClosed", u"Closed"},
+         {"translateDownoading", u"Downloading..."},
+         {"translateMultiplayerStartSession", u"The game starts"},
+         {"translateEditorNewSmall", u"Small"},
+         {"translateEditorNewMedium", u"Medium"},
+         {"translateEditorNewLarge", u"Large"},
+         {"translateEditorNewExtraLarge", u"Extra large"}}));
     CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
     EXPECT_TRUE(LoadLanguageFile(stream));
   }

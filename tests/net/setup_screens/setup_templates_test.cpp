@@ -108,7 +108,9 @@ TEST(SetupTemplates, TheSetupsMessagesAndRowTextsAreInTheEnglishTable) {
   for (const char* key : {"translateListenForConnection", "translateInvalidPassword", "translateConnectionFailed",
                           "translateNetworkOnlineService", "translateNetworkLoadSessionFromFile",
                           "translateNetwork2Milliseconds", "translateNetwork2SessionStarted",
-                          "translateNetwork2Initializing"})
+                          "translateNetwork2Initializing", "translateDownoading",
+                          "translateMultiplayerStartSession", "translateEditorNewSmall", "translateEditorNewMedium",
+                          "translateEditorNewLarge", "translateEditorNewExtraLarge", "translateMultiplayerTerrainSet"})
     EXPECT_TRUE(keys.count(key)) << key;
 }
 
@@ -132,7 +134,8 @@ TEST(SetupTemplates, TheRoomsHoldEverySlotsRowAndTheirOwnItemsWithEnglishTexts) 
       }
     }
     std::vector<u32> wanted = c.own;
-    wanted.insert(wanted.end(), {0x55C, 0x55D, 0xFF05});
+    // The chat, Back and the chosen map's details.
+    wanted.insert(wanted.end(), {0x55C, 0x55D, 0xFF05, 0x485, 0x53D, 0x487});
     for (u32 i = 0; i < 8; ++i) wanted.insert(wanted.end(), {0x52D + i, 0x53E + i, 0x418 + i, 0x5B4 + i});
     for (u32 id : wanted) EXPECT_TRUE(ids.count(id)) << std::hex << id;
   }

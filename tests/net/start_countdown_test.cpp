@@ -1,0 +1,161 @@
+// The host's start countdown on the loop-back hub: refused while a joiner is not ready or the
+// host is alone with computer players; otherwise six steps 1.5 s apart on every peer and the
+// start 100 ms after the last, about 7.6 s after Start; newcomers refused meanwhile; steps from
+// a joiner, out of range or to a peer that missed step 1 show nothing; closing the room ends it.
+#include "net/setup/start_countdown.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "core/cpu_clock.h"
+#include "net/net_game_messages.h"
+#include "net/net_players.h"
+#include "net/net_session.h"
+#include "net/setup/game_room.h"
+#include "net/setup/room_game_type.h"
+#include "net/setup/room_map.h"
+#include "net/setup/setup_state.h"
+#include "support/room_choice_files.h"
+#include "support/three_room_peers.h"
+
+namespace {
+
+u64 fakeClock = 0;
+u64 FakeClock() { return fakeClock; }
+u64 Ms(u32 ms) { return u64(GetCpuClock()) * ms; }
+
+// Alpha of the fixture folder: four start points.
+CInt4 AlphaMap() { return CInt4::FromBytes(fixture::MakeGuid(8).data()); }
+
+struct StepView final : IRoomView {
+  void ShowCountdownStep(u32 step) override { steps.push_back(step); }
+  std::vector<u32> steps;
+};
+
+struct StartCountdownRoom : ::testing::Test, testing_support::ThreeRoomPeers {
+  void SetUp() override {
+    script_testing::EnsureScriptRuntime();
+    archive.emplace(testing_support::RoomChoiceFiles(script_testing::Assemble("  .text\n  nop\nfunction_2:\n  ret $4\n")));
+    SetRoomLevelReader(&testing_support::RoomFixtureLevelInfo);
+    SetupState = 0;
+    ASSERT_NO_FATAL_FAILURE(Connect(1));
+    for (u32 i = 0; i < 3; ++i) {
+      rooms[i].view = &views[i];
+      rooms[i].choices.selectedMap = AlphaMap();
+    }
+    rooms[0].choices.selectedGameType = CInt4::FromBytes(fixture::MakeGuid(1).data());
+    ASSERT_TRUE(LoadRoomGameType(rooms[0].choices));
+    for (const CSlotSetMessage& m : {CSlotSetMessage{0, 0, SLOT_HUMAN, ann.netLocalPlayerId},
+                                     CSlotSetMessage{1, 0, SLOT_HUMAN, bob.netLocalPlayerId}})
+      ASSERT_TRUE(SendSlotSet(m, ann));
+    Deliver();
+    rooms[0].slots.roomSlotCount = 4;
+    rooms[0].countdown.readClock = &FakeClock;
+    fakeClock = 1000;
+  }
+  void TearDown() override {
+    CloseRooms();
+    DropRoomGameType(rooms[0].choices);
+    SetRoomLevelReader(nullptr);
+    SetupState = 0;
+  }
+  void BobReady() {
+    ASSERT_TRUE(SendReady(true, bob));
+    Deliver();
+    rooms[0].slots.roomSlotCount = 4;
+    ASSERT_EQ(rooms[0].slots.readyMask, 0b10u);
+  }
+  std::vector<u8> Step(u32 step) {
+    std::vector<u8> bytes{0x10, 0, kRoomCountdown, 0, u8(step), 0, 0, 0};
+    return bytes;
+  }
+
+  std::optional<script_testing::ScriptArchive> archive;
+  StepView views[3];
+};
+
+TEST_F(StartCountdownRoom, StartDoesNothingWhileAJoinerIsNotReady) {
+  EXPECT_FALSE(StartCountdown(rooms[0], ann));
+  EXPECT_EQ(SetupState & kSetupCountdown, 0u);
+  EXPECT_FALSE(ann.HasFlags(NET_JOINS_CLOSED));
+}
+
+TEST_F(StartCountdownRoom, StartDoesNothingForTheHostAloneWithComputerPlayers) {
+  ASSERT_TRUE(SendSlotSet({1, 0, SLOT_OPEN, 0}, ann));
+  Deliver();
+  for (u8 slot = 1; slot < 4; ++slot) rooms[0].slots.roomSlots[slot] = {SLOT_COMPUTER, 3, 0};
+  rooms[0].slots.roomSlotCount = 4;
+  EXPECT_FALSE(CountdownAllowed(rooms[0], ann));
+  EXPECT_FALSE(StartCountdown(rooms[0], ann));
+}
+
+TEST_F(StartCountdownRoom, EveryPeerShowsSixStepsAndTheStartFollowsAboutSevenAndAHalfSecondsAfterStart) {
+  ASSERT_NO_FATAL_FAILURE(BobReady());
+  const u64 start = fakeClock;
+  ASSERT_TRUE(StartCountdown(rooms[0], ann));
+  EXPECT_TRUE(ann.HasFlags(NET_JOINS_CLOSED));
+  // The first step goes at the next frame step; each later one 1.5 s after the one before.
+  u64 startedAt = 0;
+  for (u32 tenth = 0; tenth < 100 && !startedAt; ++tenth) {
+    Deliver();
+    if (rooms[0].startRequested) startedAt = fakeClock;
+    fakeClock += Ms(100);
+  }
+  EXPECT_EQ(views[0].steps, (std::vector<u32>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(views[1].steps, (std::vector<u32>{1, 2, 3, 4, 5, 6}));
+  ASSERT_NE(startedAt, 0u);
+  EXPECT_EQ(startedAt - start, Ms(7600));
+  EXPECT_FALSE(rooms[0].countdown.listed);
+  // A newcomer is refused.
+  CNetSession& dan = game.Add();
+  ASSERT_TRUE(game.Join(dan, u"Dan"));
+  game.StepUntil([&] { return false; }, 500);
+  EXPECT_FALSE(dan.HasFlags(NET_CONNECTED));
+}
+
+TEST_F(StartCountdownRoom, ClosingTheRoomEndsTheCountdown) {
+  ASSERT_NO_FATAL_FAILURE(BobReady());
+  ASSERT_TRUE(StartCountdown(rooms[0], ann));
+  Deliver();
+  ASSERT_EQ(views[1].steps, (std::vector<u32>{1}));
+  CloseRoom(ann);
+  EXPECT_FALSE(rooms[0].countdown.listed);
+  for (int i = 0; i < 20; ++i) {
+    fakeClock += Ms(1500);
+    Deliver();
+  }
+  EXPECT_EQ(views[1].steps, (std::vector<u32>{1}));
+  EXPECT_FALSE(rooms[0].startRequested);
+}
+
+TEST_F(StartCountdownRoom, StepsFromAJoinerOutOfRangeOrAfterAMissedFirstShowNothing) {
+  const u32 host = u32(SlotOfPlayer(ann.netHostPlayerId, bob));
+  const u32 joiner = u32(SlotOfPlayer(cid.netLocalPlayerId, bob));
+  struct Case {
+    const char* name;
+    u32 sender;
+    std::vector<u8> bytes;
+    CNetResult result;
+  };
+  std::vector<u8> longer = Step(1);
+  longer.push_back(0);
+  const Case cases[] = {
+      {"from a joiner", joiner, Step(1), CNetResult::kNotFromHost},
+      {"step 0", host, Step(0), CNetResult::kBadRange},
+      {"step 7", host, Step(7), CNetResult::kBadRange},
+      {"9 bytes", host, longer, CNetResult::kBadSize},
+      {"step 2 before step 1", host, Step(2), CNetResult::kOk},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TakeCountdownStep(rooms[1], bob, c.sender, c.bytes.data(), u32(c.bytes.size())), c.result) << c.name;
+    EXPECT_EQ(SetupState & kSetupCountdown, 0u) << c.name;
+  }
+  EXPECT_TRUE(views[1].steps.empty());
+  const std::vector<u8> first = Step(1);
+  EXPECT_EQ(TakeCountdownStep(rooms[1], bob, host, first.data(), 8), CNetResult::kOk);
+  EXPECT_EQ(views[1].steps, (std::vector<u32>{1}));
+}
+
+}  // namespace
