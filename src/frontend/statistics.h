@@ -121,6 +121,9 @@ class CStatistics {
   void AddPlayerColumns(CStatisticsTab& tab, i32 baseValueId, i32 totalValueId);
 };
 
+// Records copied for the statistics screen.
+using CStatisticsRecordArray = CGrowArray<CPlayerRecord, CStatisticsPartTraits<CPlayerRecord, 1>>;
+
 // The rows behind a table: the records in the order shown, and the player numbers of the
 // session's list in the order it collected them (the per-player value ids name those).
 struct CStatisticsRows {

@@ -8,6 +8,8 @@
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
+#include "frontend/screens/front_end_game.h"
+#include "frontend/screens/statistics_screen.h"
 #include "lobby/selection/lobby_front_end.h"
 
 namespace {
@@ -27,6 +29,9 @@ class CFrontEndScreenService : public IFrontEndScreens {
     if (returnCode != -1) return nullptr;
     return OpenSaveLoadDialog(mode == 0 ? kSaveMode : kLoadMode, -1);
   }
+  CDialog* ShowStatisticsScreen(i32 mode) override { return ::ShowStatisticsScreen(mode); }
+  void CloseStatisticsScreen(i32 force) override { ::CloseStatisticsScreen(force); }
+  bool HasStatisticsToShow() override { return frontEndGame->HasMissionEndStatistics(); }
 };
 
 }  // namespace
