@@ -215,20 +215,25 @@ CDialog* ShowStatisticsScreen(i32 inGame) {
     BuildGameInterface(UIScreenWidth(), UIScreenHeight(), kScreensScheme, 1);
   }
   const UIRect rect = ScreenRect();
+  // What the mission end left, taken before the session forgets it (which empties the tables).
+  CMissionEndStatistics& ended = MissionEndStatistics();
+  CStatistics tables;
+  tables.Assign(ended.table);
+  const CNarrowString picture = ended.picture;
+  const i32 showDelay = ended.showDelay;
   CStatisticsRecordArray records;
   i32 localPlayer = -1, result = 0;
   frontEndGame->TakeMissionEnd(records, &localPlayer, &result);
-  CMissionEndStatistics& ended = MissionEndStatistics();
   const i32 race = RaceOf(records, localPlayer);
   auto* background = new CBackgroundScreen;
-  if (!ended.picture.IsEmpty() && FileSystem().GetFileStamp(ended.picture.Text()) != 0)
-    background->CreateNamed(rect, ended.picture.Text(), inGame);
+  if (!picture.IsEmpty() && FileSystem().GetFileStamp(picture.Text()) != 0)
+    background->CreateNamed(rect, picture.Text(), inGame);
   else
     background->Create(rect, ((race & 0xFF) << 8) | (result != 0 ? 0x20 : 0x21), -1, inGame);
-  auto* window = new CStatisticsWindow(records, ended.table);
+  auto* window = new CStatisticsWindow(records, tables);
   window->background.Attach(background);
   window->openTime = StatisticsClockNow();
-  window->showDelay = ended.showDelay;
+  window->showDelay = showDelay;
   window->inGame = inGame;
   screenOpen = 1;
   RefreshTabBar(0);

@@ -26,6 +26,8 @@ class TEndedGame : public front_end_test::TGame {
     taken.SetSize(i32(records.size()));
     for (size_t i = 0; i < records.size(); ++i) taken[i32(i)] = records[i];
     records.clear();
+    // As the session does: forgetting the mission's end empties the tables too.
+    MissionEndStatistics().table.Reset();
     *localPlayer = 0;
     *result = 1;
     ++takes;
