@@ -14,12 +14,14 @@
 #include "core/translation.h"
 #include "demo_data/demo_interface.h"
 #include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/statistics_screen.h"
 #include "frontend/statistics.h"
 #include "gamedata/circle_spans.h"
 #include "hud/interface_manager.h"
 #include "hud/background_screens.h"
+#include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "objects/command_entries.h"
 #include "script/script_runtime.h"
@@ -101,6 +103,32 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   StatisticsWindowProc(window, kDialogKeyUp, 27, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+}
+
+// Shown during the game, as a mission's end in a campaign-less game opens it: the game's windows
+// give way to the screen, and its close builds them again for the game, which goes on.
+TEST_F(DemoStatisticsTest, InTheGameItsCloseBuildsTheGamesInterfaceAgain) {
+  ASSERT_LT(GameSession().gameMode.load(), kGameModeFrontEnd);
+  Still([] {
+    BuildGameInterface(640, 480, GetInterfaceSchemeName(-1), 0);
+    return 0;
+  });
+  ASSERT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar before the screen";
+  MissionEndStatistics().table.AddDefaultTabs();
+  CRefPtr<CDialog> shown;
+  Still([&] {
+    shown.Attach(frontEndScreens->ShowStatisticsScreen(1));
+    return 0;
+  });
+  auto* window = dynamic_cast<CStatisticsWindow*>(shown.Get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Tabs()->GetTabCount(), 5);
+  EXPECT_EQ(InterfaceBarWindow.Get(), nullptr) << "the screen's scheme leaves no game window";
+  EXPECT_EQ(IsStatisticsScreenOpen(), 1);
+  Still([&] { return StatisticsWindowProc(window, kDialogKeyUp, 27, 0); });
+  EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+  EXPECT_LT(GameSession().gameMode.load(), kGameModeFrontEnd) << "the game goes on";
+  EXPECT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar again";
 }
 
 }  // namespace
