@@ -15,6 +15,7 @@
 #include "demo_data/demo_interface.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "frontend/screens/game_setup_screen.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/statistics_screen.h"
 #include "frontend/statistics.h"
@@ -30,6 +31,7 @@
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -66,6 +68,11 @@ class DemoStatisticsTest : public session_test::SessionTest {
   }
   void TearDown() override {
     EndGameAnswer = -1;
+    // The front end's screens, the setup page with its game types' scripts among them, go
+    // before the scripts' registry is checked by the tests after this one.
+    DestroyInterfaceWindows(0);
+    CUIManager::Shutdown();
+    gameSetupScreen.Close();
     FreeSkinSet();
     SetUIScreenSize(0, 0);
     SessionTest::TearDown();
