@@ -35,7 +35,6 @@ struct CMissionResults {
   u32 missionResultsFromCampaign = 0;
   // 0: the local player's number, 1: the result value, 2: always 0.
   u32 missionResultWords[3] = {};
-  CStatistics sessionStatistics{};
 };
 
 // What scripts and the start functions ask of the next loading screen.

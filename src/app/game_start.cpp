@@ -471,6 +471,11 @@ void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer) {
     EliminatePlayer(eliminatedPlayer, 1);
   if (!worlds[0]) return;
   results.missionResultWords[1] = resultValue;
+  // A delay the script set before the collection does not survive it; the mission's
+  // level-removal event that follows may set one again.
+  CMissionEndStatistics& statistics = MissionEndStatistics();
+  statistics.showDelay = 0;
+  if (!statistics.table.HasTabs()) statistics.table.AddDefaultTabs();
   i32 local = -1;
   for (CGlobalPlayer* player : globalPlayers) {
     if (!player) continue;

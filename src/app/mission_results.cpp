@@ -11,7 +11,10 @@ void EndMissionResults(int full) {
   results.missionResultsFromCampaign = 0;
   for (u32& word : results.missionResultWords) word = 0;
   if (!full) return;
-  statisticsTables->Reset(results.sessionStatistics);
+  CMissionEndStatistics& statistics = MissionEndStatistics();
+  statisticsTables->Reset(statistics.table);
+  statistics.picture.Clear();
+  statistics.showDelay = 0;
   session.sessionName.Clear();
 }
 

@@ -100,7 +100,7 @@ void WriteBody(CArchiveStream& stream) {
   stream.WriteU32(session.divisorSetting);
   results.missionResults.Save(stream);
   stream.WriteU32(results.missionResultsFromCampaign);
-  if (!statisticsTables->Save(stream, results.sessionStatistics)) stream.SetState(kStreamFailed);
+  if (!statisticsTables->Save(stream, MissionEndStatistics().table)) stream.SetState(kStreamFailed);
   for (u32 word : results.missionResultWords) stream.WriteU32(word);
   WriteNarrowString(stream, session.sessionName);
   stream.WriteU32(u32(session.campaignScriptTag));
@@ -204,7 +204,7 @@ bool ReadBody(CArchiveStream& stream, const char*& message) {
   if (session.divisorSetting == 0) session.divisorSetting = 1;
   if (!results.missionResults.Load(stream)) stream.SetState(kStreamFailed);
   stream.ReadU32(results.missionResultsFromCampaign);
-  if (!statisticsTables->Load(stream, results.sessionStatistics)) stream.SetState(kStreamFailed);
+  if (!statisticsTables->Load(stream, MissionEndStatistics().table)) stream.SetState(kStreamFailed);
   for (u32& word : results.missionResultWords) stream.ReadU32(word);
   stream.ReadString(session.sessionName, kMaxSavedNameLength);
   u32 campaignTag = 0;

@@ -222,7 +222,7 @@ const CServiceEntry kServiceSlots[] = {
     {&playerProfiles, kBoundary},
     {&shownPlayerRace, kBoundary},
     {&frontEndGame, kBoundary},
-    {&statisticsTables, kPlaceholder},
+    {&statisticsTables, kSeam},
     {&frontEndScreens, kBoundary},
     {&layerLines, kPlaceholder},
     {&editorShell, kBoundary},

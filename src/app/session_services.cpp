@@ -14,6 +14,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
+#include "app/mission_results.h"
 #include "app/save_game.h"
 #include "app/network_game_services.h"
 #include "frontend/screens/front_end_game.h"
@@ -118,6 +119,15 @@ class CShellFrontEndGame final : public IFrontEndGame {
   }
   i32 ParseSaveNumber(const char* fileName) override { return ::ParseSaveNumber(fileName); }
   void FinishMissionPlayers(i32 result, i32 player) override { ::FinishMissionPlayers(u32(result), player); }
+  void TakeMissionEnd(CStatisticsRecordArray& records, i32* localPlayer, i32* result) override {
+    const CMissionResults& ended = GameSession().lastMission;
+    records.SetSize(ended.missionResults.GetSize());
+    for (i32 i = 0; i < ended.missionResults.GetSize(); ++i) records[i] = ended.missionResults[i];
+    *localPlayer = i32(ended.missionResultWords[0]);
+    *result = i32(ended.missionResultWords[1]);
+    EndMissionResults(1);
+  }
+  bool HasMissionEndStatistics() override { return HasNonCampaignResults(); }
   i32 SaveGame(const char* fileName, const CWideString& description) override {
     return ::SaveGame(fileName, &description, 1);
   }

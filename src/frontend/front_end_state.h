@@ -66,5 +66,7 @@ class IFrontEndScreens {
     (void)mode;
     return nullptr;
   }
+  // True when a game's end left statistics for the front end to show first.
+  virtual bool HasStatisticsToShow() { return false; }
 };
 extern CServiceSlot<IFrontEndScreens> frontEndScreens;

@@ -139,6 +139,8 @@ i32 ShowFrontEndScreen(i32 requested) {
       return 1;
     }
     code = frontEndState.load() & 0xFFFFu;
+    // A game's end shows its statistics first, on the remembered screen's sub-page.
+    if (frontEndScreens->HasStatisticsToShow()) code = (code & 0xFF00u) | kScreenStatistics;
   }
   code &= 0xFFFFu;
   const u32 remembered = frontEndState.load();

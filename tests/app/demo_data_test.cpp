@@ -556,13 +556,14 @@ TEST_F(DemoDataTest, TheRenderersFilesReadThroughTheGamesReaders) {
   EXPECT_TRUE(Problems().empty()) << Problems().front();
 }
 
-// The skin set holds the skins the interface bar, the status line, the message log and the side
-// panels read, so that none of them is drawn with the stand-in read in place of a missing one.
+// The skin set holds the skins the interface bar, the status line, the message log, the side
+// panels and the statistics screen's close button read, so that none of them is drawn with the stand-in read in place of a missing one.
 TEST_F(DemoDataTest, TheSkinSetHoldsTheBarsAndThePanelsSkins) {
   testing_support::PinInstalledFonts();
   SetUIScreenSize(640, 480);
   ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);
-  for (const i32 skin : {2, 8, 21, 23, 24, 26, 27, 28, 35, 44, 50, 57, 86, 100, 164, 165, 166, 167, 168, 176, 177, 178})
+  for (const i32 skin :
+       {2, 8, 21, 23, 24, 26, 27, 28, 35, 44, 50, 57, 86, 100, 164, 165, 166, 167, 168, 176, 177, 178, 200})
     EXPECT_NE(GetSkin(skin), nullptr) << skin;
   FreeSkinSet();
   EXPECT_TRUE(Problems().empty()) << Problems().front();
@@ -662,6 +663,16 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateSaveLoadErrorVersionMessage", "translateSaveLoadErrorMissingFileMessage",
                           "translatePlayerMenuDeletePlayer", "translateMenuSave", "translateMenuLoad",
                           "translateMenuEndMissionQuestion"})
+    shown.push_back(Translate(key));
+  // The statistics screen's tabs and columns.
+  for (const char* key :
+       {"translateStatisticsTabSummary", "translateStatisticsTabMoney", "translateStatisticsTabUnitsStat",
+        "translateStatisticsTabUnits", "translateStatisticsTabHumans", "translateStatisticsTabBuildings",
+        "translateStatisticsHarvestedMoney", "translateStatisticsBuildings", "translateStatisticsUnits",
+        "translateStatisticsTotalScore", "translateStatisticsMoneySpent", "translateStatisticsBuildingsCost",
+        "translateStatisticsUnitsCost", "translateStatisticsAmmoCost", "translateStatisticsMoneyGiven",
+        "translateStatisticsUnitsBuild", "translateStatisticsUnitsDestroyed", "translateStatisticsUnitsLost",
+        "translateStatisticsExperience", "translateStatisticsDestroyedTotal"})
     shown.push_back(Translate(key));
   // The computer players' kit, which the skirmish also gives a Northern human.
   for (const char* record : {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE", "CARRIER", "HEADQUARTERS",

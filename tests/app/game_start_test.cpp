@@ -9,6 +9,7 @@
 #include "app/save_files.h"
 #include "app/world_tables.h"
 #include "core/random.h"
+#include "frontend/statistics.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/search_pass.h"
@@ -122,6 +123,27 @@ TEST_F(GameStartTest, AMissionOfAnotherVersionThanTheFlagsAskIsRefused) {
   EXPECT_EQ(worlds[0], nullptr);
   EXPECT_EQ(Still([&] { return StartGameOnLevel(mission.missionId, nullptr, 0x09000000, 0, 0); }),
             1);
+}
+
+TEST_F(GameStartTest, AMissionEndWithoutScriptTabsGetsTheDefaultsSortedByScore) {
+  ASSERT_EQ(Start(), 1);
+  CMissionEndStatistics& statistics = MissionEndStatistics();
+  statistics.showDelay = 40;
+  FinishMissionPlayers(5, -1);
+  ASSERT_EQ(statistics.table.GetTabCount(), 5);
+  EXPECT_EQ(statistics.table.tabs[4].kind, 5);
+  EXPECT_EQ(statistics.table.sortColumn, 3);
+  EXPECT_EQ(statistics.table.sortOrder, 1);
+  EXPECT_EQ(statistics.showDelay, 0) << "a delay set before the collection does not survive it";
+
+  // A script's own tab is all the screen gets.
+  EndMissionResults(1);
+  EXPECT_FALSE(statistics.table.HasTabs());
+  statistics.table.AddTab("translateOwn", 9, 1);
+  FinishMissionPlayers(5, -1);
+  EXPECT_EQ(statistics.table.GetTabCount(), 1);
+  EXPECT_EQ(statistics.table.sortTab, -1);
+  EndMissionResults(1);
 }
 
 TEST_F(GameStartTest, OnlyResultsOutsideACampaignWaitForTheStatisticsScreen) {

@@ -58,7 +58,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"placeholder", "player colours"},
       {"boundary", "front-end view"},
       {"placeholder", "interface manager"},
-      {"placeholder", "statistics tables"},
   };
   EXPECT_EQ(awaiting, expected);
 }

@@ -57,6 +57,7 @@
 #include "lobby_server/lobby_server.h"
 #include "support/lan_writer.h"
 #include "frontend/screens/setup_registry.h"
+#include "frontend/statistics.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"
 #include "support/patch_mesh_files.h"
@@ -102,6 +103,18 @@ void AddSaves(Corpus& corpus) {
       corpus["fuzz_saved_game/fixture_after_" + std::to_string(ticks) + "_ticks.sav"] =
           FileBytes(name.c_str());
   }
+  // Tabs a mission script made: its own with a group and user values, a preset, the sort.
+  CStatistics& tables = MissionEndStatistics().table;
+  const i32 own = tables.AddTab("translateSeedTab", 9, 0);
+  tables.AddGroupColumn(own, "translateSeedGroup", 2);
+  const i32 column = tables.AddPlayerColumn(own, 1, kStatisticsUserValue, 0x2c, 0);
+  tables.SetUserData(own, column, 1, 250);
+  tables.AddNamedColumn(own, "translateSeedColumn", 4, 0x97, column);
+  tables.AddTab(nullptr, 1, 1);
+  tables.SetSortOrder(own, column, 0);
+  if (SaveGame("Save\\script_tabs.sav", &description, 0) == 1)
+    corpus["fuzz_saved_game/fixture_with_script_tabs.sav"] = FileBytes("Save\\script_tabs.sav");
+  tables.Reset();
   // The save list reads a save's first fields only; a whole save and one cut after them.
   const Bytes save = corpus["fuzz_saved_game/fixture_after_1_ticks.sav"];
   if (save.empty()) return;

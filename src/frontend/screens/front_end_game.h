@@ -9,6 +9,7 @@
 #include "core/service.h"
 #include "core/string_arrays.h"
 #include "core/strings.h"
+#include "frontend/statistics.h"
 #include "gamedata/game_setup.h"
 #include "platform/types.h"
 
@@ -63,6 +64,16 @@ class IFrontEndGame {
   // Records the end of a skirmish or network game: its result and the player whose statistics
   // are collected (-1 none). Nothing is recorded while no one serves the slot.
   virtual void FinishMissionPlayers(i32 result, i32 player) { (void)result, (void)player; }
+  // The last mission's end as the statistics screen takes it, after which the session forgets
+  // it: the records in the order the session collected them, the local player's number and the
+  // result value. Nothing ended while no one serves the slot.
+  virtual void TakeMissionEnd(CStatisticsRecordArray& records, i32* localPlayer, i32* result) {
+    records.RemoveAll();
+    *localPlayer = -1;
+    *result = 0;
+  }
+  // True while the last mission's statistics wait for the front end to show them.
+  virtual bool HasMissionEndStatistics() { return false; }
 
   // The saved games, for the save and load dialogs. While no one serves the slot no header
   // can be read and no name is a number.

@@ -11,6 +11,8 @@
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
 #include "frontend/screens/watched_videos_screen.h"
+#include "frontend/screens/front_end_game.h"
+#include "frontend/screens/statistics_screen.h"
 #include "lobby/selection/lobby_front_end.h"
 
 namespace {
@@ -37,6 +39,9 @@ class CFrontEndScreenService : public IFrontEndScreens {
   void CloseCutscene(i32 rebuild, i32 keepInterface) override { ::CloseCutscene(rebuild, keepInterface); }
   CDialog* ShowWatchedVideosScreen() override { return ::ShowWatchedVideosScreen(); }
   CDialog* OpenChangeScriptDialog() override { return ::OpenChangeScriptDialog(); }
+  CDialog* ShowStatisticsScreen(i32 mode) override { return ::ShowStatisticsScreen(mode); }
+  void CloseStatisticsScreen(i32 force) override { ::CloseStatisticsScreen(force); }
+  bool HasStatisticsToShow() override { return frontEndGame->HasMissionEndStatistics(); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@ using NativeList = std::span<const CNamedNative> (*)();
 constexpr NativeList kMissionNativeLists[] = {
     &MissionWorldNatives, &WeatherNatives,      &AreaNatives,         &MapQueryNatives,
     &MarkPointNatives,    &ArtefactNatives,     &RegenerationNatives, &MapSignNatives,
+    &StatisticsNatives,
 };
 
 }  // namespace

@@ -1,0 +1,141 @@
+// The end of the demo duel through the in-game menu's End and Yes: the mission's players are
+// collected with the five default tabs, the front end shows their statistics first, and Esc
+// there goes on to the setup page.
+// Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
+#include "script/sandbox/machine.h"
+
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "app/mission_results.h"
+#include "app/service_directory.h"
+#include "app/session_console.h"
+#include "core/translation.h"
+#include "demo_data/demo_interface.h"
+#include "frontend/front_end_state.h"
+#include "frontend/player_profiles.h"
+#include "frontend/screens/game_setup_screen.h"
+#include "frontend/screens/in_game_menu.h"
+#include "frontend/screens/statistics_screen.h"
+#include "frontend/statistics.h"
+#include "gamedata/circle_spans.h"
+#include "hud/interface_manager.h"
+#include "hud/background_screens.h"
+#include "hud/interface_windows.h"
+#include "hud/screen_switcher.h"
+#include "objects/command_entries.h"
+#include "script/script_runtime.h"
+#include "support/interface_fonts.h"
+#include "session_test_env.h"
+#include "ui/message_box.h"
+#include "ui/skin_set.h"
+#include "ui/tab_control.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+using session_test::Still;
+
+class DemoStatisticsTest : public session_test::SessionTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
+    RegisterServices();
+    config.emplace(std::vector<fixture::RegValue>{{session_test::kFileSystemKey, "DataPath", data.Game() + "/>"},
+                                                  {session_test::kFileSystemKey, "OutputDir", out.Game()}},
+                   std::vector<fixture::RegValue>{});
+    session_fixture::BeginSession();
+    autosaveBefore = autosaveWriter.Install(nullptr);
+    RegisterSaveGameServices();
+    RegisterPlayerServices();
+    RegisterHudPlayerServices();
+    GameSession().gameMode = kGameModeFrontEnd;
+    registeredBefore = AreNativesRegistered();
+    scriptRuntime->RegisterScriptNatives();
+    ASSERT_TRUE(BindScriptNatives());
+    BuildCircleSpanTable();
+    BuildDefaultCommandTable();
+    ASSERT_TRUE(LoadLanguageFiles());
+    SetLogicPaused(true);
+    ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+    Still([] { return 0; });
+    // The interface's skins, which the screen's tab control and pages are made of.
+    testing_support::PinInstalledFonts();
+    SetUIScreenSize(640, 480);
+    ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);
+  }
+  void TearDown() override {
+    EndGameAnswer = -1;
+    // The front end's screens, the setup page with its game types' scripts among them, go
+    // before the scripts' registry is checked by the tests after this one.
+    DestroyInterfaceWindows(0);
+    CUIManager::Shutdown();
+    gameSetupScreen.Close();
+    FreeSkinSet();
+    SetUIScreenSize(0, 0);
+    SessionTest::TearDown();
+    EndMissionResults(1);
+    ClearTranslationTable();
+    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
+    BindScriptNatives();
+  }
+
+  bool registeredBefore = false;
+};
+
+TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
+  const i32 mode = GameSession().gameMode.load();
+  ASSERT_LT(mode, kGameModeFrontEnd);
+  // The bar's menu strip hands End to the front end's screens, which ask; Yes is answered.
+  EXPECT_EQ(Still([] { return frontEndScreens->InGameMenuProc(nullptr, kMenuCommandMessage, kMenuEndCommand, 0); }), 1);
+  EndGameAnswer = kBoxYes;
+  Still([] { return frontEndScreens->InGameMenuProc(nullptr, kDialogTimer, 0, 0); });
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
+
+  // The front end came back showing the statistics before the remembered page.
+  EXPECT_EQ(IsStatisticsScreenOpen(), 1);
+  EXPECT_EQ(frontEndState.load() & 0xFFu, u32(kScreenStatistics));
+  EXPECT_FALSE(frontEndScreens->HasStatisticsToShow()) << "the screen took the mission's end";
+  auto* window = dynamic_cast<CStatisticsWindow*>(BackgroundScreenWindow.Get());
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->Tabs(), nullptr);
+  ASSERT_EQ(window->tables.GetTabCount(), 5);
+  ASSERT_EQ(window->Tabs()->GetTabCount(), 5);
+  EXPECT_EQ(std::u16string(window->tables.tabs[0].name.Text()), u"Summary");
+  EXPECT_EQ(window->tables.tabs[3].columns.GetSize(), 3) << "a column for each of the two players and the total";
+  ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
+  EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
+  StatisticsWindowProc(window, kDialogKeyUp, 27, 0);
+  EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
+  EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+}
+
+// Shown during the game, as a mission's end in a campaign-less game opens it: the game's windows
+// give way to the screen, and its close builds them again for the game, which goes on.
+TEST_F(DemoStatisticsTest, InTheGameItsCloseBuildsTheGamesInterfaceAgain) {
+  ASSERT_LT(GameSession().gameMode.load(), kGameModeFrontEnd);
+  Still([] {
+    BuildGameInterface(640, 480, GetInterfaceSchemeName(-1), 0);
+    return 0;
+  });
+  ASSERT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar before the screen";
+  MissionEndStatistics().table.AddDefaultTabs();
+  CRefPtr<CDialog> shown;
+  Still([&] {
+    shown.Attach(frontEndScreens->ShowStatisticsScreen(1));
+    return 0;
+  });
+  auto* window = dynamic_cast<CStatisticsWindow*>(shown.Get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Tabs()->GetTabCount(), 5);
+  EXPECT_EQ(InterfaceBarWindow.Get(), nullptr) << "the screen's scheme leaves no game window";
+  EXPECT_EQ(IsStatisticsScreenOpen(), 1);
+  Still([&] { return StatisticsWindowProc(window, kDialogKeyUp, 27, 0); });
+  EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+  EXPECT_LT(GameSession().gameMode.load(), kGameModeFrontEnd) << "the game goes on";
+  EXPECT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar again";
+}
+
+}  // namespace
