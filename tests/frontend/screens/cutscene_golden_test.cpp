@@ -19,12 +19,15 @@
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/resource_table.h"
+#include "ui/video.h"
 #include "ui_view/ui_view_scene.h"
 
 namespace cutscene_golden_test {
 
 u64 testNow = 0;
 u64 TestClock() { return testNow; }
+// The video's own clock stands still, so its first picture shows however long the run takes.
+u64 StillVideoClock() { return 1000; }
 
 class CutsceneGoldenTest : public ::testing::Test {
  protected:
@@ -43,8 +46,11 @@ class CutsceneGoldenTest : public ::testing::Test {
     FileSystem().AddFile(data.Game().c_str(), demo_data::kDemoSubtitlesFile);
     RegisterProgramResources();
     CutsceneClock = &TestClock;
+    savedVideoClock = VideoClock;
+    VideoClock = CVideoClock{&StillVideoClock, 1000};
   }
   void TearDown() override {
+    VideoClock = savedVideoClock;
     CutsceneClock = &ReadTimeStampCounter;
     CloseBackgroundScreens();
     ClearTranslationTable();
@@ -52,6 +58,7 @@ class CutsceneGoldenTest : public ::testing::Test {
   }
   testing_support::TempFolder data;
   ui_view::CUIView view;
+  CVideoClock savedVideoClock;
 };
 
 TEST_F(CutsceneGoldenTest, TheDemoCutsceneWithItsTwoLineSubtitle) {
