@@ -168,6 +168,9 @@ void CStrikesTab::Rebuild() {
   requestedFirstItem = firstVisibleItem;
   ClearItems();
   entries.RemoveAll();
+  // The entries a load read stand for the ones made here; kept, they would hold each building
+  // once more than the game that was saved, and the next save would write that count.
+  StoredItemList().RemoveAll();
   for (CBuilding* building : StrikeBuildingsOf(*player)) {
     const i32 at = entries.Find(u32(building->recordId));
     if (at < 0) {
