@@ -273,7 +273,11 @@ const u32* CBuildingsTab::GetItemMeshes(i32 item, CPortraitMeshes& meshes) {
   if (InList(itemRecords, item)) return GetRecordMeshes(itemRecords[size_t(item)], meshes, 0);
   const i32 k = item - i32(itemRecords.size());
   if (k < 0 || k >= robotEntryCount) return nullptr;
-  // The construction unit's entries show no model of their own.
-  meshes.Clear();
-  return nullptr;
+  const i32 entry = RobotEntryOfItem(k);
+  CPlayer* player = PagePlayer();
+  if (entry < 0 || player == nullptr) {
+    meshes.Clear();
+    return nullptr;
+  }
+  return GetRobotEntryMeshes(entry, player->GetRace(), meshes, 0);
 }
