@@ -1,5 +1,6 @@
 // The duel with the buildings and strike pages saved mid-battle while its sounds play, by the
-// game binary: North's artillery post bought on the buildings page and standing, the mission's
+// game binary (and once before, while the post's kit is on its way, which loads as the same
+// game): North's artillery post bought on the buildings page and standing, the mission's
 // strike called from the strike page, the game run on unpaused until voices sound. A save
 // right after the load differs from the save before only in the sound section, one more load
 // and save gives the same file, and 600 ticks on the loaded game stands as the unsaved one.
@@ -27,7 +28,8 @@ constexpr size_t kQuietSectionBytes = 8;  // the sound section without voices: t
 constexpr i32 kAttempts = 4;
 
 // The buildings page's post bought and placed, the strike called on a cell by the bridge (the
-// clicks of DemoBuildingsTabTest). Then, attempt by attempt, the game runs by itself for 60
+// clicks of DemoBuildingsTabTest), saved and loaded once while the kit is on its way. Then,
+// attempt by attempt, the game runs by itself for 60
 // frames, its voices following the fight, and is held: saved, run on 600 ticks, loaded and
 // saved twice, loaded again and run on the same ticks. Which voices sound at a pause depends on
 // the real time the game ran, so a few attempts make one with voices all but certain.
@@ -38,6 +40,9 @@ std::string BattleScript() {
       "AtFrame 2 PointerMove 907, 528\nAtFrame 3 PointerClick 0\nAtFrame 4 PointerMove 914, 584\n"
       "AtFrame 6 PointerClick 0\nAtFrame 6 SetCamera 32.5,40.5,40,0,40\nAtFrame 7 PointerMove 512, 300\n"
       "AtFrame 11 PointerClick 0\nAtFrame 12 PointerMove 600, 200\nAtFrame 12 RunTicks 20\n"
+      "AtFrame 13 SaveGame Save\\purchase.sav kit\nAtFrame 13 LoadGame Save\\purchase.sav\n"
+      "AtFrame 13 SaveGame Save\\purchase-again.sav kit\nAtFrame 13 LoadGame Save\\purchase-again.sav\n"
+      "AtFrame 13 SaveGame Save\\purchase-third.sav kit\n"
       "AtFrame 15 RunTicks 1200\nAtFrame 18 PointerMove 982, 528\nAtFrame 19 PointerClick 0\n"
       "AtFrame 20 PointerMove 600, 200\nAtFrame 22 PointerMove 914, 584\nAtFrame 23 PointerClick 0\n"
       "AtFrame 23 SetCamera 44.5,45.5,40,0,40\nAtFrame 24 PointerMove 650, 250\nAtFrame 26 PointerClick 0\n";
@@ -121,6 +126,14 @@ TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesA
   ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   ASSERT_NE(trace.find("Order 291 from 32, 38"), std::string::npos) << trace;
   ASSERT_NE(trace.find("Order 296 at 47, 40"), std::string::npos) << trace;
+  // The purchase waiting for its transport loads and saves as the same game, the interface's
+  // clicks that still sounded aside; loaded and saved once more, as the same file.
+  ASSERT_NE(trace.find("Loaded Save\\purchase-again.sav: 1"), std::string::npos) << trace;
+  const std::vector<u8> purchase = SavedBody(installation, "purchase.sav");
+  const std::vector<u8> purchaseAgain = SavedBody(installation, "purchase-again.sav");
+  ASSERT_FALSE(purchase.empty());
+  EXPECT_TRUE(purchase == purchaseAgain || DiffersOnlyInTheSoundSection(purchase, purchaseAgain));
+  EXPECT_EQ(SavedBody(installation, "purchase-third.sav"), purchaseAgain);
   i32 heard = 0;
   for (i32 k = 0; k < kAttempts; ++k) {
     SCOPED_TRACE("attempt " + std::to_string(k));
