@@ -24,6 +24,7 @@
 #include "hud/interface_manager.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera.h"
+#include "mesh/mesh_texture_folders.h"
 #include "objects/command_entries.h"
 #include "objects/commandable_object.h"
 #include "objects/map_object.h"
@@ -77,6 +78,9 @@ class DemoConstructionTest : public session_test::SessionTest {
     // The texts the commands show, as the game has them when the interface is made.
     ASSERT_TRUE(LoadLanguageFiles());
     fixedSaveStamps = 1;
+    // The meshes the constructions page's entries load stay in the mesh cache after the test:
+    // with their textures, as the game loads them.
+    SetMainMeshTextureFolder("Textures");
     // Paused before the start, as the console's scripts are, so no pass of the logic thread
     // comes between the test's steps; the start takes the frame itself.
     SetLogicPaused(true);

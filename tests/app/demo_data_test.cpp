@@ -220,6 +220,8 @@ TEST_F(DemoDataTest, TheInterfaceMeshesAndTheirViewsFollowTheSpecialUpdateLinks)
 // the wall's mesh and the bridge's in the production buttons' views 4 and 5. South has no
 // construction unit and no look, and there is no third entry.
 TEST_F(DemoDataTest, TheConstructionUnitsEntriesTakeTheirLookFromTheRace) {
+  // The meshes the entries load stay in the mesh cache: with their textures, as the game has them.
+  SetMainMeshTextureFolder("Textures");
   ASSERT_EQ(parameterLoader->LoadParameters(), 1);
   ASSERT_EQ(ApplyRecordDescriptors(), 1);
   ASSERT_GT(GetRaceRecord(1)->GetFieldCount(), kValueRaceRobotEntryLook);
