@@ -10,7 +10,8 @@
 # Instance words: 2 the goal column (0 until the first call), 3 the goal row, 4 set once the
 # player ordered the unit, 5 the lights' option (0 on, 1 off).
 # Natives (stdcall, the object first): 82 GetLocationY, 83 GetLocationX, 97 IsUnderWay,
-# 104 StopMovement, 105 MoveToObject, 115 MoveTo(x, y, level).
+# 104 StopMovement, 105 MoveToObject, 115 MoveTo(x, y, level); 8 serialises a word of a save
+# or load.
   .set instance_size, 24
   .set river_column, 48
   .set east_goal, 41
@@ -89,6 +90,24 @@ function_11:
 function_54:
   movl 4(%esp), %ecx
   xorl $1, 20(%ecx)
+  xorl %eax, %eax
+  ret $4
+# function_1(instance): the save and the load of the instance words (native 8 serialises one
+# word), without which a loaded unit would choose its goal again from where it stands.
+function_1:
+  movl 4(%esp), %ecx
+  movl $8, %edx
+4:
+  pushl %ecx
+  pushl %edx
+  leal (%ecx,%edx), %eax
+  pushl %eax
+  call native_8
+  popl %edx
+  popl %ecx
+  addl $4, %edx
+  cmpl $instance_size, %edx
+  jne 4b
   xorl %eax, %eax
   ret $4
   .data

@@ -4,7 +4,7 @@
 # the other way round, and is sent on again whenever it stands. Its weapons fire on their own.
 # Instance words: 2 the goal column (0 until the first call), 3 the goal row.
 # Natives (stdcall, the object first): 82 GetLocationY, 83 GetLocationX, 97 IsUnderWay,
-# 115 MoveTo(x, y, level).
+# 115 MoveTo(x, y, level); 8 serialises a word of a save or load.
   .set instance_size, 16
   .set river_column, 48
   .set east_goal, 41
@@ -44,4 +44,22 @@ state_0:
   movl $pause_ticks, %eax
   popl %esi
   popl %ebx
+  ret $4
+# function_1(instance): the save and the load of the instance words (native 8 serialises one
+# word), without which a loaded unit would choose its goal again from where it stands.
+function_1:
+  movl 4(%esp), %ecx
+  movl $8, %edx
+4:
+  pushl %ecx
+  pushl %edx
+  leal (%ecx,%edx), %eax
+  pushl %eax
+  call native_8
+  popl %edx
+  popl %ecx
+  addl $4, %edx
+  cmpl $instance_size, %edx
+  jne 4b
+  xorl %eax, %eax
   ret $4

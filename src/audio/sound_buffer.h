@@ -7,6 +7,7 @@
 
 #include "audio/sound.h"
 #include "core/base_objects.h"
+#include "core/unsaved_holds.h"
 #include "platform/audio_device.h"
 #include "platform/types.h"
 
@@ -77,8 +78,9 @@ class CSoundBuffer : public CObjectBase {
   i32 fadeStep = 0;
   platform::audio::Buffer* buffer = nullptr;
   platform::audio::Buffer3D* buffer3D = nullptr;
-  CObjectRef<> object;
-  CObjectRef<> owner;
+  // Left out of the objects' saved counts: no voice survives a save and load.
+  CUnsavedRef object;
+  CUnsavedRef owner;
   CSound* sound = nullptr;
   i32 volumePercentage = 0;
   SoundPlayParams playParams;

@@ -10,19 +10,22 @@ namespace {
 
 constexpr u64 kEntryBytes = 8;  // two null references at the least
 
+// An object that only voices still hold is no part of the game: its saved count would be 0,
+// which no reader could settle, so its entry is null.
+CSerializable* SavedObject(CObjectBase* object) {
+  return object && object->GetRefCount() > UnsavedHoldsOf(object) ? object : nullptr;
+}
+
 void WriteVoices(CArchiveStream& archive, CVoiceList& voices) {
   archive.WriteU32(u32(voices.GetSize()));
   for (CRefPtr<CSoundBuffer>& voice : voices) {
-    archive.WriteObjectPtr(voice->object.Get());
-    archive.WriteObjectPtr(voice->owner.Get());
+    archive.WriteObjectPtr(SavedObject(voice->object.Get()));
+    archive.WriteObjectPtr(SavedObject(voice->owner.Get()));
   }
 }
 
-// Each reference holds one of the object's saved counts, which the voice that is not made
-// gives back at once.
-void DropReference(CArchiveStream& archive) {
-  if (CGeneric* object = ReadCountedObjectAs<CGeneric>(archive, kClassGeneric)) object->Release();
-}
+// The voices' holds are left out of the saved counts, so a reference read here takes none.
+void DropReference(CArchiveStream& archive) { ReadObjectAs<CGeneric>(archive, kClassGeneric); }
 
 bool ReadVoices(CArchiveStream& archive) {
   u32 count = 0;

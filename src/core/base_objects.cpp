@@ -6,12 +6,22 @@
 
 #include "core/stream.h"
 #include "core/transfer.h"
+#include "core/unsaved_holds.h"
 
 namespace {
 
 thread_local CDestructionWatch* destructionWatch = nullptr;
 
-void TransferObjectBase(CTransfer& t, CObjectBase& o) { t.U32(o.flags).U32(o.refCount); }
+// The count a save writes leaves out the holds no save carries (see unsaved_holds.h).
+void TransferObjectBase(CTransfer& t, CObjectBase& o) {
+  t.U32(o.flags);
+  if (t.IsReading()) {
+    t.U32(o.refCount);
+    return;
+  }
+  u32 saved = o.refCount - UnsavedHoldsOf(&o);
+  t.U32(saved);
+}
 void TransferByte3(CTransfer& t, CByte3& angles) { t.Angles(angles); }
 void TransferInt4(CTransfer& t, CInt4& words) { t.U32s(words.values); }
 

@@ -93,6 +93,16 @@ inline constexpr i32 kValueRaceTalkSoundPack = 8;
 inline constexpr i32 kValueRaceUnitVoiceDelays = 9;
 inline constexpr i32 kValueRaceBuildingVoiceDelays = 10;
 inline constexpr i32 kValueRaceEventDelays = 11;
+// The race's look of the constructions page's construction-unit entries: a record of four
+// values, the meshes of the wall entry and the narrow-bridge entry (names), then the indices of
+// their view records in the groups of special-update links 1 and 2. Its name, resolved into the
+// id after it as the race record's other name and id pairs are; the pair 13 and 14 is read by
+// nothing else.
+inline constexpr i32 kValueRaceRobotEntryLookName = 13;
+inline constexpr i32 kValueRaceRobotEntryLook = 14;
+inline constexpr i32 kValueRobotEntryMesh = 0;        // plus the entry (0 the wall, 1 the bridge)
+inline constexpr i32 kValueRobotEntryButtonData = 2;  // plus the entry
+inline constexpr i32 kRobotEntryLookValues = 4;
 // The race's music pack: its record name, resolved into the id after it.
 inline constexpr i32 kValueRaceMusicPackName = 31;
 inline constexpr i32 kValueRaceMusicPack = 32;

@@ -80,7 +80,8 @@ TEST_F(DemoBuildingsTabTest, TheStrikePagesPostFiresAtTheEnemyAndChargesAgain) {
 
 // The constructions page lists the construction unit's Wall once the unit has been selected and
 // the game has run on to the page's next update (the page reads the unit the interface remembers
-// at its own ticks, so a paused game shows it only after it runs). The entry's click starts the
+// at its own ticks, so a paused game shows it only after it runs); the entries show the race's
+// models of a wall piece and of the bridge, under the Wall entry's tooltip. The entry's click starts the
 // wall line: a click on the first cell and the mouse on the last mark it, the second click
 // orders it, and the unit builds the pieces on both sides of the house that stands in the line.
 TEST_F(DemoBuildingsTabTest, TheConstructionsPagesWallEntryStartsTheWallLineThatIsBuilt) {

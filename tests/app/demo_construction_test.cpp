@@ -24,6 +24,7 @@
 #include "hud/interface_manager.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera.h"
+#include "mesh/mesh_texture_folders.h"
 #include "objects/command_entries.h"
 #include "objects/commandable_object.h"
 #include "objects/map_object.h"

@@ -216,6 +216,33 @@ TEST_F(DemoDataTest, TheInterfaceMeshesAndTheirViewsFollowTheSpecialUpdateLinks)
   EXPECT_GT(distance, 2.0f);
 }
 
+// North's construction-unit entries on the constructions page take their look from the race:
+// the wall's mesh and the bridge's in the production buttons' views 4 and 5. South has no
+// construction unit and no look, and there is no third entry.
+TEST_F(DemoDataTest, TheConstructionUnitsEntriesTakeTheirLookFromTheRace) {
+  // The meshes the entries load stay in the mesh cache: with their textures, as the game has them.
+  SetMainMeshTextureFolder("Textures");
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  ASSERT_EQ(ApplyRecordDescriptors(), 1);
+  ASSERT_GT(GetRaceRecord(1)->GetFieldCount(), kValueRaceRobotEntryLook);
+  const CRecordEntry* look = GetRecordEntry(i32(GetRaceRecord(1)->GetValue(kValueRaceRobotEntryLook)));
+  ASSERT_NE(look, nullptr) << std::hex << GetRaceRecord(1)->GetValue(kValueRaceRobotEntryLook) << " "
+                           << GetRecordIdByName("NORTHROBOTENTRIES");
+  EXPECT_STREQ(look->GetString(kValueRobotEntryMesh), "Wall");
+  EXPECT_STREQ(look->GetString(kValueRobotEntryMesh + 1), "Bridge");
+  const struct {
+    i32 race, entry;
+    const char* view;  // null: none
+  } cases[] = {{1, 0, "WALLBUTTONVIEW"}, {1, 1, "BRIDGEBUTTONVIEW"}, {1, 2, nullptr}, {2, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "race " << c.race << ", entry " << c.entry);
+    CPortraitMeshes set;
+    const CRecordEntry* view = c.view != nullptr ? GetRecordEntry(GetRecordIdByName(c.view)) : nullptr;
+    EXPECT_EQ(GetRobotEntryMeshes(c.entry, c.race, set, 0), view != nullptr ? view->GetValues() : nullptr);
+    for (i32 slot = 1; slot < kPortraitMeshSlots; ++slot) EXPECT_FALSE(set.slots[slot]) << slot;
+  }
+}
+
 // Each race's music pack finds the demo's tracks, which open as 44.1 kHz Layer II streams and
 // decode to their end.
 TEST_F(DemoDataTest, EachRacesMusicPackFindsTracksThatDecode) {

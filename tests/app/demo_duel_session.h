@@ -15,6 +15,7 @@
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/shortcuts.h"
+#include "mesh/mesh_texture_folders.h"
 #include "script/script_runtime.h"
 #include "session_test_env.h"
 
@@ -44,6 +45,11 @@ class DemoDuelSessionTest : public SessionTest {
     // The texts the commands show, as the game has them when the interface is made.
     ASSERT_TRUE(LoadLanguageFiles());
     fixedSaveStamps = 1;
+    // The meshes the interface loads (the constructions page's entries) stay in the mesh cache
+    // after the test: with their textures, as the game loads them.
+    SetMainMeshTextureFolder("Textures");
+    // Paused before the start, as the console's scripts are, so no pass of the logic thread
+    // comes between the test's steps; the start takes the frame itself.
     SetLogicPaused(true);
     ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
     Still([] { return 0; });

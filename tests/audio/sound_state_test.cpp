@@ -98,7 +98,8 @@ TEST_F(SoundStateTest, TheSectionFollowsTheFieldTableAndALoadMakesNoVoice) {
   ASSERT_EQ(PlayVoice(tank, Sound("shot.wav"), Params(&shotPack), 255, 255, 255, 0, -1, 0), 1u);
   ASSERT_EQ(PlayLoopVoice(tank, tank, Sound("engine.wav"), Params(&enginePack), 0, 0, 255, 100), 1u);
   ASSERT_EQ(tank->GetRefCount(), 4u);
-  std::vector<u8> expected = FirstReference(1, kHeardClass, HeardBytes(4));
+  // The voices' three holds are no part of the saved count.
+  std::vector<u8> expected = FirstReference(1, kHeardClass, HeardBytes(1));
   SoundSectionFields section;
   section.oneShots.emplace_back(NullReference(), NullReference());
   section.oneShots.emplace_back(LaterReference(1), NullReference());
@@ -115,8 +116,8 @@ TEST_F(SoundStateTest, TheSectionFollowsTheFieldTableAndALoadMakesNoVoice) {
   EXPECT_EQ(state, kStreamGood);
   EXPECT_EQ(OneShotVoices().GetSize(), 0);
   EXPECT_EQ(LoopVoices().GetSize(), 0);
-  EXPECT_EQ(loaded->GetRefCount(), 1u) << "the voices' counts went with the voices";
-  // Saved at once, only the section and the counts differ; loaded and saved again, the same.
+  EXPECT_EQ(loaded->GetRefCount(), 1u) << "the count as saved, the voices' holds left out";
+  // Saved at once, only the section differs; loaded and saved again, the same.
   const std::vector<u8> again = Save(loaded);
   std::vector<u8> quiet = FirstReference(1, kHeardClass, HeardBytes(1));
   PutBytes(quiet, SoundSectionBytes({}));
@@ -127,6 +128,21 @@ TEST_F(SoundStateTest, TheSectionFollowsTheFieldTableAndALoadMakesNoVoice) {
   reloaded->Release();
   loaded->Release();
   tank->Release();
+}
+
+// A shell whose voice still sounds after the game let it go: only the voice holds it, so the
+// save has no object to carry and its entry is null; the voice's end frees it.
+TEST_F(SoundStateTest, AnObjectOnlyAVoiceHoldsIsSavedAsNull) {
+  CHeardObject* shell = Heard();
+  ASSERT_EQ(PlayVoice(shell, Sound("shot.wav"), Params(&shotPack), 255, 255, 255, 0, -1, 0), 1u);
+  shell->Release();
+  ASSERT_EQ(shell->GetRefCount(), 1u);
+  SoundSectionFields section;
+  section.oneShots.emplace_back(NullReference(), NullReference());
+  std::vector<u8> expected = U32Bytes({0});
+  PutBytes(expected, SoundSectionBytes(section));
+  EXPECT_EQ(Save(nullptr), expected);
+  StopAllVoices();
 }
 
 TEST_F(SoundStateTest, DamagedSectionsAreRefused) {

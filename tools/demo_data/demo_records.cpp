@@ -79,6 +79,8 @@ const CClassName kClasses[] = {
     {"soundPack", kGroupKindNamedData, kGroupKindNamedData, kSoundPackValues},
     {"musicPack", kGroupKindNamedData, kGroupKindNamedData, kMusicPackValues},
     {"buttonView", kGroupKindNamedData, kGroupKindNamedData, kButtonViewValues},
+    // The construction-unit entries' look: two mesh names, two view indices.
+    {"robotEntryLook", kGroupKindNamedData, kGroupKindNamedData, kRobotEntryLookValues},
     {"specialUpdate", kGroupKindSpecialUpdates, kGroupKindSpecialUpdates, kSpecialUpdateValues},
 };
 
@@ -236,6 +238,8 @@ struct CPendingRace {
   std::string musicPack;
   // The records a race's values name beyond its looks, by value index; "-" names none.
   std::vector<std::pair<i32, std::string>> references;
+  // The names of those records the race's name and id pairs carry, by value index.
+  std::vector<std::pair<i32, std::string>> names;
   // The first and second campaign prefixes; empty leaves one out.
   std::string campaignPrefixes[2];
 };
@@ -244,12 +248,14 @@ struct CPendingRace {
 struct CRaceReference {
   const char* key;
   i32 value;
+  i32 nameValue = -1;  // where the race also names the record, for the engine to resolve; -1 none
 };
 constexpr CRaceReference kRaceReferences[] = {
     {"assemblyMarker", kValueRaceAssemblyMarker},
     {"infantryCarrier", kValueRaceInfantryCarrier},
     {"transport", kValueRaceTransport},
     {"deliveryAircraft", kValueRaceDeliveryAircraft},
+    {"robotEntryLook", kValueRaceRobotEntryLook, kValueRaceRobotEntryLookName},
 };
 
 class CRecordReader {
@@ -318,6 +324,7 @@ class CRecordReader {
         }
         info.fields[size_t(value)] = Num(name == "-" ? 0xFFFFFFFF : found->second);
       }
+      for (const auto& [value, name] : race.names) info.fields[size_t(value)] = Str(name);
       const i32 prefixValues[] = {kValueRaceFirstCampaignPrefix, kValueRaceSecondCampaignPrefix};
       for (int k = 0; k < 2; ++k)
         if (!race.campaignPrefixes[k].empty()) info.fields[size_t(prefixValues[k])] = Str(race.campaignPrefixes[k]);
@@ -361,6 +368,7 @@ class CRecordReader {
           return false;
         }
         races.back().references.emplace_back(reference.value, words[1]);
+        if (reference.nameValue >= 0 && words[1] != "-") races.back().names.emplace_back(reference.nameValue, words[1]);
         return true;
       }
     why = "no race value " + words[0];

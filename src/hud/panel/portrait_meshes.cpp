@@ -4,6 +4,7 @@
 
 #include "gamedata/class_ids.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
 #include "hud/panel/object_names.h"
@@ -41,15 +42,20 @@ void TakePartMesh(CGeneric* part, CRefPtr<CObjectMesh>& slot) {
   else slot.Reset(part->GetMesh(0));
 }
 
+// The view values at index in the group of the portrait's or the production buttons' link.
+const u32* ViewRecordAt(u32 index, i32 portrait) {
+  const i32 link = GetSpecialUpdateLink(portrait ? kPortraitLink : kProductionLink);
+  if (link < 0) return nullptr;
+  const CRecordEntry* data = GetRecordEntry((link & ~0xFFFF) | i32(index & 0xFFFF));
+  return data != nullptr && data->GetFieldCount() >= kValueButtonDataCount ? data->GetValues() : nullptr;
+}
+
 }  // namespace
 
 const u32* GetButtonDataRecord(i32 recordId, i32 portrait) {
   const CRecordEntry* entry = GetRecordEntry(recordId);
   if (entry == nullptr || entry->GetFieldCount() <= kValueButtonData) return nullptr;
-  const i32 link = GetSpecialUpdateLink(portrait ? kPortraitLink : kProductionLink);
-  if (link < 0) return nullptr;
-  const CRecordEntry* data = GetRecordEntry((link & ~0xFFFF) | i32(entry->GetValue(kValueButtonData) & 0xFFFF));
-  return data != nullptr && data->GetFieldCount() >= kValueButtonDataCount ? data->GetValues() : nullptr;
+  return ViewRecordAt(entry->GetValue(kValueButtonData), portrait);
 }
 
 const u32* GetObjectMeshes(CGeneric* object, CPortraitMeshes& set, i32 portrait) {
@@ -89,5 +95,24 @@ const u32* GetRecordMeshes(i32 recordId, CPortraitMeshes& set, i32 portrait) {
     return data;
   }
   set.Clear(1);
+  return data;
+}
+
+const u32* GetRobotEntryMeshes(i32 entry, i32 race, CPortraitMeshes& set, i32 portrait) {
+  if (entry != 0 && entry != 1) return nullptr;
+  const CRecordEntry* raceRecord = GetRaceRecord(race);
+  const CRecordEntry* look = raceRecord != nullptr && raceRecord->GetFieldCount() > kValueRaceRobotEntryLook &&
+                                     !raceRecord->IsStringField(kValueRaceRobotEntryLook)
+                                 ? GetRecordEntry(i32(raceRecord->GetValue(kValueRaceRobotEntryLook)))
+                                 : nullptr;
+  i32 filled = 0;
+  const u32* data = nullptr;
+  if (look != nullptr && look->GetFieldCount() >= kRobotEntryLookValues) {
+    set.slots[0].Attach(PortraitMeshNamed(look->GetString(kValueRobotEntryMesh + entry)));
+    filled = set.slots[0] ? 1 : 0;
+    if (!look->IsStringField(kValueRobotEntryButtonData + entry))
+      data = ViewRecordAt(look->GetValue(kValueRobotEntryButtonData + entry), portrait);
+  }
+  set.Clear(filled);
   return data;
 }

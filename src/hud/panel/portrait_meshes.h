@@ -23,6 +23,9 @@ const u32* GetButtonDataRecord(i32 recordId, i32 portrait);
 // Fill the set for an object or a record and answer the view-values record (or null).
 const u32* GetObjectMeshes(CGeneric* object, CPortraitMeshes& set, i32 portrait);
 const u32* GetRecordMeshes(i32 recordId, CPortraitMeshes& set, i32 portrait);
+// The model of construction-unit entry 0 (the wall) or 1 (the narrow bridge) of the race: slot
+// 0 from the race's entry look, every other slot emptied; null for another entry or no look.
+const u32* GetRobotEntryMeshes(i32 entry, i32 race, CPortraitMeshes& set, i32 portrait);
 
 // What the portrait is handed: the set, the object's colour and variant, the five view values
 // (distance, then the four angles and the scale) and the turning.

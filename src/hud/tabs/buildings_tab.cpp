@@ -27,10 +27,6 @@ namespace {
 
 constexpr const char* kTitleFormatKey = "translateSimpleBuildingNameTooltipFormat";
 
-CKeptTranslation& CountFormat() {
-  static CKeptTranslation text("translateProducedUnitsCountFormat");
-  return text;
-}
 CKeptTranslation& PriceFormat() {
   static CKeptTranslation text("translateBuildingPriceFormat");
   return text;
@@ -40,25 +36,12 @@ CKeptTranslation& TitleFormat() {
   return text;
 }
 
-CPlayer* PagePlayer() {
-  CGameInterface* local = LocalInterface();
-  return local != nullptr ? local->player : nullptr;
-}
-
 const CIntArray* ProductionBuildingsOf(const CPlayer& player) {
   const CPlayerTechnology* technology = player.globalPlayer ? player.globalPlayer->technology : nullptr;
   return technology != nullptr ? &technology->productionBuildings : nullptr;
 }
 
 i32 ListSize(const CIntArray* list) { return list != nullptr ? list->GetSize() : 0; }
-
-CWideString FormatNumber(CKeptTranslation& format, i32 value) {
-  CWideString out;
-  out.Format(format.Get().Text(), value);
-  return out;
-}
-
-CWideString CountText(i32 count) { return count >= 1 ? FormatNumber(CountFormat(), count) : CWideString(); }
 
 u32 TabMaskOf(i32 recordId) {
   const CRecordEntry* entry = GetRecordEntry(recordId);
@@ -94,16 +77,6 @@ i32 CBuildingsTab::GetBarSkin() { return GetSkinCount() > kUnitsBarSkin ? kUnits
 
 i32 CBuildingsTab::GetItemButtonSkin() { return kUnitsItemButtonSkin; }
 
-i32 CBuildingsTab::GetGridMarginX() {
-  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
-  return gridGapX;
-}
-
-i32 CBuildingsTab::GetGridMarginY() {
-  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
-  return gridGapY;
-}
-
 CWideString CBuildingsTab::GetTabName() const {
   static CKeptTranslation buildings("translateTabTooltipNameBuildRobotBuildings");
   static CKeptTranslation constructions("translateTabTooltipNameBuildRobotConstructions");
@@ -127,24 +100,12 @@ i32 CBuildingsTab::RobotEntryOfItem(i32 k) const {
 }
 
 void CBuildingsTab::AddRecordItem(const CPlayer& player, i32 recordId) {
-  const i32 can = player.CanBuyBuilding(recordId) ? 1 : 0;
-  const CProductionQueue* queue = FindPendingQueue(player, recordId);
-  const i32 count = queue != nullptr ? queue->orders.GetSize() : 0;
-  itemRecords.push_back(recordId);
-  canBuy.push_back(can);
-  pendingCounts.push_back(count);
-  CProductionItem info = MakeProductionItem(player, recordId);
-  CWideString title, description;
-  BuildItemTexts(kTitleFormatKey, recordId, info, title, description);
-  const CRecordEntry* entry = GetRecordEntry(recordId);
-  const CWideString price = FormatNumber(PriceFormat(), entry != nullptr ? i32(entry->GetValue(kValuePrice)) : 0);
-  itemInfos.push_back(std::move(info));
-  const i32 item = AddItem(title, description, price, CountText(count), CWideString(), can, -1, -1, -1, -1);
-  StartItemMarkers(*this, queue, itemInfos, item);
+  AddPurchaseItem(recordId, player.CanBuyBuilding(recordId) ? 1 : 0, FindPendingQueue(player, recordId),
+                  MakeProductionItem(player, recordId), kTitleFormatKey, PriceFormat(), CWideString(), -1, -1);
 }
 
 void CBuildingsTab::Rebuild() {
-  CPlayer* player = PagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
   requestedFirstItem = firstVisibleItem;
   ClearItems();
@@ -169,16 +130,9 @@ void CBuildingsTab::Rebuild() {
 }
 
 void CBuildingsTab::Update() {
-  CPlayer* player = PagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
-  if (OnlyRequiredTooltips != onlyRequiredTooltipsSeen) {
-    onlyRequiredTooltipsSeen = OnlyRequiredTooltips;
-    ApplyOnlyRequiredTooltips();
-  }
-  if (ShowDescriptionsAsTooltips != showDescriptionsSeen) {
-    showDescriptionsSeen = ShowDescriptionsAsTooltips;
-    CreateItemButtons();
-  }
+  FollowTooltipOptions();
   const CIntArray* list = ProductionBuildingsOf(*player);
   bool changed = i32(productionCopy.size()) != ListSize(list);
   for (i32 i = 0; !changed && i < ListSize(list); ++i) changed = productionCopy[size_t(i)] != i32((*list)[i]);
@@ -191,21 +145,8 @@ void CBuildingsTab::Update() {
   }
   for (i32 i = 0; i < i32(itemRecords.size()); ++i) {
     const i32 record = itemRecords[size_t(i)];
-    const i32 can = player->CanBuyBuilding(record) ? 1 : 0;
-    if (can != canBuy[size_t(i)]) {
-      canBuy[size_t(i)] = can;
-      if (InList(items.activeFlags, i)) items.activeFlags[size_t(i)] = can;
-      const i32 slot = VisibleSlot(i, slots.buttons.size());
-      if (slot >= 0 && slots.buttons[size_t(slot)]) slots.buttons[size_t(slot)]->Enable(can);
-    }
-    const CProductionQueue* queue = FindPendingQueue(*player, record);
-    const i32 count = queue != nullptr ? queue->orders.GetSize() : 0;
-    if (count != pendingCounts[size_t(i)]) {
-      pendingCounts[size_t(i)] = count;
-      SetItemRightText(i, CountText(count));
-    }
-    RefreshItemRequirements(*this, *player, kTitleFormatKey, record, itemInfos, i);
-    SyncItemMarkers(*this, queue, itemInfos, i);
+    RefreshPurchaseItem(*player, i, player->CanBuyBuilding(record) ? 1 : 0, FindPendingQueue(*player, record),
+                        kTitleFormatKey);
   }
 }
 
@@ -228,7 +169,7 @@ void CBuildingsTab::GetRobotEntryTexts(i32 k, CWideString& name, CWideString& de
   if (description.Length() == 0) description = name;
   auto* builder = dynamic_cast<CBuildRobot*>(robot);
   const i32 cost = builder != nullptr ? builder->GetCommandPrice(command) : 0;
-  if (cost > 0) price = FormatNumber(PriceFormat(), cost);
+  if (cost > 0) price = FormatKeptNumber(PriceFormat(), cost);
 }
 
 i32 CBuildingsTab::OnItemClick(i32 item, i32 doubleClick) {
@@ -273,7 +214,11 @@ const u32* CBuildingsTab::GetItemMeshes(i32 item, CPortraitMeshes& meshes) {
   if (InList(itemRecords, item)) return GetRecordMeshes(itemRecords[size_t(item)], meshes, 0);
   const i32 k = item - i32(itemRecords.size());
   if (k < 0 || k >= robotEntryCount) return nullptr;
-  // The construction unit's entries show no model of their own.
-  meshes.Clear();
-  return nullptr;
+  const i32 entry = RobotEntryOfItem(k);
+  CPlayer* player = ProductionPagePlayer();
+  if (entry < 0 || player == nullptr) {
+    meshes.Clear();
+    return nullptr;
+  }
+  return GetRobotEntryMeshes(entry, player->GetRace(), meshes, 0);
 }

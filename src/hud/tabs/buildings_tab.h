@@ -13,6 +13,7 @@
 #include "core/strings.h"
 #include "hud/tabs/production_items.h"
 #include "hud/tabs/production_tab.h"
+#include "hud/tabs/purchase_tab.h"
 #include "platform/types.h"
 
 class CPlayer;
@@ -22,24 +23,13 @@ inline constexpr i32 kRobotEntries = 2;
 // The command each construction-unit entry starts: the wall line and the narrow bridge.
 inline constexpr i32 kRobotEntryCommands[kRobotEntries] = {31, 34};
 
-class CBuildingsTab : public CProductionTab {
+class CBuildingsTab : public CPurchaseTab {
  public:
   i32 GetWindowKind() override { return kBuildingsPageKind; }
   i32 UsesExtendedTooltips() override;
-  i32 HasLeftTexts() override { return 1; }
-  void FormatLeftText(const CWideString& text, CWideString& result) override { result = text; }
-  i32 HasRightTexts() override { return 1; }
-  i32 HasItemBars() override { return 1; }
-  i32 UsesMarkerBars() override { return 1; }
   i32 OnItemClick(i32 item, i32 doubleClick) override;
   i32 OnItemRightClick(i32 item) override;
   const u32* GetItemMeshes(i32 item, CPortraitMeshes& meshes) override;
-  i32 GetWantedFillOrder() override { return 1; }
-  i32 GetWantedRows() override { return 2; }
-  i32 GetWantedColumns() override { return 3; }
-  i32 GetGridMarginX() override;
-  i32 GetGridMarginY() override;
-  i32 GetItemMargin() override { return 0; }
   i32 GetBarSkin() override;
   i32 GetItemButtonSkin() override;
 
@@ -51,15 +41,8 @@ class CBuildingsTab : public CProductionTab {
   // The entry (0 wall, 1 narrow bridge) of the k-th listed construction-unit item, or -1.
   i32 RobotEntryOfItem(i32 k) const;
 
-  i32 tabMask = 0;
-  std::vector<i32> productionCopy;
-  std::vector<i32> itemRecords;
-  std::vector<i32> canBuy;
-  std::vector<i32> pendingCounts;
-  CProductionItemArray itemInfos;
   i32 robotEntryCount = 0;
   u32 robotEntryMask = 0;
-  i32 gridGapX = -1, gridGapY = -1;
 
  private:
   void AddRecordItem(const CPlayer& player, i32 recordId);

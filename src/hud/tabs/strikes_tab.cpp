@@ -32,16 +32,6 @@ CKeptTranslation& CostFormat() {
   static CKeptTranslation text("translateArtileryAttackCostFormat");
   return text;
 }
-CPlayer* PagePlayer() {
-  CGameInterface* local = LocalInterface();
-  return local != nullptr ? local->player : nullptr;
-}
-
-CWideString FormatNumber(CKeptTranslation& format, i32 value) {
-  CWideString out;
-  out.Format(format.Get().Text(), value);
-  return out;
-}
 
 u32 RecordWordOf(u32 recordId, i32 index) {
   const CRecordEntry* entry = GetRecordEntry(i32(recordId));
@@ -70,16 +60,6 @@ i32 CStrikesTab::UsesExtendedTooltips() { return ShowBuildBuildingTooltipsEx; }
 i32 CStrikesTab::GetBarSkin() { return GetSkinCount() > kStrikesBarSkin ? kStrikesBarSkin : -1; }
 
 i32 CStrikesTab::GetItemButtonSkin() { return kUnitsItemButtonSkin; }
-
-i32 CStrikesTab::GetGridMarginX() {
-  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
-  return gridGapX;
-}
-
-i32 CStrikesTab::GetGridMarginY() {
-  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
-  return gridGapY;
-}
 
 i32 CStrikesTab::IsAvailable(const CPlayer& player, const CStrikeBuildingEntry& entry, i32 allMet) const {
   CBuilding* building = entry.Building();
@@ -133,7 +113,7 @@ CWideString CStrikesTab::BuildBuildingEntryText(i32 e) const {
   }
   CBuilding* building = entry.Building();
   const i32 cost = building != nullptr ? building->GetActionCost() : i32(RecordWordOf(entry.recordId, kValueActionPrice));
-  if (cost > 0) AppendTextLine(text, FormatNumber(CostFormat(), cost));
+  if (cost > 0) AppendTextLine(text, FormatKeptNumber(CostFormat(), cost));
   return text;
 }
 
@@ -163,11 +143,14 @@ void CStrikesTab::StopChargeBar(i32 item) {
 }
 
 void CStrikesTab::Rebuild() {
-  CPlayer* player = PagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
   requestedFirstItem = firstVisibleItem;
   ClearItems();
   entries.RemoveAll();
+  // The entries a load read stand for the ones made here; kept, they would hold each building
+  // once more than the game that was saved, and the next save would write that count.
+  StoredItemList().RemoveAll();
   for (CBuilding* building : StrikeBuildingsOf(*player)) {
     const i32 at = entries.Find(u32(building->recordId));
     if (at < 0) {
@@ -202,7 +185,7 @@ void CStrikesTab::Rebuild() {
     strikes.push_back(CStrikeItem{supply.id, supply.charges, supply.projectileRecord, supply.caption});
   }
   for (const CStrikeItem& strike : strikes) {
-    const i32 item = AddItem(strike.name, CWideString(), CWideString(), FormatNumber(CountFormat(), strike.count),
+    const i32 item = AddItem(strike.name, CWideString(), CWideString(), FormatKeptNumber(CountFormat(), strike.count),
                              CWideString(), 1, -1, -1, -1, -1);
     SetItemActive(item, strike.count > 0 ? 1 : 0);
   }
@@ -229,16 +212,9 @@ void CStrikesTab::FollowCharge(i32 item, CStrikeBuildingEntry& entry) {
 }
 
 void CStrikesTab::Update() {
-  CPlayer* player = PagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
-  if (OnlyRequiredTooltips != onlyRequiredTooltipsSeen) {
-    onlyRequiredTooltipsSeen = OnlyRequiredTooltips;
-    ApplyOnlyRequiredTooltips();
-  }
-  if (ShowDescriptionsAsTooltips != showDescriptionsSeen) {
-    showDescriptionsSeen = ShowDescriptionsAsTooltips;
-    CreateItemButtons();
-  }
+  FollowTooltipOptions();
   // The buildings are found again at every update, so a destroyed one is never held.
   for (CStrikeBuildingEntry& entry : entries) entry.building.Release();
   for (CBuilding* building : StrikeBuildingsOf(*player)) {
@@ -295,7 +271,7 @@ void CStrikesTab::UpdateStrikes(const CPlayer& player) {
     CStrikeItem& strike = strikes[size_t(k)];
     if (strike.count == supplies[k].charges) continue;
     strike.count = supplies[k].charges;
-    SetItemRightText(first + k, FormatNumber(CountFormat(), strike.count));
+    SetItemRightText(first + k, FormatKeptNumber(CountFormat(), strike.count));
     SetItemActive(first + k, strike.count > 0 ? 1 : 0);
   }
 }

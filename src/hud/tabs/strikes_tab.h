@@ -11,6 +11,7 @@
 
 #include "core/strings.h"
 #include "hud/tabs/production_tab.h"
+#include "hud/tabs/purchase_tab.h"
 #include "hud/tabs/strike_entries.h"
 #include "platform/types.h"
 
@@ -28,7 +29,7 @@ struct CStrikeItem {
   CWideString name;
 };
 
-class CStrikesTab : public CProductionTab {
+class CStrikesTab : public CItemGridTab {
  public:
   i32 GetWindowKind() override { return kStrikesPageKind; }
   i32 UsesExtendedTooltips() override;
@@ -36,12 +37,6 @@ class CStrikesTab : public CProductionTab {
   i32 HasItemBars() override { return 1; }
   i32 OnItemClick(i32 item, i32 doubleClick) override;
   const u32* GetItemMeshes(i32 item, CPortraitMeshes& meshes) override;
-  i32 GetWantedFillOrder() override { return 1; }
-  i32 GetWantedRows() override { return 2; }
-  i32 GetWantedColumns() override { return 3; }
-  i32 GetGridMarginX() override;
-  i32 GetGridMarginY() override;
-  i32 GetItemMargin() override { return 0; }
   i32 GetBarSkin() override;
   i32 GetItemButtonSkin() override;
 
@@ -52,7 +47,6 @@ class CStrikesTab : public CProductionTab {
   CWideString BuildBuildingEntryText(i32 e) const;
   CStrikeBuildingArray& GetBuildingEntries() { return entries; }
 
-  i32 gridGapX = -1, gridGapY = -1;
   CStrikeBuildingArray entries;
   std::vector<CStrikeItem> strikes;
 

@@ -28,10 +28,6 @@ CKeptTranslation& PriceFormat() {
   static CKeptTranslation text("translateProductionUnitPriceFormat");
   return text;
 }
-CKeptTranslation& CountFormat() {
-  static CKeptTranslation text("translateProducedUnitsCountFormat");
-  return text;
-}
 CKeptTranslation& GroupFormat() {
   static CKeptTranslation text("translateNewUnitGroupShortFormat");
   return text;
@@ -43,11 +39,6 @@ CKeptTranslation& ArmedTabName() {
 CKeptTranslation& CivilTabName() {
   static CKeptTranslation text("translateTabTooltipNameCivils");
   return text;
-}
-
-CPlayer* UnitsPagePlayer() {
-  CGameInterface* local = LocalInterface();
-  return local != nullptr ? local->player : nullptr;
 }
 
 // The technology's two parallel lists; empty without a technology.
@@ -68,20 +59,8 @@ CProductionLists ProductionListsOf(const CPlayer& player) {
   return lists;
 }
 
-i32 PendingCountOf(const CPlayer& player, i32 recordId) {
-  const CProductionQueue* queue = FindPendingQueue(player, recordId);
-  return queue != nullptr ? queue->orders.GetSize() : 0;
-}
 
-CWideString FormatNumber(CKeptTranslation& format, i32 value) {
-  CWideString out;
-  out.Format(format.Get().Text(), value);
-  return out;
-}
-
-CWideString CountText(i32 count) { return count >= 1 ? FormatNumber(CountFormat(), count) : CWideString(); }
-
-CWideString GroupCaption(i32 group) { return group == -1 ? CWideString() : FormatNumber(GroupFormat(), group + 1); }
+CWideString GroupCaption(i32 group) { return group == -1 ? CWideString() : FormatKeptNumber(GroupFormat(), group + 1); }
 
 // The new-unit group of the record in the player's world, -1 for none.
 i32 NewUnitGroupOf(const CGameInterface& local, const CPlayer& player, i32 recordId) {
@@ -110,16 +89,6 @@ i32 CUnitsTab::UsesExtendedTooltips() { return ShowBuildBuildingTooltipsEx; }
 
 i32 CUnitsTab::GetBarSkin() { return GetSkinCount() > kUnitsBarSkin ? kUnitsBarSkin : -1; }
 
-i32 CUnitsTab::GetGridMarginX() {
-  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
-  return gridGapX;
-}
-
-i32 CUnitsTab::GetGridMarginY() {
-  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
-  return gridGapY;
-}
-
 i32 CUnitsTab::Init(CTabControl& tabs, i32 index, i32 mask, i32 missionStarted) {
   const CWideString empty;
   const i32 result = AddToTabControl(tabs, index, &empty, &empty, GetSkin(kUnitsPageSkin),
@@ -140,27 +109,16 @@ CWideString CUnitsTab::GetTabName() const {
 
 void CUnitsTab::AddRecordItem(const CPlayer& player, i32 recordId) {
   CGameInterface* local = LocalInterface();
-  const i32 can = player.CanBuyUnit(recordId) ? 1 : 0;
-  const i32 count = PendingCountOf(player, recordId);
-  itemRecords.push_back(recordId);
-  canBuy.push_back(can);
-  pendingCounts.push_back(count);
-
   CProductionItem info = MakeProductionItem(player, recordId);
   GetStandingOrderFlags(recordId, info.holdPosition, info.lights);
-  CWideString title, description;
-  BuildItemTexts(kTitleFormatKey, recordId, info, title, description);
-  const CRecordEntry* entry = GetRecordEntry(recordId);
-  const CWideString price = FormatNumber(PriceFormat(), entry != nullptr ? i32(entry->GetValue(kValuePrice)) : 0);
   const CWideString caption = GroupCaption(local != nullptr ? NewUnitGroupOf(*local, player, recordId) : -1);
   const i32 icon0 = IconOf(info.holdPosition, kHoldPositionIcon), icon1 = IconOf(info.lights, kLightsIcon);
-  itemInfos.push_back(std::move(info));
-  const i32 item = AddItem(title, description, price, CountText(count), caption, can, -1, -1, icon0, icon1);
-  StartItemMarkers(*this, FindPendingQueue(player, recordId), itemInfos, item);
+  AddPurchaseItem(recordId, player.CanBuyUnit(recordId) ? 1 : 0, FindPendingQueue(player, recordId),
+                  std::move(info), kTitleFormatKey, PriceFormat(), caption, icon0, icon1);
 }
 
 void CUnitsTab::Rebuild() {
-  CPlayer* player = UnitsPagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
   requestedFirstItem = firstVisibleItem;
   ClearItems();
@@ -219,16 +177,9 @@ void CUnitsTab::GetStandingOrderFlags(i32 recordId, i32& holdPosition, i32& ligh
 }
 
 void CUnitsTab::Update() {
-  CPlayer* player = UnitsPagePlayer();
+  CPlayer* player = ProductionPagePlayer();
   if (player == nullptr) return;
-  if (OnlyRequiredTooltips != onlyRequiredTooltipsSeen) {
-    onlyRequiredTooltipsSeen = OnlyRequiredTooltips;
-    ApplyOnlyRequiredTooltips();
-  }
-  if (ShowDescriptionsAsTooltips != showDescriptionsSeen) {
-    showDescriptionsSeen = ShowDescriptionsAsTooltips;
-    CreateItemButtons();
-  }
+  FollowTooltipOptions();
   const CProductionLists lists = ProductionListsOf(*player);
   bool listChanged = i32(productionCopy.size()) != lists.Size();
   for (i32 i = 0; !listChanged && i < lists.Size(); ++i) listChanged = productionCopy[size_t(i)] != lists.Record(i);
@@ -239,21 +190,8 @@ void CUnitsTab::Update() {
   const bool standingChanged = TakeStandingOrders(*player);
   for (i32 i = 0; i < i32(itemRecords.size()); ++i) {
     const i32 record = itemRecords[size_t(i)];
-    const i32 can = player->CanBuyUnit(record) ? 1 : 0;
-    if (can != canBuy[size_t(i)]) {
-      canBuy[size_t(i)] = can;
-      if (InList(items.activeFlags, i)) items.activeFlags[size_t(i)] = can;
-      const i32 slot = VisibleSlot(i, slots.buttons.size());
-      if (slot >= 0 && slots.buttons[size_t(slot)]) slots.buttons[size_t(slot)]->Enable(can);
-    }
-    const CProductionQueue* queue = FindPendingQueue(*player, record);
-    const i32 count = queue != nullptr ? queue->orders.GetSize() : 0;
-    if (count != pendingCounts[size_t(i)]) {
-      pendingCounts[size_t(i)] = count;
-      SetItemRightText(i, CountText(count));
-    }
-    RefreshItemRequirements(*this, *player, kTitleFormatKey, record, itemInfos, i);
-    SyncItemMarkers(*this, queue, itemInfos, i);
+    RefreshPurchaseItem(*player, i, player->CanBuyUnit(record) ? 1 : 0, FindPendingQueue(*player, record),
+                        kTitleFormatKey);
     if (!standingChanged) continue;
     CProductionItem& info = itemInfos[size_t(i)];
     i32 holdPosition = 0, lights = 0;

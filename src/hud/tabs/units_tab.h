@@ -11,6 +11,7 @@
 
 #include "hud/tabs/production_items.h"
 #include "hud/tabs/production_tab.h"
+#include "hud/tabs/purchase_tab.h"
 #include "platform/types.h"
 #include "players/player_containers_types.h"
 
@@ -35,28 +36,17 @@ inline constexpr i32 kHoldPositionIcon = 4, kLightsIcon = 5;
 // Which page lists a production entry: its record's tab bits, else its armed flag.
 i32 UnitTabMaskOf(i32 recordId, u32 armedFlag);
 
-class CUnitsTab : public CProductionTab {
+class CUnitsTab : public CPurchaseTab {
  public:
   CUnitsTab() = default;
 
   i32 GetWindowKind() override { return kUnitsPageKind; }
   i32 UsesExtendedTooltips() override;
-  i32 HasLeftTexts() override { return 1; }
-  void FormatLeftText(const CWideString& text, CWideString& result) override { result = text; }
-  i32 HasRightTexts() override { return 1; }
-  i32 HasItemBars() override { return 1; }
-  i32 UsesMarkerBars() override { return 1; }
   i32 HasCaptions() override { return 1; }
   i32 HasCornerIcons() override { return 1; }
   i32 OnItemClick(i32 item, i32 doubleClick) override;
   i32 OnItemRightClick(i32 item) override;
   const u32* GetItemMeshes(i32 item, CPortraitMeshes& meshes) override;
-  i32 GetWantedFillOrder() override { return 1; }
-  i32 GetWantedRows() override { return 2; }
-  i32 GetWantedColumns() override { return 3; }
-  i32 GetGridMarginX() override;
-  i32 GetGridMarginY() override;
-  i32 GetItemMargin() override { return 0; }
   i32 GetBarSkin() override;
   i32 GetItemButtonSkin() override { return kUnitsItemButtonSkin; }
 
@@ -73,14 +63,7 @@ class CUnitsTab : public CProductionTab {
   // The standing options of the record's group as the page last copied them.
   void GetStandingOrderFlags(i32 recordId, i32& holdPosition, i32& lights) const;
 
-  i32 tabMask = 0;
-  std::vector<i32> productionCopy;
-  std::vector<i32> itemRecords;
-  std::vector<i32> canBuy;
-  std::vector<i32> pendingCounts;
-  CProductionItemArray itemInfos;
   std::vector<CStandingCopy> standingCopy;  // ascending type keys, as the player's
-  i32 gridGapX = -1, gridGapY = -1;
 
  private:
   void AddRecordItem(const CPlayer& player, i32 recordId);
