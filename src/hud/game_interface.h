@@ -83,6 +83,9 @@ class CGameInterface : public CPlayerInterface {
   virtual void AttachPlayerWorld(CPlayer* shown, i32 number);
   // The in-game menu the interface bar shows as its strip; null while there is none.
   virtual CPopupMenu* GetGameMenu() const { return gameMenu; }
+  // The object panel's messages, offered first to an interface that fills the panel itself
+  // (the editor's tool panel); 1 when it took the message.
+  virtual i32 OnObjectPanelMessage(u32, u32, u32) { return 0; }
   // Re-applies the local player's banners after a load.
   void ApplyBanners();
   i32 GetClickFeedbackAge() const;

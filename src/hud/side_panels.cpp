@@ -377,6 +377,8 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
   CGameInterface* local = LocalInterface();
   if (message == kMenuCommandMessage && window == InterfaceBarWindow.Get() && local != nullptr)
     return local->HandleGameMenuCommand(window, message, wParam, lParam);
+  if (local != nullptr && window == ObjectPanelWindow.Get() && local->OnObjectPanelMessage(message, wParam, lParam))
+    return 1;
   if (ForwardToInterfaceWindowProc(window, message, wParam, lParam)) return 1;
   if (message == kDialogCommand) {
     InterfaceNotify(i32(wParam));

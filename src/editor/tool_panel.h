@@ -1,0 +1,107 @@
+// CEditorToolPanel: the editor's tool panel in the tab control (8479) of the editor's object
+// panel. It builds up to seven pages, sets their controls from a snapshot of the editor's tool
+// state and turns their notifications into editor commands; it never changes the editor's
+// state itself, so a command the queue refuses leaves the editor as it was.
+#pragma once
+
+#include "core/base_objects.h"
+#include "platform/types.h"
+#include "ui/tab_page.h"
+#include "ui/ui_element.h"
+
+class CDialog;
+class CEditorPalette;
+class CTabControl;
+
+inline constexpr i32 kEditorToolTabControl = 8479;
+
+// Tab kinds, in the order the panel builds them.
+enum EditorTabKind : i32 {
+  kTabTextures = 0,
+  kTabAltitudes = 1,
+  kTabObjects = 2,
+  kTabSpecials = 3,
+  kTabTunnels = 4,
+  kTabGenerator = 5,
+  kTabView = 6,
+  kEditorTabCount = 7,
+};
+
+// The snapshot of the editor's tool state the controls show.
+struct CEditorToolState {
+  u32 editorFlags = 0;
+  i32 textureKind = 0;
+  i32 textureSize = 0;
+  u32 heldTextureMask = 0;
+  i32 heightShape = 0;
+  i32 heightSize = 2;
+  i32 heightForce = 5;
+  i32 resourceSize = 1;
+  i32 resourceAmount = 5;
+  i32 tunnelKind = 0;
+  u32 tunnelVariantMask = 0;
+  i32 tunnelSize = 1;
+  const CEditorPalette* palette = nullptr;
+  i32 paletteRace = -1, paletteGroup = -1, paletteEntry = -1;
+  i32 hitPoints = 100, crewPercent = 100, moneyPercent = 0;
+};
+
+// An order with that command and parameter into the editor's queue; 0 (the order released)
+// when the queue is full.
+i32 PostPanelCommand(u16 command, u32 value);
+
+class CEditorToolPanel {
+ public:
+  // Builds the pages in the tab control and sets them from state; 0 when nothing was built (no
+  // panel, a tab control taller than wide, a tab that could not be inserted).
+  i32 Refresh(const CEditorToolState& state);
+  i32 BuildTabs();
+  // The notifications of the panel's controls (message, control id, value); 1 when handled.
+  i32 HandleMessage(u32 message, i32 id, i32 value);
+  void OnButton(i32 id);
+  void OnTabChange(i32 index);
+  void SelectTab(i32 kind);
+  // The texts of the specials tab.
+  void ShowLiquidKind(i32 kind);
+  void ShowResourceValue(i32 which, i32 value);
+  // The page of a tab kind; null when that tab was not built.
+  CTabPage* Page(i32 kind) const;
+  i32 TabIndex(i32 kind) const { return kind >= 0 && kind < kEditorTabCount ? tabIndex[kind] : -1; }
+  i32 TabCount() const { return tabCount; }
+  // Drops every page (the panel closes or a new build follows).
+  void ReleasePages();
+
+  i32 currentTab = -1;
+
+ private:
+  void BuildTexturesTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildAltitudesTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildObjectsTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildSpecialsTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildTunnelsTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildGeneratorTab(CTabPage* page, const UIRect& area, bool tall);
+  void BuildViewTab(CTabPage* page, const UIRect& area, bool tall);
+  void SetControls(const CEditorToolState& state);
+  void FillGroups(i32 race);
+  void OnGroupSelected(i32 row);
+  void OnEntrySelected(i32 row);
+  // A control of the page of that kind; null when either is not there.
+  template <class T>
+  T* Item(i32 kind, i32 id) const;
+  // The control with that id on any page.
+  template <class T>
+  T* AnyItem(i32 id) const;
+
+  CRefPtr<CTabPage> pages[kEditorTabCount];
+  const CEditorPalette* palette = nullptr;
+  i32 tabIndex[kEditorTabCount] = {-1, -1, -1, -1, -1, -1, -1};
+  i32 tabCount = 0;
+  // The objects tab's label 1446 and slider 1445 where the build put them (the properties move
+  // them away and back).
+  UIRect homeLabel{}, homeSlider{};
+};
+
+// The tab control of the editor's object panel; null without the panel.
+CTabControl* EditorToolTabControl();
+// Shape 9 (the crack) takes no size and no force: the altitudes tab's brush controls follow it.
+void EnableAltitudeBrushControls(CDialog* page, i32 shape);
