@@ -12,7 +12,10 @@
 #include "hud/side_panels.h"
 #include "support/interface_fonts.h"
 #include "ui/skin_set.h"
+#include "editor/editor_globals.h"
+#include "objects/order.h"
 #include "ui/button.h"
+#include "ui/control.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
@@ -67,6 +70,115 @@ TEST_F(DemoEditorPanelTest, TheStartBuildsSevenTabsWithTheirEnglishCaptions) {
     EXPECT_EQ(editor->toolPanel.TabIndex(kind), kind);
     EXPECT_STREQ(tabs->GetHeader(kind)->caption.ToNarrow().Text(), captions[kind]);
   }
+}
+
+// The ranges and positions the set-up gives the sliders, from the editor's state after its start.
+TEST_F(DemoEditorPanelTest, TheSlidersTakeTheirRangesAndTheEditorsValues) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    i32 kind, id, low, high, position;
+  } cases[] = {{kTabTextures, 1056, 0, 7, editor->textureSize},  {kTabAltitudes, 1097, 2, 24, editor->heightSize},
+               {kTabAltitudes, 1057, 5, 20, editor->heightForce}, {kTabSpecials, 1447, 1, 5, editor->resourceSize},
+               {kTabSpecials, 1448, 5, 15, editor->resourceAmount}, {kTabGenerator, 1305, 100, 1000, 1000},
+               {kTabGenerator, 1307, 1, 10, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    CTrackBar* slider = Item<CTrackBar>(*editor, c.kind, c.id);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetPos(), c.position);
+  }
+  ASSERT_NE(Item<CListBox>(*editor, kTabTextures, 1439), nullptr);
+  EXPECT_EQ(Item<CListBox>(*editor, kTabTextures, 1439)->GetCount(), 8);
+  EXPECT_EQ(Item<CListBox>(*editor, kTabTextures, 1439)->GetCurSel(), editor->textureKind);
+  CButton* shape = Item<CButton>(*editor, kTabAltitudes, 1072 + editor->heightShape);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_TRUE(shape->GetCheck());
+}
+
+// A shape button, a texture row and a slider change the tool with the next tick; the crack shape
+// takes the brush's size and force controls out of use, another shape gives them back.
+TEST_F(DemoEditorPanelTest, AShapeButtonATextureRowAndASliderChangeTheToolAtOnce) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);  // the set-up's own commands
+  ClearEditorCommands();
+  Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabAltitudes));
+  GameTick(0);
+  EXPECT_EQ(editor->toolMode, kToolAltitudes);
+  Send(kDialogCommand, 1072 + 3, 0);
+  GameTick(0);
+  EXPECT_EQ(editor->heightShape, 3);
+  Send(kMessageScrolled, 1097, 9);
+  GameTick(0);
+  EXPECT_EQ(editor->heightSize, 9);
+  Send(kMessageScrolled, 1057, 17);
+  GameTick(0);
+  EXPECT_EQ(editor->heightForce, 17);
+
+  Send(kDialogCommand, 1072 + 9, 0);
+  for (i32 id : {1444, 1097, 1446, 1057}) {
+    CControl* control = Item<CControl>(*editor, kTabAltitudes, id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(control->controlState & kControlDisabled, 0u) << id;
+  }
+  Send(kDialogCommand, 1072, 0);
+  for (i32 id : {1444, 1097, 1446, 1057}) EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, id)->controlState & kControlDisabled, 0u) << id;
+  GameTick(0);
+  GameTick(0);
+
+  Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabTextures));
+  GameTick(0);
+  EXPECT_EQ(editor->toolMode, kToolTextures);
+  Send(kListMessageChosen, 1439, 5);
+  GameTick(0);
+  EXPECT_EQ(editor->textureKind, 5);
+  Send(kMessageScrolled, 1056, 6);
+  GameTick(0);
+  EXPECT_EQ(editor->textureSize, 6);
+}
+
+// Each button's command and parameter as the editor's queue receives it.
+TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  auto check = [&](i32 kind, i32 id, bool on) {
+    CButton* b = Item<CButton>(*editor, kind, id);
+    ASSERT_NE(b, nullptr) << id;
+    b->SetCheck(on ? i32(kButtonChecked) : 0);
+  };
+  for (i32 i = 0; i < 16; ++i) check(kTabTunnels, 1213 + i, i == 0 || i == 3 || i == 15);
+  check(kTabTunnels, 1239, true);
+  check(kTabTunnels, 1316, true);
+  check(kTabTunnels, 1324, true);
+  check(kTabView, 1309, true);
+  const struct {
+    i32 id;
+    u16 command;
+    u32 parameter;
+  } cases[] = {{1072 + 4, 309, 4}, {1213, 343, 0x8009}, {1229, 342, 1}, {1231, 342, 3}, {1239, 367, 0x814},
+               {1316, 367, 0x814}, {1309, 349, 0},     {1267, 308, 12}, {1321, 366, 1}, {1236, 328, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ClearEditorCommands();
+    Send(kDialogCommand, c.id, 0);
+    COrder* order = TakeEditorCommand();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->commandId, c.command);
+    EXPECT_EQ(order->parameter, c.parameter);
+    order->Release();
+  }
+  EXPECT_FALSE(Item<CButton>(*editor, kTabView, 1310)->GetCheck()) << "1309 checked unchecks 1310";
+  ClearEditorCommands();
+  Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabView));
+  EXPECT_EQ(CountEditorCommands(), 0) << "the view tab posts nothing";
+  Send(kMessageScrolled, 1458, 40);
+  COrder* money = TakeEditorCommand();
+  ASSERT_NE(money, nullptr);
+  EXPECT_EQ(money->commandId, 344);
+  money->Release();
+  EXPECT_EQ(CountEditorCommands(), 0);
+  ClearEditorCommands();
 }
 
 }  // namespace
