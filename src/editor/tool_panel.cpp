@@ -14,6 +14,7 @@
 #include "ui/combo_box.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "ui/popup_menu.h"
 #include "ui/scroll_bar.h"
 #include "ui/tab_control.h"
 
@@ -363,6 +364,12 @@ void CEditorToolPanel::OnTabChange(i32 index) {
       break;
     default: break;
   }
+}
+
+void CEditorToolPanel::CreateMenu() {
+  if (menu) menu->Close();
+  menu.Release();
+  menu.Attach(LoadMenuResource("#126"));
 }
 
 void CEditorToolPanel::SelectTab(i32 kind) {

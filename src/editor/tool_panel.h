@@ -6,6 +6,7 @@
 
 #include "core/base_objects.h"
 #include "platform/types.h"
+#include "ui/popup_menu.h"
 #include "ui/tab_page.h"
 #include "ui/ui_element.h"
 
@@ -70,6 +71,9 @@ class CEditorToolPanel {
   i32 TabCount() const { return tabCount; }
   // Drops every page (the panel closes or a new build follows).
   void ReleasePages();
+  // The editor menu (menu 126) built anew; the interface bar shows it as its menu strip.
+  void CreateMenu();
+  CPopupMenu* GetMenu() const { return menu.Get(); }
 
   i32 currentTab = -1;
 
@@ -93,6 +97,7 @@ class CEditorToolPanel {
   T* AnyItem(i32 id) const;
 
   CRefPtr<CTabPage> pages[kEditorTabCount];
+  CRefPtr<CPopupMenu> menu;
   const CEditorPalette* palette = nullptr;
   i32 tabIndex[kEditorTabCount] = {-1, -1, -1, -1, -1, -1, -1};
   i32 tabCount = 0;

@@ -376,7 +376,7 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
   constexpr u32 kMenuCommandMessage = 0x111;
   CGameInterface* local = LocalInterface();
   if (message == kMenuCommandMessage && window == InterfaceBarWindow.Get() && local != nullptr)
-    return local->HandleGameMenuCommand(window, message, wParam, lParam);
+    return local->OnMenuStripCommand(window, message, wParam, lParam);
   if (local != nullptr && window == ObjectPanelWindow.Get() && local->OnObjectPanelMessage(message, wParam, lParam))
     return 1;
   if (ForwardToInterfaceWindowProc(window, message, wParam, lParam)) return 1;

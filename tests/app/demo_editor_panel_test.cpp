@@ -3,6 +3,9 @@
 // their buttons, lists and sliders post, carried out by the editor's next tick.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "demo_editor_fixture.h"
 #include "editor/tool_panel.h"
 #include "core/translation.h"
@@ -13,6 +16,8 @@
 #include "support/interface_fonts.h"
 #include "ui/skin_set.h"
 #include "editor/editor_globals.h"
+#include "editor/editor_menu.h"
+#include "ui/popup_menu.h"
 #include "objects/order.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -179,6 +184,49 @@ TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
   money->Release();
   EXPECT_EQ(CountEditorCommands(), 0);
   ClearEditorCommands();
+}
+
+// The bar's menu strip is the editor menu: New, Open, Save, Save as, Properties, Options and End
+// in English, and an item's command reaches the editor's menu handler.
+TEST_F(DemoEditorPanelTest, TheMenuStripIsTheEditorMenuAndItsItemsReachTheEditor) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CPopupMenu* menu = editor->GetGameMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetItemCount(), 1);
+  EXPECT_STREQ(menu->GetItem(0)->text.ToNarrow().Text(), "Level");
+  CPopupMenu* level = dynamic_cast<CPopupMenu*>(menu->GetItem(0));
+  ASSERT_NE(level, nullptr);
+  const struct {
+    u32 id;
+    const char* text;
+  } items[] = {{kMenuEditorNew, "New level..."},    {kMenuEditorOpen, "Open..."},
+               {kMenuEditorSave, "Save"},           {kMenuEditorSaveAs, "Save as..."},
+               {kMenuEditorProperties, "Level properties..."}, {kMenuEditorOptions, "Options"},
+               {kMenuEditorEnd, "End"}};
+  size_t next = 0;
+  for (i32 i = 0; i < level->GetItemCount() && next < std::size(items); ++i) {
+    CMenu* item = level->GetItem(i);
+    if (item->commandId == 0) continue;  // a separator
+    EXPECT_EQ(item->commandId, items[next].id);
+    EXPECT_STREQ(item->text.ToNarrow().Text(), items[next].text);
+    ++next;
+  }
+  EXPECT_EQ(next, std::size(items));
+
+  struct Recorder : IEditorDialogs {
+    void ShowMessage(const CWideString&, u32, i32*) override {}
+    void OpenDialog(u32 id, u32, COrder* record) override {
+      opened.push_back(id);
+      if (record) record->Release();
+    }
+    std::vector<u32> opened;
+  } recorder;
+  editorDialogs.Install(&recorder);
+  EXPECT_EQ(editor->OnMenuStripCommand(nullptr, 0x111, kMenuEditorProperties, 0), 1);
+  editorDialogs.Install(nullptr);
+  ASSERT_EQ(recorder.opened.size(), 1u);
+  EXPECT_EQ(recorder.opened[0], kMenuEditorProperties);
 }
 
 }  // namespace
