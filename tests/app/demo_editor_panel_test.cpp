@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "demo_editor_fixture.h"
@@ -56,6 +57,11 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
   static T* Item(CEditorInterface& editor, i32 kind, i32 id) {
     CTabPage* page = Page(editor, kind);
     return page != nullptr ? dynamic_cast<T*>(page->GetItem(id)) : nullptr;
+  }
+  static std::string Row(const CListBox* list, i32 index) {
+    CWideString text;
+    list->GetText(index, &text);
+    return text.ToNarrow().Text();
   }
   // A control's notification as the page sends it to the panel's window.
   static void Send(u32 message, i32 id, i32 value) {
@@ -183,6 +189,46 @@ TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
   EXPECT_EQ(money->commandId, 344);
   money->Release();
   EXPECT_EQ(CountEditorCommands(), 0);
+  ClearEditorCommands();
+}
+
+// On the objects tab the race and group combos fill the entry list, and the row chosen there is
+// what a click places: the South's units, its second entry.
+TEST_F(DemoEditorPanelTest, TheObjectsTabsListsChooseWhatAClickPlaces) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);
+  ClearEditorCommands();
+  CComboBox* races = Item<CComboBox>(*editor, kTabObjects, 1434);
+  CComboBox* groups = Item<CComboBox>(*editor, kTabObjects, 1435);
+  CListBox* entries = Item<CListBox>(*editor, kTabObjects, 1436);
+  ASSERT_TRUE(races && groups && entries);
+  ASSERT_EQ(races->GetList()->GetCount(), editor->palette.GetSize());
+  EXPECT_EQ(Row(races->GetList(), 1), "South");
+  races->SetCurSel(1);
+  Send(kComboChanged, 1434, 0);
+  for (i32 tick = 0; tick < 3; ++tick) GameTick(0);
+  EXPECT_EQ(editor->paletteRace, 1);
+  EXPECT_EQ(editor->paletteGroup, 0);
+  EXPECT_EQ(groups->GetList()->GetCount(), editor->palette[1].groups.GetSize());
+  ASSERT_GT(entries->GetCount(), 1);
+  EXPECT_EQ(Row(entries, 1), std::string(editor->palette.GetEntryDisplayName(1, 0, 1).ToNarrow().Text()));
+  Send(kListMessageChosen, 1436, 1);
+  GameTick(0);
+  EXPECT_EQ(editor->paletteEntry, 1);
+  EXPECT_EQ(editor->toolMode, editor->palette.GetEntryToolMode(1, 0, 1));
+}
+
+// A tab control taller than wide gets no pages.
+TEST_F(DemoEditorPanelTest, ATabControlTallerThanWideGetsNoTabs) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CTabControl* tabs = EditorToolTabControl();
+  ASSERT_NE(tabs, nullptr);
+  tabs->rect = UIRect{0, 0, 100, 300};
+  EXPECT_EQ(editor->toolPanel.Refresh(editor->GetToolState()), 0);
+  EXPECT_EQ(tabs->GetTabCount(), 0);
+  EXPECT_EQ(editor->toolPanel.Page(kTabTextures), nullptr);
   ClearEditorCommands();
 }
 
