@@ -17,6 +17,7 @@
 #include "hud/side_panels.h"
 #include "mesh/camera_settings.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/player_slots.h"
 #include "terrain/render_options.h"
 #include "terrain/terrain_core.h"
@@ -263,12 +264,16 @@ void CEditorInterface::SelectPaletteEntry(i32 value) {
     SelectToolMode(kToolAreaObjects);
     areaUnit = palette.GetSubgroupBrushSize(paletteRace, paletteGroup, paletteEntry);
     editorCursor.SetRange(kToolAreaObjects, areaSize * areaUnit);
+    toolPanel.ShowObjectProperties(kToolAreaObjects, areaSize, areaValue, 0, -1);
     return;
   }
   const i32 recordId = palette.GetEntryRecordId(paletteRace, paletteGroup, paletteEntry, -1);
   const i32 mode = ClassifyPaletteRecord(recordId);
   SelectToolMode(mode);
   editorCursor.SetObjectRecord(recordId);
+  toolPanel.ShowObjectProperties(palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry), objectHitPoints,
+                                 objectCrewPercent, objectMoneyPercent,
+                                 recordId >= 0 ? CountCrewForPercent(recordId, objectCrewPercent) : -1);
   if (mode == kToolBridges) {
     editorGlobals.flags |= kEditorTwoCornerPlacement;
     editorCursor.SetTwoCornerPlacement(1, kToolBridges, bridgeWidth);

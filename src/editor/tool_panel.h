@@ -65,6 +65,11 @@ class CEditorToolPanel {
   // The texts of the specials tab.
   void ShowLiquidKind(i32 kind);
   void ShowResourceValue(i32 which, i32 value);
+  // The objects page's properties for the entry kind (8: tool mode 8): first the hit points,
+  // brush or bridge size, second the crew percentage or brush force, third the money percentage
+  // (kinds 20, 21); crew count -1 leaves the crew label without a number.
+  void ShowObjectProperties(i32 kind, i32 first, i32 second, i32 third, i32 crewCount);
+  i32 propertyKind = 0;
   // The page of a tab kind; null when that tab was not built.
   CTabPage* Page(i32 kind) const;
   i32 TabIndex(i32 kind) const { return kind >= 0 && kind < kEditorTabCount ? tabIndex[kind] : -1; }
@@ -106,6 +111,8 @@ class CEditorToolPanel {
   UIRect homeLabel{}, homeSlider{};
 };
 
+// "Crew" with the count, or without a number for a negative count.
+CWideString CrewLabel(i32 crewCount);
 // The tab control of the editor's object panel; null without the panel.
 CTabControl* EditorToolTabControl();
 // Shape 9 (the crack) takes no size and no force: the altitudes tab's brush controls follow it.

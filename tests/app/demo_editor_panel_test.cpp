@@ -217,6 +217,42 @@ TEST_F(DemoEditorPanelTest, TheObjectsTabsListsChooseWhatAClickPlaces) {
   GameTick(0);
   EXPECT_EQ(editor->paletteEntry, 1);
   EXPECT_EQ(editor->toolMode, editor->palette.GetEntryToolMode(1, 0, 1));
+  // The entry's properties: the hit points at the editor's level, the money slider hidden for
+  // an entry that carries none.
+  CTrackBar* hitPoints = Item<CTrackBar>(*editor, kTabObjects, 1443);
+  ASSERT_NE(hitPoints, nullptr);
+  const i32 kind = editor->palette.GetEntryObjectKind(1, 0, 1);
+  EXPECT_EQ(editor->toolPanel.propertyKind, kind);
+  if (kind == 7 || kind == 19) {
+    EXPECT_EQ(hitPoints->controlState & kControlHidden, 0u);
+    EXPECT_EQ(hitPoints->GetPos(), editor->objectHitPoints);
+    EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1444)->GetTextChars().ToNarrow(), CNarrowString("Hit points"));
+  }
+  EXPECT_NE(Item<CControl>(*editor, kTabObjects, 1458)->controlState & kControlHidden, 0u);
+}
+
+// The properties of kinds 0 and 14 leave the area empty; 8 offers brush size and force; the crew
+// label goes without a number for a count of -1.
+TEST_F(DemoEditorPanelTest, ThePropertiesAreaFollowsTheEntryKind) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  auto hidden = [&](i32 id) { return (Item<CControl>(*editor, kTabObjects, id)->controlState & kControlHidden) != 0; };
+  for (i32 kind : {0, 14}) {
+    editor->toolPanel.ShowObjectProperties(kind, 100, 100, 0, -1);
+    for (i32 id : {1443, 1445, 1458}) EXPECT_TRUE(hidden(id)) << kind << " " << id;
+  }
+  editor->toolPanel.ShowObjectProperties(8, 3, 2, 0, -1);
+  EXPECT_FALSE(hidden(1443));
+  EXPECT_FALSE(hidden(1445));
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabObjects, 1443)->GetPos(), 3);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1446)->GetTextChars().ToNarrow(), CNarrowString("Brush force"));
+  editor->toolPanel.ShowObjectProperties(21, 80, 50, 30, -1);
+  EXPECT_FALSE(hidden(1458));
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabObjects, 1458)->GetPos(), 30);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1446)->GetTextChars().ToNarrow(), CNarrowString("Crew"));
+  editor->toolPanel.ShowObjectProperties(19, 80, 50, 0, 4);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1446)->GetTextChars().ToNarrow(), CNarrowString("Crew 4"));
+  ClearEditorCommands();
 }
 
 // A tab control taller than wide gets no pages.
