@@ -183,6 +183,7 @@ void CEditorToolPanel::SetControls(const CEditorToolState& state) {
       if (CListBox* entries = Item<CListBox>(kTabObjects, 1436)) entries->SetCurSel(state.paletteEntry);
       OnEntrySelected(state.paletteEntry);
     }
+    history.Reset(CHistorySlot{state.paletteRace, state.paletteGroup, state.paletteEntry});
   }
 
   if (IsEditorFeatureEnabled(kFeatureResources)) {
@@ -223,7 +224,27 @@ void CEditorToolPanel::OnGroupSelected(i32 row) {
   for (i32 e = -1; palette->NextEntry(race, row, e);) entries->AddString(palette->GetEntryDisplayName(race, row, e), 0);
 }
 
-void CEditorToolPanel::OnEntrySelected(i32 row) { PostPanelCommand(kEditorCmdShape, u32(row)); }
+namespace {
+
+// The kind of a history slot's group; -1 for an empty slot or one the palette does not hold.
+i32 SlotGroupKind(const void* context, const CHistorySlot& s) {
+  const CEditorPalette* palette = static_cast<const CEditorPalette*>(context);
+  if (palette == nullptr || s.race < 0 || s.race >= palette->GetSize() || s.group < 0 ||
+      s.group >= (*palette)[s.race].groups.GetSize())
+    return -1;
+  return palette->GetGroupKind(s.race, s.group);
+}
+
+}  // namespace
+
+void CEditorToolPanel::OnEntrySelected(i32 row) {
+  PostPanelCommand(kEditorCmdShape, u32(row));
+  CComboBox* races = Item<CComboBox>(kTabObjects, 1434);
+  CComboBox* groups = Item<CComboBox>(kTabObjects, 1435);
+  if (races == nullptr || groups == nullptr || row < 0) return;
+  const CHistorySlot choice{ComboRow(races), ComboRow(groups), row};
+  history.Record(choice, SlotGroupKind(palette, choice), &SlotGroupKind, palette);
+}
 
 i32 CEditorToolPanel::HandleMessage(u32 message, i32 id, i32 value) {
   switch (message) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/base_objects.h"
+#include "editor/history_bar.h"
 #include "platform/types.h"
 #include "ui/popup_menu.h"
 #include "ui/tab_page.h"
@@ -70,6 +71,8 @@ class CEditorToolPanel {
   // (kinds 20, 21); crew count -1 leaves the crew label without a number.
   void ShowObjectProperties(i32 kind, i32 first, i32 second, i32 third, i32 crewCount);
   i32 propertyKind = 0;
+  // The entries chosen on the objects page, newest first.
+  CEditorHistory history;
   // The page of a tab kind; null when that tab was not built.
   CTabPage* Page(i32 kind) const;
   i32 TabIndex(i32 kind) const { return kind >= 0 && kind < kEditorTabCount ? tabIndex[kind] : -1; }

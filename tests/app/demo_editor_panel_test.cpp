@@ -229,6 +229,9 @@ TEST_F(DemoEditorPanelTest, TheObjectsTabsListsChooseWhatAClickPlaces) {
     EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1444)->GetTextChars().ToNarrow(), CNarrowString("Hit points"));
   }
   EXPECT_NE(Item<CControl>(*editor, kTabObjects, 1458)->controlState & kControlHidden, 0u);
+  // The choice is the history's newest slot.
+  EXPECT_EQ(editor->toolPanel.history.Slot(0).race, 1);
+  EXPECT_EQ(editor->toolPanel.history.Slot(0).entry, 1);
 }
 
 // The properties of kinds 0 and 14 leave the area empty; 8 offers brush size and force; the crew
