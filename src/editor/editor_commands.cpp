@@ -271,9 +271,11 @@ void CEditorInterface::SelectPaletteEntry(i32 value) {
   const i32 mode = ClassifyPaletteRecord(recordId);
   SelectToolMode(mode);
   editorCursor.SetObjectRecord(recordId);
-  toolPanel.ShowObjectProperties(palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry), objectHitPoints,
-                                 objectCrewPercent, objectMoneyPercent,
-                                 recordId >= 0 ? CountCrewForPercent(recordId, objectCrewPercent) : -1);
+  // Only the kinds that carry a crew have the crew fields the count reads.
+  const i32 kind = palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry);
+  const bool crewed = kind == 18 || kind == 19 || kind == 21;
+  toolPanel.ShowObjectProperties(kind, objectHitPoints, objectCrewPercent, objectMoneyPercent,
+                                 crewed && recordId >= 0 ? CountCrewForPercent(recordId, objectCrewPercent) : -1);
   if (mode == kToolBridges) {
     editorGlobals.flags |= kEditorTwoCornerPlacement;
     editorCursor.SetTwoCornerPlacement(1, kToolBridges, bridgeWidth);
