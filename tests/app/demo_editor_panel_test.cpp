@@ -16,6 +16,7 @@
 #include "hud/side_panels.h"
 #include "support/interface_fonts.h"
 #include "ui/skin_set.h"
+#include "ui/ui_manager.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_menu.h"
 #include "ui/popup_menu.h"
@@ -33,6 +34,8 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
  protected:
   void TearDown() override {
     DestroyInterfaceWindows(0);
+    ForgetInterfaceScheme();
+    CUIManager::Shutdown();
     IInterfaceManager().SetDisplayModeSize(0, 0);
     SetUIScreenSize(0, 0);
     DemoEditorTest::TearDown();
