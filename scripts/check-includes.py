@@ -16,7 +16,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 def folder_of(library):
     nested = {"sandbox": "script/sandbox", "render_world": "render/world",
               "aircraft": "buildings/aircraft", "video": "audio/video", "net_setup": "net/setup",
-              "frontend_screens": "frontend/screens", "net_setup_screens": "net/setup_screens"}
+              "frontend_screens": "frontend/screens", "net_setup_screens": "net/setup_screens",
+              "lobby_selection": "lobby/selection"}
     return nested.get(library, library)
 
 

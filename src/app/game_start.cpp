@@ -391,7 +391,9 @@ i32 StartEditor() {
   ClearTerrainSetId();
   AddWorld(level, 0, -1);
   currentWorld = level;
-  level->RebuildCellMaps(0);
+  // The cell maps are shared by every world: a game played before leaves its units' marks on
+  // them, which would refuse objects on those cells. The new level starts from clean maps.
+  level->RebuildCellMaps(kRebuildReset);
   session.localGameInterface = editor;
   editor->NewTerrain(kEditorLevelSize, kEditorLevelSize, 0);
   ResetGameForMode(kGameModeEditor);
@@ -413,7 +415,9 @@ i32 OpenLevelInEditor(const u8 levelFileId[16], u32 loadFlags) {
     return 0;
   }
   currentWorld = level;
-  level->RebuildCellMaps(0);
+  // A level file carries no objects: the marks left on the shared cell maps by the world
+  // before go, as a mission's load lets them go.
+  level->RebuildCellMaps(kRebuildReset);
   return 1;
 }
 
@@ -425,7 +429,7 @@ CLevel* CreateEditorLevel(i32 width, i32 height) {
     TearDownToFrontEnd();
     return nullptr;
   }
-  RebuildAllCellMaps(nullptr, 0);
+  RebuildAllCellMaps(nullptr, kRebuildReset);  // none of the last level's marks on the new one
   return level;
 }
 

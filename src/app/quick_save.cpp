@@ -81,4 +81,10 @@ void DeleteRestartCopy(const char* fileName) {
   if (companion >= 0) DeleteVirtualFile(MakeSaveFileName(companion).Text());
 }
 
+i32 DeleteSaveFile(const char* fileName) {
+  if (!fileName || !DeleteVirtualFile(fileName)) return 0;
+  DeleteRestartCopy(fileName);
+  return 1;
+}
+
 void RegisterSaveGameServices() { autosaveWriter.Install(&savedGameAutosave); }

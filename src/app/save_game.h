@@ -7,16 +7,11 @@
 #include "platform/types.h"
 #include "app/session_records.h"
 #include "core/grow_array.h"
+#include "frontend/save_numbers.h"
 
 class CStream;
 
 inline constexpr u32 kSaveContentTag = 0x01285347;
-inline constexpr i32 kQuickSaveFirst = 20000;
-inline constexpr i32 kQuickSaveSlots = 4;
-inline constexpr i32 kEndOfMissionSaveBase = 40000;
-inline constexpr i32 kAutosaveNumber = 99999;
-inline constexpr i32 kRestartCopyOffset = 100000;
-inline constexpr i32 kRestartSaveNumber = 999999;
 
 // What the header check answers.
 enum ESaveCheck : i32 {
@@ -68,6 +63,8 @@ i32 SaveRestartState();
 i32 SaveEndOfMission(i32 missionIndex);
 i32 RestartMission();
 void DeleteRestartCopy(const char* fileName);
+// Deletes the save and, for numbers 0 to 99999, its restart companion; 1 when the save went.
+i32 DeleteSaveFile(const char* fileName);
 // Compares against the content tag of the save being read.
 bool IsFileVersionAtLeast(u32 kind, u32 version);
 // The mission title, a blank and the play time.

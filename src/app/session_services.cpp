@@ -31,6 +31,8 @@
 #include "render/render_engine.h"
 #include "render/world/visible_objects.h"
 #include "app/debug_commands.h"
+#include "editor/editor_interface.h"
+#include "editor/editor_shell.h"
 
 namespace {
 
@@ -104,6 +106,30 @@ class CShellFrontEndGame final : public IFrontEndGame {
   i32 StartGameFromSetup(CGameSetup& setup) override { return ::StartGameFromSetup(setup); }
   i32 GetVersionText(std::string* text) override { return GetModuleVersionText(text); }
   void ReturnToFrontEnd() override { SetGameMode(kGameModeFrontEnd); }
+  i32 PassWindowCommand(u32 id) override {
+    CEditorInterface* editor = LocalEditor();
+    return editor ? editor->OnMenuCommand(id) : 1;
+  }
+  void RequestEditorEnd() override { editorShell->RequestEnd(6); }
+  i32 ReadSaveDescription(const char* fileName, u8 time[16], CWideString& description) override {
+    return ::ReadSaveDescription(fileName, time, description);
+  }
+  i32 ParseSaveNumber(const char* fileName) override { return ::ParseSaveNumber(fileName); }
+  void FinishMissionPlayers(i32 result, i32 player) override { ::FinishMissionPlayers(u32(result), player); }
+  i32 SaveGame(const char* fileName, const CWideString& description) override {
+    return ::SaveGame(fileName, &description, 1);
+  }
+  CNarrowString LastSaveFailure() override { return ::LastSaveFailure(); }
+  i32 CheckSaveFile(const char* fileName, CNarrowString& missingName) override {
+    return ::CheckSaveFile(fileName, missingName);
+  }
+  i32 LoadSavedGame(const char* fileName) override { return ::LoadSavedGame(fileName, 1); }
+  i32 DeleteSaveFile(const char* fileName) override { return ::DeleteSaveFile(fileName); }
+  CWideString FormatPlayTimeTitle() override {
+    CWideString text;
+    ::FormatPlayTimeTitle(text);
+    return text;
+  }
 };
 
 class CShellMainWindowShape final : public IMainWindowShape {

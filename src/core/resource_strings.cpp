@@ -98,6 +98,9 @@ constexpr ResourceString kResourceStrings[] = {
     {0x1F11, "OutputDir"},
     {0x1F40, "Game isn't properly installed.\nPlease reinstall program."},
     {0x1F41, "Error"},
+    {7970, "Network"},
+    {7986, "Palivex"},
+    {7987, "AddressIP"},
     {7991, "Interface"},
     {7993, "TranslateNumKeys"},
 };

@@ -27,6 +27,11 @@ inline constexpr u32 kResourceDataPath = 0x1F10;
 inline constexpr u32 kResourceOutputDir = 0x1F11;
 inline constexpr u32 kResourceNotInstalled = 0x1F40;
 inline constexpr u32 kResourceErrorCaption = 0x1F41;
+// The lobby's server list: the value kResourceServerListValue of the key
+// kResourceNetworkKey "\" kResourceLobbyKey under the product key.
+inline constexpr u32 kResourceNetworkKey = 7970;
+inline constexpr u32 kResourceLobbyKey = 7986;
+inline constexpr u32 kResourceServerListValue = 7987;
 // The settings key of the interface's values ("WrapMode", "Charset", "TranslateNumKeys").
 inline constexpr u32 kResourceInterfaceKey = 7991;
 inline constexpr u32 kResourceTranslateNumKeys = 7993;

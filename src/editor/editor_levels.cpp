@@ -96,7 +96,9 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   ListLevelProductionPoints();
   TracePendingTool("CEditorToolPanel::FillEntryList");
   editorGlobals.levelFileName = base;
-  editorGlobals.levelTitle = level->info.name.ToWide();
+  // A mission names its level in its own record; a level file opened alone leaves that record
+  // empty, and its name is the one the level file carries.
+  editorGlobals.levelTitle = (level->info.name.IsEmpty() ? level->name : level->info.name).ToWide();
   editorGlobals.currentTerrainSet = TerrainSetIndexOfName(terrainSet.name.Text());
   editorCursor.SetWorld(level);
   // A level file on the terrain set already in use loads no set, so nothing built its shade of

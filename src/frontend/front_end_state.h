@@ -37,6 +37,12 @@ class IFrontEndScreens {
                             i32 c) {
     (void)name, (void)text, (void)value, (void)a, (void)b, (void)c;
   }
+  // The in-game menu's part of an interface window's messages (the End question and its
+  // answer on the next timer message): 1 when it handled the message.
+  virtual i32 InGameMenuProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+    (void)dialog, (void)message, (void)wParam, (void)lParam;
+    return 0;
+  }
   // The save (mode 0) or load (mode 1) dialog; with returnCode -1 and no background it is
   // centred on the screen and shown, as a game's save and load keys want it.
   virtual CDialog* CreateSaveLoadDialog(i32 mode, i32 returnCode, CDialog* background) {

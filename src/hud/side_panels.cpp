@@ -1,6 +1,7 @@
 // The status window and its fields, the side panels' show and hide, and the chat entry's place.
 #include "hud/side_panels.h"
 
+#include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
 #include "hud/chat_entry.h"
 #include "hud/game_interface.h"
@@ -375,6 +376,10 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
   // The bar's menu strip sends its items as menu commands.
   constexpr u32 kMenuCommandMessage = 0x111;
   CGameInterface* local = LocalInterface();
+  // The in-game menu's End and the answer to its question belong to the front end's screens.
+  if ((message == kDialogTimer || message == kMenuCommandMessage) &&
+      frontEndScreens->InGameMenuProc(window, message, wParam, lParam))
+    return 1;
   if (message == kMenuCommandMessage && window == InterfaceBarWindow.Get() && local != nullptr)
     return local->OnMenuStripCommand(window, message, wParam, lParam);
   if (local != nullptr && window == ObjectPanelWindow.Get() && local->OnObjectPanelMessage(message, wParam, lParam))

@@ -86,8 +86,8 @@ bool IsLobbyWord(const CWideString& word, const char* expected) {
   return at == word.Length();
 }
 
-void AppendLobbyArgument(CNarrowString& line, const char* text) {
-  line += " \"";
+void AppendLobbyQuoted(CNarrowString& line, const char* text) {
+  line += '"';
   for (const char* c = text; *c != 0; ++c) {
     if (*c == '"') {
       line += "%22";
@@ -98,6 +98,11 @@ void AppendLobbyArgument(CNarrowString& line, const char* text) {
     }
   }
   line += '"';
+}
+
+void AppendLobbyArgument(CNarrowString& line, const char* text) {
+  line += ' ';
+  AppendLobbyQuoted(line, text);
 }
 
 void AppendLobbyArgument(CNarrowString& line, const CWideString& text) {

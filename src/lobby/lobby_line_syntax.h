@@ -23,4 +23,6 @@ bool IsLobbyWord(const CWideString& word, const char* expected);
 // Appends a blank and the 8-bit text between double quotes; a '"' or '%' inside goes out as
 // "%22" or "%25", so no argument can close its quotes and add others.
 void AppendLobbyArgument(CNarrowString& line, const char* text);
+// The same without the blank in front.
+void AppendLobbyQuoted(CNarrowString& line, const char* text);
 void AppendLobbyArgument(CNarrowString& line, const CWideString& text);

@@ -4,6 +4,7 @@
 
 #include "lobby/lobby_blocks.h"
 #include "lobby/lobby_client.h"
+#include "lobby/lobby_notification.h"
 #include "lobby/socket_window_map.h"
 #include "platform/codepage.h"
 
@@ -84,6 +85,8 @@ LResult PVClient::SocketWindowProc(platform::WindowHandle window, u32 message,
   }
   PVClient* client = SocketWindowMap().Find(window);
   if (client == nullptr) return -1;
+  // Events may drop the last reference of this client; it is freed after we return.
+  CLobbyNotificationScope notification;
   const i32 error = i32(platform::HighWord(u64(lParam)));
   switch (message) {
     case kLobbyHostLookupMessage:

@@ -2,6 +2,7 @@
 #include "mesh/mesh_cache.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "core/string_arrays.h"
 #include "mesh/camera_transforms.h"
@@ -12,11 +13,18 @@
 CMeshCache MeshCache;
 CMeshRefArray PreloadedMeshList;
 
+std::mutex& MeshCacheMutex() {
+  // Never destroyed: the meshes the list above releases at exit still uncache themselves.
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
 CServiceSlot<IPreloadedMeshes> preloadedMeshes("preloaded meshes");
 
 namespace {
 
 constexpr int kMeshKeySize = 260;  // 259 characters and a terminator
+
 
 class CCachedMeshSource final : public IMeshSource {
  public:
@@ -30,12 +38,19 @@ CCachedMeshSource cachedMeshSource;
 template <class Operation>
 void ForEachCachedMesh(Operation operation) {
   CNarrowStringArray keys;
-  for (const CMeshCache::Node* node = MeshCache.First(); node; node = MeshCache.Next(node))
-    keys.Add(node->key);
+  {
+    std::lock_guard<std::mutex> lock(MeshCacheMutex());
+    for (const CMeshCache::Node* node = MeshCache.First(); node; node = MeshCache.Next(node))
+      keys.Add(node->key);
+  }
   for (const CNarrowString& key : keys) {
-    const CMeshCache::Node* node = MeshCache.Find(key.Text());
-    if (!node) continue;
-    CMeshRef hold(node->value);
+    CMeshRef hold;
+    {
+      std::lock_guard<std::mutex> lock(MeshCacheMutex());
+      const CMeshCache::Node* node = MeshCache.Find(key.Text());
+      if (!node) continue;
+      hold = CMeshRef(node->value);
+    }
     operation(*hold);
   }
 }
@@ -51,6 +66,7 @@ void RegisterMeshServices() {
 
 CMesh::~CMesh() {
   // Only this mesh's own entry: a mesh that replaced it under the key keeps its place.
+  std::lock_guard<std::mutex> lock(MeshCacheMutex());
   const CMeshCache::Node* node = MeshCache.Find(name.Text());
   if (!node || node->value != this) return;
   MeshCache.RemoveKey(name.Text());
@@ -63,13 +79,17 @@ CMesh* CMesh::GetByName(const char* name, i32 variant) {
   const int length = variant >= 0 ? std::snprintf(key, sizeof key, "%s%d", name, variant)
                                   : std::snprintf(key, sizeof key, "%s", name);
   if (length < 0 || length >= kMeshKeySize) return nullptr;
-  if (const CMeshCache::Node* node = MeshCache.Find(key)) {
-    node->value->AddRef();
-    return node->value;
+  {
+    std::lock_guard<std::mutex> lock(MeshCacheMutex());
+    if (const CMeshCache::Node* node = MeshCache.Find(key)) {
+      node->value->AddRef();
+      return node->value;
+    }
   }
   CMesh* mesh = LoadFile(name, variant, nullptr);
   if (!mesh) return nullptr;
   mesh->name = key;
+  std::lock_guard<std::mutex> lock(MeshCacheMutex());
   MeshCache.SetAt(mesh->name, mesh);
   return mesh;
 }

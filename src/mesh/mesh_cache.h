@@ -2,6 +2,8 @@
 // uses.
 #pragma once
 
+#include <mutex>
+
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/hash_map.h"
@@ -12,6 +14,11 @@
 // Case-insensitive keys; holds no reference: a mesh is in it exactly while it is alive.
 using CMeshCache = CHashMap<CNarrowKeyTraits, CMesh*>;
 extern CMeshCache MeshCache;
+// Meshes are looked up and loaded on the logic thread (objects made in play) and the main thread
+// (the interface's meshes). The cache is held only while it is read or changed, never while a
+// mesh loads: two threads asking for one mesh at once may both load it, and the later entry
+// keeps the key, as a reloaded mesh of the other kind does.
+std::mutex& MeshCacheMutex();
 
 // Removing an element releases its mesh.
 using CMeshRef = CRefPtr<CMesh>;

@@ -68,13 +68,20 @@ Kind* MakeMesh(CMesh* existing) {
   if (!IsExactly<Kind>(existing)) return new (std::nothrow) Kind;
   const u32 count = existing->GetRefCount();
   const CNarrowString key = existing->name;
-  const CMeshCache::Node* entry = MeshCache.Find(key.Text());
-  const bool cached = entry && entry->value == existing;
+  bool cached = false;
+  {
+    std::lock_guard<std::mutex> lock(MeshCacheMutex());
+    const CMeshCache::Node* entry = MeshCache.Find(key.Text());
+    cached = entry && entry->value == existing;
+  }
   existing->~CMesh();
   Kind* mesh = new (existing) Kind;
   CMeshRebuild::RestoreCount(*mesh, count);
   mesh->name = key;
-  if (cached) MeshCache.SetAt(mesh->name, mesh);
+  if (cached) {
+    std::lock_guard<std::mutex> lock(MeshCacheMutex());
+    MeshCache.SetAt(mesh->name, mesh);
+  }
   return mesh;
 }
 
@@ -228,7 +235,10 @@ i32 CMesh::Reload() {
   // The file now asks for the other kind: the fresh mesh takes the cache entry, and this one
   // stays as it was for the holders it has. The list keeps the fresh one alive.
   mesh->name = key;
-  MeshCache.SetAt(mesh->name, mesh);
+  {
+    std::lock_guard<std::mutex> lock(MeshCacheMutex());
+    MeshCache.SetAt(mesh->name, mesh);
+  }
   if (preloadMeshes == 0) PreloadedMeshList.Add(CMeshRef(mesh));
   mesh->Release();
   return 1;

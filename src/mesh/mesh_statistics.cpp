@@ -27,6 +27,7 @@ void AddMeshStatistics(CMeshStatistics& sum, const CMeshObject& mesh) {
 
 CMeshStatistics GatherMeshStatistics() {
   CMeshStatistics sum;
+  std::lock_guard<std::mutex> lock(MeshCacheMutex());
   for (const CMeshCache::Node* entry = MeshCache.First(); entry; entry = MeshCache.Next(entry))
     if (entry->value->kind != kMeshKindEffect)
       if (const auto* object = dynamic_cast<const CMeshObject*>(entry->value)) AddMeshStatistics(sum, *object);

@@ -1,6 +1,7 @@
 #include "mesh/patch_objects.h"
 
 #include <cmath>
+#include <mutex>
 
 #include "mesh/mesh_geometry.h"
 #include "mesh/mesh_object.h"
@@ -138,7 +139,20 @@ void RenameBoneWeights(CMeshObject& mesh) {
 
 }  // namespace
 
+namespace {
+
+// The patch lists and output tables are one set for the process, and meshes load on the logic
+// thread (objects made in play) and the main thread (the interface's meshes) alike: one patch
+// object is built at a time.
+std::mutex& PatchTablesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
 const char* BuildPatchObject(CMeshParse& parse, CMeshNode& node, CObjectTables& tables) {
+  std::lock_guard<std::mutex> hold(PatchTablesMutex());
   CMeshObject& mesh = parse.mesh;
   node.ClearPatchData();
   for (const CMeshVec3& p : tables.positions) node.patchPositions.Add(p);
@@ -162,6 +176,7 @@ const char* BuildPatchObject(CMeshParse& parse, CMeshNode& node, CObjectTables& 
 }
 
 const char* BuildSkinnedPatchObject(CMeshObject& mesh, CMeshNode& node, i32 level) {
+  std::lock_guard<std::mutex> hold(PatchTablesMutex());
   ClearPatchTables();
   ReleasePatches();
   const bool isRoot = &node == &mesh.rootNode;

@@ -1,8 +1,10 @@
 // The duel's buildings and strike pages in the game's own picture: North buys an artillery post
 // whose footprint follows the pointer, its kit is brought and the post stands, and the mission's
-// artillery strike is called; driven through the main window's mouse events as a person clicks.
+// artillery strike is called; the constructions page starts the construction unit's wall;
+// driven through the main window's mouse events as a person clicks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,39 @@ TEST_F(DemoBuildingsTabTest, TheStrikePagesPostFiresAtTheEnemyAndChargesAgain) {
   EXPECT_NE(trace.find("Use strike building"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Order 257 at 47, 49"), std::string::npos) << trace;
   EXPECT_TRUE(Matches("demo_strikes_post_charging.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+}
+
+
+// The constructions page lists the construction unit's Wall once the unit has been selected and
+// the game has run on to the page's next update (the page reads the unit the interface remembers
+// at its own ticks, so a paused game shows it only after it runs). The entry's click starts the
+// wall line: a click on the first cell and the mouse on the last mark it, the second click
+// orders it, and the unit builds the pieces on both sides of the house that stands in the line.
+TEST_F(DemoBuildingsTabTest, TheConstructionsPagesWallEntryStartsTheWallLineThatIsBuilt) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 SetCamera 32.5,48.5,40,0,40", "3 PointerMove 512, 300", "4 PointerClick 0",
+                             "5 PointerMove 600, 200", "5 RunTicks 20", "6 PointerMove 944, 528", "7 PointerClick 0",
+                             "8 PointerMove 907, 584", "11 PointerClick 0", "12 SetCamera 30.5,51.5,40,0,40",
+                             "13 PointerMove 512, 300", "14 PointerClick 0", "15 SetCamera 30.5,57.5,40,0,40",
+                             "16 PointerMove 512, 301", "17 PointerMove 512, 300", "22 PointerClick 0",
+                             "23 PointerMove 600, 200", "23 RunTicks 2000", "24 SetCamera 30.5,52,30,64,40",
+                             "27 GameSummary"},
+                            29),
+             {10, 20, 26});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Start command 31 from the constructions page"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 31 from 30, 49 to 30, 55 for 1 objects"), std::string::npos) << trace;
+  // The pieces stand as neutral walls of both variants: the yard's four and the line's six.
+  const auto neutral = [&](const std::string& record) {
+    const std::string line = "objects " + record + " neutral: ";
+    const size_t at = trace.rfind(line);
+    return at == std::string::npos ? 0 : std::atoi(trace.c_str() + at + line.size());
+  };
+  EXPECT_EQ(neutral("WALL1") + neutral("WALL2"), 4 + 6) << trace;
+  EXPECT_TRUE(Matches("demo_constructions_wall_entry.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+  EXPECT_TRUE(Matches("demo_constructions_wall_marks.png", testing_support::CropImage(frames[1], 352, 140, 320, 320)));
+  EXPECT_TRUE(Matches("demo_constructions_wall_built.png", testing_support::CropImage(frames[2], 344, 180, 400, 260)));
 }
 
 }  // namespace

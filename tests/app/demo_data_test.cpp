@@ -655,7 +655,13 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
                           "translateCursorObjectTooltipNameFormat", "translateCursorObjectTooltipEnemyPrefix",
                           "translateMoneyDisplayFormat", "translateTANK", "translateDescriptionTANK",
                           "translateENEMYTANK", "translateDescriptionENEMYTANK", "translateSQUAD",
-                          "translateDescriptionSQUAD", "translateGameTypeSkirmish"})
+                          "translateDescriptionSQUAD", "translateGameTypeSkirmish", "translateSaveLoadSave",
+                          "translateSaveLoadLoad", "translateSaveLoadCancel", "translateConsoleSaveMessage",
+                          "translateSaveLoadErrorSaveMessage", "translateSaveLoadOverwriteMessage",
+                          "translateSaveLoadDeleteMessage", "translateSaveLoadWarningLandChanged",
+                          "translateSaveLoadErrorVersionMessage", "translateSaveLoadErrorMissingFileMessage",
+                          "translatePlayerMenuDeletePlayer", "translateMenuSave", "translateMenuLoad",
+                          "translateMenuEndMissionQuestion"})
     shown.push_back(Translate(key));
   // The computer players' kit, which the skirmish also gives a Northern human.
   for (const char* record : {"LIGHTTANK", "HEAVYTANK", "SCOUTCAR", "GUNCARRIAGE", "CARRIER", "HEADQUARTERS",
@@ -1222,7 +1228,8 @@ TEST_F(DemoGameTest, TheEditorShowsTheLevelItOpened) {
 // The editor's terrain tools on the demo level, worked by the pointer as a person does (the tool
 // panel's commands in its place): a hollow sunk by a Shift stroke of the altitudes tool north of
 // the start marker, a band of sand painted by a stroke of the textures tool round it, and two
-// clicks of the water tool in the hollow, which fill its floor a few units deep.
+// held clicks of the water tool on a cell at the hollow's lowest corner, which leave a pool
+// 100 units deep standing in it.
 TEST_F(DemoGameTest, TheEditorShowsAPitASandStrokeAndTheWaterPoured) {
   std::string trace;
   bool skip = false;
@@ -1239,10 +1246,12 @@ TEST_F(DemoGameTest, TheEditorShowsAPitASandStrokeAndTheWaterPoured) {
       "AtFrame 39 EditorCommand 308, 2\nAtFrame 40 EditorCommand 309, 5\nAtFrame 41 PointerMove 560, 420\n"
       "AtFrame 43 PointerPress 0\nAtFrame 46 PointerMove 640, 420\nAtFrame 49 PointerMove 720, 420\n"
       "AtFrame 52 PointerMove 800, 420\nAtFrame 55 PointerRelease 0\n"
-      // Two clicks of the water tool at the pit's middle.
-      "AtFrame 57 EditorCommand 308, 12\nAtFrame 58 PointerMove 680, 250\nAtFrame 61 PointerPress 0\n"
-      "AtFrame 62 PointerRelease 0\nAtFrame 66 PointerPress 0\nAtFrame 67 PointerRelease 0\n"
-      "AtFrame 71 PointerMove 1000, 700\n",
+      // Two clicks of the water tool on the cell whose south-west corner is the pit's lowest: the
+      // fill, starting at the north-west corner, reaches it by a straight step (a diagonal one
+      // may be barred). Each is held for ten frames: the held button pours 5 units a frame.
+      "AtFrame 57 EditorCommand 308, 12\nAtFrame 58 PointerMove 700, 262\nAtFrame 61 PointerPress 0\n"
+      "AtFrame 71 PointerRelease 0\nAtFrame 73 PointerPress 0\nAtFrame 83 PointerRelease 0\n"
+      "AtFrame 85 PointerMove 1000, 700\n",
       trace, skip, 88);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_NE(trace.find("Editor opened Levels\\DemoLand"), std::string::npos) << trace;

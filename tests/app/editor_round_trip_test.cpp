@@ -19,14 +19,17 @@
 #include "editor/editor_object_walk.h"
 #include "editor/editor_services.h"
 #include "editor/editor_shell.h"
+#include "frontend/screens/main_menu.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/level_console.h"
 #include "gamedata/worlds.h"
+#include "hud/interface_manager.h"
 #include "hud/player_interfaces.h"
 #include "hud/shortcuts.h"
 #include "mesh/camera.h"
+#include "objects/cell_occupancy.h"
 #include "objects/generic.h"
 #include "objects/object_owner.h"
 #include "players/global_player.h"
@@ -36,7 +39,10 @@
 #include "script/script_code.h"
 #include "script/script_runtime.h"
 #include "session_test_env.h"
+#include "ui/dialog.h"
 #include "ui/input_system.h"
+#include "ui/message_box.h"
+#include "ui/skin_set.h"
 #include "units/unit.h"
 
 namespace {
@@ -73,6 +79,8 @@ class EditorRoundTripTest : public session_test::SessionTest {
     EditorRequestsTick();
     if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
     BindScriptNatives();
+    // The game's interface loaded the skin set; the program's end would let it go.
+    FreeSkinSet();
   }
   bool registeredBefore = false;
   static std::vector<u16> Region(const u16* map, const CCellRect& r) {
@@ -137,6 +145,8 @@ TEST_F(EditorRoundTripTest, ALevelSavedFromTheEditorStartsAsAGameAndRuns) {
   EXPECT_EQ(editor->OnMenuCommand(kMenuEditorEnd), 1) << "saved: End asks nothing";
 
   ASSERT_EQ(StartGameOnMissionName("Editor\\Levels\\EdTest"), 1);
+  // The test runs the ticks itself: the logic thread the start set going stops.
+  Still([] { return 0; });
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(Region(cellMaps.altitude, currentWorld->rect), altitudes);
   EXPECT_EQ(Surfaces(currentWorld->rect), surfaces);
@@ -159,6 +169,74 @@ TEST_F(EditorRoundTripTest, ALevelSavedFromTheEditorStartsAsAGameAndRuns) {
   EXPECT_TRUE(later0[0].x != first0[0].x || later0[0].y != first0[0].y) << "player 0's tank moved";
   EXPECT_TRUE(later1[0].x != first1[0].x || later1[0].y != first1[0].y) << "player 1's tank moved";
   EXPECT_EQ(session_test::FileBytes("Levels\\DemoLand.lnd"), shippedLevel) << "the shipped level is untouched";
+}
+
+// A player who leaves a game for the editor finds none of the game's units on its levels: the
+// cell a tank of the duel stood on is free on the editor's empty level and on the level it
+// opens, and takes a tank there.
+TEST_F(EditorRoundTripTest, TheEditorsLevelsKeepNoMarksOfTheGameBefore) {
+  constexpr i32 kTankX = 38, kTankY = 44;  // where the duel's tank stands
+  ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+  // The test runs the ticks itself: the logic thread the start set going stops.
+  Still([] { return 0; });
+  ASSERT_NE(currentWorld, nullptr);
+  ASSERT_NE(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the duel's tank holds its cell";
+  ASSERT_EQ(Still([] { return StartEditor(); }), 1);
+  CEditorInterface* editor = LocalEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the editor's empty level";
+  GameTick(0);
+  editor->OpenLevel("Levels\\DemoLand");
+  ASSERT_NE(currentWorld, nullptr);
+  CurrentCamera.layer = 0;
+  EXPECT_EQ(GetOccupancyKind(kTankX, kTankY, 0), kOccupancyFree) << "the level the editor opened";
+  EXPECT_NE(editorShell->PlaceEditorObjectWithState("38, 44, 64, 0, 100, 0, 0, 100 TANK"), nullptr);
+}
+
+// The in-game menu's End in the editor, through the main menu's procedure as the interface
+// windows send it: on a changed level the editor's own question on unsaved changes is asked and
+// the menu asks nothing; on an unchanged one the menu asks whether to end, and Yes at the next
+// timer message ends the editor through its end request.
+TEST_F(EditorRoundTripTest, TheMenusEndAsksTheEditorsSaveQuestionFirst) {
+  ASSERT_EQ(Still([] { return StartEditor(); }), 1);
+  CEditorInterface* editor = LocalEditor();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);
+  editor->OpenLevel("Levels\\DemoLand");
+  ASSERT_NE(currentWorld, nullptr);
+  ASSERT_EQ(GetInterfaceMode(), kGameModeEditor);
+  constexpr u32 kEndQuestionBits = (1u << 3) | (1u << 13);
+
+  editor->modified = 1;
+  EXPECT_EQ(MainMenuDialogProc(nullptr, kDialogCommand, kMenuEndCommand, 0), 0);
+  EXPECT_EQ(editorGlobals.flags & kEndQuestionBits, kEndQuestionBits) << "the editor asks about the changes";
+  EXPECT_EQ(EndGameAnswer, -1);
+  // No to saving: the editor's answer carries End on by itself.
+  editor->ContinueMenuAction(kBoxNo);
+  EXPECT_EQ(IsEditorEndRequested(), 1);
+  Still([] {
+    EditorRequestsTick();
+    return 0;
+  });
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
+
+  ASSERT_EQ(Still([] { return StartEditor(); }), 1);
+  editor = LocalEditor();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);
+  ASSERT_EQ(GetInterfaceMode(), kGameModeEditor);
+  EXPECT_EQ(MainMenuDialogProc(nullptr, kDialogCommand, kMenuEndCommand, 0), 1);
+  EXPECT_EQ(editorGlobals.flags & kEndQuestionBits, 0u) << "nothing changed: the editor lets End go on";
+  EXPECT_EQ(IsEditorEndRequested(), 0) << "the menu's own question waits";
+  EndGameAnswer = kBoxYes;  // the question's Yes
+  MainMenuDialogProc(nullptr, kDialogTimer, 0, 0);
+  EXPECT_EQ(EndGameAnswer, -1);
+  EXPECT_EQ(IsEditorEndRequested(), 1);
+  Still([] {
+    EditorRequestsTick();
+    return 0;
+  });
+  EXPECT_EQ(GameSession().gameMode.load(), kGameModeFrontEnd);
 }
 
 }  // namespace

@@ -323,6 +323,27 @@ TEST_F(SaveGameTest, RestartCompanionsFollowTheirSaves) {
   EXPECT_NE(FileBytes(Numbered(kAutosaveNumber).Text()), restart);
 }
 
+// Deleting a save from the dialogs takes its restart companion along; the restart state of the
+// running game and the companions of other saves stay.
+TEST_F(SaveGameTest, DeletingASaveDeletesItsCompanion) {
+  ASSERT_EQ(Start(), 1);
+  for (const i32 n : {7, 8, kAutosaveNumber}) ASSERT_EQ(Save(Numbered(n)), 1) << n;
+  ASSERT_TRUE(SaveNumberExists(7 + kRestartCopyOffset));
+  EXPECT_EQ(DeleteSaveFile(Numbered(7).Text()), 1);
+  EXPECT_FALSE(SaveNumberExists(7));
+  EXPECT_FALSE(SaveNumberExists(7 + kRestartCopyOffset));
+  EXPECT_TRUE(SaveNumberExists(8 + kRestartCopyOffset));
+  EXPECT_TRUE(SaveNumberExists(kRestartSaveNumber));
+  EXPECT_EQ(DeleteSaveFile(Numbered(kAutosaveNumber).Text()), 1);
+  EXPECT_FALSE(SaveNumberExists(kAutosaveNumber + kRestartCopyOffset));
+  // A save that is not there deletes nothing, not even a companion.
+  ASSERT_EQ(Save(Numbered(9)), 1);
+  DeleteVirtualFile(Numbered(9).Text());
+  EXPECT_EQ(DeleteSaveFile(Numbered(9).Text()), 0);
+  EXPECT_TRUE(SaveNumberExists(9 + kRestartCopyOffset));
+  EXPECT_EQ(DeleteSaveFile(nullptr), 0);
+}
+
 TEST_F(SaveGameTest, TheAutosaveIsRefusedInMultiplayerAndTheEditor) {
   ASSERT_EQ(Start(), 1);
   for (i32 mode : {kGameModeMultiplayer, kGameModeEditor}) {

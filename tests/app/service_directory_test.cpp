@@ -53,7 +53,6 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
       {"boundary", "passage targets"},
       {"boundary", "parameter set listener"},
       {"placeholder", "command keys"},
-      {"boundary", "online lobby"},
       {"placeholder", "terrain resources"},
       {"placeholder", "display setup"},
       {"placeholder", "player colours"},

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ bool WaitForPainted(CSplashScreen& splash, platform::WindowHandle* window, std::
 }
 
 TEST(SplashScreenTest, TheBitmapsPixelsReachTheWindowUnchangedInEitherRowOrder) {
+  // Windows need a back end, which a test before this one may have stopped.
+  platform::ShutdownVideo();
+  ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Headless));
   TempFolder folder;
   std::vector<u32> expected;
   for (u32 p : CodedPixels()) expected.push_back(0xFF000000 | p);
@@ -205,44 +209,52 @@ bool DisplayPresent() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-TEST(SplashScreenTest, UnderSdlTheMainThreadShowsThePictureUntilTheSplashCloses) {
-  if (!platform::SdlBackEndBuilt()) GTEST_SKIP() << "built without SDL2";
-  if (!DisplayPresent()) GTEST_SKIP() << "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+// The splash under SDL, in a child process: 0 when the window showed the centre pixel's colour
+// and closed with the splash, else the number of the check that failed. The SDL video driver
+// unloads its X11 libraries when video shuts down, and an allocation they keep then shows as a
+// leak of an unknown module, which no suppression can name; the child leaves by _Exit.
+int ShowSplashUnderSdl() {
   TempFolder folder;
   // 9 x 9: a centre pixel of its own colour in a field of another.
   std::vector<u32> pixels(81, 0x204080);
   pixels[40] = 0xC06010;
-  ASSERT_TRUE(TempFolder::WriteText(folder.Host("spg.wd1"),
-                                    FileText(testing_support::BuildBitmapFile({9, 9, 24, 0, {}, {}, pixels}))));
+  if (!TempFolder::WriteText(folder.Host("spg.wd1"),
+                             FileText(testing_support::BuildBitmapFile({9, 9, 24, 0, {}, {}, pixels}))))
+    return 1;
   platform::ShutdownVideo();
-  ASSERT_TRUE(platform::InitVideo(platform::VideoBackEndKind::Sdl));
+  if (!platform::InitVideo(platform::VideoBackEndKind::Sdl)) return 2;
   CSplashScreen splash;
-  ASSERT_TRUE(LoadSplashBitmap(splash, folder.Game("spg.wd1").c_str()));
+  if (!LoadSplashBitmap(splash, folder.Game("spg.wd1").c_str())) return 3;
   const platform::WindowHandle window = OpenSplashWindow(splash);
-  ASSERT_NE(window, 0u);
+  if (window == 0) return 4;
   for (i32 n = 0; n < 5; ++n) {
     platform::WindowMessage message;
     while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
   }
   SDL_Window* native = nullptr;
   for (u32 id = 1; id < 64 && native == nullptr; ++id) native = SDL_GetWindowFromID(id);
-  ASSERT_NE(native, nullptr);
+  if (native == nullptr) return 5;
   SDL_Surface* surface = SDL_GetWindowSurface(native);
-  ASSERT_NE(surface, nullptr);
-  ASSERT_EQ(SDL_LockSurface(surface), 0);
+  if (surface == nullptr || SDL_LockSurface(surface) != 0) return 6;
   const u8* row = static_cast<const u8*>(surface->pixels) + 4 * surface->pitch;
   u32 value = 0;
   std::memcpy(&value, row + 4 * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
   SDL_UnlockSurface(surface);
   u8 r = 0, g = 0, b = 0;
   SDL_GetRGB(value, surface->format, &r, &g, &b);
-  EXPECT_EQ(r, 0xC0);
-  EXPECT_EQ(g, 0x60);
-  EXPECT_EQ(b, 0x10);
+  if (r != 0xC0 || g != 0x60 || b != 0x10) return 7;
   CloseSplash(splash);
-  EXPECT_FALSE(platform::IsWindow(window));
-  EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(native)), nullptr);
+  if (platform::IsWindow(window)) return 8;
+  if (SDL_GetWindowFromID(SDL_GetWindowID(native)) != nullptr) return 9;
   platform::ShutdownVideo();
+  return 0;
+}
+
+TEST(SplashScreenTest, UnderSdlTheMainThreadShowsThePictureUntilTheSplashCloses) {
+  if (!platform::SdlBackEndBuilt()) GTEST_SKIP() << "built without SDL2";
+  if (!DisplayPresent()) GTEST_SKIP() << "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(ShowSplashUnderSdl()), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

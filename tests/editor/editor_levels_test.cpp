@@ -48,6 +48,8 @@ TEST_F(EditorLevelTest, OpenLevelTakesTheMissionThenTheLevelFileAndAMissingNameE
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(currentWorld->GetWidth(), 48);
   EXPECT_EQ(currentWorld->GetHeight(), 64);
+  // No mission record names it: the title is the level file's own name.
+  EXPECT_STREQ(editorGlobals.levelTitle.ToNarrow().Text(), "LandOnly");
 
   editor->OpenLevel("Levels\\Nowhere");
   EXPECT_EQ(IsEditorEndRequested(), 1);

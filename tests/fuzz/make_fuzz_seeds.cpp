@@ -35,6 +35,9 @@
 #include "demo_data/demo_interface.h"
 #include "demo_data/demo_render_files.h"
 #include "gamedata/level_files.h"
+#include "gamedata/parameter_database.h"
+#include "players/player.h"
+#include "hud/game_interface.h"
 #include "objects/target_command_table.h"
 #include "gamedata/terrain_set.h"
 #include "script_pack/script_assembly.h"
@@ -136,6 +139,19 @@ void AddDemoSaves(Corpus& corpus) {
     if (session_fixture::Still([&] { return SaveGame(name.c_str(), &description, 0); }) == 1)
       corpus["fuzz_demo_save/demo_after_" + std::to_string(ticks) + "_ticks.sav"] =
           FileBytes(name.c_str());
+  }
+  // North's artillery post bought and waiting for its kit: the pending purchase and the
+  // callable strike in the saved player.
+  CGameInterface* local = GameSession().localGameInterface;
+  CPlayer* north = local != nullptr ? local->player : nullptr;
+  if (north != nullptr &&
+      session_fixture::Still([&] { return north->BuyBuilding(GetRecordIdByName("ARTYPOST"), 32, 38, 0, 0); }) == 1) {
+    session_fixture::Still([&] {
+      for (i32 i = 0; i < 40; ++i) GameTick(0);
+      return 0;
+    });
+    if (session_fixture::Still([&] { return SaveGame("Save\\purchase.sav", &description, 0); }) == 1)
+      corpus["fuzz_demo_save/demo_pending_purchase.sav"] = FileBytes("Save\\purchase.sav");
   }
   fuzz_support::EndDemoGame();
   AddRivalsSave(corpus);

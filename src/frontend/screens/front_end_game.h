@@ -8,6 +8,7 @@
 #include "core/grow_array.h"
 #include "core/service.h"
 #include "core/string_arrays.h"
+#include "core/strings.h"
 #include "gamedata/game_setup.h"
 #include "platform/types.h"
 
@@ -49,6 +50,56 @@ class IFrontEndGame {
   virtual i32 StartGameFromSetup(CGameSetup& setup);
   // A campaign game is torn down and the front end comes back.
   virtual void ReturnToFrontEnd() {}
+  // A menu command handed to the local interface's window-command slot before the front end
+  // acts on it: 0 when the interface keeps it (the editor asking about unsaved changes), 1 to
+  // go on. With no interface to hand it to, it goes on.
+  virtual i32 PassWindowCommand(u32 id) {
+    (void)id;
+    return 1;
+  }
+  // The editor ends through its end request, carried out by the frame loop: the window whose
+  // message asked for it is still at work.
+  virtual void RequestEditorEnd() {}
+  // Records the end of a skirmish or network game: its result and the player whose statistics
+  // are collected (-1 none). Nothing is recorded while no one serves the slot.
+  virtual void FinishMissionPlayers(i32 result, i32 player) { (void)result, (void)player; }
+
+  // The saved games, for the save and load dialogs. While no one serves the slot no header
+  // can be read and no name is a number.
+  // 1 with the save's 16-byte local time and its description; 0 when its header is unreadable.
+  virtual i32 ReadSaveDescription(const char* fileName, u8 time[16], CWideString& description) {
+    (void)fileName, (void)time, (void)description;
+    return 0;
+  }
+  // The number between the last backslash and the last '.'; -1 when there is none.
+  virtual i32 ParseSaveNumber(const char* fileName) {
+    (void)fileName;
+    return -1;
+  }
+  // 1 when the running game was written to fileName; nothing is written while no one serves.
+  virtual i32 SaveGame(const char* fileName, const CWideString& description) {
+    (void)fileName, (void)description;
+    return 0;
+  }
+  // Why the last save failed, for the trace log.
+  virtual CNarrowString LastSaveFailure() { return CNarrowString(); }
+  // The header check's code (0 to 4), with the name of what is missing for 3 and 4.
+  virtual i32 CheckSaveFile(const char* fileName, CNarrowString& missingName) {
+    missingName = CNarrowString(fileName ? fileName : "");
+    return 3;
+  }
+  // 1 when the save replaced the running session (or started one from the front end).
+  virtual i32 LoadSavedGame(const char* fileName) {
+    (void)fileName;
+    return 0;
+  }
+  // Deletes the save and, for numbers below 100000, its restart companion; 1 when the save went.
+  virtual i32 DeleteSaveFile(const char* fileName) {
+    (void)fileName;
+    return 0;
+  }
+  // The proposal for a new save: the mission title, a blank and the play time.
+  virtual CWideString FormatPlayTimeTitle() { return CWideString(); }
 
  private:
   u32 tickRate_ = 20;

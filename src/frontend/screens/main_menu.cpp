@@ -20,6 +20,8 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
+#include "lobby/lobby_front.h"
+#include "lobby/selection/server_selection.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
 #include "net/setup_screens/session_page.h"
@@ -69,6 +71,10 @@ DialogProc ScreenProcedure(u32 kind) {
       return &HostRoomProc;
     case kJoinRoomScreen:
       return &JoinRoomProc;
+    case kLobbyScreenServerSelection:
+      return &ServerSelectDialogProc;
+    case kLobbyScreenConnecting:
+      return &lobby_screens::ConnectingDialogProc;
     default:
       return nullptr;
   }
@@ -202,8 +208,32 @@ bool IsFrontEndTargetLocked(u32 id) {
   return false;
 }
 
+namespace {
+
+// The in-game windows' branch, as far as the editor needs it: End goes to the editor first,
+// which answers 0 while its own question on unsaved changes decides; only when it lets End go
+// on does the menu ask whether to end, and Yes ends the editor at the next timer message.
+i32 InGameProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
+  if (GetInterfaceMode() == kGameModeEditor) {
+    if (message == kDialogCommand && wParam == kMenuEndCommand) {
+      if (frontEndGame->PassWindowCommand(kMenuEndCommand) == 0) return 0;
+      ShowMessageBox(Translate("translateMenuEndEditorQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
+                     nullptr, 0);
+      return 1;
+    }
+    if (message == kDialogTimer && EndGameAnswer != -1) {
+      const bool end = EndGameAnswer == kBoxYes;
+      EndGameAnswer = -1;
+      if (end) frontEndGame->RequestEditorEnd();
+    }
+  }
+  return CDialog::DefaultProc(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
 i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
-  if (GetInterfaceMode() < kGameModeFrontEnd) return CDialog::DefaultProc(dialog, message, wParam, lParam);
+  if (GetInterfaceMode() < kGameModeFrontEnd) return InGameProc(dialog, message, wParam, lParam);
   const u32 kind = Kind(frontEndState.load());
   if (dialog == CurrentScreenDialog.Get()) {
     if (DialogProc own = ScreenProcedure(kind)) {

@@ -12,6 +12,7 @@
 #include "hud/interface_options.h"
 #include "hud/panel/kept_text.h"
 #include "hud/panel/portrait_meshes.h"
+#include "hud/tabs/tab_layout.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
 #include "objects/map_object.h"
@@ -94,18 +95,12 @@ i32 CBuildingsTab::GetBarSkin() { return GetSkinCount() > kUnitsBarSkin ? kUnits
 i32 CBuildingsTab::GetItemButtonSkin() { return kUnitsItemButtonSkin; }
 
 i32 CBuildingsTab::GetGridMarginX() {
-  if (gridGapX < 0) {
-    const i32 w = itemArea.right - itemArea.left;
-    gridGapX = (w - 3 * (w / 3)) / 2;
-  }
+  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
   return gridGapX;
 }
 
 i32 CBuildingsTab::GetGridMarginY() {
-  if (gridGapY < 0) {
-    const i32 h = itemArea.bottom - itemArea.top;
-    gridGapY = h - 2 * (h / 2);
-  }
+  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
   return gridGapY;
 }
 

@@ -13,6 +13,7 @@
 #include "hud/interface_options.h"
 #include "hud/panel/kept_text.h"
 #include "hud/panel/portrait_meshes.h"
+#include "hud/tabs/tab_layout.h"
 #include "hud/tabs/production_items.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
@@ -71,18 +72,12 @@ i32 CStrikesTab::GetBarSkin() { return GetSkinCount() > kStrikesBarSkin ? kStrik
 i32 CStrikesTab::GetItemButtonSkin() { return kUnitsItemButtonSkin; }
 
 i32 CStrikesTab::GetGridMarginX() {
-  if (gridGapX < 0) {
-    const i32 w = itemArea.right - itemArea.left;
-    gridGapX = (w - 3 * (w / 3)) / 2;
-  }
+  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
   return gridGapX;
 }
 
 i32 CStrikesTab::GetGridMarginY() {
-  if (gridGapY < 0) {
-    const i32 h = itemArea.bottom - itemArea.top;
-    gridGapY = h - 2 * (h / 2);
-  }
+  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
   return gridGapY;
 }
 

@@ -53,6 +53,16 @@ CTabButtonBand ComputeTabButtons(const UIRect& R, i32 wantedFillOrder, i32 areaM
 
 i32 TabGridGap(i32 margin, float scaleX) { return i32(float(margin) * scaleX); }
 
+i32 ThreeColumnMargin(const UIRect& area) {
+  const i32 w = area.right - area.left;
+  return (w - 3 * (w / 3)) / 2;
+}
+
+i32 TwoRowMargin(const UIRect& area) {
+  const i32 h = area.bottom - area.top;
+  return h - 2 * (h / 2);
+}
+
 CTabGrid ComputeTabGrid(const UIRect& area, i32 fillOrder, const CTabGridWishes& wishes, float scaleX, float scaleY) {
   CTabGrid g;
   const i32 aw = area.Width(), ah = area.Height();

@@ -38,3 +38,7 @@ CTabGrid ComputeTabGrid(const UIRect& area, i32 fillOrder, const CTabGridWishes&
 // The gap between item buttons for a margin in unscaled pixels, truncated. Both directions
 // follow the horizontal scale, so that the grid keeps its proportions.
 i32 TabGridGap(i32 margin, float scaleX);
+// The pages' margins around an item area three items wide and two high: the pixels three
+// columns leave over, split to both sides, and those two rows leave over.
+i32 ThreeColumnMargin(const UIRect& area);
+i32 TwoRowMargin(const UIRect& area);

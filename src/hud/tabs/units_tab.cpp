@@ -11,6 +11,7 @@
 #include "hud/interface_options.h"
 #include "hud/panel/kept_text.h"
 #include "hud/panel/portrait_meshes.h"
+#include "hud/tabs/tab_layout.h"
 #include "hud/tabs/tab_bar.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -110,18 +111,12 @@ i32 CUnitsTab::UsesExtendedTooltips() { return ShowBuildBuildingTooltipsEx; }
 i32 CUnitsTab::GetBarSkin() { return GetSkinCount() > kUnitsBarSkin ? kUnitsBarSkin : -1; }
 
 i32 CUnitsTab::GetGridMarginX() {
-  if (gridGapX < 0) {
-    const i32 w = itemArea.right - itemArea.left;
-    gridGapX = (w - 3 * (w / 3)) / 2;
-  }
+  if (gridGapX < 0) gridGapX = ThreeColumnMargin(itemArea);
   return gridGapX;
 }
 
 i32 CUnitsTab::GetGridMarginY() {
-  if (gridGapY < 0) {
-    const i32 h = itemArea.bottom - itemArea.top;
-    gridGapY = h - 2 * (h / 2);
-  }
+  if (gridGapY < 0) gridGapY = TwoRowMargin(itemArea);
   return gridGapY;
 }
 

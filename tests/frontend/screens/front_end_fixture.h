@@ -30,6 +30,7 @@
 #include "support/interface_fonts.h"
 #include "support/profile_folders.h"
 #include "support/scoped_service.h"
+#include "render/texture_cache.h"
 #include "support/texture_files.h"
 #include "ui/control.h"
 #include "ui/resource_table.h"
@@ -82,6 +83,11 @@ class TGame : public IFrontEndGame {
     return version.empty() ? 0 : 1;
   }
   void ReturnToFrontEnd() override { ++returns; }
+  i32 PassWindowCommand(u32 id) override {
+    windowCommands.push_back(id);
+    return windowCommandAnswer;
+  }
+  void RequestEditorEnd() override { ++editorEnds; }
   // Keeps what a start from the setup screen asked for; the instances are let go at once.
   i32 StartGameFromSetup(CGameSetup& setup) override {
     TSetupStart start;
@@ -109,6 +115,8 @@ class TGame : public IFrontEndGame {
   };
   std::vector<TSetupStart> setupStarts;
   i32 startAnswer = 1, editorAnswer = 1, editorStarts = 0, returns = 0;
+  std::vector<u32> windowCommands;
+  i32 windowCommandAnswer = 1, editorEnds = 0;
   std::string version;
 };
 
@@ -159,6 +167,9 @@ class FrontEndTest : public testing::Test {
     ForgetInterfaceScheme();
     ForgetBackgroundFiles();
     CUIManager::Shutdown();
+    // What a test's windows still held when they went is let go with the renderer's list too.
+    for (CTexture* texture : KeptTextures) texture->Release();
+    KeptTextures.clear();
     SetUIScreenSize(0, 0);
     InterfaceState = kDefaultInterfaceState;
     frontEndState.store(0);

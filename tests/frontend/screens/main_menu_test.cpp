@@ -15,6 +15,8 @@
 #include "front_end_fixture.h"
 #include "frontend/screens/campaign_lists.h"
 #include "frontend/screens/select_campaign_dialog.h"
+#include "gamedata/session_state.h"
+#include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
 #include "support/lan_writer.h"
 #include "support/stream_buffers.h"
@@ -208,6 +210,45 @@ TEST_F(MainMenuTest, ExitAsksOnceAndYesAtTheNextTimerEndsTheProgram) {
   Press(0x0016);
   EXPECT_EQ(shell.quits, 3) << "0x16 quits without asking";
   EXPECT_EQ(BoxText(), u"");
+}
+
+// In the editor End goes to the editor first: while it asks its own question on unsaved
+// changes the menu asks nothing; once it lets End go on, the menu asks whether to end, and Yes
+// at the next timer message ends the editor through its end request, No keeps it.
+TEST_F(MainMenuTest, EndInTheEditorPassesTheEditorsQuestionBeforeItsOwn) {
+  // The manager's views built for the editor make the windows take the in-game branch; the
+  // front end's views are built again at the end for the tests after this one. The branch asks
+  // nothing of the window the message came to.
+  struct TEditorViews {
+    TEditorViews() { manager.CreateGameViews(kGameModeEditor, 0); }
+    ~TEditorViews() { manager.CreateGameViews(kGameModeFrontEnd, 0); }
+    IInterfaceManager manager;
+  } views;
+  ASSERT_EQ(GetInterfaceMode(), kGameModeEditor);
+  CDialog* window = nullptr;
+  game.windowCommandAnswer = 0;
+  EXPECT_EQ(MainMenuDialogProc(window, kDialogCommand, kMenuEndCommand, 0), 0);
+  EXPECT_EQ(game.windowCommands, std::vector<u32>{kMenuEndCommand});
+  EXPECT_EQ(BoxText(), u"") << "the editor's question decides";
+  MainMenuDialogProc(window, kDialogTimer, 0, 0);
+  EXPECT_EQ(game.editorEnds, 0);
+
+  game.windowCommandAnswer = 1;
+  EXPECT_EQ(MainMenuDialogProc(window, kDialogCommand, kMenuEndCommand, 0), 1);
+  EXPECT_EQ(BoxText(), u"translateMenuEndEditorQuestion");
+  AnswerBox(kBoxNo);
+  MainMenuDialogProc(window, kDialogTimer, 0, 0);
+  EXPECT_EQ(game.editorEnds, 0) << "No keeps the editor";
+  EXPECT_EQ(EndGameAnswer, -1);
+
+  MainMenuDialogProc(window, kDialogCommand, kMenuEndCommand, 0);
+  AnswerBox(kBoxYes);
+  EXPECT_EQ(game.editorEnds, 0) << "the timer acts on the answer";
+  MainMenuDialogProc(window, kDialogTimer, 0, 0);
+  EXPECT_EQ(game.editorEnds, 1);
+  EXPECT_EQ(EndGameAnswer, -1);
+  EXPECT_EQ(game.returns, 0) << "the editor ends by its own request, not from inside this message";
+  EXPECT_EQ(game.windowCommands.size(), 3u);
 }
 
 TEST_F(MainMenuTest, OnlyMarkedButtonsAndMissingItemsEndTheScreen) {

@@ -1,0 +1,58 @@
+// The in-game menu's end of a game.
+#include "frontend/screens/in_game_menu.h"
+
+#include "core/translation.h"
+#include "frontend/screens/front_end_boxes.h"
+#include "frontend/screens/front_end_game.h"
+#include "gamedata/level.h"
+#include "gamedata/mission_host.h"
+#include "gamedata/session_state.h"
+#include "gamedata/worlds.h"
+#include "hud/game_interface.h"
+#include "ui/dialog.h"
+#include "ui/message_box.h"
+
+i32 EndGameAnswer = -1;
+
+namespace {
+
+// The result that world 0's mission host holds (EndMission's value, 1 by default); 0 without.
+i32 MissionResultOfWorldZero() {
+  const CLevel* world = worlds[0];
+  return world != nullptr && world->missionHost != nullptr ? world->missionHost->missionResult : 0;
+}
+
+i32 CarryOutEnd(i32 answer) {
+  const i32 mode = sessionState->GameMode();
+  if (mode == kGameModeSinglePlayer || mode == kGameModeMultiplayer) {
+    i32 result = 0;
+    if (answer == kBoxYes)
+      sessionState->SendOnlineGameResult(0);
+    else
+      result = MissionResultOfWorldZero();
+    const CGameInterface* local = LocalInterface();
+    const i32 player = answer == kBoxYes ? (local != nullptr ? local->playerNumber : -1) : -1;
+    frontEndGame->FinishMissionPlayers(result, player);
+  }
+  frontEndGame->ReturnToFrontEnd();
+  return 1;
+}
+
+}  // namespace
+
+i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
+  (void)dialog, (void)param;
+  // In the editor the main menu's procedure asks and carries out its own end question.
+  if (message == kDialogTimer && EndGameAnswer != -1 && sessionState->GameMode() != kGameModeEditor) {
+    const i32 answer = EndGameAnswer;
+    EndGameAnswer = -1;
+    if (answer == kBoxYes || answer == kBoxOk) return CarryOutEnd(answer);
+    return 0;
+  }
+  if (message == kMenuCommandMessage && id == kMenuEndCommand && sessionState->GameMode() != kGameModeEditor) {
+    ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
+                   nullptr, 0);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,45 @@
+// What the lobby window asks of the screens above it: switching front-end screens, ending the
+// open online screen, message boxes, chat lines, the counters line and the profile's
+// remembered name. The lobby library cannot reach the interface, so the front end installs its
+// own; the default shows nothing and answers as if no screen were open.
+#pragma once
+
+#include "core/strings.h"
+#include "platform/types.h"
+
+// Front-end screen kinds the lobby leads to; the front end adds its sub-page.
+inline constexpr u32 kLobbyScreenConnecting = 10;
+inline constexpr u32 kLobbyScreenLogin = 11;
+inline constexpr u32 kLobbyScreenLobby = 12;
+inline constexpr u32 kLobbyScreenServerSelection = 14;
+// The game mode of the front end; a lost connection in any other is silent.
+inline constexpr u32 kLobbyFrontEndMode = 4;
+
+class ILobbyFront {
+ public:
+  virtual ~ILobbyFront() = default;
+  // ShowFrontEndScreen((sub-page << 8) | kind).
+  virtual void ShowScreen(u32 kind) { (void)kind; }
+  // Ends the open online screen with (sub-page << 8) | kind; false when none is open.
+  virtual bool EndActiveDialog(u32 kind) {
+    (void)kind;
+    return false;
+  }
+  // A message box of skin 58, not pausing the game.
+  virtual void ShowMessage(const CWideString& text) { (void)text; }
+  // One line for the lobby's chat (shown only while a chat is open).
+  virtual void AddChatLine(const CWideString& text) { (void)text; }
+  // The counters line of the open online screen; false when no screen is open.
+  virtual bool SetCountersText(const CWideString& text) {
+    (void)text;
+    return false;
+  }
+  virtual CWideString RememberedUserName() { return CWideString(); }
+  // The profile's remembered password, unsealed for the one connect that uses it.
+  virtual CWideString RememberedPassword() { return CWideString(); }
+  virtual u32 GameMode() { return kLobbyFrontEndMode; }
+};
+
+ILobbyFront& LobbyFront();
+// Installs front (null: the default); answers the one it replaces.
+ILobbyFront* SetLobbyFront(ILobbyFront* front);

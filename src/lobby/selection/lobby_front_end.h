@@ -1,0 +1,11 @@
+// The lobby window's front end in the game: screens through the front end's switcher, the
+// open online screen, message boxes of skin 58; and the provider page's way into the lobby
+// (onlineLobby's OpenOnlineLobby: the server selection screen). Installed at start-up by the
+// front end.
+#pragma once
+
+class CDialog;
+
+void InstallLobbyFrontEnd();
+// The online screen open now (the connecting screen), or null.
+CDialog* ActiveLobbyDialog();

@@ -1,0 +1,94 @@
+// The in-game menu's End: the question, and the next timer message carrying out its answer in
+// each kind of game (a skirmish reports and records its end, a campaign only goes back), a
+// mission-result OK with the mission's own result, No, and the editor that keeps its own End.
+#include "frontend/screens/in_game_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "front_end_fixture.h"
+#include "frontend/front_end_state.h"
+#include "gamedata/session_state.h"
+#include "ui/message_box.h"
+
+namespace in_game_menu_test {
+
+class TEndingGame : public front_end_test::TGame {
+ public:
+  void FinishMissionPlayers(i32 result, i32 player) override { finished.emplace_back(result, player); }
+  std::vector<std::pair<i32, i32>> finished;
+};
+
+class TRunningSession : public ISessionState {
+ public:
+  i32 GameMode() override { return mode; }
+  void SendOnlineGameResult(i32 result) override { reported.push_back(result); }
+  i32 mode = kGameModeSinglePlayer;
+  std::vector<i32> reported;
+};
+
+class InGameMenuTest : public front_end_test::FrontEndTest {
+ protected:
+  InGameMenuTest() { EndGameAnswer = -1; }
+  ~InGameMenuTest() override { EndGameAnswer = -1; }
+  // What an interface window's procedure hands the screens.
+  static i32 Send(u32 message, u32 id) { return frontEndScreens->InGameMenuProc(nullptr, message, id, 0); }
+
+  TEndingGame ending;
+  TRunningSession session;
+  testing_support::ScopedService<IFrontEndGame> gameSlot{frontEndGame, ending};
+  testing_support::ScopedService<ISessionState> sessionSlot{sessionState, session};
+};
+
+TEST_F(InGameMenuTest, EndAsksAndTheNextTimerCarriesOutTheAnswer) {
+  const struct {
+    i32 mode;
+    i32 answer;
+    std::vector<i32> reported;
+    std::vector<std::pair<i32, i32>> finished;
+    i32 returns;
+  } cases[] = {
+      {kGameModeSinglePlayer, kBoxYes, {0}, {{0, -1}}, 1},
+      {kGameModeMultiplayer, kBoxYes, {0}, {{0, -1}}, 1},
+      {kGameModeCampaign, kBoxYes, {}, {}, 1},  // no statistics, nothing reported
+      {kGameModeSinglePlayer, kBoxNo, {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.answer);
+    session.mode = c.mode;
+    session.reported.clear();
+    ending.finished.clear();
+    ending.returns = 0;
+    ASSERT_EQ(Send(kMenuCommandMessage, kMenuEndCommand), 1);
+    EXPECT_EQ(BoxText(), u"translateMenuEndMissionQuestion");
+    EXPECT_EQ(Send(kDialogTimer, 0), 0) << "nothing while the question is open";
+    AnswerBox(c.answer);
+    Send(kDialogTimer, 0);
+    EXPECT_EQ(EndGameAnswer, -1);
+    EXPECT_EQ(session.reported, c.reported);
+    EXPECT_EQ(ending.finished, c.finished);
+    EXPECT_EQ(ending.returns, c.returns);
+  }
+}
+
+TEST_F(InGameMenuTest, AMissionResultsOkUsesTheMissionsResultAndNoPlayer) {
+  // World 0 does not exist here: its result counts as 0.
+  EndGameAnswer = kBoxOk;
+  EXPECT_EQ(Send(kDialogTimer, 0), 1);
+  EXPECT_TRUE(session.reported.empty());
+  EXPECT_EQ(ending.finished, (std::vector<std::pair<i32, i32>>{{0, -1}}));
+  EXPECT_EQ(ending.returns, 1);
+}
+
+TEST_F(InGameMenuTest, TheEditorKeepsItsOwnEndAndOtherCommandsPassOn) {
+  session.mode = kGameModeEditor;
+  EXPECT_EQ(Send(kMenuCommandMessage, kMenuEndCommand), 0);
+  session.mode = kGameModeSinglePlayer;
+  EXPECT_EQ(Send(kMenuCommandMessage, 0x2001), 0);
+  EXPECT_EQ(Send(kDialogCommand, kMenuEndCommand), 0);
+  EXPECT_EQ(BoxText(), u"");
+}
+
+}  // namespace in_game_menu_test
