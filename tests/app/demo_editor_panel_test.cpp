@@ -32,6 +32,15 @@ namespace {
 
 class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
  protected:
+  // The demo's language table loaded afresh before the editor starts, as the program's start
+  // does: the editor menu and the palette's names are read when the editor starts, so a table
+  // another test left behind (or none at all) would put its texts or raw keys on the panel.
+  void SetUp() override {
+    DemoEditorTest::SetUp();
+    if (HasFatalFailure()) return;
+    ClearTranslationTable();
+    ASSERT_TRUE(LoadLanguageFiles());
+  }
   void TearDown() override {
     DestroyInterfaceWindows(0);
     ForgetInterfaceScheme();
@@ -39,13 +48,13 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
     IInterfaceManager().SetDisplayModeSize(0, 0);
     SetUIScreenSize(0, 0);
     DemoEditorTest::TearDown();
+    ClearTranslationTable();
   }
   // The editor started with its interface on a 1024 x 768 screen in the demo's skins, every
   // caption measured by glyphs of a fixed advance so the layout comes out in exact numbers.
   CEditorInterface* StartedPanel() {
     CEditorInterface* editor = StartedEditor();
     if (editor == nullptr) return nullptr;
-    if (!LoadLanguageFiles()) return nullptr;
     SetUIScreenSize(1024, 768);
     IInterfaceManager().SetDisplayModeSize(1024, 768);
     ForgetInterfaceScheme();
