@@ -1,5 +1,7 @@
 #include "editor/tool_panel.h"
 
+#include <bit>
+
 #include "core/strings.h"
 #include "core/translation.h"
 #include "editor/editor_command_record.h"
@@ -307,6 +309,14 @@ void CEditorToolPanel::OnButton(i32 id) {
     PostPanelCommand(kEditorCmdRange, u32(id - 1228));
     return;
   }
+  if (id >= 1449 && id <= 1454) {
+    OnChoiceButton(page, id);
+    return;
+  }
+  if (id == 1304 || id == 1306) {
+    PostGenerator(page, id == 1304 ? 1 : 0);
+    return;
+  }
   struct Single {
     i32 id;
     u16 command;
@@ -341,6 +351,20 @@ void CEditorToolPanel::OnButton(i32 id) {
     case 1321: PostPanelCommand(kCmdAltitudeUndo, 1); break;
     default: break;
   }
+}
+
+void CEditorToolPanel::PostGenerator(CDialog* page, i32 spectral) {
+  CTrackBar* altitude = dynamic_cast<CTrackBar*>(page->GetItem(1305));
+  CTrackBar* sharpness = dynamic_cast<CTrackBar*>(page->GetItem(1307));
+  if (altitude == nullptr || sharpness == nullptr) return;
+  CEditorCommand* record = new CEditorCommand(kCmdGenerate);
+  if (record == nullptr) return;
+  record->parameter = u32(spectral);
+  const float shape = spectral ? 1.26f - 0.06f * float(sharpness->GetPos()) : 0.22f + 0.027f * float(sharpness->GetPos());
+  record->values[0] = std::bit_cast<i32>(float(altitude->GetPos()));
+  record->values[1] = std::bit_cast<i32>(shape);
+  record->values[2] = Checked(page, 1317) ? 0 : 1;
+  if (!PostEditorCommand(record)) record->Release();
 }
 
 void CEditorToolPanel::OnTabChange(i32 index) {

@@ -13,6 +13,7 @@
 
 class CDialog;
 class CEditorPalette;
+class CControl;
 class CTabControl;
 
 inline constexpr i32 kEditorToolTabControl = 8479;
@@ -70,7 +71,17 @@ class CEditorToolPanel {
   // brush or bridge size, second the crew percentage or brush force, third the money percentage
   // (kinds 20, 21); crew count -1 leaves the crew label without a number.
   void ShowObjectProperties(i32 kind, i32 first, i32 second, i32 third, i32 crewCount);
+  // Rewrites the crew label alone (the crew slider moved).
+  void ShowCrewCount(i32 crewCount);
   i32 propertyKind = 0;
+  // The size slider of tool mode 1, 2, 8 or 10 at value; other modes change nothing.
+  void SetToolSizeSlider(i32 mode, i32 value);
+  // Mode 1: the altitudes tab's shape button checked alone, the brush controls following it;
+  // mode 2: the textures tab's row chosen; other modes nothing.
+  void ShowToolShape(i32 shape, i32 mode);
+  void SetTunnelDragCheck(i32 checked);
+  // The interface bar showed or hid the panel: hidden on the objects tab, the history bar goes too.
+  void OnPanelVisibility(i32 show);
   // The entries chosen on the objects page, newest first.
   CEditorHistory history;
   // The page of a tab kind; null when that tab was not built.
@@ -97,6 +108,10 @@ class CEditorToolPanel {
   void FillGroups(i32 race);
   void OnGroupSelected(i32 row);
   void OnEntrySelected(i32 row);
+  // The objects page's choice buttons 1449 to 1454 by the current property kind.
+  void OnChoiceButton(CDialog* page, i32 id);
+  // The generator's spectral (1) or gradient-noise (0) run with the tab's sliders.
+  void PostGenerator(CDialog* page, i32 spectral);
   // A control of the page of that kind; null when either is not there.
   template <class T>
   T* Item(i32 kind, i32 id) const;
@@ -116,6 +131,9 @@ class CEditorToolPanel {
 
 // "Crew" with the count, or without a number for a negative count.
 CWideString CrewLabel(i32 crewCount);
+// The control's caption, with longText as its tooltip when that is wider than the control; an
+// empty longText takes the tooltip away, one that fits leaves it as it was.
+void SetCaptionWithTooltip(CControl* control, const CWideString& caption, const CWideString& longText);
 // The tab control of the editor's object panel; null without the panel.
 CTabControl* EditorToolTabControl();
 // Shape 9 (the crack) takes no size and no force: the altitudes tab's brush controls follow it.

@@ -27,6 +27,12 @@
 #include "ui/list_box.h"
 #include "ui/scroll_bar.h"
 #include "ui/tab_control.h"
+#include "ui/text_element.h"
+#include "core/memory_stream.h"
+#include "editor/editor_command_record.h"
+#include "editor/editor_palette.h"
+#include "support/stream_buffers.h"
+#include <bit>
 
 namespace {
 
@@ -49,6 +55,39 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
     SetUIScreenSize(0, 0);
     DemoEditorTest::TearDown();
     ClearTranslationTable();
+    ResetEditorFeatures();
+  }
+  // The palette file's feature switches set from text (a scratch palette reads them), then the
+  // panel built again from the editor's state.
+  static i32 Rebuild(CEditorInterface& editor, const std::string& switches) {
+    testing_support::OwnedBuffer buffer(switches);
+    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+    CEditorPalette scratch;
+    scratch.ReadPaletteFile(stream);
+    return editor.toolPanel.Refresh(editor.GetToolState());
+  }
+  // The one command a notification posted: its id and parameter.
+  static std::pair<i32, u32> Posted(u32 message, i32 id, i32 value) {
+    ClearEditorCommands();
+    ObjectPanelWindow->SendMessage(message, u32(id), u32(value));
+    COrder* order = TakeEditorCommand();
+    if (order == nullptr) return {-1, 0};
+    const std::pair<i32, u32> answer{order->commandId, order->parameter};
+    order->Release();
+    return answer;
+  }
+  // Every command queued since the last clear, in order.
+  static std::vector<std::pair<i32, u32>> Queued() {
+    std::vector<std::pair<i32, u32>> all;
+    while (COrder* order = TakeEditorCommand()) {
+      all.emplace_back(order->commandId, order->parameter);
+      order->Release();
+    }
+    return all;
+  }
+  static bool IsChecked(CEditorInterface& editor, i32 kind, i32 id) {
+    CButton* b = Item<CButton>(editor, kind, id);
+    return b != nullptr && b->GetCheck() != 0;
   }
   // The editor started with its interface on a 1024 x 768 screen in the demo's skins, every
   // caption measured by glyphs of a fixed advance so the layout comes out in exact numbers.
@@ -324,6 +363,219 @@ TEST_F(DemoEditorPanelTest, TheMenuStripIsTheEditorMenuAndItsItemsReachTheEditor
   editorDialogs.Install(nullptr);
   ASSERT_EQ(recorder.opened.size(), 1u);
   EXPECT_EQ(recorder.opened[0], kMenuEditorProperties);
+}
+
+// The tabs the feature switches leave and the captions a tall tab control cuts to one letter.
+TEST_F(DemoEditorPanelTest, TheFeatureSwitchesAndTheShapeOfTheTabControlDecideTheTabs) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CTabControl* tabs = EditorToolTabControl();
+  ASSERT_NE(tabs, nullptr);
+  const UIRect wide = tabs->rect;
+  tabs->rect = UIRect{wide.left, wide.top, wide.left + 300, wide.top + 300};
+  ASSERT_EQ(editor->toolPanel.Refresh(editor->GetToolState()), 1);
+  ASSERT_EQ(tabs->GetTabCount(), 7);
+  const char* letters[] = {"T", "A", "O", "S", "T", "G", "V"};
+  for (i32 kind = 0; kind < kEditorTabCount; ++kind)
+    EXPECT_STREQ(tabs->GetHeader(kind)->caption.ToNarrow().Text(), letters[kind]) << kind;
+  tabs->rect = wide;
+
+  ASSERT_EQ(Rebuild(*editor, "TabObjects 0\n"), 1);
+  EXPECT_EQ(tabs->GetTabCount(), 6);
+  EXPECT_EQ(editor->toolPanel.TabIndex(kTabObjects), -1);
+  EXPECT_EQ(editor->toolPanel.TabIndex(kTabSpecials), 2);
+  EXPECT_EQ(editor->toolPanel.Page(kTabObjects), nullptr);
+  editor->toolPanel.ShowObjectProperties(19, 80, 50, 0, 4);  // no page: nothing to show it on
+  EXPECT_EQ(editor->toolPanel.propertyKind, 0);
+
+  ASSERT_EQ(Rebuild(*editor, "TabObjects 1\nTabView 0\nTabGenerator 1\n"), 1);
+  EXPECT_EQ(tabs->GetTabCount(), 6);
+  EXPECT_EQ(editor->toolPanel.TabIndex(kTabView), -1);
+  EXPECT_EQ(editor->toolPanel.TabIndex(kTabGenerator), 5);
+
+  // Without resources the specials tab keeps the three water buttons, and its tab gives the
+  // water's mode or none even with the resources button's id checked nowhere.
+  ASSERT_EQ(Rebuild(*editor, "TabView 1\nResources 0\n"), 1);
+  CTabPage* specials = editor->toolPanel.Page(kTabSpecials);
+  ASSERT_NE(specials, nullptr);
+  for (i32 id : {1267, 1238, 1389}) EXPECT_NE(dynamic_cast<CButton*>(specials->GetItem(id)), nullptr) << id;
+  EXPECT_EQ(specials->GetItem(1248), nullptr);
+  EXPECT_EQ(specials->GetItem(1447), nullptr);
+  Item<CButton>(*editor, kTabSpecials, 1267)->SetCheck(0);
+  EXPECT_EQ(Posted(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabSpecials)), std::make_pair(308, 0u));
+  Item<CButton>(*editor, kTabSpecials, 1267)->SetCheck(kButtonChecked);
+  EXPECT_EQ(Posted(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabSpecials)), std::make_pair(308, 12u));
+  ClearEditorCommands();
+}
+
+// Each tab's commands when it is chosen; the view tab's none.
+TEST_F(DemoEditorPanelTest, ChoosingATabPostsItsToolMode) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  using Commands = std::vector<std::pair<i32, u32>>;
+  auto choose = [&](i32 kind) {
+    ClearEditorCommands();
+    Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kind));
+    return Queued();
+  };
+  EXPECT_EQ(choose(kTabTextures), (Commands{{308, 2}}));
+  EXPECT_EQ(choose(kTabAltitudes), (Commands{{308, 1}}));
+  EXPECT_EQ(choose(kTabTunnels), (Commands{{308, 11}}));
+  EXPECT_EQ(choose(kTabGenerator), (Commands{{308, 0}, {366, 0}}));
+  EXPECT_EQ(choose(kTabView), Commands{});
+  const struct {
+    bool resources, water;
+    u32 mode;
+  } specials[] = {{true, false, 10}, {true, true, 10}, {false, true, 12}, {false, false, 0}};
+  for (const auto& c : specials) {
+    Item<CButton>(*editor, kTabSpecials, 1248)->SetCheck(c.resources ? i32(kButtonChecked) : 0);
+    Item<CButton>(*editor, kTabSpecials, 1267)->SetCheck(c.water ? i32(kButtonChecked) : 0);
+    EXPECT_EQ(choose(kTabSpecials), (Commands{{308, c.mode}})) << c.resources << c.water;
+  }
+  // The objects tab names the race and group chosen, then the entry.
+  const Commands objects = choose(kTabObjects);
+  ASSERT_GE(objects.size(), 2u);
+  EXPECT_EQ(objects[0].first, 350);
+  EXPECT_EQ(objects[1].first, 351);
+  ClearEditorCommands();
+}
+
+// The generator's two buttons: the altitude slider's position and the sharpness made a shape
+// factor, spectral 1.26 - 0.06 s, gradient noise 0.22 + 0.027 s.
+TEST_F(DemoEditorPanelTest, TheGeneratorButtonsPostTheirShapeFactors) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  Item<CTrackBar>(*editor, kTabGenerator, 1307)->SetPos(10);
+  Item<CTrackBar>(*editor, kTabGenerator, 1305)->SetPos(600);
+  const struct {
+    i32 id;
+    u32 parameter;
+    float shape;
+    bool altitudeMode;
+  } cases[] = {{1304, 1, 0.66f, false}, {1306, 0, 0.49f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Item<CButton>(*editor, kTabGenerator, 1317)->SetCheck(c.altitudeMode ? i32(kButtonChecked) : 0);
+    ClearEditorCommands();
+    Send(kDialogCommand, c.id, 0);
+    COrder* order = TakeEditorCommand();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->commandId, 362);
+    EXPECT_EQ(order->parameter, c.parameter);
+    const CEditorCommand* record = dynamic_cast<CEditorCommand*>(order);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(record->values[0]), 600.0f);
+    EXPECT_NEAR(std::bit_cast<float>(record->values[1]), c.shape, 1e-5f);
+    EXPECT_EQ(record->values[2], c.altitudeMode ? 0 : 1);
+    order->Release();
+  }
+  ClearEditorCommands();
+}
+
+// The choice buttons: the edge piece's four orientations, the single bridge's "-" and "+",
+// the locomotive's three modes; kind 18 puts the crew where the money stands, 19 back.
+TEST_F(DemoEditorPanelTest, TheChoiceButtonsFollowThePropertyKind) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CEditorToolPanel& panel = editor->toolPanel;
+  auto caption = [&](i32 id) { return std::string(Item<CControl>(*editor, kTabObjects, id)->GetTextChars().ToNarrow().Text()); };
+  auto shown = [&](i32 id) { return (Item<CControl>(*editor, kTabObjects, id)->controlState & kControlHidden) == 0; };
+
+  panel.ShowObjectProperties(13, 100, 100, 3, -1);
+  EXPECT_EQ(caption(1446), "Orientation");
+  const struct {
+    i32 id;
+    const char* caption;
+    u32 parameter;
+  } orientations[] = {{1449, "Up", 0}, {1450, "Right", 1}, {1452, "Left", 3}, {1453, "Down", 2}};
+  for (const auto& o : orientations) {
+    EXPECT_TRUE(shown(o.id)) << o.id;
+    EXPECT_EQ(caption(o.id), o.caption);
+    EXPECT_EQ(IsChecked(*editor, kTabObjects, o.id), o.parameter == 3) << o.id;
+    EXPECT_EQ(Posted(kDialogCommand, o.id, 0), std::make_pair(368, o.parameter)) << o.id;
+  }
+  EXPECT_FALSE(shown(1451));
+  EXPECT_FALSE(shown(1454));
+
+  panel.ShowObjectProperties(15, 100, 100, 0, -1);
+  EXPECT_EQ(caption(1449), "-");
+  EXPECT_EQ(caption(1450), "+");
+  for (i32 press = 0; press < 3; ++press) {
+    Item<CButton>(*editor, kTabObjects, 1450)->SetCheck(kButtonChecked);
+    EXPECT_EQ(Posted(kDialogCommand, 1450, 0), std::make_pair(369, 1u));
+  }
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1449));
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1450));
+
+  panel.ShowObjectProperties(17, 100, 100, 1, -1);
+  EXPECT_EQ(caption(1468), "Locomotive mode");
+  for (i32 i = 0; i < 3; ++i) {
+    EXPECT_TRUE(shown(1449 + i));
+    EXPECT_EQ(IsChecked(*editor, kTabObjects, 1449 + i), i == 1);
+    EXPECT_EQ(Posted(kDialogCommand, 1449 + i, 0), std::make_pair(368, u32(i)));
+  }
+  panel.ShowObjectProperties(7, 100, 100, 0, -1);
+  EXPECT_EQ(Posted(kDialogCommand, 1449, 0).first, -1) << "kind 7 has no choice";
+
+  const UIRect home = Item<CControl>(*editor, kTabObjects, 1445)->rect;
+  panel.ShowObjectProperties(18, 100, 60, 0, 2);
+  EXPECT_TRUE(shown(1445));
+  EXPECT_FALSE(shown(1458));
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.top, Item<CControl>(*editor, kTabObjects, 1458)->rect.top);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1446)->rect.top, Item<CControl>(*editor, kTabObjects, 1459)->rect.top);
+  panel.ShowObjectProperties(19, 100, 60, 0, 2);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.top, home.top);
+  EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.left, home.left);
+  ClearEditorCommands();
+}
+
+// The helpers the keys use: a size slider per tool mode, the shape buttons, and the captions
+// that get a tooltip when their whole text does not fit.
+TEST_F(DemoEditorPanelTest, TheHelpersKeepTheControlsInStep) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CEditorToolPanel& panel = editor->toolPanel;
+  const i32 before[] = {Item<CTrackBar>(*editor, kTabAltitudes, 1097)->GetPos(), Item<CTrackBar>(*editor, kTabTextures, 1056)->GetPos(),
+                        Item<CTrackBar>(*editor, kTabObjects, 1443)->GetPos(), Item<CTrackBar>(*editor, kTabSpecials, 1447)->GetPos()};
+  panel.SetToolSizeSlider(11, 3);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabAltitudes, 1097)->GetPos(), before[0]);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabTextures, 1056)->GetPos(), before[1]);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabObjects, 1443)->GetPos(), before[2]);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabSpecials, 1447)->GetPos(), before[3]);
+  panel.SetToolSizeSlider(1, 7);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabAltitudes, 1097)->GetPos(), 7);
+  panel.SetToolSizeSlider(10, 4);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabSpecials, 1447)->GetPos(), 4);
+
+  panel.ShowToolShape(9, 1);
+  for (i32 id = 1072; id <= 1082; ++id) EXPECT_EQ(IsChecked(*editor, kTabAltitudes, id), id == 1081) << id;
+  for (i32 id : {1444, 1097, 1446, 1057}) EXPECT_NE(Item<CControl>(*editor, kTabAltitudes, id)->controlState & kControlDisabled, 0u) << id;
+  panel.ShowToolShape(3, 1);
+  for (i32 id : {1444, 1097, 1446, 1057}) EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, id)->controlState & kControlDisabled, 0u) << id;
+  panel.ShowToolShape(4, 2);
+  EXPECT_EQ(Item<CListBox>(*editor, kTabTextures, 1439)->GetCurSel(), 4);
+
+  // A key that steps the size runs through the command: the slider follows.
+  ClearEditorCommands();
+  Run(kEditorCmdToolMode, 1);
+  Run(kEditorCmdRange, 12);
+  EXPECT_EQ(editor->toolMode, 1);
+  EXPECT_EQ(editor->heightSize, 12);
+  EXPECT_EQ(Item<CTrackBar>(*editor, kTabAltitudes, 1097)->GetPos(), 12);
+
+  CControl* label = Item<CControl>(*editor, kTabAltitudes, 1444);
+  ASSERT_NE(label, nullptr);
+  const CWideString shortText(u"x");
+  CWideString longText;
+  for (i32 i = 0; i < 60; ++i) longText += u"w";
+  SetCaptionWithTooltip(label, shortText, longText);
+  EXPECT_NE(label->attachedText.Get(), nullptr) << "a text wider than the control gives a tooltip";
+  EXPECT_STREQ(label->GetTextChars().ToNarrow().Text(), "x");
+  SetCaptionWithTooltip(label, shortText, CWideString());
+  EXPECT_EQ(label->attachedText.Get(), nullptr) << "an empty text takes it away";
+  SetCaptionWithTooltip(label, shortText, shortText);
+  EXPECT_EQ(label->attachedText.Get(), nullptr) << "a text that fits gives none";
+  ClearEditorCommands();
 }
 
 }  // namespace
