@@ -3,6 +3,7 @@
 // their buttons, lists and sliders post, carried out by the editor's next tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ TEST_F(DemoEditorPanelTest, TheSlidersTakeTheirRangesAndTheEditorsValues) {
     SCOPED_TRACE(c.id);
     CTrackBar* slider = Item<CTrackBar>(*editor, c.kind, c.id);
     ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->trackMinimum, c.low);
+    EXPECT_EQ(slider->trackMaximum, c.high);
     EXPECT_EQ(slider->GetPos(), c.position);
   }
   ASSERT_NE(Item<CListBox>(*editor, kTabTextures, 1439), nullptr);
@@ -575,6 +578,36 @@ TEST_F(DemoEditorPanelTest, TheHelpersKeepTheControlsInStep) {
   EXPECT_EQ(label->attachedText.Get(), nullptr) << "an empty text takes it away";
   SetCaptionWithTooltip(label, shortText, shortText);
   EXPECT_EQ(label->attachedText.Get(), nullptr) << "a text that fits gives none";
+  ClearEditorCommands();
+}
+
+// A state naming a race but no group: the set-up chooses the race, fills its groups, takes the
+// first and names both to the editor, race first.
+TEST_F(DemoEditorPanelTest, TheSetUpChoosesTheStatesRaceAndItsFirstGroup) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  const i32 race = editor->palette.GetSize() - 1;
+  ASSERT_GE(race, 1);
+  CEditorToolState state = editor->GetToolState();
+  state.paletteRace = race;
+  state.paletteGroup = -1;
+  state.paletteEntry = -1;
+  ClearEditorCommands();
+  ASSERT_EQ(editor->toolPanel.Refresh(state), 1);
+  const std::vector<std::pair<i32, u32>> posted = Queued();
+  CComboBox* races = Item<CComboBox>(*editor, kTabObjects, 1434);
+  CComboBox* groups = Item<CComboBox>(*editor, kTabObjects, 1435);
+  CListBox* entries = Item<CListBox>(*editor, kTabObjects, 1436);
+  ASSERT_TRUE(races && groups && entries);
+  EXPECT_EQ(races->GetList()->GetCurSel(), race);
+  EXPECT_EQ(groups->GetList()->GetCount(), editor->palette[race].groups.GetSize());
+  EXPECT_EQ(groups->GetList()->GetCurSel(), 0);
+  i32 entryCount = 0;
+  for (i32 e = -1; editor->palette.NextEntry(race, 0, e);) ++entryCount;
+  EXPECT_EQ(entries->GetCount(), entryCount) << "the group handler filled row 0's entries";
+  const auto raceAt = std::find(posted.begin(), posted.end(), std::make_pair(350, u32(race)));
+  ASSERT_NE(raceAt, posted.end());
+  EXPECT_NE(std::find(raceAt, posted.end(), std::make_pair(351, 0u)), posted.end());
   ClearEditorCommands();
 }
 
