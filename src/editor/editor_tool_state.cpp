@@ -38,6 +38,10 @@ i32 CEditorInterface::OnObjectPanelMessage(u32 message, u32 wParam, u32 lParam) 
   return toolPanel.HandleMessage(message, i32(wParam), i32(lParam));
 }
 
+i32 CEditorInterface::OnMainPanelMessage(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  return toolPanel.HistoryBarMessage(window, message, wParam, lParam);
+}
+
 i32 CEditorInterface::OnMenuStripCommand(CDialog*, u32 message, u32 id, u32) {
   constexpr u32 kMenuCommandMessage = 0x111;
   if (message == kMenuCommandMessage) OnMenuCommand(id);

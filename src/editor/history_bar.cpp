@@ -1,10 +1,6 @@
 #include "editor/history_bar.h"
 
-namespace {
-
 bool IsMarkerKind(i32 kind) { return kind >= 3 && kind <= 6; }
-
-}  // namespace
 
 void CEditorHistory::SetSlotCount(i32 n) {
   if (n < 1) n = 1;
@@ -22,8 +18,10 @@ void CEditorHistory::Reset(const CHistorySlot& current) {
 }
 
 i32 CEditorHistory::Record(const CHistorySlot& choice, i32 groupKind,
-                           i32 (*kindOf)(const void* context, const CHistorySlot&), const void* context) {
+                           i32 (*kindOf)(const void* context, const CHistorySlot&), const void* context,
+                           bool* added) {
   const bool marker = IsMarkerKind(groupKind);
+  if (added != nullptr) *added = false;
   for (i32 i = 0; i < used; ++i) {
     const CHistorySlot& s = slots[i];
     if (marker ? IsMarkerKind(kindOf(context, s)) && kindOf(context, s) == groupKind
@@ -33,6 +31,7 @@ i32 CEditorHistory::Record(const CHistorySlot& choice, i32 groupKind,
   for (i32 i = count - 1; i > 0; --i) slots[i] = slots[i - 1];
   slots[0] = choice;
   if (used < count) ++used;
+  if (added != nullptr) *added = true;
   return 0;
 }
 

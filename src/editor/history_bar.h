@@ -6,6 +6,10 @@
 
 inline constexpr i32 kHistoryMaxSlots = 32;
 
+// The group kinds of the marker tools (start, production, mark and level production points):
+// all groups of one such kind stand for the same tool.
+bool IsMarkerKind(i32 kind);
+
 struct CHistorySlot {
   i32 race = -1, group = -1, entry = -1;
 };
@@ -18,8 +22,9 @@ class CEditorHistory {
   // kind, whatever its race; others the same race, group and entry. A match is only answered; a
   // new choice goes to slot 0, the others move back and the last falls off. Answers the slot
   // of the choice (the button to check).
+  // added (when given) tells whether the choice was new.
   i32 Record(const CHistorySlot& choice, i32 groupKind, i32 (*kindOf)(const void* context, const CHistorySlot&),
-             const void* context);
+             const void* context, bool* added = nullptr);
   // The slot's choice after the panel's set-up: slot 0 the current one, the rest empty.
   void Reset(const CHistorySlot& current);
   const CHistorySlot& Slot(i32 i) const { return slots[i]; }

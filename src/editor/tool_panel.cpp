@@ -42,9 +42,6 @@ enum : u16 {
   kCmdAltitudeUndo = 366,
 };
 
-// The combo's chosen row, -1 without one.
-i32 ComboRow(const CComboBox* combo) { return combo->GetList() != nullptr ? combo->GetList()->GetCurSel() : -1; }
-
 CButton* AsButton(CUIElement* e) { return dynamic_cast<CButton*>(e); }
 
 i32 Checked(CDialog* page, i32 id) {
@@ -57,6 +54,8 @@ void SetChecked(CDialog* page, i32 id, i32 on) {
 }
 
 }  // namespace
+
+i32 ComboRow(const CComboBox* combo) { return combo->GetList() != nullptr ? combo->GetList()->GetCurSel() : -1; }
 
 i32 PostPanelCommand(u16 command, u32 value) {
   COrder* order = MakeEditorOrder(command, value);
@@ -221,14 +220,24 @@ void CEditorToolPanel::OnGroupSelected(i32 row) {
   if (entries == nullptr || races == nullptr || palette == nullptr) return;
   const i32 race = ComboRow(races);
   entries->ResetContent();
+  const bool known = race >= 0 && race < palette->GetSize() && row >= 0 && row < (*palette)[race].groups.GetSize();
+  if (known)
+    for (i32 e = -1; palette->NextEntry(race, row, e);) entries->AddString(palette->GetEntryDisplayName(race, row, e), 0);
+  // A marker group stands for its marker tool: the history keeps it once, with entry 0.
+  const i32 kind = known ? palette->GetGroupKind(race, row) : -1;
+  if (HistoryBar() != nullptr) {
+    if (IsMarkerKind(kind)) {
+      bool added = false;
+      const i32 slot = history.Record(CHistorySlot{race, row, 0}, kind, &SlotGroupKind, palette, &added);
+      if (added) RefreshHistoryBar(0);
+      else CheckHistoryButton(slot);
+    } else {
+      CheckHistoryButton(-1);
+    }
+  }
   PostPanelCommand(kCmdGroup, u32(row));
-  if (race < 0 || race >= palette->GetSize() || row < 0 || row >= (*palette)[race].groups.GetSize()) return;
-  for (i32 e = -1; palette->NextEntry(race, row, e);) entries->AddString(palette->GetEntryDisplayName(race, row, e), 0);
 }
 
-namespace {
-
-// The kind of a history slot's group; -1 for an empty slot or one the palette does not hold.
 i32 SlotGroupKind(const void* context, const CHistorySlot& s) {
   const CEditorPalette* palette = static_cast<const CEditorPalette*>(context);
   if (palette == nullptr || s.race < 0 || s.race >= palette->GetSize() || s.group < 0 ||
@@ -237,15 +246,17 @@ i32 SlotGroupKind(const void* context, const CHistorySlot& s) {
   return palette->GetGroupKind(s.race, s.group);
 }
 
-}  // namespace
-
 void CEditorToolPanel::OnEntrySelected(i32 row) {
   PostPanelCommand(kEditorCmdShape, u32(row));
   CComboBox* races = Item<CComboBox>(kTabObjects, 1434);
   CComboBox* groups = Item<CComboBox>(kTabObjects, 1435);
   if (races == nullptr || groups == nullptr || row < 0) return;
   const CHistorySlot choice{ComboRow(races), ComboRow(groups), row};
-  history.Record(choice, SlotGroupKind(palette, choice), &SlotGroupKind, palette);
+  if (choice.race < 0 || choice.group < 0) return;
+  bool added = false;
+  const i32 slot = history.Record(choice, SlotGroupKind(palette, choice), &SlotGroupKind, palette, &added);
+  if (added) RefreshHistoryBar(0);
+  else CheckHistoryButton(slot);
 }
 
 i32 CEditorToolPanel::HandleMessage(u32 message, i32 id, i32 value) {

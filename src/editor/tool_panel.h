@@ -13,10 +13,15 @@
 
 class CDialog;
 class CEditorPalette;
+class CComboBox;
 class CControl;
 class CTabControl;
 
 inline constexpr i32 kEditorToolTabControl = 8479;
+// The history bar's button of slot i is this id + i.
+inline constexpr i32 kHistoryFirstButton = 1239;
+// The mesh-preview switch (a console variable): 0 leaves the history buttons without meshes.
+extern i32 editorMeshPreviews;
 
 // Tab kinds, in the order the panel builds them.
 enum EditorTabKind : i32 {
@@ -49,6 +54,8 @@ struct CEditorToolState {
   i32 hitPoints = 100, crewPercent = 100, moneyPercent = 0;
 };
 
+// The combo's chosen row, -1 without one.
+i32 ComboRow(const CComboBox* combo);
 // An order with that command and parameter into the editor's queue; 0 (the order released)
 // when the queue is full.
 i32 PostPanelCommand(u16 command, u32 value);
@@ -84,6 +91,17 @@ class CEditorToolPanel {
   void OnPanelVisibility(i32 show);
   // The entries chosen on the objects page, newest first.
   CEditorHistory history;
+  // The history bar (the editor's main panel): its creation, closing and button clicks; 1 when
+  // a click was taken.
+  i32 HistoryBarMessage(CDialog* bar, u32 message, u32 wParam, u32 lParam);
+  // N buttons for the bar's height, the history given N slots, the current choice checked.
+  void BuildHistoryBar(CDialog* bar);
+  // The buttons redrawn from the slots, slot selected's checked (-1 none).
+  void RefreshHistoryBar(i32 selected);
+  // The slot's entry chosen again on the objects page.
+  void SelectHistoryEntry(i32 slot);
+  // From the bar's creation to its closing.
+  bool historyBarShown = false;
   // The page of a tab kind; null when that tab was not built.
   CTabPage* Page(i32 kind) const;
   i32 TabIndex(i32 kind) const { return kind >= 0 && kind < kEditorTabCount ? tabIndex[kind] : -1; }
@@ -112,6 +130,10 @@ class CEditorToolPanel {
   void OnChoiceButton(CDialog* page, i32 id);
   // The generator's spectral (1) or gradient-noise (0) run with the tab's sliders.
   void PostGenerator(CDialog* page, i32 spectral);
+  CDialog* HistoryBar() const;
+  void CheckHistoryButton(i32 slot);
+  // The record a slot previews: a marker group's marker record, else the entry's.
+  i32 HistoryRecordId(const CHistorySlot& slot) const;
   // A control of the page of that kind; null when either is not there.
   template <class T>
   T* Item(i32 kind, i32 id) const;
@@ -129,6 +151,9 @@ class CEditorToolPanel {
   UIRect homeLabel{}, homeSlider{};
 };
 
+// The kind of a history slot's group (context: the palette); -1 for an empty slot or one the
+// palette does not hold.
+i32 SlotGroupKind(const void* context, const CHistorySlot& slot);
 // "Crew" with the count, or without a number for a negative count.
 CWideString CrewLabel(i32 crewCount);
 // The control's caption, with longText as its tooltip when that is wider than the control; an

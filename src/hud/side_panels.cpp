@@ -384,6 +384,8 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
     return local->OnMenuStripCommand(window, message, wParam, lParam);
   if (local != nullptr && window == ObjectPanelWindow.Get() && local->OnObjectPanelMessage(message, wParam, lParam))
     return 1;
+  if (local != nullptr && window == MainPanelWindow.Get() && local->OnMainPanelMessage(window, message, wParam, lParam))
+    return 1;
   if (ForwardToInterfaceWindowProc(window, message, wParam, lParam)) return 1;
   if (message == kDialogCommand) {
     InterfaceNotify(i32(wParam));

@@ -23,6 +23,7 @@
 #include "ui/popup_menu.h"
 #include "objects/order.h"
 #include "ui/button.h"
+#include "ui/anim_button.h"
 #include "ui/control.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
@@ -608,6 +609,101 @@ TEST_F(DemoEditorPanelTest, TheSetUpChoosesTheStatesRaceAndItsFirstGroup) {
   const auto raceAt = std::find(posted.begin(), posted.end(), std::make_pair(350, u32(race)));
   ASSERT_NE(raceAt, posted.end());
   EXPECT_NE(std::find(raceAt, posted.end(), std::make_pair(351, 0u)), posted.end());
+  ClearEditorCommands();
+}
+
+// The history bar beside the view: one button per slot, the newest at the bottom; a click on a
+// slot of another race rebuilds the groups and names the race before the group; a marker
+// slot leaves the entry list without a choice; the mesh-preview switch off, no meshes.
+TEST_F(DemoEditorPanelTest, TheHistoryBarChoosesItsEntriesAgain) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CreateEditorMainPanel();
+  ASSERT_TRUE(MainPanelWindow);
+  CEditorToolPanel& panel = editor->toolPanel;
+  ASSERT_TRUE(panel.historyBarShown);
+  const i32 n = panel.history.SlotCount();
+  ASSERT_GE(n, 2);
+  for (i32 i = 0; i < n; ++i) ASSERT_NE(dynamic_cast<CAnimButton*>(MainPanelWindow->GetItem(kHistoryFirstButton + i)), nullptr) << i;
+  EXPECT_GT(MainPanelWindow->GetItem(kHistoryFirstButton)->rect.top, MainPanelWindow->GetItem(kHistoryFirstButton + 1)->rect.top)
+      << "slot 0's button is the lowest";
+  GameTick(0);
+  CComboBox* races = Item<CComboBox>(*editor, kTabObjects, 1434);
+  CComboBox* groups = Item<CComboBox>(*editor, kTabObjects, 1435);
+  CListBox* entries = Item<CListBox>(*editor, kTabObjects, 1436);
+  ASSERT_TRUE(races && groups && entries);
+  auto choose = [&](i32 race, i32 group, i32 entry) {
+    races->SetCurSel(race);
+    Send(kComboChanged, 1434, 0);
+    groups->SetCurSel(group);
+    Send(kComboChanged, 1435, 0);
+    if (entry >= 0) Send(kListMessageChosen, 1436, entry);
+  };
+  // A non-marker group of each of two races.
+  auto plainGroup = [&](i32 race) {
+    for (i32 g = 0; g < editor->palette[race].groups.GetSize(); ++g)
+      if (!IsMarkerKind(editor->palette.GetGroupKind(race, g))) return g;
+    return -1;
+  };
+  const i32 g0 = plainGroup(0), g1 = plainGroup(1);
+  ASSERT_GE(g0, 0);
+  ASSERT_GE(g1, 0);
+  choose(0, g0, 0);
+  choose(1, g1, 0);
+  EXPECT_EQ(panel.history.Slot(0).race, 1);
+  EXPECT_EQ(panel.history.Slot(1).race, 0);
+  auto button = [&](i32 slot) { return dynamic_cast<CAnimButton*>(MainPanelWindow->GetItem(kHistoryFirstButton + slot)); };
+  EXPECT_TRUE(button(0)->GetCheck());
+  ASSERT_NE(button(0)->attachedText.Get(), nullptr);
+  EXPECT_EQ(button(0)->attachedText->GetText()->ToNarrow(), editor->palette.GetEntryDisplayName(1, g1, 0).ToNarrow());
+
+  ClearEditorCommands();
+  MainPanelWindow->SendMessage(kDialogCommand, u32(kHistoryFirstButton + 1), 0);
+  const std::vector<std::pair<i32, u32>> posted = Queued();
+  ASSERT_GE(posted.size(), 3u);
+  EXPECT_EQ(posted[0], std::make_pair(350, 0u)) << "the race first";
+  EXPECT_EQ(posted[1], std::make_pair(351, u32(g0)));
+  EXPECT_EQ(posted.back(), std::make_pair(309, 0u));
+  EXPECT_EQ(races->GetList()->GetCurSel(), 0);
+  EXPECT_EQ(groups->GetList()->GetCount(), editor->palette[0].groups.GetSize());
+  EXPECT_EQ(groups->GetList()->GetCurSel(), g0);
+  EXPECT_EQ(entries->GetCurSel(), 0);
+  EXPECT_TRUE(button(1)->GetCheck());
+  EXPECT_FALSE(button(0)->GetCheck());
+
+  // A marker group is kept once, by its kind; its slot leaves the entry list unchosen.
+  i32 markerRace = -1, markerGroup = -1;
+  for (i32 r = 0; r < editor->palette.GetSize() && markerGroup < 0; ++r)
+    for (i32 g = 0; g < editor->palette[r].groups.GetSize(); ++g)
+      if (IsMarkerKind(editor->palette.GetGroupKind(r, g))) {
+        markerRace = r;
+        markerGroup = g;
+        break;
+      }
+  ASSERT_GE(markerGroup, 0) << "the demo palette has a marker group";
+  const i32 usedBefore = panel.history.Used();
+  choose(markerRace, markerGroup, -1);
+  EXPECT_EQ(panel.history.Used(), std::min(usedBefore + 1, n));
+  EXPECT_EQ(panel.history.Slot(0).group, markerGroup);
+  EXPECT_EQ(panel.history.Slot(0).entry, 0);
+  choose(0, g0, 1);
+  ClearEditorCommands();
+  i32 markerSlot = -1;
+  for (i32 i = 0; i < panel.history.Used(); ++i)
+    if (panel.history.Slot(i).group == markerGroup && panel.history.Slot(i).race == markerRace) markerSlot = i;
+  ASSERT_GE(markerSlot, 0);
+  MainPanelWindow->SendMessage(kDialogCommand, u32(kHistoryFirstButton + markerSlot), 0);
+  EXPECT_EQ(entries->GetCurSel(), -1);
+  for (const auto& c : Queued()) EXPECT_NE(c.first, 309) << "a marker slot posts no entry";
+
+  // The previews: the demo's meshes turning in the buttons; with the switch off no mesh at all.
+  choose(0, g0, 1);
+  EXPECT_NE(button(0)->GetMesh(0), nullptr);
+  editorMeshPreviews = 0;
+  choose(1, g1, 1);
+  for (i32 i = 0; i < n; ++i)
+    for (i32 m = 0; m < kInterfaceMeshSlots; ++m) EXPECT_EQ(button(i)->GetMesh(m), nullptr) << i << " " << m;
+  editorMeshPreviews = 1;
   ClearEditorCommands();
 }
 
