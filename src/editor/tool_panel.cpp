@@ -10,6 +10,7 @@
 #include "editor/editor_palette.h"
 #include "editor/tool_panel_layout.h"
 #include "objects/order.h"
+#include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "hud/side_panels.h"
 #include "ui/button.h"
@@ -402,6 +403,11 @@ void CEditorToolPanel::OnTabChange(i32 index) {
         marker = groupKind >= kPaletteStartPoints && groupKind <= kPaletteLevelProductionPoints;
       }
       if (row >= 0 && !marker) PostPanelCommand(kEditorCmdShape, u32(row));
+      // The history bar belongs to this tab: it comes out while the panel is shown.
+      if (InterfaceState & kStateObjectPanelShown) {
+        if (!historyBarShown) RefreshHistoryBar(-1);
+        ShowMainPanel(1);
+      }
       break;
     }
     case kTabSpecials: {
