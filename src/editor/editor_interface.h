@@ -212,6 +212,7 @@ class CEditorInterface : public CGameInterface {
   CEditorToolState GetToolState() const;
   i32 OnObjectPanelMessage(u32 message, u32 wParam, u32 lParam) override;
   i32 OnMainPanelMessage(CDialog* window, u32 message, u32 wParam, u32 lParam) override;
+  void OnPanelVisibility(i32 show) override { toolPanel.OnPanelVisibility(show); }
   // The editor menu as the bar's menu strip, and its items' commands.
   CPopupMenu* GetGameMenu() const override { return toolPanel.GetMenu(); }
   i32 OnMenuStripCommand(CDialog* window, u32 message, u32 id, u32 data) override;

@@ -88,6 +88,8 @@ class CGameInterface : public CPlayerInterface {
   virtual i32 OnObjectPanelMessage(u32, u32, u32) { return 0; }
   // The same for the main panel beside the view (the editor's history bar).
   virtual i32 OnMainPanelMessage(CDialog*, u32, u32, u32) { return 0; }
+  // The bar showed (show 1) or hid the object panel.
+  virtual void OnPanelVisibility(i32 show) { (void)show; }
   // The bar's menu strip's items (message 0x111); 1 for every message.
   virtual i32 OnMenuStripCommand(CDialog* window, u32 message, u32 id, u32 data) {
     return HandleGameMenuCommand(window, message, id, data);

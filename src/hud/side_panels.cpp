@@ -335,6 +335,7 @@ void ShowObjectPanelEditor(i32 show) {
   }
   SetBit(kStateObjectPanelShown, show != 0);
   AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+  if (CGameInterface* local = LocalInterface()) local->OnPanelVisibility(show);
 }
 
 void ShowEditorMainPanel(i32 show) {

@@ -707,4 +707,28 @@ TEST_F(DemoEditorPanelTest, TheHistoryBarChoosesItsEntriesAgain) {
   ClearEditorCommands();
 }
 
+// Hiding the tool panel on the objects tab takes the history bar with it; with the objects tab
+// switched off the bar is never the panel's to hide.
+TEST_F(DemoEditorPanelTest, HidingThePanelHidesTheHistoryBarOnlyFromTheObjectsTab) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CreateEditorMainPanel();
+  const struct {
+    const char* switches;
+    bool hidden;
+  } cases[] = {{"TabObjects 1\n", true}, {"TabObjects 0\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.switches);
+    ASSERT_EQ(Rebuild(*editor, c.switches), 1);
+    const i32 tab = editor->toolPanel.TabIndex(kTabObjects);
+    editor->toolPanel.currentTab = tab >= 0 ? tab : editor->toolPanel.TabIndex(kTabSpecials);
+    // What the interface bar tells the editor after it hid the panel (its own bar buttons wear
+    // the skins of the scheme the start used, which this fixture has replaced).
+    InterfaceState |= kStateMainPanelShown;
+    editor->OnPanelVisibility(0);
+    EXPECT_EQ((InterfaceState & kStateMainPanelShown) == 0, c.hidden);
+  }
+  ClearEditorCommands();
+}
+
 }  // namespace
