@@ -185,7 +185,10 @@ void CEditorToolPanel::SetControls(const CEditorToolState& state) {
       if (CListBox* entries = Item<CListBox>(kTabObjects, 1436)) entries->SetCurSel(state.paletteEntry);
       OnEntrySelected(state.paletteEntry);
     }
-    history.Reset(CHistorySlot{state.paletteRace, state.paletteGroup, state.paletteEntry});
+    // The history lives as long as the panel: a panel built again (the bar rebuilds its side
+    // windows) keeps the entries chosen so far; only the first build starts it from the state.
+    if (history.Used() == 0 && state.paletteRace >= 0 && state.paletteGroup >= 0)
+      history.Reset(CHistorySlot{state.paletteRace, state.paletteGroup, state.paletteEntry});
   }
 
   if (IsEditorFeatureEnabled(kFeatureResources)) {

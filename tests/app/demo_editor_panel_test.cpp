@@ -287,6 +287,12 @@ TEST_F(DemoEditorPanelTest, TheObjectsTabsListsChooseWhatAClickPlaces) {
   // The choice is the history's newest slot.
   EXPECT_EQ(editor->toolPanel.history.Slot(0).race, 1);
   EXPECT_EQ(editor->toolPanel.history.Slot(0).entry, 1);
+  // A panel built again keeps the history.
+  const i32 used = editor->toolPanel.history.Used();
+  ASSERT_EQ(editor->toolPanel.Refresh(editor->GetToolState()), 1);
+  EXPECT_EQ(editor->toolPanel.history.Used(), used);
+  EXPECT_EQ(editor->toolPanel.history.Slot(0).race, 1);
+  EXPECT_EQ(editor->toolPanel.history.Slot(0).entry, 1);
 }
 
 // The properties of kinds 0 and 14 leave the area empty; 8 offers brush size and force; the crew
