@@ -48,14 +48,19 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
     if (HasFatalFailure()) return;
     ClearTranslationTable();
     ASSERT_TRUE(LoadLanguageFiles());
+    interfaceStateBefore = InterfaceState;
   }
   void TearDown() override {
+    InterfaceState = interfaceStateBefore;
+    // The session's end first: the editor it ends may still build or close its side panels,
+    // which then go with the interface below.
+    DemoEditorTest::TearDown();
     DestroyInterfaceWindows(0);
     ForgetInterfaceScheme();
     CUIManager::Shutdown();
     IInterfaceManager().SetDisplayModeSize(0, 0);
     SetUIScreenSize(0, 0);
-    DemoEditorTest::TearDown();
+    EXPECT_EQ(CUIManager::GetWindowCount(), 0) << "the panel leaves no window behind";
     ClearTranslationTable();
     ResetEditorFeatures();
   }
@@ -105,6 +110,7 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
     return editor;
   }
   testing_support::ScopedFixedGlyphs glyphs;
+  u32 interfaceStateBefore = 0;
   static CTabPage* Page(CEditorInterface& editor, i32 kind) { return editor.toolPanel.Page(kind); }
   template <class T>
   static T* Item(CEditorInterface& editor, i32 kind, i32 id) {
