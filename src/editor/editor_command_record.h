@@ -33,6 +33,7 @@ enum : u16 {
   kEditorCmdRoughen = 363,
   kEditorCmdInvert = 364,
   kEditorCmdTunnels = 367,
+  kEditorCmdOrientation = 368,
   kEditorCmdPassiveHeight = 369,
   kEditorCmdSave = 370,
 };

@@ -17,6 +17,7 @@
 #include "hud/side_panels.h"
 #include "mesh/camera_settings.h"
 #include "objects/generic.h"
+#include "objects/owned_object.h"
 #include "players/player_slots.h"
 #include "terrain/render_options.h"
 #include "terrain/terrain_core.h"
@@ -58,7 +59,13 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
     case kEditorCmdValue:
       switch (toolMode) {
         case kToolAltitudes: heightForce = i32(arg); BuildBrushMask(); break;
-        case kToolObjects: objectCrewPercent = i32(arg); break;
+        case kToolObjects:
+          objectCrewPercent = i32(arg);
+          if (HasPaletteEntry()) {
+            const i32 recordId = palette.GetEntryRecordId(paletteRace, paletteGroup, paletteEntry, -1);
+            toolPanel.ShowCrewCount(recordId >= 0 ? CountCrewForPercent(recordId, objectCrewPercent) : -1);
+          }
+          break;
         case kToolAreaObjects: areaValue = i32(arg); break;
         case kToolResources: resourceAmount = i32(arg); break;
         case kToolTunnels: tunnelVariantMask = arg & 0xFFFF; break;
@@ -148,7 +155,7 @@ void CEditorInterface::ExecuteEditorCommand(COrder& command) {
       editorGlobals.flags = (editorGlobals.flags & ~(kEditorTunnelRock | kEditorTwoCornerPlacement | kEditorTunnelOverlay)) |
                             (arg & (kEditorTunnelRock | kEditorTwoCornerPlacement | kEditorTunnelOverlay));
       break;
-    case 368: {
+    case kEditorCmdOrientation: {
       const i32 kind = HasPaletteEntry() ? palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry) : 0;
       if (kind == 13) edgeOrientation = i32(arg & 3);
       else if (kind >= 16 && kind <= 18) locomotiveMode = arg == 1 ? 2 : arg == 2 ? 4 : 0;
@@ -246,6 +253,8 @@ void CEditorInterface::SelectBrushShape(i32 value) {
     case kToolBridges: SelectPaletteEntry(value); break;
     default: break;
   }
+  // The keys step the shape as well: the panel's buttons and rows follow.
+  toolPanel.ShowToolShape(value, toolMode);
   CEditorCursor::SetOverlayFrames(toolMode, value);
 }
 
@@ -263,12 +272,21 @@ void CEditorInterface::SelectPaletteEntry(i32 value) {
     SelectToolMode(kToolAreaObjects);
     areaUnit = palette.GetSubgroupBrushSize(paletteRace, paletteGroup, paletteEntry);
     editorCursor.SetRange(kToolAreaObjects, areaSize * areaUnit);
+    toolPanel.ShowObjectProperties(kToolAreaObjects, areaSize, areaValue, 0, -1);
     return;
   }
   const i32 recordId = palette.GetEntryRecordId(paletteRace, paletteGroup, paletteEntry, -1);
   const i32 mode = ClassifyPaletteRecord(recordId);
   SelectToolMode(mode);
   editorCursor.SetObjectRecord(recordId);
+  // Only the kinds that carry a crew have the crew fields the count reads.
+  const i32 kind = palette.GetEntryObjectKind(paletteRace, paletteGroup, paletteEntry);
+  const bool crewed = kind == 18 || kind == 19 || kind == 21;
+  // The third value is what the kind's third control shows: the edge piece's orientation, the
+  // locomotive's mode button (modes 0, 2, 4) or the money percentage.
+  const i32 third = kind == 13 ? edgeOrientation : kind >= 16 && kind <= 18 ? locomotiveMode / 2 : objectMoneyPercent;
+  toolPanel.ShowObjectProperties(kind, objectHitPoints, objectCrewPercent, third,
+                                 crewed && recordId >= 0 ? CountCrewForPercent(recordId, objectCrewPercent) : -1);
   if (mode == kToolBridges) {
     editorGlobals.flags |= kEditorTwoCornerPlacement;
     editorCursor.SetTwoCornerPlacement(1, kToolBridges, bridgeWidth);
@@ -299,6 +317,8 @@ void CEditorInterface::SetToolRange(i32 value) {
   }
   const i32 range = toolMode == kToolAreaObjects ? value * areaUnit : toolMode == kToolTextures ? textureSize : value;
   editorCursor.SetRange(toolMode, range);
+  // A key may have changed the size: the panel's slider follows.
+  toolPanel.SetToolSizeSlider(toolMode, value);
 }
 
 void CEditorInterface::ContinueMenuAction(i32 answer) {

@@ -6,6 +6,7 @@
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
 #include "editor/height_map_import.h"
+#include "editor/tool_panel.h"
 #include "gamedata/level_console.h"
 #include "gamedata/worlds.h"
 #include "hud/selection.h"
@@ -22,6 +23,7 @@ constexpr CScrambledConsoleName kGiveObjectName("GiveSelectedObjectToPlayer");
 constexpr CScrambledConsoleName kRebuildWorldName("RebuildCurrentWorld");
 constexpr CScrambledConsoleName kEditorNoteName("EditorNote");
 constexpr CScrambledConsoleName kSaveFolderName("saveLevelsToDataFolder");
+constexpr CScrambledConsoleName kMeshPreviewsName("EditorMeshPreviews");
 
 i32 ImportHeightMapCommand(const char* argument) { return ImportHeightMap(argument); }
 
@@ -50,7 +52,7 @@ i32 GiveSelectedObjectToPlayer(i32 n) {
 i32 RebuildCurrentWorld() { return currentWorld ? RebuildAllCellMaps(currentWorld, 0) : 0; }
 
 i32 RegisterEditorConsoleEntries() {
-  constexpr i32 kCount = 6;
+  constexpr i32 kCount = 7;
   CConsoleEntry entries[kCount];
   entries[0].InitStringFunction(kImportHeightMapName.text, ImportHeightMapCommand);
   entries[1].InitIntVariable(kShowHiddenLevelsName.text, editorGlobals.showHiddenLevels).SetRange(0, 1);
@@ -58,5 +60,6 @@ i32 RegisterEditorConsoleEntries() {
   entries[3].InitFunction(kRebuildWorldName.text, RebuildWorldCommand);
   entries[4].InitStringCommand(kEditorNoteName.text, EditorNoteCommand);
   entries[5].InitIntVariable(kSaveFolderName.text, saveLevelsToDataFolder);
+  entries[6].InitIntVariable(kMeshPreviewsName.text, editorMeshPreviews);
   return RegisterConsoleEntries(entries, kCount);
 }

@@ -1,7 +1,8 @@
-// The editor's six console entries, in their registration order: the height-map import, the
+// The editor's seven console entries, in their registration order: the height-map import, the
 // switch that shows and allows level names beginning with "!", giving the selected object to
 // a player, rebuilding the current world's cell maps, an entry that takes any text and does
-// nothing, and the save-folder switch "saveLevelsToDataFolder".
+// nothing, the save-folder switch "saveLevelsToDataFolder" and the history bar's mesh-preview
+// switch.
 #pragma once
 
 #include "platform/types.h"

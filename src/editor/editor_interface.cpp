@@ -163,7 +163,7 @@ i32 CEditorInterface::NewTerrain(i32 width, i32 height, i32 fill) {
     while (*end) ++end;
     if (end > name && end[-1] >= '1' && end[-1] <= '9') editorGlobals.currentTerrainSet = end[-1] - '1';
   }
-  TracePendingTool("CEditorToolPanel::CreateMenu");
+  toolPanel.CreateMenu();
   editorGlobals.dirty = kEmptyDirtyRect;
   if (!globalPlayers[0]) editorShell->CreateGlobalPlayer(0, FirstDefinedRace());
   if (globalPlayers[0]) {

@@ -9,6 +9,7 @@
 
 #include "editor/editor_cursor.h"
 #include "editor/editor_palette.h"
+#include "editor/tool_panel.h"
 #include "editor/water_fill.h"
 #include "hud/game_interface.h"
 #include "platform/types.h"
@@ -206,12 +207,22 @@ class CEditorInterface : public CGameInterface {
 
   void BuildBrushMask();
   void UpdateBrushRows();
+  // The tool panel's view of the editor's state; the panel's messages (its set-up on the
+  // panel's creation).
+  CEditorToolState GetToolState() const;
+  i32 OnObjectPanelMessage(u32 message, u32 wParam, u32 lParam) override;
+  i32 OnMainPanelMessage(CDialog* window, u32 message, u32 wParam, u32 lParam) override;
+  void OnPanelVisibility(i32 show) override { toolPanel.OnPanelVisibility(show); }
+  // The editor menu as the bar's menu strip, and its items' commands.
+  CPopupMenu* GetGameMenu() const override { return toolPanel.GetMenu(); }
+  i32 OnMenuStripCommand(CDialog* window, u32 message, u32 id, u32 data) override;
   // The layer the tools act on: 1 for a tunnel view or no view.
   i32 EditorLayer() const;
   void SetSelectedObject(CGeneric* object);
 
   CEditorCursor editorCursor;
   CEditorPalette palette;
+  CEditorToolPanel toolPanel;
   i32 toolMode = kToolTextures;
   i32 modified = 0;
   i8 brushMask[kBrushMaskSize * kBrushMaskSize] = {};

@@ -85,6 +85,17 @@ class CGameInterface : public CPlayerInterface {
   virtual void AttachPlayerWorld(CPlayer* shown, i32 number);
   // The in-game menu the interface bar shows as its strip; null while there is none.
   virtual CPopupMenu* GetGameMenu() const { return gameMenu; }
+  // The object panel's messages, offered first to an interface that fills the panel itself
+  // (the editor's tool panel); 1 when it took the message.
+  virtual i32 OnObjectPanelMessage(u32, u32, u32) { return 0; }
+  // The same for the main panel beside the view (the editor's history bar).
+  virtual i32 OnMainPanelMessage(CDialog*, u32, u32, u32) { return 0; }
+  // The bar showed (show 1) or hid the object panel.
+  virtual void OnPanelVisibility(i32 show) { (void)show; }
+  // The bar's menu strip's items (message 0x111); 1 for every message.
+  virtual i32 OnMenuStripCommand(CDialog* window, u32 message, u32 id, u32 data) {
+    return HandleGameMenuCommand(window, message, id, data);
+  }
   // Re-applies the local player's banners after a load.
   void ApplyBanners();
   i32 GetClickFeedbackAge() const;

@@ -335,6 +335,7 @@ void ShowObjectPanelEditor(i32 show) {
   }
   SetBit(kStateObjectPanelShown, show != 0);
   AlignBarButton(kBarPanelButton, kStateObjectPanelShown);
+  if (CGameInterface* local = LocalInterface()) local->OnPanelVisibility(show);
 }
 
 void ShowEditorMainPanel(i32 show) {
@@ -381,7 +382,11 @@ i32 InterfaceDialogProc(CDialog* window, u32 message, u32 wParam, u32 lParam) {
       frontEndScreens->InGameMenuProc(window, message, wParam, lParam))
     return 1;
   if (message == kMenuCommandMessage && window == InterfaceBarWindow.Get() && local != nullptr)
-    return local->HandleGameMenuCommand(window, message, wParam, lParam);
+    return local->OnMenuStripCommand(window, message, wParam, lParam);
+  if (local != nullptr && window == ObjectPanelWindow.Get() && local->OnObjectPanelMessage(message, wParam, lParam))
+    return 1;
+  if (local != nullptr && window == MainPanelWindow.Get() && local->OnMainPanelMessage(window, message, wParam, lParam))
+    return 1;
   if (ForwardToInterfaceWindowProc(window, message, wParam, lParam)) return 1;
   if (message == kDialogCommand) {
     InterfaceNotify(i32(wParam));

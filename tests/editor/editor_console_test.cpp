@@ -1,6 +1,8 @@
 // The editor's console entries.
 #include <gtest/gtest.h>
 
+#include "editor/tool_panel.h"
+
 #include "core/console.h"
 #include "editor/editor_console.h"
 #include "editor/editor_fixture.h"
@@ -34,15 +36,16 @@ TEST_F(EditorConsoleTest, GivingTheSelectedObjectNeedsASlotTheEditorAndAnOwnedOb
   tank->Remove(0, nullptr);
 }
 
-TEST_F(EditorConsoleTest, SixEntriesInOrderAndTheTextEntryChangesNothing) {
+TEST_F(EditorConsoleTest, SevenEntriesInOrderAndTheTextEntryChangesNothing) {
   CEditorInterface* editor = StartedEditor();
   ASSERT_NE(editor, nullptr);
   ResetConsole();
-  ASSERT_EQ(RegisterEditorConsoleEntries(), 6);
-  ASSERT_EQ(Console().GetEntryCount(), 6);
-  const char* names[] = {"ImportHeightMap", "EditorShowHiddenLevels", "GiveSelectedObjectToPlayer",
-                         "RebuildCurrentWorld", "EditorNote", "saveLevelsToDataFolder"};
-  for (i32 i = 0; i < 6; ++i) EXPECT_STREQ(Console().GetEntry(i)->GetName().Text(), names[i]);
+  ASSERT_EQ(RegisterEditorConsoleEntries(), 7);
+  ASSERT_EQ(Console().GetEntryCount(), 7);
+  const char* names[] = {"ImportHeightMap",     "EditorShowHiddenLevels", "GiveSelectedObjectToPlayer",
+                         "RebuildCurrentWorld", "EditorNote",             "saveLevelsToDataFolder",
+                         "EditorMeshPreviews"};
+  for (i32 i = 0; i < 7; ++i) EXPECT_STREQ(Console().GetEntry(i)->GetName().Text(), names[i]);
   const u32 flags = editorGlobals.flags;
   const i32 mode = editor->toolMode;
   ConsoleExecuteLine("EditorNote anything at all", false);
@@ -51,6 +54,10 @@ TEST_F(EditorConsoleTest, SixEntriesInOrderAndTheTextEntryChangesNothing) {
   ConsoleExecuteLine("saveLevelsToDataFolder 3", false);
   EXPECT_EQ(saveLevelsToDataFolder, 3);
   saveLevelsToDataFolder = 0;
+  EXPECT_EQ(editorMeshPreviews, 1) << "the history bar shows its meshes unless switched off";
+  ConsoleExecuteLine("EditorMeshPreviews 0", false);
+  EXPECT_EQ(editorMeshPreviews, 0);
+  editorMeshPreviews = 1;
   EXPECT_EQ(RebuildCurrentWorld(), RebuildAllCellMaps(currentWorld, 0));
   ResetConsole();
 }

@@ -1,0 +1,49 @@
+// What the tool panel reads of the editor, and the object panel's messages handed to it.
+#include "editor/editor_globals.h"
+#include "editor/editor_interface.h"
+#include "terrain_analysis/surface_painting.h"
+#include "ui/dialog.h"
+
+CEditorToolState CEditorInterface::GetToolState() const {
+  CEditorToolState s;
+  s.editorFlags = editorGlobals.flags;
+  s.textureKind = textureKind;
+  s.textureSize = textureSize;
+  for (i32 i = 0; i < 8; ++i)
+    if (surfaceLayerSwitches.on[i] == 0) s.heldTextureMask |= 1u << i;
+  s.heightShape = heightShape;
+  s.heightSize = heightSize;
+  s.heightForce = heightForce;
+  s.resourceSize = resourceSize;
+  s.resourceAmount = resourceAmount;
+  s.tunnelKind = tunnelKind;
+  s.tunnelVariantMask = tunnelVariantMask;
+  s.tunnelSize = tunnelSize;
+  s.palette = &palette;
+  s.paletteRace = paletteRace;
+  s.paletteGroup = paletteGroup;
+  s.paletteEntry = paletteEntry;
+  s.hitPoints = objectHitPoints;
+  s.crewPercent = objectCrewPercent;
+  s.moneyPercent = objectMoneyPercent;
+  return s;
+}
+
+i32 CEditorInterface::OnObjectPanelMessage(u32 message, u32 wParam, u32 lParam) {
+  // The panel's creation builds the pages; the dialog's own set-up still follows.
+  if (message == kDialogCreate) {
+    toolPanel.Refresh(GetToolState());
+    return 0;
+  }
+  return toolPanel.HandleMessage(message, i32(wParam), i32(lParam));
+}
+
+i32 CEditorInterface::OnMainPanelMessage(CDialog* window, u32 message, u32 wParam, u32 lParam) {
+  return toolPanel.HistoryBarMessage(window, message, wParam, lParam);
+}
+
+i32 CEditorInterface::OnMenuStripCommand(CDialog*, u32 message, u32 id, u32) {
+  constexpr u32 kMenuCommandMessage = 0x111;
+  if (message == kMenuCommandMessage) OnMenuCommand(id);
+  return 1;
+}
