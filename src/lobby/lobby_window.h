@@ -100,6 +100,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   // The ignore list (names without regard to case); false when it is full.
   bool Ignore(const CWideString& name);
   bool IsIgnored(const CWideString& name) const;
+  // False when name is not ignored.
+  bool Unignore(const CWideString& name);
   // Empties the users, games and channels lists.
   void EmptyLists();
   // Appends text to the queue unless an equal text is queued or the queue is full.
