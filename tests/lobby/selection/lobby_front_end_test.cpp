@@ -28,10 +28,11 @@ class LobbyFrontEndTest : public lobby_screen_fixture::LobbyScreenTest {
     LobbyScreenTest::SetUp();
     InstallLobbyFrontEnd();
     page.Attach(new CDialog);
-    ASSERT_NE(page->Create(kVisibleChild, UIRect{0, 0, 300, 200}, nullptr), 0);
+    // Wide enough that no chat line here wraps.
+    ASSERT_NE(page->Create(kVisibleChild, UIRect{0, 0, 640, 200}, nullptr), 0);
     for (i32 id : {kStandInList, kStandInChat}) {
       CListBox* list = new CListBox;
-      const UIRect place{10, id == kStandInList ? 10 : 80, 290, id == kStandInList ? 70 : 170};
+      const UIRect place{10, id == kStandInList ? 10 : 80, 630, id == kStandInList ? 70 : 170};
       if (!list->Create(kVisibleChild, place, page.Get(), id, nullptr)) list->Release();
     }
     CStatic* counters = new CStatic;
