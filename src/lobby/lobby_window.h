@@ -129,6 +129,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   std::atomic<u32> gameStartTime{0};
   CPlayingReportTask playingReport{*this};
   CWideString whisperTarget;
+  // The list the lobby screen shows: 0 users, 1 channels, 2 games; -1 none.
+  i32 currentList = -1;
   i32 firstLoginAnswer = 1;
 
  private:

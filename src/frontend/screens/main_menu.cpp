@@ -21,6 +21,7 @@
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
 #include "lobby/lobby_front.h"
+#include "lobby/selection/lobby_screen.h"
 #include "lobby/selection/login_screen.h"
 #include "lobby/selection/server_selection.h"
 #include "net/setup_screens/provider_page.h"
@@ -78,6 +79,8 @@ DialogProc ScreenProcedure(u32 kind) {
       return &lobby_screens::ConnectingDialogProc;
     case kLobbyScreenLogin:
       return &LoginDialogProc;
+    case kLobbyScreenLobby:
+      return &LobbyDialogProc;
     default:
       return nullptr;
   }
