@@ -28,7 +28,6 @@ constexpr u32 kBannerFolderString = 0x1D00;  // Banners
 constexpr u32 kDefaultBannerString = 0x1D02;  // BannerDef.tex
 constexpr u32 kDefaultBannerStyle = 0xd0000051, kDefaultBannerPart = 0xf8f8;
 constexpr u32 kServerBannerStyle = 0xd0000000, kServerBannerPart = 0xe83b;
-constexpr u32 kSeparatorStyle = 0x90000000;
 constexpr u32 kSelectorStyle = 0x90810101;
 constexpr u32 kSortedListStyle = 0x90a10103;
 constexpr u32 kTextLineStyle = 0x90800001;
@@ -256,8 +255,9 @@ void BuildLobbyScreen(CDialog* dialog, CTexture* firstBanner, CTexture* secondBa
   if (banners) {
     CStatic* separator = new CStatic;
     const i32 sepBottom = stripTop - Scaled(5);
-    Keep(separator, separator->CreateAligned(CWideString(), kSeparatorStyle, UIRect{L, sepBottom - hSep, R, sepBottom},
-                                             dialog, 0, GetSkin(kSeparatorSkin)));
+    // Drawn by its skin alone, across the whole width: no text to align.
+    Keep(separator, separator->Create(CWideString(), 0, UIRect{L, sepBottom - hSep, R, sepBottom},
+                                      GetSkin(kSeparatorSkin), dialog, 0, kCreatePixels));
     const i32 width = Scaled(234);
     if (firstBanner != nullptr && secondBanner != nullptr) {
       const i32 gap = (x1 - x0 - 2 * width) / 3;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/login_screen.h"
 #include "lobby_screen_fixture.h"
+#include "render/texture_cache.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
 #include "ui/input_system.h"
@@ -103,6 +105,47 @@ TEST_F(LobbyScreenTest, WithoutBannersTheContentEndsFifteenUnitsAboveTheBottom) 
   EXPECT_EQ(Place(kLobbySelector).bottom, yb);
   EXPECT_EQ(Place(kLobbyChatInput).bottom, yb);
   EXPECT_EQ(Place(kLobbyBack).bottom, yb);
+  // Three rows of 15 and the list frame at 640 x 480 as at 800 x 600 (the table below).
+  EXPECT_EQ(Place(kLobbySelector).bottom - Place(kLobbySelector).top, 53);
+}
+
+// The banner strip at the bottom: both banners leave three equal gaps in the margins, one
+// stands in the middle; the separator and the content sit above the strip.
+TEST_F(LobbyScreenTest, BannersAreSpacedEvenlyOrCentred) {
+  IInterfaceManager().SetDisplayModeSize(800, 600);
+  CRefPtr<CTexture> first, second;
+  first.Attach(CTexture::Create(4, 4, 1, 0, nullptr, -1));
+  second.Attach(CTexture::Create(4, 4, 1, 0, nullptr, -1));
+  ASSERT_EQ(UIScaleX, 1.0f);
+  struct Case {
+    bool withFirst, withSecond;
+  };
+  for (const Case& c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    page.Attach(CreateFullScreenDialog(0x10000001));
+    ASSERT_TRUE(page);
+    BuildLobbyScreen(page.Get(), c.withFirst ? first.Get() : nullptr, c.withSecond ? second.Get() : nullptr);
+    const i32 x0 = 15, x1 = 785;
+    ASSERT_NE(page->GetItem(0), nullptr);
+    // Its width is the separator skin's (the demo's skin 57 has a fixed one); its place is ours.
+    const UIRect separator = Place(0);
+    EXPECT_EQ(separator.bottom, 600 - 5 - 60 - 5);
+    EXPECT_EQ(Place(kLobbyChatInput).bottom, separator.top - 8);
+    if (c.withFirst && c.withSecond) {
+      const UIRect a = Place(kLobbyFirstBanner), b = Place(kLobbySecondBanner);
+      EXPECT_EQ(a.right - a.left, 234);
+      EXPECT_EQ(b.right - b.left, 234);
+      EXPECT_EQ(a.left - x0, b.left - a.right);
+      EXPECT_LE(std::abs((x1 - b.right) - (a.left - x0)), 2);
+      EXPECT_EQ(a.top, 600 - 65);
+      EXPECT_EQ(a.bottom, 600 - 5);
+    } else {
+      const i32 id = c.withFirst ? kLobbyFirstBanner : kLobbySecondBanner;
+      EXPECT_EQ(page->GetItem(c.withFirst ? kLobbySecondBanner : kLobbyFirstBanner), nullptr);
+      const UIRect one = Place(id);
+      EXPECT_LE(std::abs((one.left - x0) - (x1 - one.right)), 1);
+    }
+    page.Release();
+  }
 }
 
 TEST_F(LobbyScreenTest, ControlRectanglesAtEightHundredBySixHundred) {

@@ -15,7 +15,9 @@
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby_screen_fixture.h"
+#include "support/golden_image.h"
 #include "support/profile_folders.h"
+#include "support/source_tree.h"
 #include "support/scoped_service.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -223,6 +225,16 @@ TEST_F(LoginScreenTest, ANewAccountIsCreatedWithoutExtrasAndTheFileKeepsNoPasswo
   bool found = false;
   for (size_t i = 0; i + 3 <= password.size(); ++i) found = found || body.find(password.substr(i, 3)) != std::string::npos;
   EXPECT_FALSE(found) << "the profile file holds a piece of the password";
+}
+
+TEST_F(LoginScreenTest, TheLoginScreenOfANewAccount) {
+  OpenLogin();
+  TypeKeys(kLoginName, "carol");
+  TypeKeys(kLoginPassword, "secret");
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/lobby/selection/goldens/login_screen.png"), view.Capture()));
 }
 
 }  // namespace login_screen_test
