@@ -234,6 +234,16 @@ TEST_F(LobbyScreenTest, ControlDoubleClickOnAUserFillsTheIgnoreCommand) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"/whois \"amy\""}));
 }
 
+TEST_F(LobbyScreenTest, ADoubleClickOnAChannelJoinsTheChannelOfTheClickedRow) {
+  for (const char16_t* name : {u"news", u"Main", u"duels"}) window->channels.Add(CLobbyName{CWideString(name), 0});
+  OpenLobby();
+  Choose(kLobbySelector, 1);
+  EXPECT_EQ(Rows(kLobbyList), (std::vector<std::string>{"Main", "duels", "news"}));
+  dynamic_cast<CListBox*>(page->GetItem(kLobbyList))->SetCurSel(1);
+  page->SendMessage(kListMessageActivated, u32(kLobbyList), 0);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"/join \"duels\""}));
+}
+
 TEST_F(LobbyScreenTest, BackShowsTheSelectionWithAFreshWindow) {
   window->users.Add(CLobbyName{CWideString(u"bob"), 0});
   window->Ignore(u"bob");
