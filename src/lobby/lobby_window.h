@@ -80,7 +80,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   i32 OnChannelRemoved(const char16_t* channel) override;
   i32 OnGameRemoved(const char16_t* game) override;
   i32 OnChannelJoined(const char16_t* channel) override;
-  i32 OnLadderReceived() override { return 1; }
+  // The ladder page over the open screen.
+  i32 OnLadderReceived() override;
   // The server accepted the game the user creates: the setup hosts it.
   i32 OnHostGameResult(i32) override;
   // 0 joined: the setup joins the listed game of that name at its host; 1 no such game,

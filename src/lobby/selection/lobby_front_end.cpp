@@ -7,6 +7,7 @@
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_reports.h"
 #include "lobby/lobby_window.h"
+#include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
@@ -22,6 +23,7 @@ constexpr i32 kLobbyMessageSkin = 58;
 // The online screens' templates are those of sub-page 0xFF.
 constexpr u32 kLobbySubPage = 0xFF00;
 constexpr i32 kLobbyCountersLine = 1393;
+constexpr i32 kLobbyPageSkin = 71;
 
 class CGameLobbyFront : public ILobbyFront {
  public:
@@ -34,6 +36,12 @@ class CGameLobbyFront : public ILobbyFront {
   }
   void ShowMessage(const CWideString& text) override {
     ShowMessageBox(text, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin), nullptr, 0);
+  }
+  void ShowLadder() override {
+    CDialog* page = new CDialog;
+    if (page->LoadFromResource("#15538", GetSkin(kLobbyPageSkin)) != 0) page->Run(&LadderDialogProc, 0, 1, 0);
+    // The window stack keeps a running dialog until it ends.
+    page->Release();
   }
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
