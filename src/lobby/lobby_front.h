@@ -37,6 +37,8 @@ class ILobbyFront {
   virtual CWideString RememberedUserName() { return CWideString(); }
   // The profile's remembered password, unsealed for the one connect that uses it.
   virtual CWideString RememberedPassword() { return CWideString(); }
+  // The ladder page of the active window's ladder, run over the open screen.
+  virtual void ShowLadder() {}
   virtual u32 GameMode() { return kLobbyFrontEndMode; }
   // An online screen (connecting, login or lobby screen) is open.
   virtual bool IsOnlineScreenOpen() { return false; }

@@ -135,6 +135,18 @@ bool CLobbyWindow::IsIgnored(const CWideString& name) const {
   return false;
 }
 
+bool CLobbyWindow::Unignore(const CWideString& name) {
+  for (i32 i = 0; i < ignoreList.GetSize(); ++i) {
+    if (ignoreList[i].flag != 0 && SameIgnoringCase(ignoreList[i].name, name)) {
+      ignoreList.RemoveAt(i);
+      // The last name gone, the list holds no storage, as at construction.
+      if (ignoreList.GetSize() == 0) ignoreList.RemoveAll();
+      return true;
+    }
+  }
+  return false;
+}
+
 i32 CLobbyWindow::ConnectToServer(const u8* identification, u32 size, const char16_t* host,
                                   u16 port, const char16_t* user, const char16_t* passwordText) {
   CLobbyNotificationScope scope;
@@ -341,6 +353,11 @@ i32 CLobbyWindow::OnJoinGameResult(i32 result) {
   } else if (result == 2) {
     LobbyFront().AddChatLine(LobbySentence("translateInvalidPasswordForGame_s", {joinGameName}));
   }
+  return 1;
+}
+
+i32 CLobbyWindow::OnLadderReceived() {
+  LobbyFront().ShowLadder();
   return 1;
 }
 

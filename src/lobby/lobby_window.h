@@ -80,7 +80,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   i32 OnChannelRemoved(const char16_t* channel) override;
   i32 OnGameRemoved(const char16_t* game) override;
   i32 OnChannelJoined(const char16_t* channel) override;
-  i32 OnLadderReceived() override { return 1; }
+  // The ladder page over the open screen.
+  i32 OnLadderReceived() override;
   // The server accepted the game the user creates: the setup hosts it.
   i32 OnHostGameResult(i32) override;
   // 0 joined: the setup joins the listed game of that name at its host; 1 no such game,
@@ -100,6 +101,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   // The ignore list (names without regard to case); false when it is full.
   bool Ignore(const CWideString& name);
   bool IsIgnored(const CWideString& name) const;
+  // False when name is not ignored.
+  bool Unignore(const CWideString& name);
   // Empties the users, games and channels lists.
   void EmptyLists();
   // Appends text to the queue unless an equal text is queued or the queue is full.
@@ -127,6 +130,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   std::atomic<u32> gameStartTime{0};
   CPlayingReportTask playingReport{*this};
   CWideString whisperTarget;
+  // The list the lobby screen shows: 0 users, 1 channels, 2 games; -1 none.
+  i32 currentList = -1;
   i32 firstLoginAnswer = 1;
 
  private:

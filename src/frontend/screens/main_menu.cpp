@@ -21,6 +21,8 @@
 #include "hud/screen_switcher.h"
 #include "hud/screen_video_items.h"
 #include "lobby/lobby_front.h"
+#include "lobby/selection/lobby_screen.h"
+#include "lobby/selection/login_screen.h"
 #include "lobby/selection/server_selection.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
@@ -75,6 +77,10 @@ DialogProc ScreenProcedure(u32 kind) {
       return &ServerSelectDialogProc;
     case kLobbyScreenConnecting:
       return &lobby_screens::ConnectingDialogProc;
+    case kLobbyScreenLogin:
+      return &LoginDialogProc;
+    case kLobbyScreenLobby:
+      return &LobbyDialogProc;
     default:
       return nullptr;
   }

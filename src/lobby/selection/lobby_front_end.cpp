@@ -7,6 +7,8 @@
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_reports.h"
 #include "lobby/lobby_window.h"
+#include "lobby/selection/ladder_pages.h"
+#include "lobby/selection/lobby_chat.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
 #include "ui/control.h"
@@ -20,26 +22,8 @@ namespace {
 constexpr i32 kLobbyMessageSkin = 58;
 // The online screens' templates are those of sub-page 0xFF.
 constexpr u32 kLobbySubPage = 0xFF00;
-
-// The list the chat lines go to while a lobby game's room is open.
-CRefPtr<CListBox> chatTarget;
-constexpr i32 kLobbyChatList = 1372;
 constexpr i32 kLobbyCountersLine = 1393;
-constexpr i32 kMaxChatRows = 100;
-
-// The room's chat while one is open, else the open online screen's; without either the line
-// is dropped.
-i32 AddLobbyChat(const CWideString& text) {
-  CListBox* list = chatTarget.Get();
-  if (list == nullptr && ActiveLobbyDialog() != nullptr) {
-    list = dynamic_cast<CListBox*>(ActiveLobbyDialog()->GetItem(kLobbyChatList));
-  }
-  if (list == nullptr) return 0;
-  list->AddString(text, 0);
-  while (list->GetCount() > kMaxChatRows) list->DeleteItem(0);
-  list->EnsureVisible(list->GetCount() - 1);
-  return 1;
-}
+constexpr i32 kLobbyPageSkin = 71;
 
 class CGameLobbyFront : public ILobbyFront {
  public:
@@ -53,7 +37,13 @@ class CGameLobbyFront : public ILobbyFront {
   void ShowMessage(const CWideString& text) override {
     ShowMessageBox(text, 0, nullptr, nullptr, GetSkin(kLobbyMessageSkin), nullptr, 0);
   }
-  void AddChatLine(const CWideString& text) override { AddLobbyChat(text); }
+  void ShowLadder() override {
+    CDialog* page = new CDialog;
+    if (page->LoadFromResource("#15538", GetSkin(kLobbyPageSkin)) != 0) page->Run(&LadderDialogProc, 0, 1, 0);
+    // The window stack keeps a running dialog until it ends.
+    page->Release();
+  }
+  void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();
@@ -91,8 +81,8 @@ class CGameOnlineLobby : public IOnlineLobby {
     return 1;
   }
   i32 ReturnToLobbyChannel() override { return ::ReturnToLobbyChannel(); }
-  i32 AddLobbyChatLine(const CWideString& line) override { return AddLobbyChat(line); }
-  void SetLobbyChatTarget(CListBox* list) override { chatTarget.Reset(list); }
+  i32 AddLobbyChatLine(const CWideString& line) override { return ::AddLobbyChatLine(line.Text()); }
+  void SetLobbyChatTarget(CListBox* list) override { ::SetLobbyChatTarget(list); }
   i32 SendLobbyCommandLine(const CWideString& line) override { return ::SendLobbyCommandLine(line); }
   i32 AnnounceHostedGame() override { return ::AnnounceHostedGame(); }
   i32 StartHostedGameReport() override { return ::StartHostedGameReport(); }

@@ -7,7 +7,9 @@
 class CDialog;
 
 void InstallLobbyFrontEnd();
-// The online screen open now (the connecting screen), or null.
+// The online screen open now (the connecting, login or lobby screen), or null.
 CDialog* ActiveLobbyDialog();
+// Takes a reference to dialog and releases the one held before.
+void SetActiveLobbyDialog(CDialog* dialog);
 // Drops the reference to the online screen: a lobby game's room replaces it.
 void ReleaseActiveLobbyDialog();

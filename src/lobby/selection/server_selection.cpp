@@ -115,6 +115,8 @@ CDialog* ActiveLobbyDialog() { return activeLobbyDialog.Get(); }
 
 void ReleaseActiveLobbyDialog() { activeLobbyDialog.Release(); }
 
+void SetActiveLobbyDialog(CDialog* dialog) { activeLobbyDialog.Reset(dialog); }
+
 i32 LoadServerList(CLobbyWindow& window, CListBox* list) {
   if (!LoadLobbyServerList(window.servers)) return 0;
   if (list == nullptr) return 1;

@@ -11,6 +11,7 @@
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/server_selection.h"
 #include "lobby_screen_fixture.h"
+#include "ui/ui_manager.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
@@ -28,10 +29,11 @@ class LobbyFrontEndTest : public lobby_screen_fixture::LobbyScreenTest {
     LobbyScreenTest::SetUp();
     InstallLobbyFrontEnd();
     page.Attach(new CDialog);
-    ASSERT_NE(page->Create(kVisibleChild, UIRect{0, 0, 300, 200}, nullptr), 0);
+    // Wide enough that no chat line here wraps.
+    ASSERT_NE(page->Create(kVisibleChild, UIRect{0, 0, 640, 200}, nullptr), 0);
     for (i32 id : {kStandInList, kStandInChat}) {
       CListBox* list = new CListBox;
-      const UIRect place{10, id == kStandInList ? 10 : 80, 290, id == kStandInList ? 70 : 170};
+      const UIRect place{10, id == kStandInList ? 10 : 80, 630, id == kStandInList ? 70 : 170};
       if (!list->Create(kVisibleChild, place, page.Get(), id, nullptr)) list->Release();
     }
     CStatic* counters = new CStatic;
@@ -92,6 +94,20 @@ TEST_F(LobbyFrontEndTest, TheChatKeepsItsLastHundredRows) {
   ASSERT_EQ(rows.size(), 100u);
   EXPECT_EQ(rows.front(), "line 5");
   EXPECT_EQ(rows.back(), "line 104");
+}
+
+TEST_F(LobbyFrontEndTest, ALadderAnswerOpensTheLadderPage) {
+  window->ladderKind = 1;
+  const i32 before = CUIManager::GetWindowCount();
+  EXPECT_EQ(window->OnLadderReceived(), 1);
+  ASSERT_EQ(CUIManager::GetWindowCount(), before + 1);
+  CDialog* ladder = dynamic_cast<CDialog*>(CUIManager::GetWindow(CUIManager::GetWindowCount() - 1));
+  ASSERT_NE(ladder, nullptr);
+  CControl* title = dynamic_cast<CControl*>(ladder->GetItem(1420));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(std::string(title->GetTextChars().ToNarrow().Text()), "This month's ladder");
+  ladder->SendMessage(kDialogCommand, 1417, 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), before);
 }
 
 TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {

@@ -1,0 +1,33 @@
+// The online lobby's main screen (kind 12), built in code on the front end's empty full-screen
+// dialog: left the list of users, channels or games with its three-row selector, right the
+// default banner, the server and channel header, the counters, the chat with its input line
+// and the column of buttons, along the bottom up to two banners the server sent. The lists
+// live in the active lobby window, so they outlive the screen. Main thread only.
+#pragma once
+
+#include "platform/types.h"
+
+class CDialog;
+class CTexture;
+
+inline constexpr i32 kLobbyDefaultBanner = 1382;
+inline constexpr i32 kLobbyFirstBanner = 1430;
+inline constexpr i32 kLobbySecondBanner = 1431;
+inline constexpr i32 kLobbySelector = 1392;
+inline constexpr i32 kLobbyList = 1395;
+inline constexpr i32 kLobbyHeader = 1391;
+inline constexpr i32 kLobbyCounters = 1393;
+inline constexpr i32 kLobbyNewChannel = 1384;
+inline constexpr i32 kLobbyNewGame = 1233;
+inline constexpr i32 kLobbyLadder = 1024;
+inline constexpr i32 kLobbyMonthLadder = 1026;
+inline constexpr i32 kLobbyWeekLadder = 1025;
+inline constexpr i32 kLobbyBack = 2;
+
+// The controls of the screen on dialog, in their order; either banner may be null.
+void BuildLobbyScreen(CDialog* dialog, CTexture* firstBanner, CTexture* secondBanner);
+// Refills list 1395 from the window's current list; 0 without a window, a current list or an
+// open lobby screen.
+i32 RefreshLobbyList();
+// The dialog procedure: 0 for Back, else 1.
+i32 LobbyDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);
