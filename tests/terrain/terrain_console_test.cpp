@@ -16,6 +16,7 @@
 #include "render/shader_effects.h"
 #include "support/null_render_device.h"
 #include "support/source_tree.h"
+#include "support/temp_folder.h"
 #include "support/texture_files.h"
 #include "terrain/shader_terrain_path.h"
 #include "terrain/surface_console.h"
@@ -191,8 +192,16 @@ TEST_F(TerrainCommandTest, TheTechniqueCommandsStepTheirEffectAndWrap) {
 TEST_F(TerrainCommandTest, TheWaterCommandsActOnlyOnAnExistingSimulation) {
   CWaterSimulation* saved = WaterSimulationObject;
   WaterSimulationObject = nullptr;
-  for (i32 entry : {24, 25, 26}) Run(entry);
-  EXPECT_FALSE(std::filesystem::exists("WaterResources")) << "nothing saved without a simulation";
+  {
+    // Without an output folder a save goes to the program's folder, which the other test
+    // programs that save water bitmaps share: the commands run in a folder of their own.
+    testing_support::TempFolder folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Host());
+    for (i32 entry : {24, 25, 26}) Run(entry);
+    EXPECT_FALSE(std::filesystem::exists("WaterResources")) << "nothing saved without a simulation";
+    std::filesystem::current_path(before);
+  }
 
   CWaterSimulation simulation;
   WaterSimulationObject = &simulation;
