@@ -594,6 +594,9 @@ start_duel_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
+# The mission's opening flies the camera from the base to the bridge once the briefing closes,
+# holding the player's input for its 40 ticks (2 s): the drive starts after it.
+sleep 3
 shot
 # The window holds the mouse in relative mode: far left reaches the edge, which scrolls the view.
 xdotool mousemove_relative -- -2000 0; sleep 1.5
@@ -620,15 +623,18 @@ fail_duel_window() {
 
 # The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
 # Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
-# them the pointer pushed against the left edge for more than 30 frames, Page Up held, a
-# right-drag, the left arrow held and the wheel turned towards the player. The view must have
-# moved left, zoomed out, turned, scrolled by the key and zoomed in again.
+# them the pointer pushed against the left edge for more than 30 frames, the wheel turned towards
+# the player, Page Up held, a right-drag and the left arrow held. The view must have moved left,
+# zoomed in, zoomed out again, turned and scrolled by the key.
 run_camera_window() {
   local root="$fixture/camera-window"
   start_duel_window "$root" "" "the camera in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 # 320 counts from the edge come back to the middle.
 xdotool mousemove_relative -- 320 0; sleep 0.3
+shot
+# The opening's flight ends at the farthest distance: the wheel zooms in before Page Up zooms out.
+xdotool click 5; xdotool click 5; sleep 0.3
 shot
 xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
 shot
@@ -637,8 +643,6 @@ for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
 xdotool mouseup 3; sleep 0.2
 shot
 xdotool keydown Left; sleep 0.8; xdotool keyup Left; sleep 0.5
-shot
-xdotool click 5; xdotool click 5; sleep 0.3
 shot
 kill -s TERM "$game"
 wait "$game"
@@ -650,10 +654,10 @@ DRIVE
     END {
       if (n != 6) { print "screenshots " n; exit }
       if (!(x[2] < x[1] - 1)) print "the left edge did not move the view left"
-      if (!(d[3] > d[2])) print "Page Up did not zoom out"
-      if (yaw[4] == yaw[3]) print "the right-drag did not turn the view"
-      if (x[5] == x[4] && y[5] == y[4]) print "the left arrow did not scroll"
-      if (!(d[6] < d[5])) print "the wheel did not zoom in"
+      if (!(d[3] < d[2])) print "the wheel did not zoom in"
+      if (!(d[4] > d[3])) print "Page Up did not zoom out"
+      if (yaw[5] == yaw[4]) print "the right-drag did not turn the view"
+      if (x[6] == x[5] && y[6] == y[5]) print "the left arrow did not scroll"
     }' "$duelTrace")"
   if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
     fail_duel_window "$root" "camera window" "$verdict"
