@@ -594,9 +594,13 @@ start_duel_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-# The mission's opening flies the camera from the base to the bridge once the briefing closes,
-# holding the player's input for its 40 ticks (2 s): the drive starts after it.
-sleep 3
+# The mission's opening flies the camera from North's base to the bridge once the briefing
+# closes (40 ticks, 2 s): the drive starts when the trace log says the flight ended.
+for _ in $(seq 600); do
+  grep -qs "^Camera flight ended" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+sleep 0.3
 shot
 # The window holds the mouse in relative mode: far left reaches the edge, which scrolls the view.
 xdotool mousemove_relative -- -2000 0; sleep 1.5
@@ -952,26 +956,28 @@ DRIVE
 # pointer in relative mode at 1.6 pixels a count.
 # Its own start, not start_duel_window's: the camera is set once the duel has started, and the
 # edge scrolling stays off.
-# The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA.
+# The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA once
+# the game, held, has run its first TICKS ticks (1 when not given) at once. The mission's
+# opening places the camera over North's base at the first tick and flies it to the bridge: the
+# camera set after that tick stops the flight where the drive wants the view. The input lock the
+# opening set at that tick goes with the interface's construction after the start-up script.
 prepare_duel_at() {
-  local root="$1" camera="$2"
+  local root="$1" camera="$2" ticks="${3:-1}"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf '%bStartGame DemoDuel\nMouseScroll 0\nSetCamera %s\nQuitAfterFrames 40000\n' "$panelsHiddenAtStart" "$camera" \
-    > "$root/data/autoexec.con"
+  printf '%bPauseGame 1\nStartGame DemoDuel\nRunTicks %s\nMouseScroll 0\nSetCamera %s\nPauseGame 0\nQuitAfterFrames 40000\n' \
+    "$panelsHiddenAtStart" "$ticks" "$camera" > "$root/data/autoexec.con"
 }
 
-# The demo duel's data for ROOT with the view over North's tanks at the river.
-prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40; }
+# The demo duel's data for ROOT with the view over North's tanks at the river, after TICKS.
+prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 
 run_selection_window() {
   local root="$fixture/selection-window"
-  prepare_river_duel "$root"
   # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
   # runs those ticks at once and only then goes on in time, and the drive waits for that.
-  { echo "PauseGame 1"; cat "$root/data/autoexec.con"; printf 'RunTicks 70\nPauseGame 0\n'; } > "$root/autoexec.con"
-  mv "$root/autoexec.con" "$root/data/autoexec.con"
+  prepare_river_duel "$root" 70
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
@@ -1056,12 +1062,9 @@ run_placement_window() {
   local root="$fixture/placement-window"
   prepare_duel_at "$root" 33,47,30,0,40
   echo "== smoke run: a wall placed with the cursor in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-sleep 2
-# Enter closes the mission's briefing, which opens over the view at the start.
-xdotool key Return; sleep 0.5
 # The construction unit at pixel (487, 340), then the cells at (428, 410) and (390, 640).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 304 212; sleep 0.1
@@ -1219,9 +1222,8 @@ DRIVE
 # more than 5% of what changed may be anything else.
 run_series_end_window() {
   local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45
-  { printf 'ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"
-    printf 'RunTicks 1380\nPauseGame 0\n'; } > "$root/autoexec.con"
+  prepare_duel_at "$root" 49,50,45,96,45 1380
+  { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
   mv "$root/autoexec.con" "$root/data/autoexec.con"
   echo "== smoke run: the series' end moving in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/trace_log.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
@@ -169,4 +170,7 @@ void CCamera::StepMove(CCamera& camera) {
   }
   if (arrived) camera.moving = 0;
   SetPosition(camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+  // A scripted flight holds the view for its ticks: the log tells when the view is free again.
+  if (arrived)
+    WriteTraceLog("Camera flight ended at %.2f, %.2f, distance %.2f\n", camera.x, camera.y, camera.distance);
 }
