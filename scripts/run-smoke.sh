@@ -1673,9 +1673,7 @@ run_minimap_window
 run_chat_window
 run_voice_window
 run_bar_window
-# run_selection_window waits out of the list: since the demo's vehicles stand on the ground its
-# drive's orders reach one tank of the two it framed (the headless
-# DemoSidePanelsTest.FramedTanksSentByAClickOnTheRoadBothArrive passes).
+run_selection_window
 run_panel_window
 run_placement_window
 run_group_popup_window
