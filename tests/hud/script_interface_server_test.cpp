@@ -3,10 +3,13 @@
 // local interface none of them changes anything.
 #include <gtest/gtest.h>
 
+#include "hud/interface_bar.h"
 #include "hud/interface_fixture.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
 #include "hud/status_text.h"
 #include "natives/script_interface.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -42,11 +45,21 @@ TEST_F(ScriptInterfaceServerTest, TheLocksGoIntoTheStateWordAndTheEndPictureKeep
   EXPECT_EQ(InterfaceState, kDefaultInterfaceState | kStateCameraLocked) << "other bits are not a script's";
 }
 
-TEST_F(ScriptInterfaceServerTest, TheBarModeIsStoredAsItIs) {
+// The mode is stored as the script gives it, and the bar's switch shows whether it is on.
+TEST_F(ScriptInterfaceServerTest, TheBarModeIsStoredAsItIsAndChecksTheSwitch) {
+  CRefPtr<CDialog> bar;
+  bar.Attach(new CDialog);
+  ASSERT_EQ(bar->Create(0, {0, 0, 100, 20}, nullptr), 1);
+  InterfaceBarWindow = bar;
+  auto* modeSwitch = new CButton;  // the bar holds it
+  ASSERT_EQ(modeSwitch->Create(nullptr, 0, 0, {0, 0, 16, 16}, bar.Get(), kBarModeSwitch, nullptr), 1);
   scriptInterface->SetInterfaceBarMode(2);
   EXPECT_EQ(gameInterface->advancedMode, 2u);
+  EXPECT_NE(modeSwitch->GetCheck(), 0);
   scriptInterface->SetInterfaceBarMode(0);
   EXPECT_EQ(gameInterface->advancedMode, 0u);
+  EXPECT_EQ(modeSwitch->GetCheck(), 0);
+  InterfaceBarWindow.Release();
 }
 
 TEST_F(ScriptInterfaceServerTest, MessageBoxesWaitForTheFrameUpToTheirCap) {
