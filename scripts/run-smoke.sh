@@ -594,6 +594,13 @@ start_duel_window() {
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
+# The mission's opening flies the camera from North's base to the bridge once the briefing
+# closes (40 ticks, 2 s): the drive starts when the trace log says the flight ended.
+for _ in $(seq 600); do
+  grep -qs "^Camera flight ended" "$2"/out/*-Trace.txt && break
+  sleep 0.1
+done
+sleep 0.3
 shot
 # The window holds the mouse in relative mode: far left reaches the edge, which scrolls the view.
 xdotool mousemove_relative -- -2000 0; sleep 1.5
@@ -620,15 +627,18 @@ fail_duel_window() {
 
 # The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
 # Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
-# them the pointer pushed against the left edge for more than 30 frames, Page Up held, a
-# right-drag, the left arrow held and the wheel turned towards the player. The view must have
-# moved left, zoomed out, turned, scrolled by the key and zoomed in again.
+# them the pointer pushed against the left edge for more than 30 frames, the wheel turned towards
+# the player, Page Up held, a right-drag and the left arrow held. The view must have moved left,
+# zoomed in, zoomed out again, turned and scrolled by the key.
 run_camera_window() {
   local root="$fixture/camera-window"
   start_duel_window "$root" "" "the camera in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 # 320 counts from the edge come back to the middle.
 xdotool mousemove_relative -- 320 0; sleep 0.3
+shot
+# The opening's flight ends at the farthest distance: the wheel zooms in before Page Up zooms out.
+xdotool click 5; xdotool click 5; sleep 0.3
 shot
 xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
 shot
@@ -637,8 +647,6 @@ for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
 xdotool mouseup 3; sleep 0.2
 shot
 xdotool keydown Left; sleep 0.8; xdotool keyup Left; sleep 0.5
-shot
-xdotool click 5; xdotool click 5; sleep 0.3
 shot
 kill -s TERM "$game"
 wait "$game"
@@ -650,10 +658,10 @@ DRIVE
     END {
       if (n != 6) { print "screenshots " n; exit }
       if (!(x[2] < x[1] - 1)) print "the left edge did not move the view left"
-      if (!(d[3] > d[2])) print "Page Up did not zoom out"
-      if (yaw[4] == yaw[3]) print "the right-drag did not turn the view"
-      if (x[5] == x[4] && y[5] == y[4]) print "the left arrow did not scroll"
-      if (!(d[6] < d[5])) print "the wheel did not zoom in"
+      if (!(d[3] < d[2])) print "the wheel did not zoom in"
+      if (!(d[4] > d[3])) print "Page Up did not zoom out"
+      if (yaw[5] == yaw[4]) print "the right-drag did not turn the view"
+      if (x[6] == x[5] && y[6] == y[5]) print "the left arrow did not scroll"
     }' "$duelTrace")"
   if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
     fail_duel_window "$root" "camera window" "$verdict"
@@ -948,26 +956,28 @@ DRIVE
 # pointer in relative mode at 1.6 pixels a count.
 # Its own start, not start_duel_window's: the camera is set once the duel has started, and the
 # edge scrolling stays off.
-# The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA.
+# The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA once
+# the game, held, has run its first TICKS ticks (1 when not given) at once. The mission's
+# opening places the camera over North's base at the first tick and flies it to the bridge: the
+# camera set after that tick stops the flight where the drive wants the view. The input lock the
+# opening set at that tick goes with the interface's construction after the start-up script.
 prepare_duel_at() {
-  local root="$1" camera="$2"
+  local root="$1" camera="$2" ticks="${3:-1}"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf '%bStartGame DemoDuel\nMouseScroll 0\nSetCamera %s\nQuitAfterFrames 40000\n' "$panelsHiddenAtStart" "$camera" \
-    > "$root/data/autoexec.con"
+  printf '%bPauseGame 1\nStartGame DemoDuel\nRunTicks %s\nMouseScroll 0\nSetCamera %s\nPauseGame 0\nQuitAfterFrames 40000\n' \
+    "$panelsHiddenAtStart" "$ticks" "$camera" > "$root/data/autoexec.con"
 }
 
-# The demo duel's data for ROOT with the view over North's tanks at the river.
-prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40; }
+# The demo duel's data for ROOT with the view over North's tanks at the river, after TICKS.
+prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 
 run_selection_window() {
   local root="$fixture/selection-window"
-  prepare_river_duel "$root"
   # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
   # runs those ticks at once and only then goes on in time, and the drive waits for that.
-  { echo "PauseGame 1"; cat "$root/data/autoexec.con"; printf 'RunTicks 70\nPauseGame 0\n'; } > "$root/autoexec.con"
-  mv "$root/autoexec.con" "$root/data/autoexec.con"
+  prepare_river_duel "$root" 70
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
@@ -1052,12 +1062,9 @@ run_placement_window() {
   local root="$fixture/placement-window"
   prepare_duel_at "$root" 33,47,30,0,40
   echo "== smoke run: a wall placed with the cursor in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" > "$root/drive.sh"
+  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
 shot() { xdotool key Print; sleep 0.3; }
-sleep 2
-# Enter closes the mission's briefing, which opens over the view at the start.
-xdotool key Return; sleep 0.5
 # The construction unit at pixel (487, 340), then the cells at (428, 410) and (390, 640).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 304 212; sleep 0.1
@@ -1279,9 +1286,8 @@ DRIVE
 # more than 5% of what changed may be anything else.
 run_series_end_window() {
   local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45
-  { printf 'ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"
-    printf 'RunTicks 1380\nPauseGame 0\n'; } > "$root/autoexec.con"
+  prepare_duel_at "$root" 49,50,45,96,45 1380
+  { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
   mv "$root/autoexec.con" "$root/data/autoexec.con"
   echo "== smoke run: the series' end moving in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
@@ -1731,9 +1737,7 @@ run_minimap_window
 run_chat_window
 run_voice_window
 run_bar_window
-# run_selection_window waits out of the list: since the demo's vehicles stand on the ground its
-# drive's orders reach one tank of the two it framed (the headless
-# DemoSidePanelsTest.FramedTanksSentByAClickOnTheRoadBothArrive passes).
+run_selection_window
 run_panel_window
 run_placement_window
 run_buildings_window

@@ -11,6 +11,9 @@
 # squad and the construction unit), the buildings it may buy (barracks, artillery post and
 # pillbox) and an artillery strike of four shells with two charges. Event 14 (a unit falls)
 # marks the first goal done.
+# Its opening, at the first tick: the player's input is held, the camera is placed over North's
+# base and flies to the bridge over 40 ticks, its heading rising (turn 1), and the base's view is
+# stored; at tick 41 the input is free again.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
@@ -20,6 +23,9 @@
 # player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1188 CaptureProductionPoint(number), 1231
 # AddProductionUnit(name), 1227 AddProductionBuilding(name), 1201 AddArtileryOrAirStrike(carrier,
 # shell, shells, spread, delays, c, remove when used up, caption, warning, charges).
+# The opening's natives take no host: 533 EnableUserInput(on); 538 SetCamera(x, y, distance,
+# heading, angle, display, world) and 536 MoveCamera(the same, ticks, turn), angles in 256ths of
+# a turn, -1 keeping the camera's own; 542 StoreCamera.
   .set instance_size, 24
   .set goal_row, 1
   .set goal_left, 0
@@ -45,6 +51,12 @@
   .set strike_shells, 4
   .set strike_spread, 2
   .set strike_delays, 20
+  .set base_column, 28
+  .set base_row, 43
+  .set base_distance, 30
+  .set flight_heading, 32
+  .set flight_ticks, 40
+  .set opening_end_tick, 41
   .text
   nop
 state_0:
@@ -54,6 +66,29 @@ state_0:
   movl %eax, 8(%ecx)
   cmpl $1, %eax
   jne 3f
+  pushl %ecx
+  pushl $0
+  call native_533
+  pushl $0
+  pushl $0
+  pushl $-1
+  pushl $0
+  pushl $base_distance
+  pushl $base_row
+  pushl $base_column
+  call native_538
+  pushl $1
+  pushl $flight_ticks
+  pushl $0
+  pushl $0
+  pushl $-1
+  pushl $flight_heading
+  pushl $-1
+  pushl $sign_row
+  pushl $sign_column
+  call native_536
+  call native_542
+  popl %ecx
   pushl %ecx
   pushl $0
   pushl $goal_width
@@ -150,6 +185,14 @@ state_0:
 5:
   movl 8(%ecx), %eax
 3:
+  cmpl $opening_end_tick, %eax
+  jne 6f
+  pushl %ecx
+  pushl $1
+  call native_533
+  popl %ecx
+  movl 8(%ecx), %eax
+6:
   cmpl $rain_tick, %eax
   jne 2f
   pushl %ecx

@@ -3,6 +3,7 @@
 #include "app/campaign_manager.h"
 #include "app/campaign_records.h"
 #include "app/game_session.h"
+#include "app/interface_natives.h"
 #include "app/player_slot_natives.h"
 #include "app/script_name_args.h"
 #include "app/session_natives.h"
@@ -232,4 +233,5 @@ void RegisterCampaignNatives() {
   AddNativeInstaller({&InstallCampaignNatives, &UninstallCampaignNatives});
   AddNativeInstaller({&InstallPlayerSlotNatives, &UninstallPlayerSlotNatives});
   AddNativeInstaller({&InstallSessionNatives, &UninstallSessionNatives});
+  AddNativeInstaller({&InstallInterfaceNatives, &UninstallInterfaceNatives});
 }

@@ -20,6 +20,7 @@
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
 #include "net/online_lobby.h"
+#include "mesh/camera.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
@@ -235,7 +236,11 @@ i32 RunGameTicks(i32 count) {
   if (count < 1) return 0;
   if (count > kMaxTicksPerCommand) count = kMaxTicksPerCommand;
   CFrameHold hold;
-  for (i32 i = 0; i < count; ++i) GameTick(0);
+  // As a logic pass runs its tick: a camera flight takes its step with each one.
+  for (i32 i = 0; i < count; ++i) {
+    cameraSystem->StepCameras();
+    GameTick(0);
+  }
   return count;
 }
 

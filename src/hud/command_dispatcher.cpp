@@ -37,6 +37,13 @@ void ToggleAdvancedMode() {
   CheckBarButton(kBarModeSwitch, local->advancedMode);
 }
 
+void SetScriptBarMode(i32 mode) {
+  CGameInterface* local = LocalInterface();
+  if (!local) return;
+  local->advancedMode = u32(mode);
+  CheckBarButton(kBarModeSwitch, mode != 0 ? 1 : 0);
+}
+
 void SetCursorTooltipModeAndSwitch(u32 value) {
   CGameInterface* local = LocalInterface();
   if (!local) return;

@@ -20,4 +20,6 @@ bool IsSessionControlled();
 // The bar's two switches as the keys and the bar share them: the value flipped on the local
 // interface (commands rebuilt, a shown tooltip made anew) and the bar's check made to match.
 void ToggleAdvancedMode();
+// A script's bar mode: stored as it is, the switch checked for a mode other than 0.
+void SetScriptBarMode(i32 mode);
 void SetCursorTooltipModeAndSwitch(u32 value);

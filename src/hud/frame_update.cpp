@@ -221,12 +221,13 @@ i32 DispatchKey(u32 message, const CKeyEvent& key, u32 keyState) {
   if (down) {
     const i32 x = CInputSystem::GetCursorX(), y = CInputSystem::GetCursorY();
     if (!HasCurrentView() && GameViewAtPoint(x, y) < 0) return CUIManager::OnKeyDown(key.keyWord, keyState);
-    // The camera lock swallows the chat key too.
-    if (CameraLocked()) return 1;
+    // Enter opens the chat entry even under the script's camera lock, which swallows every other
+    // key over the view: a scene that holds the camera still lets the player talk.
     if (key.keyCode == kKeyEnter) {
       OpenChatEntry();
       return 1;
     }
+    if (CameraLocked()) return 1;
     if (OnGameViewKeyDown(key.keyCode, keyState)) return 1;
     return CUIManager::OnKeyDown(key.keyWord, keyState);
   }

@@ -5,11 +5,14 @@
 #include "hud/game_interface.h"
 
 #include "hud/briefing_dialog.h"
+#include "hud/command_dispatcher.h"
 #include "hud/console_texts.h"
+#include "hud/interface_manager.h"
 #include "hud/network_status.h"
 #include "hud/script_camera.h"
 #include "hud/side_colours.h"
 #include "hud/status_text.h"
+#include "hud/tabs/tab_bar.h"
 
 #include "natives/script_interface.h"
 #include "net/net_game_commands.h"
@@ -82,6 +85,26 @@ class CInterfaceScriptServer final : public IScriptInterface {
                   i32 turn) override {
     ScriptPlaceCamera(x, y, z, heading, angle, display, world, ticks > 0 ? ticks : 1, turn);
   }
+  void SetViewCamera(i32 view, i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display,
+                     i32 world) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, 0, 0, view);
+  }
+  void MoveViewCamera(i32 view, i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display,
+                      i32 world, i32 ticks, i32 turn) override {
+    ScriptPlaceCamera(x, y, z, heading, angle, display, world, ticks > 0 ? ticks : 1, turn, view);
+  }
+  void SetInterfaceStateBits(u32 bits, bool on) override {
+    if (!LocalInterface()) return;
+    if (bits & kScriptEndPictureBit) ScriptEndPictureSet = on;
+    // The global word's 0x200000 quits the program after the game: the end picture keeps its own.
+    bits &= kScriptInputLockBit | kScriptKeysLockBit;
+    InterfaceState = on ? InterfaceState | bits : InterfaceState & ~bits;
+  }
+  void SetInterfaceBarMode(i32 mode) override { SetScriptBarMode(mode); }
+  void SelectInterfaceTab(i32 tab) override {
+    if (CTabBar* bar = GetTabBar()) bar->SelectTab(tab);
+  }
+  void ShowMessageBox(const CWideString& text) override { QueueScriptMessage(text); }
 
  private:
   // The local interface when it shows the player's slot.

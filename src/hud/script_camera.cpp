@@ -25,16 +25,18 @@ void ScriptShowWorld(i32 world) {
   SwitchViewToWorld(worlds[world], -1, 0);
 }
 
-void ScriptPlaceCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world, i32 ticks, i32 turn) {
-  if (world < 0 || world >= kWorldCount || !worlds[world] || CurrentViewIndex < 0 ||
-      CurrentViewIndex >= kGameViewCount || !GetGameView(-1))
+void ScriptPlaceCamera(i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display, i32 world, i32 ticks, i32 turn,
+                       i32 view) {
+  if (world < 0 || world >= kWorldCount || !worlds[world] || view < -1 || view >= kGameViewCount ||
+      CurrentViewIndex < 0 || CurrentViewIndex >= kGameViewCount || !GetGameView(view))
     return;
-  if (!SwitchViewToWorld(worlds[world], -1, 0)) return;
-  const CGameView* view = GetGameView(-1);
-  CCamera* camera = CameraAt(view->currentCamera);
-  if (!camera) return;
-  CCamera::Setup(*camera, -1, -1, -1, display != 0 ? 1 : 0, 1);
-  const i32 n = view->viewNumber;
+  if (!SwitchViewToWorld(worlds[world], view, 0)) return;
+  // The display flag goes to the current view's camera whichever view was named.
+  if (CCamera* current = CameraAt(GetGameView(-1)->currentCamera))
+    CCamera::Setup(*current, -1, -1, -1, display != 0 ? 1 : 0, 1);
+  const CGameView* shown = GetGameView(view);
+  if (!CameraAt(shown->currentCamera)) return;
+  const i32 n = shown->viewNumber;
   if (ticks > 0) {
     CCamera::MoveViewCamera(ticks, Value(x), Value(y), Value(z), Angle(heading), Angle(angle), turn, n);
     return;

@@ -33,6 +33,8 @@ struct CMissionResult {
   bool shownThisGame = false;
   bool queued = false;
   CWideString text;
+  CWideString scriptMessages[kMostQueuedScriptMessages];
+  i32 scriptMessageCount = 0;
 };
 
 CMissionResult& Result() {
@@ -107,6 +109,8 @@ void ResetStatusText() {
   r.shownThisGame = false;
   r.queued = false;
   r.text.Clear();
+  r.scriptMessageCount = 0;
+  ScriptEndPictureSet = false;
   missionEndState.store(-1);
 }
 
@@ -133,11 +137,28 @@ i32 ShowMissionResultMessage(const char16_t* text) {
 
 void ShowMissionResultText(const char16_t* text) { ShowMissionResultMessage(text); }
 
+bool ScriptEndPictureSet = false;
+
+void QueueScriptMessage(const CWideString& text) {
+  CMissionResult& r = Result();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (r.scriptMessageCount < kMostQueuedScriptMessages) r.scriptMessages[r.scriptMessageCount++] = text;
+}
+
+i32 QueuedScriptMessageCount() {
+  CMissionResult& r = Result();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.scriptMessageCount;
+}
+
 void ShowQueuedMissionResult() {
   CWideString text;
   {
     CMissionResult& r = Result();
     std::lock_guard<std::mutex> hold(r.lock);
+    for (i32 i = 0; i < r.scriptMessageCount; ++i)
+      ShowMessageBox(r.scriptMessages[i], 0, nullptr, nullptr, nullptr, nullptr, 0);
+    r.scriptMessageCount = 0;
     if (!r.queued) return;
     r.queued = false;
     text = r.text;

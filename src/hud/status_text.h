@@ -28,7 +28,14 @@ void SetMissionResultState(i32 state);
 // one the result state becomes 6. Any thread.
 i32 ShowMissionResultMessage(const char16_t* text);
 void ShowMissionResultText(const char16_t* text);
-// Main thread, in the frame: opens a queued result message box.
+// Main thread, in the frame: opens a queued result message box and the scripts' queued boxes.
 void ShowQueuedMissionResult();
+// A script's message box, opened by the next frame, never waited for; any thread. At most
+// kMostQueuedScriptMessages wait at once, the later ones are dropped.
+inline constexpr i32 kMostQueuedScriptMessages = 8;
+void QueueScriptMessage(const CWideString& text);
+i32 QueuedScriptMessageCount();
+// Set by a script's end picture; the global state word's 0x200000 quits after the game here.
+extern bool ScriptEndPictureSet;
 // The return to the front end quits the program.
 void RequestQuitAfterGame();

@@ -54,9 +54,13 @@ i32 SetCurrentCameraCommand(const char* text) {
   float place[3] = {};
   i32 angles[2] = {};
   if (!text || ScanCameraText(text, place, angles, 2) != 5) return 0;
-  if (CCamera* camera = ViewCamera(CurrentViewIndex))
+  if (CCamera* camera = ViewCamera(CurrentViewIndex)) {
+    // The camera stays where the command puts it: a flight a script started ends here.
+    camera->moving = 0;
+    camera->stepsLeft = 0;
     CCamera::SetPosition(*camera, FineToCells(place[0]), FineToCells(place[1]), FineToCells(place[2]),
                          float(angles[0]) * kByteToAngle, float(angles[1]) * kByteToAngle, 1);
+  }
   return 1;
 }
 

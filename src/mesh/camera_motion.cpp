@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/trace_log.h"
 #include "gamedata/worlds.h"
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
@@ -31,12 +32,18 @@ float StepTowards(float current, float step, float target) {
   return std::fabs(next - target) >= std::fabs(current - target) ? target : next;
 }
 
+// The turn still to go is measured the way the step turns: a flight that crosses heading 0
+// arrives there too instead of stepping past it until its steps run out.
 float StepYaw(float yaw, float step, float target) {
-  const float next = yaw + step;
-  if ((next >= target && yaw <= target && step >= 0.0f) ||
-      (next <= target && yaw >= target && step <= 0.0f))
-    return target;
-  return next;
+  float left = target - yaw;
+  if (step >= 0.0f) {
+    while (left < 0.0f) left += kFullTurn;
+    if (step >= left) return target;
+  } else {
+    while (left > 0.0f) left -= kFullTurn;
+    if (step <= left) return target;
+  }
+  return yaw + step;
 }
 
 }  // namespace
@@ -153,10 +160,17 @@ void CCamera::StepMove(CCamera& camera) {
   bool arrived = true;
   for (i32 i = 0; i < 5; ++i) {
     float& value = *values[i];
-    value = i == 3 ? StepYaw(value, camera.moveStep[i], camera.moveTarget[i])
-                   : StepTowards(value, camera.moveStep[i], camera.moveTarget[i]);
+    // The last step lands on the target: the summed steps may fall short by their rounding.
+    if (camera.stepsLeft == 0)
+      value = camera.moveTarget[i];
+    else
+      value = i == 3 ? StepYaw(value, camera.moveStep[i], camera.moveTarget[i])
+                     : StepTowards(value, camera.moveStep[i], camera.moveTarget[i]);
     if (std::fabs(value - camera.moveTarget[i]) >= 0.0001f) arrived = false;
   }
   if (arrived) camera.moving = 0;
   SetPosition(camera, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, 1);
+  // A scripted flight holds the view for its ticks: the log tells when the view is free again.
+  if (arrived)
+    WriteTraceLog("Camera flight ended at %.2f, %.2f, distance %.2f\n", camera.x, camera.y, camera.distance);
 }

@@ -14,6 +14,12 @@ class CPlayer;
 inline constexpr i32 kFirstInterfaceGroup = 1;
 inline constexpr i32 kLastInterfaceGroup = 10;
 
+// The interface state bits a script may set: the end picture's, the player's input and keys.
+inline constexpr u32 kScriptEndPictureBit = 0x200000;
+inline constexpr u32 kScriptInputLockBit = 0x800000;
+inline constexpr u32 kScriptKeysLockBit = 0x1000000;
+inline constexpr u32 kScriptInterfaceBits = kScriptEndPictureBit | kScriptInputLockBit | kScriptKeysLockBit;
+
 class IScriptInterface {
  public:
   virtual ~IScriptInterface() = default;
@@ -80,6 +86,24 @@ class IScriptInterface {
     (void)x, (void)y, (void)z, (void)heading, (void)angle, (void)display, (void)world;
     (void)ticks, (void)turn;
   }
+  // The same for view 0..2, -1 the current view.
+  virtual void SetViewCamera(i32 view, i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display,
+                             i32 world) {
+    (void)view, (void)x, (void)y, (void)z, (void)heading, (void)angle, (void)display, (void)world;
+  }
+  virtual void MoveViewCamera(i32 view, i32 x, i32 y, i32 z, i32 heading, i32 angle, i32 display,
+                              i32 world, i32 ticks, i32 turn) {
+    (void)view, (void)x, (void)y, (void)z, (void)heading, (void)angle, (void)display, (void)world;
+    (void)ticks, (void)turn;
+  }
+
+  // The locks and the end picture's flag in the interface state word: bits set when on, else
+  // cleared. Only kScriptInterfaceBits are taken.
+  virtual void SetInterfaceStateBits(u32 bits, bool on) { (void)bits, (void)on; }
+  // The interface bar's mode, its switch-mode button checked for a mode other than 0.
+  virtual void SetInterfaceBarMode(i32 mode) { (void)mode; }
+  // A tab below the tab bar's count; other numbers change nothing.
+  virtual void SelectInterfaceTab(i32 tab) { (void)tab; }
 
   // The local user's selection and groups.
   // The selection of the player's world: the object alone, or empty for null.

@@ -24,6 +24,7 @@ namespace {
 constexpr i32 kSqrtIndex = 0;
 constexpr i32 kRandIndex = 7;
 constexpr i32 kSerializeIntIndex = 8;
+constexpr i32 kDebugTraceIndex = 9;
 constexpr i32 kPrintIntIndex = 10;
 constexpr i32 kPrintStringIndex = 12;
 constexpr i32 kSerializePlayerValueIndex = 1356;
@@ -214,6 +215,7 @@ bool InstallBuiltinNatives(ScriptStreamSource currentStream) {
   bool ok = InstallNamedNative(kSqrtIndex, "Sqrt", &SqrtBody) &&
             InstallNamedNative(kRandIndex, "Rand", &RandBody) &&
             InstallNamedNative(kSerializeIntIndex, "SerializeInt", &SerializeIntBody) &&
+            InstallNamedNative(kDebugTraceIndex, "DebugTrace", &DoNothingBody) &&
             InstallNamedNative(kPrintIntIndex, "PrintInt", &PrintIntBody) &&
             InstallNamedNative(kPrintStringIndex, "PrintString", &PrintStringBody) &&
             InstallNamedNative(kSerializePlayerValueIndex, "SerializePlayerValue",

@@ -242,11 +242,28 @@ TEST_F(FrameUpdateTest, TheInputLockSwallowsInputUnlessPaused) {
   game.paused = true;
   EXPECT_EQ(DispatchInputMessage(kInputMouseWheel, wheel, 0), 1);
   game.paused = false;
-  // The camera lock swallows keys over the view, Enter among them.
+}
+
+// Under the script's camera lock the keys pressed over the view go nowhere, the camera's left key
+// among them, but Enter still opens the chat entry.
+TEST_F(FrameUpdateTest, UnderTheCameraLockOnlyEnterReachesTheView) {
   InterfaceState = kDefaultInterfaceState | kStateCameraLocked;
-  CInputEvent enter{};
-  enter.key.keyCode = kKeyEnter;
-  EXPECT_EQ(DispatchInputMessage(kInputKeyDown, enter, 0), 1);
+  Camera().scrollVelocityRight = 0.0f;
+  SimulateKey(display.window, kVkLeft, true);
+  Frame();
+  EXPECT_EQ(Camera().scrollVelocityRight, 0.0f);
+  EXPECT_EQ(CUIManager::GetFocus(), nullptr);
+  SimulateKey(display.window, kVkLeft, false);
+  Frame();
+  SimulateKey(display.window, kVkReturn, true);
+  Frame();
+  SimulateKey(display.window, kVkReturn, false);
+  Frame();
+  CUIElement* focus = CUIManager::GetFocus();
+  while (focus != nullptr && !focus->IsDialog()) focus = focus->GetParent();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(static_cast<CDialog*>(focus)->procedure, &ChatDialogProc);
+  CloseChatEntryOnDialog();
 }
 
 // Enter over the view opens the chat entry, which takes the keyboard; the keys then go to it.

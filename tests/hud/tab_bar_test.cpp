@@ -51,6 +51,20 @@ TEST_F(TabBarPagesTest, FiveTabsStayEmptyUntilTheMissionTicksAndTheFillingTickRu
   ShowDescriptionsAsTooltips = option;
 }
 
+// A script's tab is taken when it lies below the bar's count of tabs; any other keeps the one
+// shown.
+TEST_F(TabBarPagesTest, AScriptSelectsOnlyATabBelowTheCount) {
+  MakeBar();
+  ASSERT_NE(bar->tabControl, nullptr);
+  bar->SelectTab(2);
+  EXPECT_EQ(Current(), 2);
+  const i32 count = bar->tabControl->GetTabCount();
+  for (i32 tab : {count, count + 1, -1}) {
+    bar->SelectTab(tab);
+    EXPECT_EQ(Current(), 2) << tab;
+  }
+}
+
 TEST_F(TabBarPagesTest, ABarMadeAfterTheMissionTickedIsFilledAtOnce) {
   host.ticked = 1;
   MakeBar();

@@ -7,15 +7,19 @@
 
 #include "camera_fixture.h"
 #include "core/console.h"
+#include "core/trace_log.h"
 #include "mesh/camera_console.h"
 #include "mesh/camera_motion.h"
 #include "objects/map_object.h"
+#include "platform/host_info.h"
 #include "support/mesh_files.h"
 #include "support/scoped_service.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using CameraSettingsTest = CameraWorldTest;
+using testing_support::TempFolder;
 
 constexpr const char* kSettingsName = "Interface\\Camera.dat";
 
@@ -106,6 +110,24 @@ TEST_F(CameraSettingsTest, MovesTurnTheAskedWayAndArrive) {
     EXPECT_FLOAT_EQ(camera.distance, 15.0f);
     EXPECT_NEAR(camera.yaw, 0.5f, 1e-4) << c.direction;
   }
+}
+
+// A flight's end is logged once, at the step that lands it, with where it landed; a jump of no
+// steps is no flight and logs nothing.
+TEST_F(CameraSettingsTest, TheTraceLogTellsWhereAFlightEndedOnce) {
+  TempFolder folder;
+  CloseTraceLog();
+  SetTraceLogFolder(folder.Game().c_str());
+  CCamera& camera = NewCamera();
+  CCamera::StartMove(camera, 0, 12.0f, 14.0f, -1.0f, -1.0f, -1.0f, 1);
+  CCamera::StartMove(camera, 4, 20.0f, 25.0f, 15.0f, -1.0f, -1.0f, 1);
+  for (i32 i = 0; i < 3; ++i) CCamera::StepAll();
+  EXPECT_EQ(camera.moving, 1);
+  for (i32 i = 0; i < 3; ++i) CCamera::StepAll();
+  CloseTraceLog();
+  SetTraceLogFolder(nullptr);
+  EXPECT_EQ(TempFolder::ReadText(folder.Host(platform::ComputerName() + "-Trace.txt")),
+            "Camera flight ended at 20.00, 25.00, distance 15.00\r\n");
 }
 
 TEST_F(CameraSettingsTest, AZeroStepMoveJumpsWithoutMoveState) {

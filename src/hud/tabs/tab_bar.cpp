@@ -146,6 +146,10 @@ void CTabBar::CreatePages() {
   Rebuild();
 }
 
+void CTabBar::SelectTab(i32 tab) {
+  if (tabControl != nullptr && tab >= 0 && tab < tabControl->GetTabCount()) SwitchTo(tab);
+}
+
 void CTabBar::SwitchTo(i32 to) {
   if (CProductionTab* was = CurrentPage()) was->OnTabChange(1, 0);
   if (CProductionTab* now = Page(to)) now->OnTabChange(0, 1);

@@ -73,6 +73,8 @@ class CTabBar : public CDialog {
   CProductionTab* CurrentPage() const;
   CProductionTab* Page(i32 index) const;
   i32 PageCount() const;
+  // A script's choice: a tab below the count becomes current, others change nothing.
+  void SelectTab(i32 tab);
 
   // A child of the dialog (the dialog holds it); null until the pages are made.
   CTabControl* tabControl = nullptr;

@@ -1,0 +1,17 @@
+// The natives campaign and mission scripts stage their scenes with: the view cameras placed,
+// flown, stored and restored, the player's input and keys locked, the interface bar's mode and
+// tab, a message box and the end of the game. None prints a line; arguments out of range do
+// nothing.
+#pragma once
+
+#include <span>
+
+#include "core/strings.h"
+#include "script/native_slots.h"
+
+// The loose picture the last EndGame named, shown when the game ends; never saved.
+extern CNarrowString EndPictureName;
+
+std::span<const CNamedNative> InterfaceNatives();
+bool InstallInterfaceNatives();
+void UninstallInterfaceNatives();
