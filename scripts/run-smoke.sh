@@ -1102,7 +1102,8 @@ run_buildings_window() {
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nMouseScroll 0\nSetCamera 32.5,40.5,40,0,40\nQuitAtTick 400\nQuitAfterFrames 40000\n' \
+  # The camera set once the held duel has run its first tick stops the opening's flight there.
+  printf 'PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nMouseScroll 0\nSetCamera 32.5,40.5,40,0,40\nPauseGame 0\nQuitAtTick 400\nQuitAfterFrames 40000\n' \
     > "$root/data/autoexec.con"
   echo "== smoke run: an artillery post bought on the buildings page in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
