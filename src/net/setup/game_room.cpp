@@ -226,6 +226,7 @@ void RoomFileArrived(i32, const u8* guid, void* context) {
   std::memcpy(id.bytes, guid, sizeof id.bytes);
   if (id == CFileId{}) return;
   if (!net.HasFlags(NET_HOSTING)) {
+    ExpectMissionLevel(room->choices, net, guid);
     // The room shows the file's entry as soon as it can be read.
     RefreshMissingChoices(room->choices, TransferFileSystem(net));
     room->View().ShowChoices();

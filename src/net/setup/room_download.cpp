@@ -4,6 +4,8 @@
 
 #include "core/file_system.h"
 #include "core/translation.h"
+#include "core/virtual_file.h"
+#include "gamedata/mission_file.h"
 #include "net/file_transfer.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
@@ -99,6 +101,16 @@ void AddChangedFile(CGameRoom& room, CNetSession& net, const CInt4& guid, bool m
     return;
   }
   AddPlaceholder(list, guid, net, ask);
+}
+
+void ExpectMissionLevel(CRoomChoices& choices, CNetSession& net, const u8 guid[16]) {
+  const i32 at = FindRoomChoice(choices.maps, CInt4::FromBytes(guid));
+  if (at < 0 || !choices.maps[size_t(at)].missing) return;
+  CVirtualFile mission;
+  const u32 version = OpenMissionFile(guid, mission);
+  CLevelInfo record;
+  if (version == 0 || !record.Load(mission, version)) return;
+  ExpectFile(net, record.levelId);
 }
 
 i32 RefreshMissingChoices(CRoomChoices& choices, CFileSystem& files, RoomLevelReader reader) {

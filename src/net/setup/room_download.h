@@ -24,6 +24,10 @@ void AskForSnapshotFiles(CGameRoom& room, CNetSession& net);
 // when ask (the join room's "download missing files" box).
 void AddChangedFile(CGameRoom& room, CNetSession& net, const CInt4& guid, bool map, bool ask);
 
+// A mission asked for has come: the host sends its level file right behind it, which is kept
+// only because this peer now expects it.
+void ExpectMissionLevel(CRoomChoices& choices, CNetSession& net, const u8 guid[16]);
+
 // The missing entries whose files can now be read become proper entries; a mission stays
 // missing until its level file has come too. files: where received files are registered. 1.
 i32 RefreshMissingChoices(CRoomChoices& choices, CFileSystem& files, RoomLevelReader reader = GetRoomLevelReader());
