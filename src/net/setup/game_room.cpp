@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "net/file_transfer.h"
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_receive.h"
@@ -12,6 +13,7 @@
 #include "net/setup/game_start_message.h"
 #include "net/setup/hello_message.h"
 #include "net/setup/network_game_start.h"
+#include "net/setup/room_download.h"
 #include "net/setup/room_refresh.h"
 #include "net/setup/room_slot_requests.h"
 #include "net/setup/room_slot_handlers.h"
@@ -76,6 +78,7 @@ CNetResult OnRoomSnapshotMessage(CNetSession& net, u32 sender, const u8* message
   const CInt4 previousGameType = net.room->choices.selectedGameType;
   const CNetResult result = TakeRoomSnapshot(net.room->slots, net.room->choices, net, sender, message, size);
   if (result != CNetResult::kOk) return result;
+  if (!net.HasFlags(NET_HOSTING)) AskForSnapshotFiles(*net.room, net);
   ApplySnapshotChoices(*net.room, previousGameType);
   ShowAllSlots(*net.room);
   RefreshRoomSlots(*net.room, net);
@@ -221,7 +224,15 @@ void RoomFileArrived(i32, const u8* guid, void* context) {
   CNetSession& net = *room->session;
   CFileId id;
   std::memcpy(id.bytes, guid, sizeof id.bytes);
-  if (!net.HasFlags(NET_HOSTING) || id == CFileId{}) return;
+  if (id == CFileId{}) return;
+  if (!net.HasFlags(NET_HOSTING)) {
+    ExpectMissionLevel(room->choices, net, guid);
+    // The room shows the file's entry as soon as it can be read.
+    RefreshMissingChoices(room->choices, TransferFileSystem(net));
+    room->View().ShowChoices();
+    RefreshRoomSlots(*room, net);
+    return;
+  }
   const i32 local = SlotOfPlayer(net.netLocalPlayerId, net);
   if (local < 0) return;
   room->fileOffers.AddHolder(id, u32(local), net);

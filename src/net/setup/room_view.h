@@ -20,6 +20,8 @@ class IRoomView {
   virtual void ShowChoices() {}
   // A countdown step from the host: 1 to 5 show 6 - step, 6 the start line; each with its sound.
   virtual void ShowCountdownStep(u32 step) { (void)step; }
+  // A joiner asks the host for a file a settings change names and it lacks (the join room's box).
+  virtual bool DownloadsMissingFiles() const { return true; }
   // 1, or 0 when a mark cannot be made.
   virtual i32 ReplaceReadyMarks() { return 1; }
   // The setup page ends with that code (a failed start: kProviderPageEnding); the screens add

@@ -5,6 +5,7 @@
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
 #include "net/setup/room_bytes.h"
+#include "net/setup/room_download.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_refresh.h"
 #include "script/script_instance.h"
@@ -35,6 +36,12 @@ void SelectGameType(CGameRoom& room, const CInt4& guid, bool listed) {
     DropRoomGameType(choices);
 }
 
+// A placeholder is listed but has no file to run yet.
+bool ListedAndPresent(const CRoomChoiceList& list, const CInt4& guid) {
+  const i32 at = FindRoomChoice(list, guid);
+  return at >= 0 && !list[size_t(at)].missing;
+}
+
 void ApplyOptions(CRoomChoices& choices, u32 i, u32 value) {
   choices.options[i] = u8(value);
   if (choices.gameTypeInstance) choices.gameTypeInstance->CallFunction1(kFirstGameTypeOption + i, value);
@@ -46,7 +53,7 @@ void ApplySnapshotChoices(CGameRoom& room, const CInt4& previousGameType) {
   CRoomChoices& choices = room.choices;
   if (!(choices.gameTypeInstance && choices.selectedGameType == previousGameType)) {
     DropRoomGameType(choices);
-    if (FindRoomChoice(choices.gameTypes, choices.selectedGameType) >= 0) LoadRoomGameType(choices);
+    if (ListedAndPresent(choices.gameTypes, choices.selectedGameType)) LoadRoomGameType(choices);
   }
   for (u32 i = 0; i < kChangeAppliedOptions; ++i) ApplyOptions(choices, i, choices.options[i]);
   room.View().ShowChoices();
@@ -87,7 +94,8 @@ CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, co
   CRoomChoices& choices = room.choices;
   room.slots.readyMask = 0;
   if (change.bits & kChangeGameType) {
-    const bool listed = FindRoomChoice(choices.gameTypes, change.gameType) >= 0;
+    if (!hosting) AddChangedFile(room, net, change.gameType, false, room.View().DownloadsMissingFiles());
+    const bool listed = ListedAndPresent(choices.gameTypes, change.gameType);
     if (hosting && !listed) {
       choices.selectedGameType = CInt4();
       DropRoomGameType(choices);
@@ -102,6 +110,7 @@ CNetResult ApplySettingsChange(CGameRoom& room, CNetSession& net, u32 sender, co
       ShowAll(room);
       return CNetResult::kBadRange;
     }
+    if (!hosting) AddChangedFile(room, net, change.map, true, room.View().DownloadsMissingFiles());
     choices.selectedMap = change.map;
   }
   if ((change.bits & kChangeOptions) && choices.gameTypeInstance)

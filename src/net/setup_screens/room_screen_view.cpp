@@ -6,6 +6,7 @@
 #include "core/file_system.h"
 #include "core/trace_log.h"
 #include "core/translation.h"
+#include "net/file_transfer.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
 #include "net/setup/computer_players.h"
@@ -13,6 +14,7 @@
 #include "net/setup/game_setup_fill.h"
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_game_type.h"
+#include "net/setup/room_download.h"
 #include "net/setup/room_map.h"
 #include "net/setup/room_ping.h"
 #include "net/setup/setup_state.h"
@@ -283,9 +285,24 @@ void CRoomScreenView::FillChoiceLists() {
   FillRows(kRoomMapChoice, room_.choices.maps);
 }
 
+bool CRoomScreenView::DownloadsMissingFiles() const {
+  const CButton* update = dynamic_cast<CButton*>(PageControl(kRoomUpdate));
+  return update == nullptr || update->GetCheck() != 0;
+}
+
 void CRoomScreenView::ShowChoices() {
-  const CRoomChoices& choices = room_.choices;
   const bool hosting = GetSetupStep() == kSetupHostRoom;
+  CNetSession& net = NetSession();
+  if (!hosting && net.HasFlags(NET_CONNECTED) && !net.HasFlags(NET_CONNECTING)) {
+    RefreshMissingChoices(room_.choices, TransferFileSystem(net));
+    // A game type whose file has come runs now, even one without a stored name.
+    CRoomChoices& own = room_.choices;
+    u8 chosen[16];
+    own.selectedGameType.ToBytes(chosen);
+    if (!own.gameTypeInstance && !(own.selectedGameType == CInt4()) && !TransferFileSystem(net).GetNameByGuid(chosen).IsEmpty())
+      LoadRoomGameType(own);
+  }
+  const CRoomChoices& choices = room_.choices;
   ShowChoice(kRoomGameTypeChoice, choices.gameTypes, choices.selectedGameType, hosting);
   ShowChoice(kRoomMapChoice, choices.maps, choices.selectedMap, hosting);
   if (CButton* random = dynamic_cast<CButton*>(PageControl(kRoomRandomPositions))) random->SetCheck(choices.randomPositions ? 1 : 0);

@@ -19,6 +19,7 @@ class CRoomScreenView final : public IRoomView {
   void BindSlotControls() override;
   void EndSetupPage(u32 code) override;
   void ShowChoices() override;
+  bool DownloadsMissingFiles() const override;
   void ShowCountdownStep(u32 step) override;
   // The game type's option slots: each of its functions 4 to 7 with a list fills the next
   // slot (title, choices, the current one), which is called with it; the rest are emptied and

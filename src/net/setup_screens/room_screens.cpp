@@ -334,6 +334,10 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
     case kDialogCreate: {
       OpenSetupRoom(dialog, kSetupJoinRoom);
       if (CButton* update = dynamic_cast<CButton*>(dialog->GetItem(kRoomUpdate))) update->SetCheck(1);
+      // The joiner's choices are texts with the lists' markup: the star of a downloaded or
+      // edited file shows in its colour.
+      for (u32 id : {u32(kRoomGameTypeChoice), u32(kRoomMapChoice)})
+        if (CControl* choice = dynamic_cast<CControl*>(dialog->GetItem(i32(id)))) choice->SetStateBits(kControlMarkup, 1);
       if (CControl* random = dynamic_cast<CControl*>(dialog->GetItem(kRoomRandomPositions))) random->Enable(0);
       joinRefreshStamp = platform::GetTickCountMs() - kJoinSlotRefreshMs - 1;
       return 1;

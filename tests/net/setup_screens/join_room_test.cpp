@@ -144,7 +144,7 @@ TEST_F(JoinRoomTest, TheHostsChangeShowsInTheJoiningRoomAndUnticksReady) {
   EXPECT_EQ(SetupRoom().slots.readyMask, 0u);
   CControl* map = Item<CControl>(kRoomMapChoice);
   ASSERT_NE(map, nullptr);
-  EXPECT_EQ(std::u16string(map->GetTextChars().Text()), u"Downloading...");
+  EXPECT_EQ(std::u16string(map->GetTextChars().Text()), u"Downloading file");
 }
 
 TEST_F(JoinRoomTest, TheHostLeavingBeforeTheStartEndsTheSessionForTheProviderPage) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/file_system.h"
@@ -21,6 +22,7 @@
 #include "net/setup/game_room.h"
 #include "net/setup/hello_message.h"
 #include "net/setup/room_choice_build.h"
+#include "net/setup/room_download.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
@@ -126,6 +128,7 @@ class SetupGoldensTest : public ::testing::Test {
     SetCurrentSetupPage(nullptr);
     SetupState = 0;
     ClearTranslationTable();
+    SetRoomLevelReader(nullptr);
     ResetVirtualFileSystem();
     unsetenv("ORVANTA_NET");
   }
@@ -204,6 +207,67 @@ class SetupGoldensTest : public ::testing::Test {
     ASSERT_TRUE(Step([&] { return row(1) == u"Bob" && row(3) != u"Bob"; }));
   }
 
+  // Bob hosts with the room model alone and sits in slot 0, a computer player in slot 2; this
+  // process joins as Ann and takes the snapshot of Bob's choices.
+  void JoinBobsRoom() {
+    ASSERT_TRUE(other.Start(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
+    ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort + 1, other));
+    const u8 published[] = {0, 0, 0};
+    ASSERT_TRUE(SetSessionReservedData(published, sizeof published, other));
+    {
+      CNetSessionLockHold hold(other);
+      ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
+      // Bob's choices, which reach this peer in the snapshot of his room.
+      CSettingsChange opening;
+      ASSERT_EQ(BuildRoomChoices(otherRoom.choices, true, opening), 1);
+      ASSERT_TRUE(SendSettingsChange(opening, other));
+    }
+    bool seated = false;
+    auto seat = [&] {
+      CNetSessionLockHold hold(other);
+      if (seated || PresentSlotOfPlayer(other, other.netHostPlayerId) < 0) return;
+      seated = true;
+      const CSlotSetList sets = HostArrivalSlotSets(otherRoom.slots, other);
+      for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(otherRoom, sets.messages[i], other);
+      // A computer player in slot 2: the first script of the host's player choices, which this
+      // peer names from its own file system.
+      CSlotSetMessage computer;
+      computer.slot = 2;
+      computer.state = SLOT_COMPUTER;
+      computer.player = kFirstComputerChoice;
+      SendHostSlotSet(otherRoom, computer, other);
+    };
+    ASSERT_TRUE(StartNetSession(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
+    InstallSessionCallbacks(false);
+    {
+      CNetSessionLockHold hold(NetSession());
+      ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort + 1, u"Ann", u"", 0));
+      ASSERT_TRUE(StartHostEnumeration());
+    }
+    ASSERT_TRUE(Step([&] {
+      seat();
+      return NetSession().HasFlags(NET_CONNECTED) && PresentSlotOfPlayer(NetSession(), NetSession().netHostPlayerId) >= 0;
+    }));
+    SetSetupStep(kSetupToRoom);
+    page.Attach(new CDialog);
+    ASSERT_NE(page->LoadFromResource("Dialog0007", nullptr), 0u);
+    ASSERT_EQ(page->Run(&JoinRoomPage, 0, 0, 0), 1);
+    ASSERT_TRUE(Step([&] {
+      seat();
+      return NameOf(0) == u"Bob" && NameOf(1) == u"Ann" && NameOf(2) == u"Demo AI";
+    })) << testing::PrintToString(NameOf(2));
+    ASSERT_TRUE(Step([&] {
+      seat();
+      return SetupRoom().choices.selectedMap != CInt4{} && SetupRoom().choices.gameTypeInstance != nullptr;
+    }));
+  }
+  std::u16string NameOf(u32 slot) {
+    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(kRoomPlayerChoice + slot)));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+  }
+
   testing_support::TempFolder data;
   ui_view::CUIView view;
   CRefPtr<CDialog> page;
@@ -234,67 +298,71 @@ TEST_F(SetupGoldensTest, TheHostsRoomCountingDownAtThree) {
 }
 
 TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) {
-  // Bob hosts with the room model alone and sits in slot 0; this process joins as Ann.
-  ASSERT_TRUE(other.Start(1, 0));
-  ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
-  ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort + 1, other));
-  const u8 published[] = {0, 0, 0};
-  ASSERT_TRUE(SetSessionReservedData(published, sizeof published, other));
-  {
-    CNetSessionLockHold hold(other);
-    ASSERT_EQ(OpenRoom(otherRoom, other), 1u);
-    // Bob's choices, which reach this peer in the snapshot of his room.
-    CSettingsChange opening;
-    ASSERT_EQ(BuildRoomChoices(otherRoom.choices, true, opening), 1);
-    ASSERT_TRUE(SendSettingsChange(opening, other));
-  }
-  bool seated = false;
-  auto seat = [&] {
-    CNetSessionLockHold hold(other);
-    if (seated || PresentSlotOfPlayer(other, other.netHostPlayerId) < 0) return;
-    seated = true;
-    const CSlotSetList sets = HostArrivalSlotSets(otherRoom.slots, other);
-    for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(otherRoom, sets.messages[i], other);
-    // A computer player in slot 2: the first script of the host's player choices, which this
-    // peer names from its own file system.
-    CSlotSetMessage computer;
-    computer.slot = 2;
-    computer.state = SLOT_COMPUTER;
-    computer.player = kFirstComputerChoice;
-    SendHostSlotSet(otherRoom, computer, other);
-  };
-  ASSERT_TRUE(StartNetSession(1, 0));
-  ASSERT_EQ(SelectServiceProvider(0), platform::kPeerOk);
-  InstallSessionCallbacks(false);
-  {
-    CNetSessionLockHold hold(NetSession());
-    ASSERT_TRUE(SetJoinAddress(u"127.0.0.1", kPort + 1, u"Ann", u"", 0));
-    ASSERT_TRUE(StartHostEnumeration());
-  }
-  ASSERT_TRUE(Step([&] {
-    seat();
-    return NetSession().HasFlags(NET_CONNECTED) && PresentSlotOfPlayer(NetSession(), NetSession().netHostPlayerId) >= 0;
-  }));
-  SetSetupStep(kSetupToRoom);
-  page.Attach(new CDialog);
-  ASSERT_NE(page->LoadFromResource("Dialog0007", nullptr), 0u);
-  ASSERT_EQ(page->Run(&JoinRoomPage, 0, 0, 0), 1);
-  auto nameOf = [&](u32 slot) {
-    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(kRoomPlayerChoice + slot)));
-    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
-  };
-  ASSERT_TRUE(Step([&] {
-    seat();
-    return nameOf(0) == u"Bob" && nameOf(1) == u"Ann" && nameOf(2) == u"Demo AI";
-  })) << testing::PrintToString(nameOf(2));
-  ASSERT_TRUE(Step([&] {
-    seat();
-    return SetupRoom().choices.selectedMap != CInt4{} && SetupRoom().choices.gameTypeInstance != nullptr;
-  }));
-  EXPECT_EQ(nameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
+  ASSERT_NO_FATAL_FAILURE(JoinBobsRoom());
+  EXPECT_EQ(NameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
+}
+
+i32 UnreadableLevel(const u8*, CLevelListEntry&, u32) { return 0; }
+
+// This process lacks Bob's map until it has come: its entry is the downloading placeholder,
+// and the map cannot be read. Then the file arrives under Download\ and the entry takes the
+// blue star. Both peers of this process share one file system, so the arrival is the file's
+// copy under Download\ and the session's file-arrival callback.
+TEST_F(SetupGoldensTest, TheJoiningRoomDownloadingBobsMapAndAfterItHasCome) {
+  ASSERT_NO_FATAL_FAILURE(JoinBobsRoom());
+  CGameRoom& room = SetupRoom();
+  const CInt4 map = room.choices.selectedMap;
+  u8 mapBytes[16];
+  map.ToBytes(mapBytes);
+  const std::string name = FileSystem().GetNameByGuid(mapBytes).Text();
+  ASSERT_FALSE(name.empty());
+  {
+    CNetSessionLockHold hold(NetSession());
+    SetRoomLevelReader(&UnreadableLevel);
+    room.fileOffers.Clear();
+    room.choices.maps.erase(room.choices.maps.begin() + FindRoomChoice(room.choices.maps, map));
+  }
+  {
+    CNetSessionLockHold hold(other);
+    CSettingsChange change;
+    change.bits = kChangeMap;
+    change.map = map;
+    ASSERT_TRUE(SendSettingsChange(change, other));
+  }
+  const auto entry = [&]() -> const CRoomChoiceEntry* {
+    const i32 at = FindRoomChoice(room.choices.maps, map);
+    return at >= 0 ? &room.choices.maps[size_t(at)] : nullptr;
+  };
+  ASSERT_TRUE(Step([&] { return entry() != nullptr; }));
+  EXPECT_EQ(entry()->missing, 1);
+  CControl* shown = dynamic_cast<CControl*>(page->GetItem(kRoomMapChoice));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(std::u16string(shown->GetTextChars().Text()), std::u16string(Translate("translateDownloadingFile").Text()));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room_downloading.png"), view.Capture()));
+
+  std::string host = name;
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  std::filesystem::create_directories(std::filesystem::path(data.Host() + "/Download/" + host).parent_path());
+  std::filesystem::copy_file(data.Host() + "/" + host, data.Host() + "/Download/" + host);
+  {
+    CNetSessionLockHold hold(NetSession());
+    FileSystem().AddFile((data.Game() + "\\").c_str(), ("Download\\" + name).c_str());
+    ASSERT_EQ(std::string(FileSystem().GetNameByGuid(mapBytes).Text()), "Download\\" + name);
+    SetRoomLevelReader(nullptr);
+    RoomFileArrived(SlotOfPlayer(NetSession().netHostPlayerId, NetSession()), mapBytes, &room);
+  }
+  ASSERT_TRUE(Step([&] { return entry()->missing == 0; }));
+  EXPECT_EQ(std::u16string(entry()->display.Text()).rfind(u"<0xFF0000FF>*<*> ", 0), 0u)
+      << testing::PrintToString(std::u16string(entry()->display.Text()));
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room_downloaded.png"), view.Capture()));
 }
 
 TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {

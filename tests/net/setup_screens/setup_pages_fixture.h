@@ -47,6 +47,7 @@ class SetupPagesTest : public front_end_test::FrontEndTest {
          {"translateInterfacePlayerNone", u"Open"},
          {"translateMultiplayerSlotClosed", u"Closed"},
          {"translateDownoading", u"Downloading..."},
+         {"translateDownloadingFile", u"Downloading file"},
          {"translateMultiplayerStartSession", u"The game starts"},
          {"translateEditorNewSmall", u"Small"},
          {"translateEditorNewMedium", u"Medium"},

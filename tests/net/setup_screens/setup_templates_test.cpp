@@ -108,7 +108,7 @@ TEST(SetupTemplates, TheSetupsMessagesAndRowTextsAreInTheEnglishTable) {
   for (const char* key : {"translateListenForConnection", "translateInvalidPassword", "translateConnectionFailed",
                           "translateNetworkOnlineService", "translateNetworkLoadSessionFromFile",
                           "translateNetwork2Milliseconds", "translateNetwork2SessionStarted",
-                          "translateNetwork2Initializing", "translateDownoading",
+                          "translateNetwork2Initializing", "translateDownoading", "translateDownloadingFile",
                           "translateMultiplayerStartSession", "translateEditorNewSmall", "translateEditorNewMedium",
                           "translateEditorNewLarge", "translateEditorNewExtraLarge", "translateMultiplayerTerrainSet"})
     EXPECT_TRUE(keys.count(key)) << key;
