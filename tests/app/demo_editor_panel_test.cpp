@@ -36,6 +36,12 @@
 #include "support/stream_buffers.h"
 #include <bit>
 
+#include "buildings/passives/passive.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
+#include "objects/object_creation.h"
+
 namespace {
 
 class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
@@ -98,9 +104,14 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
   }
   // The editor started with its interface on a 1024 x 768 screen in the demo's skins, every
   // caption measured by glyphs of a fixed advance so the layout comes out in exact numbers.
-  CEditorInterface* StartedPanel() {
+  // A level, when named, is opened before the panel's skins replace the start's.
+  CEditorInterface* StartedPanel(const char* level = nullptr) {
     CEditorInterface* editor = StartedEditor();
     if (editor == nullptr) return nullptr;
+    if (level != nullptr) {
+      editor->OpenLevel(level);
+      if (currentWorld == nullptr) return nullptr;
+    }
     SetUIScreenSize(1024, 768);
     IInterfaceManager().SetDisplayModeSize(1024, 768);
     ForgetInterfaceScheme();
@@ -542,6 +553,58 @@ TEST_F(DemoEditorPanelTest, TheChoiceButtonsFollowThePropertyKind) {
   panel.ShowObjectProperties(19, 100, 60, 0, 2);
   EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.top, home.top);
   EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.left, home.left);
+  ClearEditorCommands();
+}
+
+// A single bridge on the map, chosen with a click: "+" three times from the objects page raises
+// its deck by three steps of 10 with the editor's next ticks, and neither of the two buttons
+// stays pressed. The demo's bridge record is given the single-bridge bit for this test only.
+TEST_F(DemoEditorPanelTest, PlusThreeTimesRaisesTheChosenBridgeByThirty) {
+  CEditorInterface* editor = StartedPanel("Levels\\DemoLand");
+  ASSERT_NE(editor, nullptr);
+  CRecordEntry* record = GetMutableRecordEntry(GetRecordIdByName("BRIDGE"));
+  ASSERT_NE(record, nullptr);
+  const u32 flagsBefore = record->GetValue(kValuePassiveFlags);
+  constexpr u32 kSingleBridge = 0x4;
+  record->SetValue(kValuePassiveFlags, flagsBefore | kSingleBridge);
+  struct Restore {
+    CRecordEntry* record;
+    u32 flags;
+    ~Restore() { record->SetValue(kValuePassiveFlags, flags); }
+  } restore{record, flagsBefore};
+  EXPECT_EQ(GetRecordObjectKind(GetRecordIdByName("BRIDGE")), 15);
+
+  // Over the demo river's water, its deck well below the height range's top.
+  constexpr i32 kRow = 34, kWater = 45;
+  constexpr u16 kDeck = 2100;
+  CRefPtr<CGeneric> made;
+  made.Attach(CreateObjectFromRecord(GetRecordIdByName("BRIDGE"), nullptr, 1));
+  CPassive* bridge = AsPassive(made.Get());
+  ASSERT_NE(bridge, nullptr);
+  bridge->PlaceBridge(kWater, kRow, 64, kDeck, -1);
+  const i32 before = bridge->position.Height();
+  editor->ClickObject(bridge);
+  ASSERT_EQ(editor->selectedPassive.Get(), bridge) << "a click chooses a bridge whose height can change";
+
+  CEditorToolPanel& panel = editor->toolPanel;
+  panel.ShowObjectProperties(15, 100, 100, 0, -1);
+  ASSERT_EQ(Item<CControl>(*editor, kTabObjects, 1450)->GetTextChars().ToNarrow(), CNarrowString("+"));
+  GameTick(0);
+  ClearEditorCommands();
+  for (i32 press = 0; press < 3; ++press) {
+    // The click checks the button before the page tells the panel.
+    Item<CButton>(*editor, kTabObjects, 1450)->SetCheck(kButtonChecked);
+    Send(kDialogCommand, 1450, 0);
+    GameTick(0);
+  }
+  EXPECT_EQ(bridge->position.Height(), before + 30);
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1449));
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1450));
+  // "-" once takes one step back down.
+  Item<CButton>(*editor, kTabObjects, 1449)->SetCheck(kButtonChecked);
+  Send(kDialogCommand, 1449, 0);
+  GameTick(0);
+  EXPECT_EQ(bridge->position.Height(), before + 20);
   ClearEditorCommands();
 }
 
