@@ -340,13 +340,13 @@ TEST_F(DemoEditorPanelTest, AGridThatDoesNotFitLeavesTheRestOfTheTabLaidOut) {
   // Textures: grid A fails in the right half; grid B starts at that half's left edge.
   for (i32 id : {1052, 1053, 1168}) EXPECT_EQ(Item<CControl>(*editor, kTabTextures, id), nullptr) << id;
   for (i32 id : {1439, 1440, 1269, 1268}) ASSERT_NE(Item<CControl>(*editor, kTabTextures, id), nullptr) << id;
-  EXPECT_GE(Item<CControl>(*editor, kTabTextures, 1269)->rect.left, 200);
+  EXPECT_EQ(Item<CControl>(*editor, kTabTextures, 1269)->rect.left, 205) << "the half's edge and a gap of 5";
   EXPECT_LE(Item<CControl>(*editor, kTabTextures, 1268)->rect.right, 400);
   // Altitudes: the eleven shapes fail; "Smooth all" starts at the page's left edge, the captions
   // and the sliders below it.
   for (i32 id = 1072; id <= 1082; ++id) EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, id), nullptr) << id;
   for (i32 id : {1236, 1444, 1097, 1446, 1057}) ASSERT_NE(Item<CControl>(*editor, kTabAltitudes, id), nullptr) << id;
-  EXPECT_LT(Item<CControl>(*editor, kTabAltitudes, 1236)->rect.left, 16);
+  EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1236)->rect.left, 5) << "the page's edge and a gap of 5";
   EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1444)->rect.left, 0);
   EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1444)->rect.top, 60) << "below the one-button grid, 60 high";
   EXPECT_NE(Item<CControl>(*editor, kTabObjects, 1436), nullptr);
