@@ -168,7 +168,8 @@ void CEditorToolPanel::SetControls(const CEditorToolState& state) {
   EnableAltitudeBrushControls(Page(kTabAltitudes), state.heightShape);
 
   if (Page(kTabObjects) != nullptr && palette != nullptr) {
-    if (CComboBox* races = Item<CComboBox>(kTabObjects, 1434)) {
+    // A combo too low for its drop-down list has none: nothing to fill or choose.
+    if (CComboBox* races = Item<CComboBox>(kTabObjects, 1434); races != nullptr && races->GetList() != nullptr) {
       for (i32 r = -1; palette->NextRace(r);) races->GetList()->AddString(palette->GetRaceName(r), 0);
       if (state.paletteRace >= 0) {
         races->SetCurSel(state.paletteRace);
@@ -210,7 +211,7 @@ void CEditorToolPanel::SetControls(const CEditorToolState& state) {
 
 void CEditorToolPanel::FillGroups(i32 race) {
   CComboBox* groups = Item<CComboBox>(kTabObjects, 1435);
-  if (groups == nullptr) return;
+  if (groups == nullptr || groups->GetList() == nullptr) return;
   groups->GetList()->ResetContent();
   groups->SetText(CWideString());
   if (palette != nullptr && race >= 0 && race < palette->GetSize())

@@ -89,7 +89,10 @@ struct CGridPlan {
 bool PlanButtonGrid(const UIRect& area, i32 count, i32 cellWidth, i32 cellHeight, bool compact, i32 spacing,
                     CGridPlan* plan);
 
+// The room a grid takes: a grid that failed (-1) created nothing and takes none, so the
+// controls after it keep their places inside the page.
+inline i32 GridExtent(i32 extent) { return extent > 0 ? extent : 0; }
 // A grid's end: a tall page continues below it, a wide one to its right.
 inline i32 AfterGrid(bool tall, i32 from, const CGridSize& grid) {
-  return from + (tall ? grid.height : grid.width);
+  return from + GridExtent(tall ? grid.height : grid.width);
 }

@@ -77,12 +77,13 @@ void CEditorToolPanel::BuildTexturesTab(CTabPage* page, const UIRect& a, bool) {
     held->AddString(Translate(key), 0);
   }
   const CGridSize actions = Grid(page, {L + W / 2, T, R, B}, kRowTextureActions, 3, kGridPush, true);
-  const i32 x = L + W / 2 + actions.width;
-  const CGridSize switches = Grid(page, {x, T, R, B}, kRowTextureSwitches, 2, kGridCheck, true, actions.width);
+  const i32 aw = GridExtent(actions.width);
+  const i32 x = L + W / 2 + aw;
+  const CGridSize switches = Grid(page, {x, T, R, B}, kRowTextureSwitches, 2, kGridCheck, true, aw);
   const RichTextSize e = MeasureKey("translateEditorBrushSize", kPanelStaticSkin);
-  const i32 y = T + switches.height;
-  Label(page, "translateEditorBrushSize", {x, y, x + actions.width, y + e.height}, 0);
-  Slider(page, {x, y + e.height, x + actions.width, B}, 1056);
+  const i32 y = T + GridExtent(switches.height);
+  Label(page, "translateEditorBrushSize", {x, y, x + aw, y + e.height}, 0);
+  Slider(page, {x, y + e.height, x + aw, B}, 1056);
 }
 
 void CEditorToolPanel::BuildAltitudesTab(CTabPage* page, const UIRect& a, bool tall) {
@@ -93,7 +94,7 @@ void CEditorToolPanel::BuildAltitudesTab(CTabPage* page, const UIRect& a, bool t
   const CGridSize smooth = Grid(page, {x, top, R, B}, kRowSmoothAll, 1, kGridPush, false);
   const RichTextSize e = MeasureKey("translateEditorBrushSize", kPanelStaticSkin);
   const i32 c = Max(smooth.width, e.width), h = e.height;
-  i32 y = top + smooth.height;
+  i32 y = top + GridExtent(smooth.height);
   Label(page, "translateEditorBrushSize", {x, y, x + c, y + h}, 1444);
   Slider(page, {x, y + h, x + c, y + 2 * h}, 1097);
   Label(page, "translateEditorBrushForce", {x, y + 2 * h, x + c, y + 3 * h}, 1446);

@@ -36,6 +36,12 @@
 #include "support/stream_buffers.h"
 #include <bit>
 
+#include "buildings/passives/passive.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
+#include "gamedata/record_values.h"
+#include "objects/object_creation.h"
+
 namespace {
 
 class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
@@ -98,9 +104,14 @@ class DemoEditorPanelTest : public demo_editor_test::DemoEditorTest {
   }
   // The editor started with its interface on a 1024 x 768 screen in the demo's skins, every
   // caption measured by glyphs of a fixed advance so the layout comes out in exact numbers.
-  CEditorInterface* StartedPanel() {
+  // A level, when named, is opened before the panel's skins replace the start's.
+  CEditorInterface* StartedPanel(const char* level = nullptr) {
     CEditorInterface* editor = StartedEditor();
     if (editor == nullptr) return nullptr;
+    if (level != nullptr) {
+      editor->OpenLevel(level);
+      if (currentWorld == nullptr) return nullptr;
+    }
     SetUIScreenSize(1024, 768);
     IInterfaceManager().SetDisplayModeSize(1024, 768);
     ForgetInterfaceScheme();
@@ -244,12 +255,101 @@ TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
   ClearEditorCommands();
   Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabView));
   EXPECT_EQ(CountEditorCommands(), 0) << "the view tab posts nothing";
-  Send(kMessageScrolled, 1458, 40);
-  COrder* money = TakeEditorCommand();
-  ASSERT_NE(money, nullptr);
-  EXPECT_EQ(money->commandId, 344);
-  money->Release();
-  EXPECT_EQ(CountEditorCommands(), 0);
+  // Each slider posts exactly one command with its position: the objects page's money slider
+  // only 344, its second slider (crew or force) 343.
+  const struct {
+    i32 id;
+    u16 command;
+  } sliders[] = {{1458, 344}, {1445, 343}, {1443, 342}, {1056, 342}, {1097, 342}, {1057, 343}, {1447, 342}, {1448, 343}};
+  for (const auto& c : sliders) {
+    SCOPED_TRACE(c.id);
+    ClearEditorCommands();
+    Send(kMessageScrolled, c.id, 40);
+    COrder* order = TakeEditorCommand();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->commandId, c.command);
+    EXPECT_EQ(order->parameter, 40u);
+    order->Release();
+    EXPECT_EQ(CountEditorCommands(), 0);
+  }
+  ClearEditorCommands();
+}
+
+// The tab control resized so that its pages' area is exactly w x h at the origin.
+static void SetPageArea(CTabControl* tabs, i32 w, i32 h) {
+  UIRect inner{};
+  tabs->GetInnerRect(&inner);
+  const UIRect r = tabs->rect;
+  tabs->rect = UIRect{r.left - inner.left, r.top - inner.top, w + r.right - inner.right, h + r.bottom - inner.bottom};
+}
+
+// The textures tab on a 640 x 150 page, every rectangle worked out from the glyphs' extents: the
+// lists take a quarter each below their captions, grid A's three 103 x 50 cells fill two columns
+// of the right half with gaps of 16, and grid B, whose cells must be as wide as grid A (254),
+// does not fit the 66 pixels left and creates nothing; the caption and the slider below it stand
+// at the page's top, the slider keeping its skin's height centred in the rest.
+TEST_F(DemoEditorPanelTest, TheTexturesTabOfA640By150PageMatchesItsTable) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CTabControl* tabs = EditorToolTabControl();
+  ASSERT_NE(tabs, nullptr);
+  SetPageArea(tabs, 640, 150);
+  ASSERT_EQ(editor->toolPanel.Refresh(editor->GetToolState()), 1);
+  CTabPage* page = Page(*editor, kTabTextures);
+  ASSERT_NE(page, nullptr);
+  const struct {
+    const char* caption;  // for the captions, which have no id
+    i32 id;
+    UIRect rect;
+  } table[] = {{"Terrain", 0, {0, 0, 56, 14}},       {nullptr, 1439, {0, 14, 160, 150}},
+               {"Hold", 0, {160, 0, 195, 14}},        {nullptr, 1440, {160, 14, 320, 150}},
+               {nullptr, 1052, {336, 17, 439, 67}},   {nullptr, 1053, {336, 83, 439, 133}},
+               {nullptr, 1168, {455, 17, 558, 67}},   {"Brush size", 0, {574, 0, 828, 14}},
+               {nullptr, 1056, {574, 69, 828, 95}}};
+  std::vector<std::string> seen;
+  for (i32 i = 0; i < page->GetChildCount(); ++i) {
+    CControl* c = dynamic_cast<CControl*>(page->GetChild(i));
+    ASSERT_NE(c, nullptr);
+    const UIRect& r = c->rect;
+    seen.push_back(std::to_string(c->GetId()) + (c->GetId() == 0 ? " " + std::string(c->GetTextChars().ToNarrow().Text()) : "") +
+                   " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+                   std::to_string(r.bottom));
+  }
+  std::vector<std::string> expected;
+  for (const auto& t : table)
+    expected.push_back(std::to_string(t.id) + (t.caption != nullptr ? " " + std::string(t.caption) : "") + " " +
+                       std::to_string(t.rect.left) + " " + std::to_string(t.rect.top) + " " + std::to_string(t.rect.right) +
+                       " " + std::to_string(t.rect.bottom));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(page->GetItem(1269), nullptr);
+  EXPECT_EQ(page->GetItem(1268), nullptr);
+  ClearEditorCommands();
+}
+
+// A grid too big for its area creates nothing and takes no room: the controls after it are
+// still laid out, from where the grid would have begun. A page this low also leaves the objects
+// page's group combo without its drop-down list, which the set-up must step over.
+TEST_F(DemoEditorPanelTest, AGridThatDoesNotFitLeavesTheRestOfTheTabLaidOut) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CTabControl* tabs = EditorToolTabControl();
+  ASSERT_NE(tabs, nullptr);
+  SetPageArea(tabs, 400, 60);
+  ASSERT_EQ(editor->toolPanel.Refresh(editor->GetToolState()), 1);
+  ASSERT_EQ(tabs->GetTabCount(), 7);
+  // Textures: grid A fails in the right half; grid B starts at that half's left edge.
+  for (i32 id : {1052, 1053, 1168}) EXPECT_EQ(Item<CControl>(*editor, kTabTextures, id), nullptr) << id;
+  for (i32 id : {1439, 1440, 1269, 1268}) ASSERT_NE(Item<CControl>(*editor, kTabTextures, id), nullptr) << id;
+  EXPECT_EQ(Item<CControl>(*editor, kTabTextures, 1269)->rect.left, 205) << "the half's edge and a gap of 5";
+  EXPECT_LE(Item<CControl>(*editor, kTabTextures, 1268)->rect.right, 400);
+  // Altitudes: the eleven shapes fail; "Smooth all" starts at the page's left edge, the captions
+  // and the sliders below it.
+  for (i32 id = 1072; id <= 1082; ++id) EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, id), nullptr) << id;
+  for (i32 id : {1236, 1444, 1097, 1446, 1057}) ASSERT_NE(Item<CControl>(*editor, kTabAltitudes, id), nullptr) << id;
+  EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1236)->rect.left, 5) << "the page's edge and a gap of 5";
+  EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1444)->rect.left, 0);
+  EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1444)->rect.top, 60) << "below the one-button grid, 60 high";
+  EXPECT_NE(Item<CControl>(*editor, kTabObjects, 1436), nullptr);
   ClearEditorCommands();
 }
 
@@ -542,6 +642,58 @@ TEST_F(DemoEditorPanelTest, TheChoiceButtonsFollowThePropertyKind) {
   panel.ShowObjectProperties(19, 100, 60, 0, 2);
   EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.top, home.top);
   EXPECT_EQ(Item<CControl>(*editor, kTabObjects, 1445)->rect.left, home.left);
+  ClearEditorCommands();
+}
+
+// A single bridge on the map, chosen with a click: "+" three times from the objects page raises
+// its deck by three steps of 10 with the editor's next ticks, and neither of the two buttons
+// stays pressed. The demo's bridge record is given the single-bridge bit for this test only.
+TEST_F(DemoEditorPanelTest, PlusThreeTimesRaisesTheChosenBridgeByThirty) {
+  CEditorInterface* editor = StartedPanel("Levels\\DemoLand");
+  ASSERT_NE(editor, nullptr);
+  CRecordEntry* record = GetMutableRecordEntry(GetRecordIdByName("BRIDGE"));
+  ASSERT_NE(record, nullptr);
+  const u32 flagsBefore = record->GetValue(kValuePassiveFlags);
+  constexpr u32 kSingleBridge = 0x4;
+  record->SetValue(kValuePassiveFlags, flagsBefore | kSingleBridge);
+  struct Restore {
+    CRecordEntry* record;
+    u32 flags;
+    ~Restore() { record->SetValue(kValuePassiveFlags, flags); }
+  } restore{record, flagsBefore};
+  EXPECT_EQ(GetRecordObjectKind(GetRecordIdByName("BRIDGE")), 15);
+
+  // Over the demo river's water, its deck well below the height range's top.
+  constexpr i32 kRow = 34, kWater = 45;
+  constexpr u16 kDeck = 2100;
+  CRefPtr<CGeneric> made;
+  made.Attach(CreateObjectFromRecord(GetRecordIdByName("BRIDGE"), nullptr, 1));
+  CPassive* bridge = AsPassive(made.Get());
+  ASSERT_NE(bridge, nullptr);
+  bridge->PlaceBridge(kWater, kRow, 64, kDeck, -1);
+  const i32 before = bridge->position.Height();
+  editor->ClickObject(bridge);
+  ASSERT_EQ(editor->selectedPassive.Get(), bridge) << "a click chooses a bridge whose height can change";
+
+  CEditorToolPanel& panel = editor->toolPanel;
+  panel.ShowObjectProperties(15, 100, 100, 0, -1);
+  ASSERT_EQ(Item<CControl>(*editor, kTabObjects, 1450)->GetTextChars().ToNarrow(), CNarrowString("+"));
+  GameTick(0);
+  ClearEditorCommands();
+  for (i32 press = 0; press < 3; ++press) {
+    // The click checks the button before the page tells the panel.
+    Item<CButton>(*editor, kTabObjects, 1450)->SetCheck(kButtonChecked);
+    Send(kDialogCommand, 1450, 0);
+    GameTick(0);
+  }
+  EXPECT_EQ(bridge->position.Height(), before + 30);
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1449));
+  EXPECT_FALSE(IsChecked(*editor, kTabObjects, 1450));
+  // "-" once takes one step back down.
+  Item<CButton>(*editor, kTabObjects, 1449)->SetCheck(kButtonChecked);
+  Send(kDialogCommand, 1449, 0);
+  GameTick(0);
+  EXPECT_EQ(bridge->position.Height(), before + 20);
   ClearEditorCommands();
 }
 
