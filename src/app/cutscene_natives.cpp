@@ -3,10 +3,9 @@
 #include "app/game_session.h"
 #include "app/game_start.h"
 #include "app/script_name_args.h"
-#include "core/file_system.h"
-#include "core/resource_strings.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
+#include "hud/screen_video_items.h"
 #include "natives/native_calls.h"
 #include "script/native_arguments.h"
 #include "ui/dialog.h"
@@ -14,14 +13,6 @@
 namespace {
 
 using Args = std::span<const u32>;
-
-constexpr u32 kVideoFileResource = 0x1701;  // "%s.kvq" of the folder "Video"
-
-bool VideoFileExists(const char* name) {
-  CNarrowString path;
-  MakeResourcePath(path, kVideoFileResource, nullptr, name);
-  return FileSystem().GetFileStamp(path.Text()) != 0;
-}
 
 // The screen is the switcher's to keep; the native holds no reference to it.
 void Play(const char* video, const char* background, i32 keepBackground) {
@@ -54,7 +45,7 @@ u32 ShowCutsceneBody(sandbox::Machine& machine, Args args) {
 u32 PlayVideoBody(sandbox::Machine& machine, Args args) {
   CScriptName video;
   if (ChargeNativeCall(machine, kNativeFileWork) && GameSession().localGameInterface != nullptr &&
-      ReadConfinedName(machine, Arg(args, 0), video) && VideoFileExists(video))
+      ReadConfinedName(machine, Arg(args, 0), video) && ScreenVideoExists(video))
     Play(video, nullptr, 0);
   return 0;
 }
