@@ -15,7 +15,7 @@ namespace {
 using Args = std::span<const u32>;
 
 // The screen is the switcher's to keep; the native holds no reference to it.
-void Play(const char* video, const char* background, i32 keepBackground) {
+void PlayScriptCutscene(const char* video, const char* background, i32 keepBackground) {
   if (CDialog* screen = frontEndScreens->PlayCutscene(video, background, keepBackground, 1, -1, -1))
     screen->Release();
 }
@@ -31,7 +31,7 @@ u32 ShowCutsceneBody(sandbox::Machine& machine, Args args) {
     return 0;
   const i32 keepBackground = IntArg(args, 2);
   if (sessionState->GameMode() < kGameModeFrontEnd) {
-    Play(video, background, keepBackground);
+    PlayScriptCutscene(video, background, keepBackground);
     return 0;
   }
   char16_t wide[kScriptNameBytes];
@@ -46,7 +46,7 @@ u32 PlayVideoBody(sandbox::Machine& machine, Args args) {
   CScriptName video;
   if (ChargeNativeCall(machine, kNativeFileWork) && GameSession().localGameInterface != nullptr &&
       ReadConfinedName(machine, Arg(args, 0), video) && ScreenVideoExists(video))
-    Play(video, nullptr, 0);
+    PlayScriptCutscene(video, nullptr, 0);
   return 0;
 }
 

@@ -22,19 +22,19 @@
 namespace {
 
 constexpr const char* kMissionTemplate = "#15543";
-constexpr const char* kScreensScheme = "Interface";
+constexpr const char* kBriefingScheme = "Interface";
 constexpr u32 kMissionScreenLowByte = 0x22;
 
-bool InGame() { return sessionState->GameMode() < kGameModeFrontEnd; }
+bool GameRuns() { return sessionState->GameMode() < kGameModeFrontEnd; }
 
 u32 ScreenCode() { return (((frontEndState.load() >> 8) & 0xFFu) << 8) | kMissionScreenLowByte; }
 
-void RebuildGameInterface() {
+void RestoreGameInterface() {
   BuildGameInterface(UIScreenWidth(), UIScreenHeight(), GetInterfaceSchemeName(-1), 0);
 }
 
 // Ends the window before the reference goes, so no picture outlives every holder of it.
-void EndBackground(CRefPtr<CBackgroundScreen>& background) {
+void EndPicture(CRefPtr<CBackgroundScreen>& background) {
   if (!background) return;
   CRefPtr<CBackgroundScreen> ended = background;
   background.Release();
@@ -43,23 +43,23 @@ void EndBackground(CRefPtr<CBackgroundScreen>& background) {
 
 CMissionScreen* ScreenOf(CDialog* dialog) { return dynamic_cast<CMissionScreen*>(dialog); }
 
-bool IsActive(CUIElement* item) {
+bool IsPressable(CUIElement* item) {
   auto* control = dynamic_cast<CControl*>(item);
   return control != nullptr && (control->controlState & kControlDisabled) == 0;
 }
 
 // Quit, and Start during a mission transition, leave the picture for the session to end.
-void CloseWindow(CMissionScreen* screen, bool keepPicture) {
+void CloseMissionWindow(CMissionScreen* screen, bool keepPicture) {
   if (keepPicture) {
     KeptMissionBackground() = screen->background;
     screen->background.Release();
   } else {
-    EndBackground(screen->background);
+    EndPicture(screen->background);
   }
   screen->EndDialog(-1);
 }
 
-void OnDestroyed(CMissionScreen* screen) {
+void OnMissionScreenEnded(CMissionScreen* screen) {
   StopAllSounds();
   FullScreenScreenOpen = 0;
   RefreshTabBar(1);
@@ -68,9 +68,9 @@ void OnDestroyed(CMissionScreen* screen) {
     ShowMissionResultMessage(nullptr);
     return;
   }
-  if (!InGame()) return;
+  if (!GameRuns()) return;
   PauseGame(0);
-  if (!AreEndScreensKept()) RebuildGameInterface();
+  if (!AreEndScreensKept()) RestoreGameInterface();
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ CMissionScreen* ShowMissionScreen(const CWideString& startText, i32 startInactiv
                                   const CWideString& text) {
   FullScreenScreenOpen = 0;
   RefreshTabBar(1);
-  EndBackground(KeptCutsceneBackground());
-  if (InGame()) {
+  EndPicture(KeptCutsceneBackground());
+  if (GameRuns()) {
     PauseGame(1);
-    BuildGameInterface(UIScreenWidth(), UIScreenHeight(), kScreensScheme, 1);
+    BuildGameInterface(UIScreenWidth(), UIScreenHeight(), kBriefingScheme, 1);
   }
   const UIRect rect{0, 0, UIScreenWidth(), UIScreenHeight()};
   const u32 code = ScreenCode();
@@ -121,14 +121,14 @@ CMissionScreen* ShowMissionScreen(const CWideString& startText, i32 startInactiv
   else
     background->Create(rect, i32(code), -1, 1);
   // The new picture covers the screen already: an earlier kept one may go now.
-  EndBackground(KeptMissionBackground());
+  EndPicture(KeptMissionBackground());
   CRefPtr<CMissionScreen> screen;
   screen.Attach(new CMissionScreen);
   screen->background = background;
   FullScreenScreenOpen = 1;
   RefreshTabBar(0);
   if (screen->LoadFromResource(kMissionTemplate, nullptr) == 0) {
-    EndBackground(screen->background);
+    EndPicture(screen->background);
     FullScreenScreenOpen = 0;
     RefreshTabBar(1);
     return nullptr;
@@ -143,8 +143,8 @@ void CloseMissionScreen(i32 keepInterface) {
   FullScreenScreenOpen = 0;
   RefreshTabBar(1);
   if (!KeptMissionBackground()) return;
-  EndBackground(KeptMissionBackground());
-  if (!keepInterface) RebuildGameInterface();
+  EndPicture(KeptMissionBackground());
+  if (!keepInterface) RestoreGameInterface();
 }
 
 i32 MissionScreenProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
@@ -153,17 +153,17 @@ i32 MissionScreenProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   switch (message) {
     case kDialogCommand:
       // The default button answers Enter too: an inactive Start must not close by that way.
-      if (wParam == u32(kMissionStartId) && IsActive(screen->GetItem(kMissionStartId))) {
+      if (wParam == u32(kMissionStartId) && IsPressable(screen->GetItem(kMissionStartId))) {
         screen->quit = 0;
-        CloseWindow(screen, AreEndScreensKept() != 0);
-      } else if (wParam == u32(kMissionQuitId) && IsActive(screen->GetItem(kMissionQuitId))) {
+        CloseMissionWindow(screen, AreEndScreensKept() != 0);
+      } else if (wParam == u32(kMissionQuitId) && IsPressable(screen->GetItem(kMissionQuitId))) {
         screen->quit = 1;
-        CloseWindow(screen, true);
+        CloseMissionWindow(screen, true);
       }
       return 1;
     case kDialogDestroy:
       CDialog::DefaultProc(dialog, message, wParam, lParam);
-      OnDestroyed(screen);
+      OnMissionScreenEnded(screen);
       return 1;
     default:
       return CDialog::DefaultProc(dialog, message, wParam, lParam);
