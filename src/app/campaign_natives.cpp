@@ -2,6 +2,7 @@
 
 #include "app/campaign_manager.h"
 #include "app/campaign_records.h"
+#include "app/cutscene_natives.h"
 #include "app/game_session.h"
 #include "app/interface_natives.h"
 #include "app/player_slot_natives.h"
@@ -234,4 +235,5 @@ void RegisterCampaignNatives() {
   AddNativeInstaller({&InstallPlayerSlotNatives, &UninstallPlayerSlotNatives});
   AddNativeInstaller({&InstallSessionNatives, &UninstallSessionNatives});
   AddNativeInstaller({&InstallInterfaceNatives, &UninstallInterfaceNatives});
+  AddNativeInstaller({&InstallCutsceneNatives, &UninstallCutsceneNatives});
 }

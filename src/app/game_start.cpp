@@ -276,8 +276,10 @@ i32 StartCampaign(const char* name, i32 startArgument) {
   }
   if (missionScreenRequest.pending) {
     const CMissionScreenRequest& r = missionScreenRequest;
-    frontEndScreens->ShowMissionScreen(r.title, r.text, r.secondText, r.picture.Text(),
-                                       r.secondPicture.Text(), r.value, r.secondValue);
+    if (CDialog* screen = frontEndScreens->ShowMissionScreen(r.startText, r.startInactive, r.quitText,
+                                                             r.quitInactive, r.picture.Text(),
+                                                             r.sound.Text(), r.text))
+      screen->Release();
     missionScreenRequest.pending = false;
   } else if (cutsceneRequest.pending) {
     // The queued text names the background picture, the value keeps it.
@@ -487,17 +489,17 @@ void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer) {
   results.missionResultsFromCampaign = session.gameMode.load() == kGameModeCampaign ? 1 : 0;
 }
 
-void RequestMissionScreen(const CWideString& title, const CWideString& text,
-                          const CWideString& secondText, const char* picture,
-                          const char* secondPicture, i32 value, i32 secondValue) {
+void RequestMissionScreen(const CWideString& startText, i32 startInactive,
+                          const CWideString& quitText, i32 quitInactive, const char* picture,
+                          const char* sound, const CWideString& text) {
   missionScreenRequest.pending = true;
-  missionScreenRequest.title = title;
-  missionScreenRequest.text = text;
-  missionScreenRequest.secondText = secondText;
+  missionScreenRequest.startText = startText;
+  missionScreenRequest.startInactive = startInactive;
+  missionScreenRequest.quitText = quitText;
+  missionScreenRequest.quitInactive = quitInactive;
   missionScreenRequest.picture = CNarrowString(picture ? picture : "");
-  missionScreenRequest.secondPicture = CNarrowString(secondPicture ? secondPicture : "");
-  missionScreenRequest.value = value;
-  missionScreenRequest.secondValue = secondValue;
+  missionScreenRequest.sound = CNarrowString(sound ? sound : "");
+  missionScreenRequest.text = text;
 }
 
 void RequestCutscene(const char* name, const CWideString& text, i32 value) {

@@ -39,13 +39,13 @@ void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer);
 // Screen requests a campaign's start-up leaves for StartCampaign to carry out.
 struct CMissionScreenRequest {
   bool pending = false;
-  CWideString title{};
-  CWideString text{};
-  CWideString secondText{};
+  CWideString startText{};
+  i32 startInactive = 0;
+  CWideString quitText{};
+  i32 quitInactive = 0;
   CNarrowString picture{};
-  CNarrowString secondPicture{};
-  i32 value = 0;
-  i32 secondValue = 0;
+  CNarrowString sound{};
+  CWideString text{};
 };
 struct CCutsceneRequest {
   bool pending = false;
@@ -53,9 +53,9 @@ struct CCutsceneRequest {
   CWideString text{};
   i32 value = 0;
 };
-void RequestMissionScreen(const CWideString& title, const CWideString& text,
-                          const CWideString& secondText, const char* picture,
-                          const char* secondPicture, i32 value, i32 secondValue);
+void RequestMissionScreen(const CWideString& startText, i32 startInactive,
+                          const CWideString& quitText, i32 quitInactive, const char* picture,
+                          const char* sound, const CWideString& text);
 void RequestCutscene(const char* name, const CWideString& text, i32 value);
 const CMissionScreenRequest& PendingMissionScreen();
 const CCutsceneRequest& PendingCutscene();

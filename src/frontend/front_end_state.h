@@ -28,12 +28,16 @@ class IFrontEndScreens {
   // Ends the picture a cut-scene kept; rebuild without keepInterface restores the game's
   // interface.
   virtual void CloseCutscene(i32 rebuild, i32 keepInterface) { (void)rebuild, (void)keepInterface; }
-  // The screens a campaign's start asks for; nothing is shown while no screen exists.
-  virtual void ShowMissionScreen(const CWideString& title, const CWideString& text,
-                                 const CWideString& secondText, const char* picture,
-                                 const char* secondPicture, i32 value, i32 secondValue) {
-    (void)title, (void)text, (void)secondText, (void)picture, (void)secondPicture, (void)value,
-        (void)secondValue;
+  // The mission's briefing over pictureName (null or empty: the screen's own picture), the
+  // game paused; captions null or empty keep the screen's, an inactive button cannot be
+  // pressed, soundName is played once. Null when no screen can be made.
+  virtual CDialog* ShowMissionScreen(const CWideString& startText, i32 startInactive,
+                                     const CWideString& quitText, i32 quitInactive,
+                                     const char* pictureName, const char* soundName,
+                                     const CWideString& text) {
+    (void)startText, (void)startInactive, (void)quitText, (void)quitInactive, (void)pictureName,
+        (void)soundName, (void)text;
+    return nullptr;
   }
   // "Video\videoName.kvq" full-screen; null when no video plays. backgroundName names a
   // picture file (null or empty: the numbered picture of backgroundLowByte, -1 for 0x23);

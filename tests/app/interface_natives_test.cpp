@@ -1,6 +1,7 @@
 // The camera, view and interface natives as a compiled script calls them: the numbering, the
 // guards in front of the interface, the flights and stored cameras of the game views in two
-// worlds, the input locks, the end of the game and its picture, the message box and DebugTrace.
+// worlds, the input locks, the end of the game and its picture, the message box, DebugTrace,
+// and the two natives that play a cut-scene or a video.
 #include "script/sandbox/machine.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "app/cutscene_natives.h"
 #include "app/game_session.h"
+#include "app/game_start.h"
 #include "app/interface_natives.h"
 #include "campaign_native_calls.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
 #include "core/translation.h"
+#include "frontend/front_end_state.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
@@ -30,6 +34,7 @@
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
 #include "support/lan_writer.h"
+#include "support/recorded_hud.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
@@ -134,9 +139,10 @@ class CCameraInterface : public CRecordedInterface {
 
 class CMaskedSession : public ISessionState {
  public:
-  i32 GameMode() override { return 1; }
+  i32 GameMode() override { return mode; }
   u32 WorldSwitchMask() override { return mask; }
   u32 mask = 15;
+  i32 mode = 1;
 };
 
 class InterfaceNativesTest : public ::testing::Test {
@@ -144,6 +150,7 @@ class InterfaceNativesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(app_testing::InstallCampaignNativeBodies());
     ASSERT_TRUE(InstallInterfaceNatives());
+    ASSERT_TRUE(InstallCutsceneNatives());
     ASSERT_TRUE(BindScriptNatives());
     CCamera::InitCameras();
     for (i32 i : {0, 1}) {
@@ -165,6 +172,8 @@ class InterfaceNativesTest : public ::testing::Test {
     worlds[0] = worlds[1] = nullptr;
     currentWorld = nullptr;
     EndPictureName.Clear();
+    ClearScreenRequests();
+    UninstallCutsceneNatives();
     UninstallInterfaceNatives();
     app_testing::UninstallCampaignNativeBodies();
   }
@@ -373,6 +382,77 @@ TEST_F(InterfaceNativesTest, DebugTraceAnswersZeroAndTenThousandCallsFitTheBudge
   EXPECT_EQ(script->CallFunction(99), 1u);
   EXPECT_EQ(ScriptMachine().LastFault().kind, sandbox::FaultKind::kNone);
   EXPECT_TRUE(recorded.log.empty());
+}
+
+// The cut-scenes the natives open, one line a call: video, background ("null" for none), keep,
+// watched, picture byte, next screen.
+class CRecordedScreens : public IFrontEndScreens {
+ public:
+  CDialog* PlayCutscene(const char* videoName, const char* backgroundName, i32 keepBackground,
+                        i32 addToWatched, i32 backgroundLowByte, i32 nextScreen) override {
+    log.push_back(std::string(videoName) + " " + (backgroundName ? backgroundName : "null") + " " +
+                  Int(keepBackground) + " " + Int(addToWatched) + " " + Int(backgroundLowByte) +
+                  " " + Int(nextScreen));
+    return nullptr;
+  }
+  Log log;
+};
+
+TEST_F(InterfaceNativesTest, TheTwoVideoNativesHaveTheirOwnBodiesAtTheirNumbers) {
+  ASSERT_EQ(CutsceneNatives().size(), 2u);
+  for (const CNamedNative& native : CutsceneNatives()) {
+    EXPECT_STREQ(NativeRows()[std::size_t(native.index)].name, native.name) << native.index;
+    EXPECT_TRUE(HasOwnBody(native.index)) << native.index;
+  }
+  UninstallCutsceneNatives();
+  EXPECT_FALSE(HasOwnBody(513));
+  EXPECT_FALSE(HasOwnBody(532));
+}
+
+TEST_F(InterfaceNativesTest, ShowCutscenePlaysAtOnceInAGameWithItsBackgroundAndKeepFlag) {
+  CRecordedScreens screens;
+  testing_support::ScopedService<IFrontEndScreens> served(frontEndScreens, screens);
+  Stage({{513, {"s0", "s1", "1"}}, {513, {"s0", "0", "0"}}, {513, {"s2", "s1", "1"}}},
+        {"cutscene01", "Bkg0011", "..\\\\x"});
+  RunAll(3);
+  EXPECT_EQ(screens.log, (Log{"cutscene01 Bkg0011 1 1 -1 -1", "cutscene01  0 1 -1 -1"}))
+      << "a name climbing out of its folder plays nothing";
+  EXPECT_FALSE(PendingCutscene().pending);
+}
+
+TEST_F(InterfaceNativesTest, ShowCutsceneInTheFrontEndOnlyQueuesItForTheCampaignStart) {
+  CRecordedScreens screens;
+  testing_support::ScopedService<IFrontEndScreens> served(frontEndScreens, screens);
+  session.mode = kGameModeFrontEnd;
+  Stage({{513, {"s0", "s1", "1"}}}, {"cutscene01", "Bkg0011"});
+  Run(0);
+  EXPECT_TRUE(screens.log.empty());
+  const CCutsceneRequest& request = PendingCutscene();
+  ASSERT_TRUE(request.pending);
+  EXPECT_STREQ(request.name.Text(), "cutscene01");
+  EXPECT_STREQ(request.text.ToNarrow().Text(), "Bkg0011");
+  EXPECT_EQ(request.value, 1);
+}
+
+TEST_F(InterfaceNativesTest, PlayVideoPlaysAnExistingVideoOnlyBesideTheLocalInterface) {
+  CRecordedScreens screens;
+  testing_support::ScopedService<IFrontEndScreens> served(frontEndScreens, screens);
+  Stage({{532, {"s0"}}, {532, {"s1"}}, {532, {"0"}}, {532, {"s2"}}},
+        {"clip", "missing", "..\\\\Video\\\\clip"});
+  fixture::TempFolder folder;
+  fixture::HeaderParts header;
+  header.name = "Video\\clip.kvq";
+  fixture::WriteHostFile(folder.HostOf(header.name), fixture::LooseFile(header, {1, 2, 3}),
+                         fixture::FileTimeFromUnix(1600000000));
+  FileSystem().AddFile(folder.Game().c_str(), header.name.c_str());
+
+  Run(0);
+  EXPECT_TRUE(screens.log.empty()) << "no interface, no video";
+  testing_support::RecordedGameInterface gameInterface;
+  GameSession().localGameInterface = &gameInterface;
+  RunAll(4);  // the video, a missing one, null, a name climbing out
+  GameSession().localGameInterface = nullptr;
+  EXPECT_EQ(screens.log, (Log{"clip null 0 1 -1 -1"}));
 }
 
 }  // namespace interface_natives_test

@@ -7,6 +7,7 @@
 #include "frontend/screens/details_level.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/main_menu.h"
+#include "frontend/screens/mission_screen.h"
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
@@ -37,6 +38,12 @@ class CFrontEndScreenService : public IFrontEndScreens {
     return ::PlayCutscene(videoName, backgroundName, keepBackground, addToWatched, backgroundLowByte, nextScreen);
   }
   void CloseCutscene(i32 rebuild, i32 keepInterface) override { ::CloseCutscene(rebuild, keepInterface); }
+  CDialog* ShowMissionScreen(const CWideString& startText, i32 startInactive, const CWideString& quitText,
+                             i32 quitInactive, const char* pictureName, const char* soundName,
+                             const CWideString& text) override {
+    return ::ShowMissionScreen(startText, startInactive, quitText, quitInactive, pictureName, soundName, text);
+  }
+  void CloseMissionScreen(i32 keepInterface) override { ::CloseMissionScreen(keepInterface); }
   CDialog* ShowWatchedVideosScreen() override { return ::ShowWatchedVideosScreen(); }
   CDialog* OpenChangeScriptDialog() override { return ::OpenChangeScriptDialog(); }
   CDialog* ShowStatisticsScreen(i32 mode) override { return ::ShowStatisticsScreen(mode); }

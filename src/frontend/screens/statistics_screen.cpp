@@ -305,3 +305,5 @@ i32 StatisticsNextScreen(u32 currentCode) {
 i32 IsStatisticsScreenOpen() { return screenOpen; }
 
 void SetKeepEndScreens(i32 keep) { keepEndScreens = keep; }
+
+i32 AreEndScreensKept() { return keepEndScreens; }

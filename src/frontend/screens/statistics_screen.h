@@ -60,3 +60,5 @@ i32 IsStatisticsScreenOpen();
 // The end screens stay: the close button then ends only the window and the picture stays until
 // CloseStatisticsScreen (a campaign asks for it).
 void SetKeepEndScreens(i32 keep);
+// 1 while a mission transition keeps the end screens' pictures.
+i32 AreEndScreensKept();
