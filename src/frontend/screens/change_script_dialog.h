@@ -20,6 +20,7 @@ class CChangeScriptDialog : public CDialog {
   void Fill();
   // Built from its template, run, centred in the free area and shown: 1.
   i32 Show();
+  using CDialog::Show;
 
   CGrowArray<CInt4> scriptIds;  // one a row of the list
   i32 currentRow = kNoScriptRow;
