@@ -39,6 +39,8 @@ class ILobbyFront {
   virtual CWideString RememberedPassword() { return CWideString(); }
   // The ladder page of the active window's ladder, run over the open screen.
   virtual void ShowLadder() {}
+  // The user-information page of the active window's whois record, run over the open screen.
+  virtual void ShowUserInfo() {}
   virtual u32 GameMode() { return kLobbyFrontEndMode; }
   // An online screen (connecting, login or lobby screen) is open.
   virtual bool IsOnlineScreenOpen() { return false; }

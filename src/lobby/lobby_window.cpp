@@ -361,6 +361,11 @@ i32 CLobbyWindow::OnLadderReceived() {
   return 1;
 }
 
+i32 CLobbyWindow::OnWhoisResult(i32) {
+  LobbyFront().ShowUserInfo();
+  return 1;
+}
+
 i32 CLobbyWindow::OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32, u32, u32, u32) {
   const CWideString line =
       LobbySentence("translateQLPlayers_d_dGames_d_dChannels_d",

@@ -9,6 +9,7 @@
 #include "lobby/lobby_window.h"
 #include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
+#include "lobby/selection/user_info_page.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
 #include "ui/control.h"
@@ -41,6 +42,11 @@ class CGameLobbyFront : public ILobbyFront {
     CDialog* page = new CDialog;
     if (page->LoadFromResource("#15538", GetSkin(kLobbyPageSkin)) != 0) page->Run(&LadderDialogProc, 0, 1, 0);
     // The window stack keeps a running dialog until it ends.
+    page->Release();
+  }
+  void ShowUserInfo() override {
+    CDialog* page = new CDialog;
+    if (page->LoadFromResource("#15533", GetSkin(kLobbyPageSkin)) != 0) page->Run(&UserInfoDialogProc, 0, 1, 0);
     page->Release();
   }
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
