@@ -9,6 +9,7 @@
 #include "lobby/lobby_window.h"
 #include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
+#include "lobby/selection/lobby_screen.h"
 #include "lobby/selection/user_info_page.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
@@ -50,6 +51,8 @@ class CGameLobbyFront : public ILobbyFront {
     page->Release();
   }
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
+  void ListRowAdded(i32 list, const CWideString& name, u32 flag) override { AddLobbyListRow(list, name, flag); }
+  void ListRowRemoved(i32 list, const CWideString& name) override { RemoveLobbyListRow(list, name); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();
