@@ -1,7 +1,8 @@
 // A 2 MB burst of 20,000 server lines arriving at the lobby client: appended to its receive
 // queue in the 4,096-byte pieces the socket gives, cut at the zero bytes, converted to UTF-16
 // and handed to a counting line parser. The goal is 100 ms for the whole burst; the reference
-// is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr").
+// is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr"). Then a
+// channel's listing of users stored by the lobby window.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/lobby_window.h"
 #include "lobby/quiet_lobby_client.h"
 
 namespace {
@@ -91,5 +93,52 @@ void BM_LobbyLineBurst(benchmark::State& state) {
   state.counters["ratio_to_memchr"] = bestClient / bestScan;
 }
 BENCHMARK(BM_LobbyLineBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// A channel's listing of 1,000 users as "$user" lines, handed one by one to the lobby window,
+// which stores each user (and would add its row to an open lobby screen). The goal is 50 ms;
+// the reference parses the same lines in a client whose events do nothing ("ratio_to_parse").
+namespace {
+
+constexpr u32 kListedUsers = 1000;
+
+const std::vector<CWideString>& UserLines() {
+  static const std::vector<CWideString> lines = [] {
+    std::vector<CWideString> made;
+    for (u32 i = 0; i < kListedUsers; ++i) {
+      const std::string line = "$user \"Player" + std::to_string(i) + "\" 1";
+      made.push_back(CNarrowString(line.c_str()).ToWide());
+    }
+    return made;
+  }();
+  return lines;
+}
+
+void BM_LobbyUserListing(benchmark::State& state) {
+  const std::vector<CWideString>& lines = UserLines();
+  double bestWindow = 1e9;
+  double bestParse = 1e9;
+  for (auto _ : state) {
+    CQuietLobbyClient parser(0);
+    auto begin = std::chrono::steady_clock::now();
+    for (const CWideString& line : lines) parser.ParseServerLine(line.Text(), 0);
+    bestParse = std::min(bestParse, Seconds(begin));
+
+    CLobbyWindow* window = new CLobbyWindow();
+    begin = std::chrono::steady_clock::now();
+    for (const CWideString& line : lines) window->ParseServerLine(line.Text(), 0);
+    const double took = Seconds(begin);
+    bestWindow = std::min(bestWindow, took);
+    state.SetIterationTime(took);
+    if (window->users.GetSize() != i32(kListedUsers)) state.SkipWithError("users lost");
+    window->Release();
+  }
+  state.counters["listing_ms"] = bestWindow * 1000;
+  state.counters["goal_ms"] = 50;
+  state.counters["parse_ms"] = bestParse * 1000;
+  state.counters["ratio_to_parse"] = bestWindow / bestParse;
+}
+BENCHMARK(BM_LobbyUserListing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
