@@ -13,6 +13,7 @@
 
 #include "lobby/lobby_window.h"
 #include "lobby/quiet_lobby_client.h"
+#include "ui/list_box.h"
 
 namespace {
 
@@ -140,5 +141,60 @@ void BM_LobbyUserListing(benchmark::State& state) {
   state.counters["ratio_to_parse"] = bestWindow / bestParse;
 }
 BENCHMARK(BM_LobbyUserListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// 5,000 users put into a list box kept in order, as the lobby screen's user list is filled;
+// the goal is 20 ms; the reference puts the same names into the same list box unsorted
+// ("ratio_to_unsorted"). The rows are measured without a skin's font in both.
+namespace {
+
+constexpr i32 kSortedUsers = 5000;
+
+const std::vector<CWideString>& ShuffledNames() {
+  static const std::vector<CWideString> names = [] {
+    std::vector<CWideString> made;
+    u32 seed = 12345;
+    for (i32 i = 0; i < kSortedUsers; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::string name = "Player" + std::to_string(seed % 100000);
+      made.push_back(CNarrowString(name.c_str()).ToWide());
+    }
+    return made;
+  }();
+  return names;
+}
+
+double FillList(bool sorted) {
+  CListBox* list = new CListBox();
+  if (sorted) list->controlState |= kListSorted;
+  const auto begin = std::chrono::steady_clock::now();
+  for (const CWideString& name : ShuffledNames()) list->InsertItem(list->GetCount(), name, 0);
+  const double took = Seconds(begin);
+  const bool complete = list->GetCount() == kSortedUsers;
+  list->Release();
+  return complete ? took : -1;
+}
+
+void BM_LobbySortedUserList(benchmark::State& state) {
+  double bestSorted = 1e9;
+  double bestUnsorted = 1e9;
+  for (auto _ : state) {
+    const double unsorted = FillList(false);
+    const double sorted = FillList(true);
+    if (sorted < 0 || unsorted < 0) {
+      state.SkipWithError("rows lost");
+      break;
+    }
+    bestUnsorted = std::min(bestUnsorted, unsorted);
+    bestSorted = std::min(bestSorted, sorted);
+    state.SetIterationTime(sorted);
+  }
+  state.counters["sorted_ms"] = bestSorted * 1000;
+  state.counters["goal_ms"] = 20;
+  state.counters["unsorted_ms"] = bestUnsorted * 1000;
+  state.counters["ratio_to_unsorted"] = bestSorted / bestUnsorted;
+}
+BENCHMARK(BM_LobbySortedUserList)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
