@@ -2,7 +2,8 @@
 // queue in the 4,096-byte pieces the socket gives, cut at the zero bytes, converted to UTF-16
 // and handed to a counting line parser. The goal is 100 ms for the whole burst; the reference
 // is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr"). Then a
-// channel's listing of users stored by the lobby window.
+// channel's listing of users stored by the lobby window, the user list kept in order, and a
+// wrapped chat line.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
+#include "core/string_arrays.h"
+#include "hud/message_log.h"
 #include "lobby/lobby_window.h"
 #include "lobby/quiet_lobby_client.h"
 #include "ui/list_box.h"
+#include "ui/rich_text_measure.h"
 
 namespace {
 
@@ -196,5 +201,46 @@ void BM_LobbySortedUserList(benchmark::State& state) {
   state.counters["ratio_to_unsorted"] = bestSorted / bestUnsorted;
 }
 BENCHMARK(BM_LobbySortedUserList)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// One long chat line wrapped into the rows of the lobby's chat, 400 pixels wide in Arial 13, as
+// each line the chat shows is; the goal is 0.5 ms; the reference measures the same text on
+// one line ("ratio_to_measure").
+namespace {
+
+const CWideString& LongChatLine() {
+  static const CWideString line = [] {
+    std::string text = "Player42: ";
+    for (int i = 0; text.size() < 300; ++i) text += "word" + std::to_string(i % 17) + " ";
+    return CNarrowString(text.c_str()).ToWide();
+  }();
+  return line;
+}
+
+void BM_LobbyChatLineWrap(benchmark::State& state) {
+  CUIFont* font = BenchArialFont();
+  const CWideString& line = LongChatLine();
+  double bestWrap = 1e9;
+  double bestMeasure = 1e9;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    const RichTextSize size = MeasureRichText(line, kTextSingleLine, font, 0, nullptr);
+    bestMeasure = std::min(bestMeasure, Seconds(begin));
+    benchmark::DoNotOptimize(size);
+    CWideStringArray rows;
+    begin = std::chrono::steady_clock::now();
+    WrapTextLines(line.Text(), 400, 1, font, rows);
+    const double took = Seconds(begin);
+    bestWrap = std::min(bestWrap, took);
+    state.SetIterationTime(took);
+    if (rows.GetSize() < 2) state.SkipWithError("the line did not wrap");
+  }
+  state.counters["wrap_ms"] = bestWrap * 1000;
+  state.counters["goal_ms"] = 0.5;
+  state.counters["measure_ms"] = bestMeasure * 1000;
+  state.counters["ratio_to_measure"] = bestWrap / bestMeasure;
+}
+BENCHMARK(BM_LobbyChatLineWrap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
