@@ -1,7 +1,9 @@
 // A 2 MB burst of 20,000 server lines arriving at the lobby client: appended to its receive
 // queue in the 4,096-byte pieces the socket gives, cut at the zero bytes, converted to UTF-16
 // and handed to a counting line parser. The goal is 100 ms for the whole burst; the reference
-// is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr").
+// is a memchr scan counting the same lines in the same bytes ("ratio_to_memchr"). Then a
+// channel's listing of users stored by the lobby window, the user list kept in order, and a
+// wrapped chat line.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
+#include "core/string_arrays.h"
+#include "hud/message_log.h"
+#include "lobby/lobby_window.h"
 #include "lobby/quiet_lobby_client.h"
+#include "ui/list_box.h"
+#include "ui/rich_text_measure.h"
 
 namespace {
 
@@ -91,5 +99,148 @@ void BM_LobbyLineBurst(benchmark::State& state) {
   state.counters["ratio_to_memchr"] = bestClient / bestScan;
 }
 BENCHMARK(BM_LobbyLineBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// A channel's listing of 1,000 users as "$user" lines, handed one by one to the lobby window,
+// which stores each user (and would add its row to an open lobby screen). The goal is 50 ms;
+// the reference parses the same lines in a client whose events do nothing ("ratio_to_parse").
+namespace {
+
+constexpr u32 kListedUsers = 1000;
+
+const std::vector<CWideString>& UserLines() {
+  static const std::vector<CWideString> lines = [] {
+    std::vector<CWideString> made;
+    for (u32 i = 0; i < kListedUsers; ++i) {
+      const std::string line = "$user \"Player" + std::to_string(i) + "\" 1";
+      made.push_back(CNarrowString(line.c_str()).ToWide());
+    }
+    return made;
+  }();
+  return lines;
+}
+
+void BM_LobbyUserListing(benchmark::State& state) {
+  const std::vector<CWideString>& lines = UserLines();
+  double bestWindow = 1e9;
+  double bestParse = 1e9;
+  for (auto _ : state) {
+    CQuietLobbyClient parser(0);
+    auto begin = std::chrono::steady_clock::now();
+    for (const CWideString& line : lines) parser.ParseServerLine(line.Text(), 0);
+    bestParse = std::min(bestParse, Seconds(begin));
+
+    CLobbyWindow* window = new CLobbyWindow();
+    begin = std::chrono::steady_clock::now();
+    for (const CWideString& line : lines) window->ParseServerLine(line.Text(), 0);
+    const double took = Seconds(begin);
+    bestWindow = std::min(bestWindow, took);
+    state.SetIterationTime(took);
+    if (window->users.GetSize() != i32(kListedUsers)) state.SkipWithError("users lost");
+    window->Release();
+  }
+  state.counters["listing_ms"] = bestWindow * 1000;
+  state.counters["goal_ms"] = 50;
+  state.counters["parse_ms"] = bestParse * 1000;
+  state.counters["ratio_to_parse"] = bestWindow / bestParse;
+}
+BENCHMARK(BM_LobbyUserListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// 5,000 users put into a list box kept in order, as the lobby screen's user list is filled;
+// the goal is 20 ms; the reference puts the same names into the same list box unsorted
+// ("ratio_to_unsorted"). The rows are measured without a skin's font in both.
+namespace {
+
+constexpr i32 kSortedUsers = 5000;
+
+const std::vector<CWideString>& ShuffledNames() {
+  static const std::vector<CWideString> names = [] {
+    std::vector<CWideString> made;
+    u32 seed = 12345;
+    for (i32 i = 0; i < kSortedUsers; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::string name = "Player" + std::to_string(seed % 100000);
+      made.push_back(CNarrowString(name.c_str()).ToWide());
+    }
+    return made;
+  }();
+  return names;
+}
+
+double FillList(bool sorted) {
+  CListBox* list = new CListBox();
+  if (sorted) list->controlState |= kListSorted;
+  const auto begin = std::chrono::steady_clock::now();
+  for (const CWideString& name : ShuffledNames()) list->InsertItem(list->GetCount(), name, 0);
+  const double took = Seconds(begin);
+  const bool complete = list->GetCount() == kSortedUsers;
+  list->Release();
+  return complete ? took : -1;
+}
+
+void BM_LobbySortedUserList(benchmark::State& state) {
+  double bestSorted = 1e9;
+  double bestUnsorted = 1e9;
+  for (auto _ : state) {
+    const double unsorted = FillList(false);
+    const double sorted = FillList(true);
+    if (sorted < 0 || unsorted < 0) {
+      state.SkipWithError("rows lost");
+      break;
+    }
+    bestUnsorted = std::min(bestUnsorted, unsorted);
+    bestSorted = std::min(bestSorted, sorted);
+    state.SetIterationTime(sorted);
+  }
+  state.counters["sorted_ms"] = bestSorted * 1000;
+  state.counters["goal_ms"] = 20;
+  state.counters["unsorted_ms"] = bestUnsorted * 1000;
+  state.counters["ratio_to_unsorted"] = bestSorted / bestUnsorted;
+}
+BENCHMARK(BM_LobbySortedUserList)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// One long chat line wrapped into the rows of the lobby's chat, 400 pixels wide in Arial 13, as
+// each line the chat shows is; the goal is 0.5 ms; the reference measures the same text on
+// one line ("ratio_to_measure").
+namespace {
+
+const CWideString& LongChatLine() {
+  static const CWideString line = [] {
+    std::string text = "Player42: ";
+    for (int i = 0; text.size() < 300; ++i) text += "word" + std::to_string(i % 17) + " ";
+    return CNarrowString(text.c_str()).ToWide();
+  }();
+  return line;
+}
+
+void BM_LobbyChatLineWrap(benchmark::State& state) {
+  CUIFont* font = BenchArialFont();
+  const CWideString& line = LongChatLine();
+  double bestWrap = 1e9;
+  double bestMeasure = 1e9;
+  for (auto _ : state) {
+    auto begin = std::chrono::steady_clock::now();
+    const RichTextSize size = MeasureRichText(line, kTextSingleLine, font, 0, nullptr);
+    bestMeasure = std::min(bestMeasure, Seconds(begin));
+    benchmark::DoNotOptimize(size);
+    CWideStringArray rows;
+    begin = std::chrono::steady_clock::now();
+    WrapTextLines(line.Text(), 400, 1, font, rows);
+    const double took = Seconds(begin);
+    bestWrap = std::min(bestWrap, took);
+    state.SetIterationTime(took);
+    if (rows.GetSize() < 2) state.SkipWithError("the line did not wrap");
+  }
+  state.counters["wrap_ms"] = bestWrap * 1000;
+  state.counters["goal_ms"] = 0.5;
+  state.counters["measure_ms"] = bestMeasure * 1000;
+  state.counters["ratio_to_measure"] = bestWrap / bestMeasure;
+}
+BENCHMARK(BM_LobbyChatLineWrap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,8 +37,16 @@ class ILobbyFront {
   virtual CWideString RememberedUserName() { return CWideString(); }
   // The profile's remembered password, unsealed for the one connect that uses it.
   virtual CWideString RememberedPassword() { return CWideString(); }
+  // A name entered or left the active window's users (0), channels (1) or games (2) list: the
+  // open lobby screen adds or removes its row while that list is the one shown.
+  virtual void ListRowAdded(i32 list, const CWideString& name, u32 flag) {
+    (void)list, (void)name, (void)flag;
+  }
+  virtual void ListRowRemoved(i32 list, const CWideString& name) { (void)list, (void)name; }
   // The ladder page of the active window's ladder, run over the open screen.
   virtual void ShowLadder() {}
+  // The user-information page of the active window's whois record, run over the open screen.
+  virtual void ShowUserInfo() {}
   virtual u32 GameMode() { return kLobbyFrontEndMode; }
   // An online screen (connecting, login or lobby screen) is open.
   virtual bool IsOnlineScreenOpen() { return false; }

@@ -273,12 +273,12 @@ i32 CLobbyWindow::OnServerInfo(const char16_t* text) {
 }
 
 i32 CLobbyWindow::OnChannelAdded(const char16_t* channel) {
-  AppendCapped(channels, kMaxLobbyChannels, channel, 0);
+  if (AppendCapped(channels, kMaxLobbyChannels, channel, 0)) LobbyFront().ListRowAdded(1, CWideString(channel != nullptr ? channel : u""), 0);
   return 1;
 }
 
 i32 CLobbyWindow::OnGameAdded(const char16_t* game) {
-  AppendCapped(games, kMaxLobbyListedGames, game, 0);
+  if (AppendCapped(games, kMaxLobbyListedGames, game, 0)) LobbyFront().ListRowAdded(2, CWideString(game != nullptr ? game : u""), 0);
   return 1;
 }
 
@@ -290,7 +290,8 @@ i32 CLobbyWindow::OnUserEntered(const char16_t* user, const char16_t* origin, u3
       if (users[i].name == userName) return 1;
     }
   }
-  AppendCapped(users, kMaxLobbyUsers, name.Text(), userClassOf != userClass ? 1 : 0);
+  const u32 mark = userClassOf != userClass ? 1 : 0;
+  if (AppendCapped(users, kMaxLobbyUsers, name.Text(), mark)) LobbyFront().ListRowAdded(0, name, mark);
   if (origin == nullptr) return 1;
   if (origin[0] == 0 || origin[0] == u'#' || origin[0] == u'$' || origin[0] == u'&') {
     const CWideString line = LobbySentence("translateQLUser_sEnterChannel", {name, origin});
@@ -302,6 +303,7 @@ i32 CLobbyWindow::OnUserEntered(const char16_t* user, const char16_t* origin, u3
 i32 CLobbyWindow::OnUserLeft(const char16_t* user, const char16_t* destination) {
   const CWideString name = Plain(user);
   RemoveFirst(users, name.Text());
+  LobbyFront().ListRowRemoved(0, name);
   if (destination == nullptr) return 1;
   if (destination[0] == 0) {
     LobbyFront().AddChatLine(LobbySentence("translateQLUser_sLeftChannel", {name}));
@@ -317,11 +319,13 @@ i32 CLobbyWindow::OnUserLeft(const char16_t* user, const char16_t* destination) 
 
 i32 CLobbyWindow::OnChannelRemoved(const char16_t* channel) {
   RemoveFirst(channels, channel);
+  LobbyFront().ListRowRemoved(1, CWideString(channel != nullptr ? channel : u""));
   return 1;
 }
 
 i32 CLobbyWindow::OnGameRemoved(const char16_t* game) {
   RemoveFirst(games, game);
+  LobbyFront().ListRowRemoved(2, CWideString(game != nullptr ? game : u""));
   return 1;
 }
 
@@ -358,6 +362,11 @@ i32 CLobbyWindow::OnJoinGameResult(i32 result) {
 
 i32 CLobbyWindow::OnLadderReceived() {
   LobbyFront().ShowLadder();
+  return 1;
+}
+
+i32 CLobbyWindow::OnWhoisResult(i32) {
+  LobbyFront().ShowUserInfo();
   return 1;
 }
 

@@ -89,7 +89,8 @@ class CLobbyWindow : public PVClient, public CRefCounted {
   i32 OnJoinGameResult(i32 result) override;
   i32 OnReserved1(i32) override { return 1; }
   i32 OnReserved2(i32) override { return 1; }
-  i32 OnWhoisResult(i32) override { return 1; }
+  // A user's record arrived: the user-information page shows it.
+  i32 OnWhoisResult(i32) override;
   // OnServerCounts: the counters line; 0 without an open online screen.
   i32 OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32 f, u32 g, u32 h,
                          u32 i) override;

@@ -107,6 +107,11 @@ class CEdit : public CScrollView {
 
   bool HasSelection() const { return selectionEnd >= selectionStart; }
   void SetMaxLength(i32 length) { maxLength = length < 0 ? 0 : length; }
+  // A read-only field has no caret; one made writable gets it at the start.
+  void SetReadOnly(bool readOnly) {
+    controlState = readOnly ? (controlState | kEditReadOnly) : (controlState & ~u32(kEditReadOnly));
+    caret = readOnly ? -1 : 0;
+  }
 
   i32 caret = 0;            // index before which the caret stands; -1 without one
   i32 selectionStart = 0;   // first selected index

@@ -9,6 +9,8 @@
 #include "lobby/lobby_window.h"
 #include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
+#include "lobby/selection/lobby_screen.h"
+#include "lobby/selection/user_info_page.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
 #include "ui/control.h"
@@ -43,7 +45,14 @@ class CGameLobbyFront : public ILobbyFront {
     // The window stack keeps a running dialog until it ends.
     page->Release();
   }
+  void ShowUserInfo() override {
+    CDialog* page = new CDialog;
+    if (page->LoadFromResource("#15533", GetSkin(kLobbyPageSkin)) != 0) page->Run(&UserInfoDialogProc, 0, 1, 0);
+    page->Release();
+  }
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
+  void ListRowAdded(i32 list, const CWideString& name, u32 flag) override { AddLobbyListRow(list, name, flag); }
+  void ListRowRemoved(i32 list, const CWideString& name) override { RemoveLobbyListRow(list, name); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();

@@ -329,6 +329,31 @@ i32 RefreshLobbyList() {
   return 1;
 }
 
+namespace {
+
+// List 1395 of the open lobby screen while list kind is the one it shows; null otherwise.
+CListBox* ShownLobbyList(i32 list) {
+  CLobbyWindow* window = ActiveLobbyWindow();
+  CDialog* dialog = ActiveLobbyDialog();
+  if (window == nullptr || dialog == nullptr || window->currentList != list) return nullptr;
+  return ListOf(dialog, kLobbyList);
+}
+
+}  // namespace
+
+i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag) {
+  CListBox* rows = ShownLobbyList(list);
+  return rows != nullptr && rows->InsertItem(rows->GetCount(), name, flag) >= 0 ? 1 : 0;
+}
+
+i32 RemoveLobbyListRow(i32 list, const CWideString& name) {
+  CListBox* rows = ShownLobbyList(list);
+  const i32 row = rows != nullptr ? rows->FindStringExact(-1, name) : -1;
+  if (row < 0) return 0;
+  rows->DeleteItem(row);
+  return 1;
+}
+
 i32 LobbyDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   (void)lParam;
   switch (message) {

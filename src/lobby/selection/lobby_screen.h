@@ -5,6 +5,7 @@
 // live in the active lobby window, so they outlive the screen. Main thread only.
 #pragma once
 
+#include "core/strings.h"
 #include "platform/types.h"
 
 class CDialog;
@@ -29,5 +30,10 @@ void BuildLobbyScreen(CDialog* dialog, CTexture* firstBanner, CTexture* secondBa
 // Refills list 1395 from the window's current list; 0 without a window, a current list or an
 // open lobby screen.
 i32 RefreshLobbyList();
+// A row of list kind (0 users, 1 channels, 2 games) added to or removed from list 1395 while
+// that list is the current one on the open lobby screen; the removal takes the first row
+// equal without regard to case. 0 when nothing changed.
+i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag);
+i32 RemoveLobbyListRow(i32 list, const CWideString& name);
 // The dialog procedure: 0 for Back, else 1.
 i32 LobbyDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);

@@ -110,6 +110,20 @@ TEST_F(LobbyFrontEndTest, ALadderAnswerOpensTheLadderPage) {
   EXPECT_EQ(CUIManager::GetWindowCount(), before);
 }
 
+TEST_F(LobbyFrontEndTest, AWhoisAnswerOpensTheUserInformationPage) {
+  window->whoisRecord.name = u"amy";
+  const i32 before = CUIManager::GetWindowCount();
+  EXPECT_EQ(window->OnWhoisResult(0), 1);
+  ASSERT_EQ(CUIManager::GetWindowCount(), before + 1);
+  CDialog* info = dynamic_cast<CDialog*>(CUIManager::GetWindow(CUIManager::GetWindowCount() - 1));
+  ASSERT_NE(info, nullptr);
+  CControl* name = dynamic_cast<CControl*>(info->GetItem(1380));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(name->GetTextChars().ToNarrow().Text()), "amy");
+  info->SendMessage(kDialogCommand, 1417, 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), before);
+}
+
 TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {
   page->EndDialog(0);
   EXPECT_EQ(ActiveLobbyDialog(), nullptr);
