@@ -77,6 +77,48 @@ TEST_F(DemoBuildingsTabTest, TheStrikePagesPostFiresAtTheEnemyAndChargesAgain) {
   EXPECT_TRUE(Matches("demo_strikes_post_charging.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
 }
 
+// The post mid-charge and the mission's strike, saved and loaded in the held game: the strike
+// page the load rebuilds shows the same items, the same bar and the same count, pixel for pixel.
+TEST_F(DemoBuildingsTabTest, AfterALoadTheStrikePageShowsTheSameItemsBarAndCount) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                             "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "11 PointerClick 0",
+                             "12 PointerMove 600, 200", "12 RunTicks 1220", "14 PointerMove 982, 528",
+                             "15 PointerClick 0", "16 PointerMove 848, 584", "17 PointerClick 0",
+                             "17 SetCamera 44.5,45.5,40,0,40", "18 PointerMove 680, 460", "20 PointerClick 0",
+                             "21 PointerMove 600, 200", "22 RunTicks 120", "24 SaveGame Save\\strikes.sav strikes",
+                             "25 LoadGame Save\\strikes.sav", "30 GameSummary"},
+                            32),
+             {23, 28});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  ASSERT_NE(trace.find("Loaded Save\\strikes.sav: 1"), std::string::npos) << trace;
+  EXPECT_TRUE(Matches("demo_strikes_post_charging.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
+  // The page alone: the rain over the world beside it falls on while the game is held.
+  const RgbImage before = testing_support::CropImage(frames[0], 808, 506, 216, 178);
+  const RgbImage after = testing_support::CropImage(frames[1], 808, 506, 216, 178);
+  ASSERT_EQ(after.rgb.size(), before.rgb.size());
+  i32 differing = 0;
+  for (size_t i = 0; i < before.rgb.size(); ++i) differing += std::abs(i32(after.rgb[i]) - i32(before.rgb[i])) > 3;
+  EXPECT_EQ(differing, 0) << "the strike page after the load";
+}
+
+// The artillery post being placed: its footprint's accepting marks on the free sand by North's
+// production point, and the refusing ones where it would stand in the river north of the bridge.
+TEST_F(DemoBuildingsTabTest, ThePostsFootprintAcceptsFreeGroundAndRefusesTheRiver) {
+  const std::vector<RgbImage> frames =
+      Frames(FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                             "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "12 SetCamera 44.5,43.5,40,0,40",
+                             "13 PointerMove 512, 301", "14 PointerMove 512, 300"},
+                            20),
+             {9, 18});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_NE(trace.find("Place ARTYPOST"), std::string::npos) << trace;
+  EXPECT_TRUE(Matches("demo_buildings_post_footprint.png", testing_support::CropImage(frames[0], 352, 140, 320, 320)));
+  EXPECT_TRUE(Matches("demo_buildings_post_river.png", testing_support::CropImage(frames[1], 352, 140, 320, 320)));
+}
+
 
 // The constructions page lists the construction unit's Wall once the unit has been selected and
 // the game has run on to the page's next update (the page reads the unit the interface remembers

@@ -3,9 +3,13 @@
 // that begin a placement or cancel a purchase.
 #include <gtest/gtest.h>
 
+#include "hud/game_view_keys.h"
+#include "hud/placement_fixture.h"
+#include "hud/shortcuts.h"
 #include "hud/tab_bar_fixture.h"
 #include "objects/order.h"
 #include "players/player_containers_queues.h"
+#include "support/scoped_service.h"
 #include "units/build_robot.h"
 #include "units/unit_record.h"
 
@@ -137,6 +141,28 @@ TEST_F(BuildingsTabTest, AClickBeginsThePlacementAndNeitherADoubleClickNorAStray
   EXPECT_EQ(gameInterface->interactionState, 4);
   EXPECT_EQ(gameInterface->pendingCommand, 291u);
   EXPECT_TRUE(Queued().empty()) << "the purchase waits for the site";
+}
+
+// The turn key, as the player's key bindings give it, turns the building whose placement the
+// page began: the facing the site's click will send.
+TEST_F(BuildingsTabTest, TheTurnKeyTurnsTheBuildingThePageBeganToPlace) {
+  BuildDefaultCommandTable();
+  TRecordObjects records;
+  ScopedService<IRecordObjects> served(recordObjects, records);
+  ProduceBuildings({"Barracks", "Depot"});
+  MakeBar();
+  EXPECT_EQ(Buildings(2).OnItemClick(1, 0), 1);
+  ASSERT_EQ(gameInterface->interactionState, 4);
+  ASSERT_TRUE(gameInterface->placementCursor.ghost);
+  const CKeyBinding* turn = FindKeyBinding(132);
+  ASSERT_TRUE(turn != nullptr && turn->key != 0);
+  EXPECT_EQ(gameInterface->placementCursor.facing, 0);
+  EXPECT_EQ(OnGameViewKeyDown(turn->key, 0), 1);
+  i32 record = 0, facing = 0;
+  CMapPos cell{};
+  gameInterface->placementCursor.GetPosition(record, cell, facing);
+  EXPECT_EQ(record, Id("Depot"));
+  EXPECT_EQ(facing, 1);
 }
 
 TEST_F(BuildingsTabTest, ARightClickCancelsOnlyWhatIsPending) {
