@@ -63,8 +63,11 @@ CInterfaceManager::CInterfaceManager() {
 }
 
 CInterfaceManager::~CInterfaceManager() {
-  // Its windows go first, with the briefing the frame holds; the next manager reads its scheme
-  // again.
+  // Its windows go first, with the pictures the end screens and cut-scenes kept and the
+  // briefing the frame holds; the next manager reads its scheme again.
+  frontEndScreens->CloseStatisticsScreen(1);
+  frontEndScreens->CloseMissionScreen(1);
+  frontEndScreens->CloseCutscene(0, 1);
   DestroyInterfaceWindows(0);
   ClearPendingBriefing();
   ForgetInterfaceScheme();

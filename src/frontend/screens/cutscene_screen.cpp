@@ -199,6 +199,12 @@ i32 CutsceneScreenProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       return 1;
     case kDialogDestroy: {
       InterfaceState &= ~u32(kStateSlideShowing);
+      // Ended from outside too, the screen's picture goes with it or stays as the kept one.
+      if (screen->background && screen->keepBackground != 0) {
+        KeptCutsceneBackground() = screen->background;
+        screen->background.Release();
+      }
+      EndBackground(screen->background);
       const i32 result = CDialog::DefaultProc(dialog, message, wParam, lParam);
       if (InGame()) {
         PauseGame(0);
@@ -207,7 +213,6 @@ i32 CutsceneScreenProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
         if (screen->keepBackground == 0) RebuildInterface(GetInterfaceSchemeName(-1), 0);
         return result;
       }
-      EndBackground(screen->background);
       const i32 page = FrontEndPage();
       if (!screen->creditsText) {
         ShowFrontEndScreen(screen->nextScreen == -1 ? i32(kScreenMainMenu) : (page << 8) + (screen->nextScreen & 0xFF));

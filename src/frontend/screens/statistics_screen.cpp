@@ -61,20 +61,25 @@ i32 RaceOf(const CStatisticsRecordArray& records, i32 player) {
 
 CStatisticsWindow* WindowOf(CDialog* dialog) { return dynamic_cast<CStatisticsWindow*>(dialog); }
 
-void CloseWindow(CStatisticsWindow* window) {
-  if (keepEndScreens) {
-    KeptBackground() = window->background;
-  } else if (window->background) {
-    window->background->EndDialog(-1);
-  }
+// The picture goes with the window, or stays as the kept end screen.
+void LetBackgroundGo(CStatisticsWindow* window) {
+  if (!window->background) return;
+  if (keepEndScreens) KeptBackground() = window->background;
+  else window->background->EndDialog(-1);
   window->background.Release();
+}
+
+void CloseWindow(CStatisticsWindow* window) {
+  LetBackgroundGo(window);
   window->EndDialog(-1);
 }
 
 void OnDestroyed(CStatisticsWindow* window) {
+  // Ended from outside too (the front end's windows closed at the program's end), the window
+  // takes its picture along: left open on the window stack it outlived the interface.
+  LetBackgroundGo(window);
   screenOpen = 0;
   RefreshTabBar(1);
-  (void)window;
   if (InGame()) {
     soundSystem->EnableMusic(IsMusicEnabled() ? 1 : 0);
     PauseGame(0);
