@@ -43,8 +43,8 @@ TEST(ToolPanelLayoutTest, AGridFitsItsCellsIntoTheAreaOrFails) {
   }
 }
 
-// A grid that fails creates nothing and answers (-1, -1); the caller's next control then starts
-// one pixel before the grid's area, as the layout goes on regardless.
+// A grid that fails creates nothing and answers (-1, -1), and takes no room: the caller's next
+// control starts where the grid would have (adding the -1 put it a pixel outside the page).
 TEST(ToolPanelLayoutTest, AGridWithoutMeasuredCaptionsCreatesNothing) {
   u32 kinds[2] = {kGridPush, kGridPush};
   CButtonGridSpec spec;
@@ -53,7 +53,7 @@ TEST(ToolPanelLayoutTest, AGridWithoutMeasuredCaptionsCreatesNothing) {
   const CGridSize size = CreateButtonGrid(nullptr, UIRect{0, 0, 200, 100}, spec);
   EXPECT_EQ(size.width, -1);
   EXPECT_EQ(size.height, -1);
-  EXPECT_EQ(AfterGrid(false, 10, size), 9);
+  EXPECT_EQ(AfterGrid(false, 10, size), 10);
 }
 
 }  // namespace
