@@ -3,13 +3,19 @@
 // game type without lists shows none), the host's pick of an option reaching the script when
 // its change comes back, the chosen map's details (terrain set, size class and start points),
 // the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
-// start point's race, and a ping field that keeps its tooltip while its number stays.
+// start point's race, a ping field that keeps its tooltip while its number stays, and the
+// joining room showing the host's picks as texts and following each later pick.
 #include <string>
 #include <vector>
 
 #include "frontend/screens/screens_fixture.h"
+#include "net/net_addresses.h"
+#include "net/net_players.h"
+#include "net/setup/room_choice_build.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
+#include "net/setup/room_slot_handlers.h"
+#include "net/setup/room_slot_requests.h"
 #include "net/setup/settings_change.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
@@ -292,6 +298,93 @@ TEST_F(RoomChoicesViewTest, APingFieldKeepsItsTooltipWhileItsNumberStays) {
   EXPECT_NE(field->attachedText.Get(), tip.Get()) << "a changed number gets a new tooltip";
   SetupRoomView().ShowSlotPing(host, 0, false);
   EXPECT_FALSE(IsEnabled(kRoomPingField));
+}
+
+// This process joins on screen; Bob hosts with the room model alone on a second session, with
+// the same data folder's game type and maps.
+class JoiningRoomChoicesTest : public RoomChoicesViewTest {
+ protected:
+  static constexpr u32 kPort = 2306;
+  ~JoiningRoomChoicesTest() override {
+    DropRoomGameType(hostRoom.choices);
+    CloseRoom(host);
+    host.Close();
+  }
+  void HostModelRoomWithChoices() {
+    ASSERT_TRUE(host.Start(1, 0));
+    ASSERT_EQ(SelectServiceProvider(0, host), platform::kPeerOk);
+    ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort, host));
+    const u8 published[] = {0, 0, 0};
+    ASSERT_TRUE(SetSessionReservedData(published, sizeof published, host));
+    CNetSessionLockHold hold(host);
+    ASSERT_EQ(OpenRoom(hostRoom, host), 1u);
+    CSettingsChange opening;
+    ASSERT_EQ(BuildRoomChoices(hostRoom.choices, true, opening), 1);
+    ASSERT_TRUE(SendSettingsChange(opening, host));
+  }
+  template <class Condition>
+  bool Step(Condition done) {
+    return StepUntil(
+        [&] {
+          NetworkFrameStep(host);
+          {
+            CNetSessionLockHold hold(host);
+            if (!seated && PresentSlotOfPlayer(host, host.netHostPlayerId) >= 0) {
+              seated = true;
+              const CSlotSetList sets = HostArrivalSlotSets(hostRoom.slots, host);
+              for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(hostRoom, sets.messages[i], host);
+            }
+          }
+          if (Screen() != nullptr) Send(kDialogTimer, 0);
+          return done();
+        },
+        8000);
+  }
+  void JoinOnScreen() {
+    ShowProviderPage();
+    Item<CListBox>(kProviderList)->SetCurSel(0);
+    Send(kListMessageChosen, kProviderList, 0);
+    SetItemText(kProviderAddress, u"127.0.0.1:2306");
+    Send(kDialogCommand, kProviderInitialize);
+    ASSERT_TRUE(Step([] { return ScreenCode() == 0xFF07u; }));
+  }
+
+  CNetSession host;
+  CGameRoom hostRoom;
+  bool seated = false;
+};
+
+TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndFollowsAChange) {
+  PutGameType(kTwoOptionGameType);
+  ASSERT_NO_FATAL_FAILURE(HostModelRoomWithChoices());
+  ASSERT_NO_FATAL_FAILURE(JoinOnScreen());
+  // The snapshot brings the host's game type, which runs here too, and its current choices.
+  ASSERT_TRUE(Step([] {
+    return SetupRoom().choices.gameTypeInstance != nullptr && Text(kRoomOptionChoice + 1) == u"Top";
+  })) << testing::PrintToString(Text(kRoomOptionChoice + 1));
+  EXPECT_EQ(Text(kRoomOptionTitle), u"Speed");
+  EXPECT_EQ(Text(kRoomOptionTitle + 1), u"Money");
+  EXPECT_EQ(Text(kRoomOptionChoice), u"High");
+  EXPECT_TRUE(IsEnabled(kRoomOptionTitle) && IsEnabled(kRoomOptionTitle + 1));
+  for (u32 k = 2; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(IsEnabled(kRoomOptionTitle + k));
+    EXPECT_EQ(Text(kRoomOptionTitle + k), u"");
+    EXPECT_EQ(Text(kRoomOptionChoice + k), u"");
+  }
+  // The host picks "Low" for the second option: its text and this peer's script follow.
+  CSettingsChange pick;
+  pick.bits = kChangeOptions | (1u << (kChangeOptionShift + 1));
+  pick.options[1] = 0;
+  {
+    CNetSessionLockHold hold(host);
+    ASSERT_TRUE(SendSettingsChange(pick, host));
+  }
+  ASSERT_TRUE(Step([] { return Text(kRoomOptionChoice + 1) == u"Low"; }))
+      << testing::PrintToString(Text(kRoomOptionChoice + 1));
+  EXPECT_EQ(Word(3), 0u);
+  EXPECT_EQ(Word(2), 1u) << "the other option keeps its value";
+  EXPECT_EQ(Text(kRoomOptionChoice), u"High");
 }
 
 }  // namespace
