@@ -9,19 +9,15 @@
 #include <vector>
 
 #include "frontend/screens/screens_fixture.h"
-#include "net/net_addresses.h"
-#include "net/net_players.h"
-#include "net/setup/room_choice_build.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
-#include "net/setup/room_slot_handlers.h"
-#include "net/setup/room_slot_requests.h"
 #include "net/setup/settings_change.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
 #include "script/sandbox/machine.h"
 #include "script/script_class_fixture.h"
 #include "script/script_instance.h"
+#include "model_host_room.h"
 #include "setup_pages_fixture.h"
 #include "ui/text_element.h"
 #include "support/room_choice_files.h"
@@ -302,62 +298,12 @@ TEST_F(RoomChoicesViewTest, APingFieldKeepsItsTooltipWhileItsNumberStays) {
 
 // This process joins on screen; Bob hosts with the room model alone on a second session, with
 // the same data folder's game type and maps.
-class JoiningRoomChoicesTest : public RoomChoicesViewTest {
- protected:
-  static constexpr u32 kPort = 2306;
-  ~JoiningRoomChoicesTest() override {
-    DropRoomGameType(hostRoom.choices);
-    CloseRoom(host);
-    host.Close();
-  }
-  void HostModelRoomWithChoices() {
-    ASSERT_TRUE(host.Start(1, 0));
-    ASSERT_EQ(SelectServiceProvider(0, host), platform::kPeerOk);
-    ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kPort, host));
-    const u8 published[] = {0, 0, 0};
-    ASSERT_TRUE(SetSessionReservedData(published, sizeof published, host));
-    CNetSessionLockHold hold(host);
-    ASSERT_EQ(OpenRoom(hostRoom, host), 1u);
-    CSettingsChange opening;
-    ASSERT_EQ(BuildRoomChoices(hostRoom.choices, true, opening), 1);
-    ASSERT_TRUE(SendSettingsChange(opening, host));
-  }
-  template <class Condition>
-  bool Step(Condition done) {
-    return StepUntil(
-        [&] {
-          NetworkFrameStep(host);
-          {
-            CNetSessionLockHold hold(host);
-            if (!seated && PresentSlotOfPlayer(host, host.netHostPlayerId) >= 0) {
-              seated = true;
-              const CSlotSetList sets = HostArrivalSlotSets(hostRoom.slots, host);
-              for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(hostRoom, sets.messages[i], host);
-            }
-          }
-          if (Screen() != nullptr) Send(kDialogTimer, 0);
-          return done();
-        },
-        8000);
-  }
-  void JoinOnScreen() {
-    ShowProviderPage();
-    Item<CListBox>(kProviderList)->SetCurSel(0);
-    Send(kListMessageChosen, kProviderList, 0);
-    SetItemText(kProviderAddress, u"127.0.0.1:2306");
-    Send(kDialogCommand, kProviderInitialize);
-    ASSERT_TRUE(Step([] { return ScreenCode() == 0xFF07u; }));
-  }
-
-  CNetSession host;
-  CGameRoom hostRoom;
-  bool seated = false;
-};
+class JoiningRoomChoicesTest : public JoiningBobsRoom<RoomChoicesViewTest> {};
 
 TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndFollowsAChange) {
   PutGameType(kTwoOptionGameType);
-  ASSERT_NO_FATAL_FAILURE(HostModelRoomWithChoices());
-  ASSERT_NO_FATAL_FAILURE(JoinOnScreen());
+  ASSERT_NO_FATAL_FAILURE(bob.Host(2306, true));
+  ASSERT_NO_FATAL_FAILURE(JoinOnScreen(u"127.0.0.1:2306"));
   // The snapshot brings the host's game type, which runs here too, and its current choices.
   ASSERT_TRUE(Step([] {
     return SetupRoom().choices.gameTypeInstance != nullptr && Text(kRoomOptionChoice + 1) == u"Top";
@@ -377,8 +323,8 @@ TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndF
   pick.bits = kChangeOptions | (1u << (kChangeOptionShift + 1));
   pick.options[1] = 0;
   {
-    CNetSessionLockHold hold(host);
-    ASSERT_TRUE(SendSettingsChange(pick, host));
+    CNetSessionLockHold hold(bob.net);
+    ASSERT_TRUE(SendSettingsChange(pick, bob.net));
   }
   ASSERT_TRUE(Step([] { return Text(kRoomOptionChoice + 1) == u"Low"; }))
       << testing::PrintToString(Text(kRoomOptionChoice + 1));
