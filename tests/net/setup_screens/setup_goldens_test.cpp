@@ -4,7 +4,7 @@
 // a joiner of this process in slot 1 and the demo's computer player in slot 2, the other slots
 // open, and a chat line from each in the chat list; the same room counting down at "3"; and
 // the joining room after the snapshot of the host's choices, with the same computer player,
-// beside a host of the room model alone.
+// the players' races and the ping to the host, beside a host of the room model alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +14,7 @@
 #include "core/translation.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
+#include "gamedata/parameter_database.h"
 #include "net/net_addresses.h"
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
@@ -33,6 +34,8 @@
 #include "net/setup_screens/session_page.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
+#include "platform/peer_faults.h"
+#include "platform/peer_hub.h"
 #include "platform/threads.h"
 #include "script/script_class_fixture.h"
 #include "support/golden_image.h"
@@ -126,6 +129,8 @@ class SetupGoldensTest : public ::testing::Test {
     SetCurrentSetupPage(nullptr);
     SetupState = 0;
     ClearTranslationTable();
+    ClearParameterDatabase();
+    platform::PeerHub::Process().SetFaults(platform::PeerFaults{});
     ResetVirtualFileSystem();
     unsetenv("ORVANTA_NET");
   }
@@ -233,7 +238,15 @@ TEST_F(SetupGoldensTest, TheHostsRoomCountingDownAtThree) {
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("host_room_countdown.png"), view.Capture()));
 }
 
-TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) {
+TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAComputerPlayerTheirRacesAndPing) {
+  // The demo's two races, which the skirmish's start points give each player; and every
+  // datagram 24 ms on its way, so the ping to the host keeps one number however loaded the
+  // machine.
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  platform::PeerFaults slow;
+  slow.delayMinMs = 24;
+  slow.delayMaxMs = 24;
+  platform::PeerHub::Process().SetFaults(slow);
   // Bob hosts with the room model alone and sits in slot 0; this process joins as Ann.
   ASSERT_TRUE(other.Start(1, 0));
   ASSERT_EQ(SelectServiceProvider(0, other), platform::kPeerOk);
@@ -292,6 +305,19 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) 
     return SetupRoom().choices.selectedMap != CInt4{} && SetupRoom().choices.gameTypeInstance != nullptr;
   }));
   EXPECT_EQ(nameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
+  auto textOf = [&](u32 id) {
+    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(id)));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+  };
+  // The room refreshes the pings every second.
+  ASSERT_TRUE(Step([&] {
+    seat();
+    return textOf(kRoomPingField) == u"48";
+  })) << testing::PrintToString(textOf(kRoomPingField));
+  EXPECT_EQ(textOf(kRoomPingField + 1), u"0") << "this player's own";
+  // The duel's two start points are the North's and the South's; slot 2 has none on this map.
+  const std::u16string races[] = {u"North", u"South", Translate("translateChooseRaceRandom").Text()};
+  for (u32 slot = 0; slot < 3; ++slot) EXPECT_EQ(textOf(kRoomRaceList + slot), races[slot]) << slot;
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
