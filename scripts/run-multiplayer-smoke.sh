@@ -23,9 +23,14 @@ quitTick=1000
 status=1
 pids=()
 
+# The games before their X servers: a game whose display goes first is ended by Xlib's exit,
+# whose static destructors may wait on the game's own threads for ever.
 cleanup() {
-  for pid in "${pids[@]}"; do kill -s TERM "$pid" 2> /dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null; done
+  local i
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -s TERM "${pids[$i]}" 2> /dev/null
+    wait "${pids[$i]}" 2> /dev/null
+  done
 }
 trap cleanup EXIT
 
@@ -188,6 +193,10 @@ run() {
   # Each copy quits by itself a little after the last tick it was told.
   for name in host join; do
     wait_trace "$name" "^Quit after tick " 1800 || return 1
+  done
+  # And ends: its shutdown is over before its X server goes.
+  for name in host join; do
+    wait_trace "$name" "^Shutdown complete" 600 || return 1
   done
   # The five steps and the start's line, in order, on each.
   for name in host join; do
