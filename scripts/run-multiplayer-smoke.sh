@@ -2,22 +2,35 @@
 # Two copies of the demo game, each in its own window under a private Xvfb and driven by
 # xdotool through the multiplayer screens: Ann hosts "Game:2300" from the provider page's
 # listen row and the session page, Bob types 127.0.0.1:2300 on his provider page and joins;
-# each sends one chat line, which must show in the other's room. Both copies and both Xvfb
-# servers are ended by their process ids.
+# each sends one chat line, which must show in the other's room. With the mode "start", the
+# game follows: Ann picks the demo's skirmish for four, Bob presses Ready and Ann Start; both
+# rooms count 5 to 1 and start the session, both copies play it, logging the game's hash each
+# tick, and quit after tick 1,000 with equal logs. Both copies and both Xvfb servers are ended
+# by their process ids.
 #
-# Usage: run-multiplayer-smoke.sh GAME DEMO_TOOL WORK_FOLDER
+# Usage: run-multiplayer-smoke.sh GAME DEMO_TOOL WORK_FOLDER [chat|start]
 # Pointer moves are in the screens' dialog units: at 1024 x 768 one mouse count is 1.6 pixels,
 # as the front end's 640-unit grid is drawn 1.6 times as large.
 set -u
 game="$1"
 demoTool="$2"
 work="$3"
+mode="${4:-chat}"
+# The start's copies run at a port of their own, so that they meet nobody else's room.
+port=2300
+[ "$mode" = start ] && port=$(( 2400 + $$ % 500 ))
+quitTick=1000
 status=1
 pids=()
 
+# The games before their X servers: a game whose display goes first is ended by Xlib's exit,
+# whose static destructors may wait on the game's own threads for ever.
 cleanup() {
-  for pid in "${pids[@]}"; do kill -s TERM "$pid" 2> /dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null; done
+  local i
+  for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do
+    kill -s TERM "${pids[$i]}" 2> /dev/null
+    wait "${pids[$i]}" 2> /dev/null
+  done
 }
 trap cleanup EXIT
 
@@ -35,6 +48,9 @@ REGEDIT4
 [Software\Carrowmede\Kestrelbane\BaseGame\Graphics\Textures]
 "ManualAdjust"=dword:00000001
 REG
+  # The game's hash each tick, the logic ten times as fast, and the end after the last tick.
+  [ "$mode" = start ] && printf 'LogicClockScale 10\nHashLog hash.txt\nQuitAtTick %d\n' "$quitTick" \
+    > "$root/data/autoexec.con"
   Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
@@ -116,7 +132,7 @@ initialize() {
 
 create_game() {
   click "$1" 155 284
-  type_text "$1" "Game:2300"
+  type_text "$1" "Game:$port"
   click "$1" 360 284
 }
 
@@ -146,7 +162,7 @@ run() {
   click join 155 213
   on join key End
   for _ in $(seq 24); do on join key BackSpace; done
-  type_text join "127.0.0.1:2300"
+  type_text join "127.0.0.1:$port"
   shot join address
   click join 174 347
   wait_trace join "^Front-end screen ff07" 200 || return 1
@@ -158,19 +174,60 @@ run() {
   wait_trace host "^Room chat shown: Bob : 50%d %s" || return 1
   shot host room
   shot join room
+  [ "$mode" = start ] || return 0
+
+  # The map list's second row, "Demo skirmish for four"; then Bob's Ready and Ann's Start,
+  # which share their place. Start is enabled once Bob's ready bit has reached Ann.
+  click host 390 126
+  sleep 1
+  click join 225 429
+  sleep 1
+  shot host ready
+  retry host "^Room countdown shown: 5" click host 225 429 || return 1
+  for name in host join; do
+    wait_trace "$name" "^Network game started from the room: 1" 300 || return 1
+  done
+  sleep 2
+  shot host game
+  shot join game
+  # Each copy quits by itself a little after the last tick it was told.
+  for name in host join; do
+    wait_trace "$name" "^Quit after tick " 1800 || return 1
+  done
+  # And ends: its shutdown is over before its X server goes.
+  for name in host join; do
+    wait_trace "$name" "^Shutdown complete" 600 || return 1
+  done
+  # The five steps and the start's line, in order, on each.
+  for name in host join; do
+    local shown
+    shown="$(grep "^Room countdown shown: " "$(trace_of "$name")" | cut -d' ' -f4- | tr -d '\r' | tr '\n' '|')"
+    case "$shown" in
+      "5|4|3|2|1|"?*"|") ;;
+      *) echo "$name: the countdown showed '$shown'"; return 1 ;;
+    esac
+  done
+  head -n "$quitTick" "$work/host/out/hash.txt" > "$work/host/hashes.txt"
+  head -n "$quitTick" "$work/join/out/hash.txt" > "$work/join/hashes.txt"
+  if [ "$(wc -l < "$work/host/hashes.txt")" -ne "$quitTick" ] || ! cmp -s "$work/host/hashes.txt" "$work/join/hashes.txt"; then
+    echo "the hash logs differ or are short: host $(wc -l < "$work/host/hashes.txt") lines, join $(wc -l < "$work/join/hashes.txt")"
+    diff "$work/host/hashes.txt" "$work/join/hashes.txt" | head -5
+    return 1
+  fi
   return 0
 }
 
 if run; then
   status=0
-  echo "two copies: Ann hosted, Bob joined on 127.0.0.1:2300, and each saw the other's chat line"
+  echo "two copies: Ann hosted, Bob joined on 127.0.0.1:$port, and each saw the other's chat line"
+  [ "$mode" = start ] && echo "both counted down, started the skirmish and logged equal hashes for $quitTick ticks"
 else
   for name in host join; do
     shot "$name"
     echo "== $name: its screen in $work/$name/screen.xwd"
     cat "$work/$name/output.txt" 2> /dev/null | tail -20
     trace="$(trace_of "$name")"
-    [ -n "$trace" ] && grep "Front-end screen\|Room chat\|Network\|session" "$trace" | tail -20
+    [ -n "$trace" ] && grep "Front-end screen\|Room chat\|Room countdown\|Network\|session\|Game mode" "$trace" | tail -20
   done
 fi
 exit $status

@@ -19,7 +19,9 @@
 # and North's tanks selected and sent to move and attack by a real mouse in that window, and
 # the command panel shown by its key and one of its buttons used. And net voice between two
 # copies of the game in their windows: what one says into its microphone, after choosing the
-# listeners in the chat, heard in the other's sound beside the game's music. Last, the duel at
+# listeners in the chat, heard in the other's sound beside the game's music. Two copies host
+# and join through the multiplayer screens and chat, and then count down from their rooms and
+# play the same skirmish, tick for tick. Last, the duel at
 # tick 1,400 in its window with the engine statistics, read back twice 10 ticks apart: what
 # changed is water, weather, units and smoke.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
@@ -1590,6 +1592,14 @@ run_multiplayer_window() {
   bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/multiplayer"
 }
 
+# The same two copies go on to the game: a map picked, Ready, Start, the countdown in both
+# rooms, and the same skirmish played in both windows, tick for tick.
+run_lan_game_window() {
+  echo "== smoke run: two copies count down from their rooms and play the same skirmish"
+  mkdir -p "$fixture/lan-game"
+  bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/lan-game" start
+}
+
 # With names of this script's functions as arguments, only those run.
 if [ $# -gt 0 ]; then
   for only in "$@"; do "$only"; done
@@ -1747,6 +1757,7 @@ run_commands_window
 run_water_window
 run_series_end_window
 run_multiplayer_window
+run_lan_game_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do

@@ -5,11 +5,10 @@
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/setup/game_room.h"
-#include "net/setup/room_slot_handlers.h"
-#include "net/setup/room_slot_requests.h"
 #include "net/setup/settings_change.h"
 #include "net/setup_screens/provider_page.h"
 #include "net/setup_screens/room_screens.h"
+#include "model_host_room.h"
 #include "setup_pages_fixture.h"
 #include "ui/button.h"
 
@@ -18,66 +17,23 @@ namespace {
 
 constexpr u32 kJoinPort = 2304;
 
-class JoinRoomTest : public SetupPagesTest {
+class JoinRoomTest : public JoiningBobsRoom<SetupPagesTest> {
  protected:
   JoinRoomTest() {
     store.CreatePlayerProfile(CWideString(u"Ann"));
     store.SelectPlayerProfile(CWideString(u"Ann"));
   }
-  ~JoinRoomTest() override {
-    CloseRoom(host);
-    host.Close();
-  }
-  // Bob hosts a room of the model alone, published as not started, and sits in slot 0.
-  void HostModelRoom() {
-    ASSERT_TRUE(host.Start(1, 0));
-    ASSERT_EQ(SelectServiceProvider(0, host), platform::kPeerOk);
-    ASSERT_TRUE(HostSession(u"Bob's", u"Bob", u"", kJoinPort, host));
-    const u8 published[] = {0, 0, 0};
-    ASSERT_TRUE(SetSessionReservedData(published, sizeof published, host));
-    CNetSessionLockHold hold(host);
-    ASSERT_EQ(OpenRoom(hostRoom, host), 1u);
-  }
-  template <class Condition>
-  bool Step(Condition done) {
-    return StepUntil(
-        [&] {
-          NetworkFrameStep(host);
-          {
-            CNetSessionLockHold hold(host);
-            if (!seated && PresentSlotOfPlayer(host, host.netHostPlayerId) >= 0) {
-              seated = true;
-              const CSlotSetList sets = HostArrivalSlotSets(hostRoom.slots, host);
-              for (u32 i = 0; i < sets.count; ++i) SendHostSlotSet(hostRoom, sets.messages[i], host);
-            }
-          }
-          if (Screen() != nullptr) Send(kDialogTimer, 0);
-          return done();
-        },
-        8000);
-  }
   static std::u16string NameField(u32 slot) {
     CControl* field = Item<CControl>(i32(kRoomPlayerChoice + slot));
     return field != nullptr ? std::u16string(field->GetTextChars().Text()) : u"<none>";
   }
-  void JoinOnScreen() {
-    ShowProviderPage();
-    Item<CListBox>(kProviderList)->SetCurSel(0);
-    Send(kListMessageChosen, kProviderList, 0);
-    SetItemText(kProviderAddress, u"127.0.0.1:2304");
-    Send(kDialogCommand, kProviderInitialize);
-    ASSERT_TRUE(Step([] { return ScreenCode() == 0xFF07u; }));
-    EXPECT_EQ(GetSetupStep(), u32(kSetupJoinRoom));
-  }
-
-  CNetSession host;
-  CGameRoom hostRoom;
-  bool seated = false;
+  CNetSession& host = bob.net;
+  CGameRoom& hostRoom = bob.room;
 };
 
 TEST_F(JoinRoomTest, TheNameFieldsShowTheHostThisPlayerAndTheOpenSlots) {
-  HostModelRoom();
-  JoinOnScreen();
+  ASSERT_NO_FATAL_FAILURE(bob.Host(kJoinPort, false));
+  JoinOnScreen(u"127.0.0.1:2304");
   ASSERT_TRUE(Step([] { return NameField(0) == u"Bob" && NameField(1) == u"Ann"; }))
       << testing::PrintToString(NameField(0)) << " " << testing::PrintToString(NameField(1));
   for (u32 slot = 2; slot < 8; ++slot) EXPECT_EQ(NameField(slot), u"Open") << slot;
@@ -92,8 +48,8 @@ TEST_F(JoinRoomTest, TheNameFieldsShowTheHostThisPlayerAndTheOpenSlots) {
 }
 
 TEST_F(JoinRoomTest, RowsFollowTheSlotStatesTheReadyBitsAndTheSlotsTheMapOffers) {
-  HostModelRoom();
-  JoinOnScreen();
+  ASSERT_NO_FATAL_FAILURE(bob.Host(kJoinPort, false));
+  JoinOnScreen(u"127.0.0.1:2304");
   ASSERT_TRUE(Step([] { return NameField(1) == u"Ann"; }));
   CGameRoom& room = SetupRoom();
   CNetSessionLockHold hold(NetSession());
@@ -121,8 +77,8 @@ TEST_F(JoinRoomTest, RowsFollowTheSlotStatesTheReadyBitsAndTheSlotsTheMapOffers)
 // The host's change reaches the joining room: random positions ticked, a map this peer does
 // not list shown as downloading, and the player's own Ready box unticked with every ready bit.
 TEST_F(JoinRoomTest, TheHostsChangeShowsInTheJoiningRoomAndUnticksReady) {
-  HostModelRoom();
-  JoinOnScreen();
+  ASSERT_NO_FATAL_FAILURE(bob.Host(kJoinPort, false));
+  JoinOnScreen(u"127.0.0.1:2304");
   ASSERT_TRUE(Step([] { return NameField(1) == u"Ann"; }));
   CButton* ready = Item<CButton>(kRoomReadyButton);
   CButton* random = Item<CButton>(kRoomRandomPositions);
@@ -148,8 +104,8 @@ TEST_F(JoinRoomTest, TheHostsChangeShowsInTheJoiningRoomAndUnticksReady) {
 }
 
 TEST_F(JoinRoomTest, TheHostLeavingBeforeTheStartEndsTheSessionForTheProviderPage) {
-  HostModelRoom();
-  JoinOnScreen();
+  ASSERT_NO_FATAL_FAILURE(bob.Host(kJoinPort, false));
+  JoinOnScreen(u"127.0.0.1:2304");
   {
     CNetSessionLockHold hold(host);
     CloseRoom(host);

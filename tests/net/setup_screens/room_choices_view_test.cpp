@@ -3,7 +3,8 @@
 // game type without lists shows none), the host's pick of an option reaching the script when
 // its change comes back, the chosen map's details (terrain set, size class and start points),
 // the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
-// start point's race, and a ping field that keeps its tooltip while its number stays.
+// start point's race, a ping field that keeps its tooltip while its number stays, and the
+// joining room showing the host's picks as texts and following each later pick.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "script/sandbox/machine.h"
 #include "script/script_class_fixture.h"
 #include "script/script_instance.h"
+#include "model_host_room.h"
 #include "setup_pages_fixture.h"
 #include "ui/text_element.h"
 #include "support/room_choice_files.h"
@@ -292,6 +294,43 @@ TEST_F(RoomChoicesViewTest, APingFieldKeepsItsTooltipWhileItsNumberStays) {
   EXPECT_NE(field->attachedText.Get(), tip.Get()) << "a changed number gets a new tooltip";
   SetupRoomView().ShowSlotPing(host, 0, false);
   EXPECT_FALSE(IsEnabled(kRoomPingField));
+}
+
+// This process joins on screen; Bob hosts with the room model alone on a second session, with
+// the same data folder's game type and maps.
+class JoiningRoomChoicesTest : public JoiningBobsRoom<RoomChoicesViewTest> {};
+
+TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndFollowsAChange) {
+  PutGameType(kTwoOptionGameType);
+  ASSERT_NO_FATAL_FAILURE(bob.Host(2306, true));
+  ASSERT_NO_FATAL_FAILURE(JoinOnScreen(u"127.0.0.1:2306"));
+  // The snapshot brings the host's game type, which runs here too, and its current choices.
+  ASSERT_TRUE(Step([] {
+    return SetupRoom().choices.gameTypeInstance != nullptr && Text(kRoomOptionChoice + 1) == u"Top";
+  })) << testing::PrintToString(Text(kRoomOptionChoice + 1));
+  EXPECT_EQ(Text(kRoomOptionTitle), u"Speed");
+  EXPECT_EQ(Text(kRoomOptionTitle + 1), u"Money");
+  EXPECT_EQ(Text(kRoomOptionChoice), u"High");
+  EXPECT_TRUE(IsEnabled(kRoomOptionTitle) && IsEnabled(kRoomOptionTitle + 1));
+  for (u32 k = 2; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(IsEnabled(kRoomOptionTitle + k));
+    EXPECT_EQ(Text(kRoomOptionTitle + k), u"");
+    EXPECT_EQ(Text(kRoomOptionChoice + k), u"");
+  }
+  // The host picks "Low" for the second option: its text and this peer's script follow.
+  CSettingsChange pick;
+  pick.bits = kChangeOptions | (1u << (kChangeOptionShift + 1));
+  pick.options[1] = 0;
+  {
+    CNetSessionLockHold hold(bob.net);
+    ASSERT_TRUE(SendSettingsChange(pick, bob.net));
+  }
+  ASSERT_TRUE(Step([] { return Text(kRoomOptionChoice + 1) == u"Low"; }))
+      << testing::PrintToString(Text(kRoomOptionChoice + 1));
+  EXPECT_EQ(Word(3), 0u);
+  EXPECT_EQ(Word(2), 1u) << "the other option keeps its value";
+  EXPECT_EQ(Text(kRoomOptionChoice), u"High");
 }
 
 }  // namespace

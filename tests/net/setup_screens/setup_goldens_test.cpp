@@ -4,7 +4,7 @@
 // a joiner of this process in slot 1 and the demo's computer player in slot 2, the other slots
 // open, and a chat line from each in the chat list; the same room counting down at "3"; and
 // the joining room after the snapshot of the host's choices, with the same computer player,
-// beside a host of the room model alone.
+// the players' races and the ping to the host, beside a host of the room model alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,6 +15,7 @@
 #include "core/translation.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
+#include "gamedata/parameter_database.h"
 #include "net/net_addresses.h"
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
@@ -35,6 +36,8 @@
 #include "net/setup_screens/session_page.h"
 #include "net/setup_screens/setup_pages.h"
 #include "platform/clock.h"
+#include "platform/peer_faults.h"
+#include "platform/peer_hub.h"
 #include "platform/threads.h"
 #include "script/script_class_fixture.h"
 #include "support/golden_image.h"
@@ -129,6 +132,8 @@ class SetupGoldensTest : public ::testing::Test {
     SetupState = 0;
     ClearTranslationTable();
     SetRoomLevelReader(nullptr);
+    ClearParameterDatabase();
+    platform::PeerHub::Process().SetFaults(platform::PeerFaults{});
     ResetVirtualFileSystem();
     unsetenv("ORVANTA_NET");
   }
@@ -297,9 +302,27 @@ TEST_F(SetupGoldensTest, TheHostsRoomCountingDownAtThree) {
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("host_room_countdown.png"), view.Capture()));
 }
 
-TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAndAComputerPlayer) {
+TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAComputerPlayerTheirRacesAndPing) {
+  // The demo's two races, which the skirmish's start points give each player; and every
+  // datagram 24 ms on its way, so the ping to the host keeps one number however loaded the
+  // machine.
+  ASSERT_EQ(parameterLoader->LoadParameters(), 1);
+  platform::PeerFaults slow;
+  slow.delayMinMs = 24;
+  slow.delayMaxMs = 24;
+  platform::PeerHub::Process().SetFaults(slow);
   ASSERT_NO_FATAL_FAILURE(JoinBobsRoom());
   EXPECT_EQ(NameOf(3), std::u16string(Translate("translateInterfacePlayerNone").Text()));
+  auto textOf = [&](u32 id) {
+    CControl* field = dynamic_cast<CControl*>(page->GetItem(i32(id)));
+    return field != nullptr ? std::u16string(field->GetTextChars().Text()) : std::u16string();
+  };
+  // The room refreshes the pings every second.
+  ASSERT_TRUE(Step([&] { return textOf(kRoomPingField) == u"48"; })) << testing::PrintToString(textOf(kRoomPingField));
+  EXPECT_EQ(textOf(kRoomPingField + 1), u"0") << "this player's own";
+  // The duel's two start points are the North's and the South's; slot 2 has none on this map.
+  const std::u16string races[] = {u"North", u"South", Translate("translateChooseRaceRandom").Text()};
+  for (u32 slot = 0; slot < 3; ++slot) EXPECT_EQ(textOf(kRoomRaceList + slot), races[slot]) << slot;
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
