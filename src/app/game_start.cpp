@@ -483,7 +483,7 @@ void FinishMissionPlayers(u32 resultValue, i32 eliminatedPlayer) {
     if (!player) continue;
     if (player->localFlag != 0 && local < 0) local = player->GetNumber();
     CPlayer* part = player->GetWorldPlayer(0);
-    if (part && part->statisticsEnabled) results.missionResults.Add(part->statistics);
+    if (part && part->statisticsEnabled) results.missionResults.Add(part->FillStatistics());
   }
   results.missionResultWords[0] = u32(local);
   results.missionResultsFromCampaign = session.gameMode.load() == kGameModeCampaign ? 1 : 0;

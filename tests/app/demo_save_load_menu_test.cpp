@@ -33,12 +33,17 @@ TEST_F(DemoSaveLoadMenuTest, SaveLoadAndEndFromTheGameMenu) {
 }
 
 TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
+  // The statistics' count-up runs on the processor's clock for two seconds: the frame rate is
+  // capped at 160 a second, so 480 frames after Yes the numbers have stopped; the one frame
+  // taken then continues the first capture's numbering.
   const std::vector<testing_support::RgbImage> frames =
       Frames(testing_support::DuelWithPointer("", 0,
                                               {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
-                                               "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0"},
-                                              18, "640\nCaptureHeight 480"),
-             {9});
+                                               "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0",
+                                               "490 CaptureContinue 1", "490 CaptureFrames 1"},
+                                              18, "640\nCaptureHeight 480") +
+                 "QuitAfterFrames 500\n",
+             {9, 18});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_menu_end.png", frames[0]));
@@ -46,6 +51,9 @@ TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
   const size_t yes = trace.find("PointerMove(\"453, 408\") -> 1");
   ASSERT_NE(yes, std::string::npos) << trace;
   EXPECT_NE(trace.find("Front-end screen", yes), std::string::npos) << trace;
+  // The front end shows the duel's statistics first: North and South with the five tabs.
+  ASSERT_GT(frames[1].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_end_statistics.png", frames[1])) << trace;
 }
 
 }  // namespace
