@@ -918,6 +918,65 @@ DRIVE
   fi
 }
 
+# The bar's Game menu used by a real mouse and keyboard in the game's window: Save, whose
+# proposal Enter writes; Load, whose first row is that save; Options, whose music slider on the
+# Sound page is dragged with the button held, then OK. End answered Yes hangs the game in this
+# window (headless it returns to the front end), so the run stops before it until that is mended.
+# At 1024 x 768 the window holds the mouse in relative mode at 1.6 pixels a count, so the counts
+# from the top left corner are the positions on a 640 x 480 screen: the Game button at (490, 468), its items Load, Save and Options at x 471 and y 389, 405 and 437; with the panels
+# hidden the dialogs stand 40 counts lower than over the full interface. Each step waits on the
+# trace line its result writes.
+run_menu_window() {
+  local root="$fixture/menu-window"
+  start_duel_window "$root" "" "saving, loading and the options from the game's menu in its window"
+  cat >> "$root/drive.sh" <<'DRIVE'
+# at COUNTS...: the pointer to the corner, then COUNTS away from it.
+at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
+# awaited PATTERN [TENTHS]: true once the trace log has a line matching it, within TENTHS
+# tenths of a second (100 when not given).
+awaited() {
+  for _ in $(seq "${2:-100}"); do
+    grep -qs "$1" "$trace"/out/*-Trace.txt && return 0
+    sleep 0.1
+  done
+  echo "no trace line $1"
+  return 1
+}
+trace="$2"
+menu() { at 490 468; xdotool click 1; sleep 0.3; at 471 "$1"; xdotool click 1; sleep 0.5; }
+menu 405
+xdotool key Return
+awaited "^Game saved" || exit 1
+menu 389
+at 216 316; xdotool click 1
+awaited "^Loaded " || exit 1
+sleep 1
+menu 437
+# The Sound tab, then the music slider's knob dragged leftwards, then OK.
+sleep 0.3
+at 366 97; xdotool click 1; sleep 0.5
+at 310 151; xdotool mousedown 1; sleep 0.2
+for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- -15 0; sleep 0.1; done
+xdotool mouseup 1
+awaited "^Options: volume 1 at " || exit 1
+at 368 354; xdotool click 1; sleep 0.5
+shot
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  run_duel_window "$root"
+  local missing=""
+  for line in "Game saved" "Loaded " "Options: volume 1 at "; do
+    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
+  done
+  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
+  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
+    fail_duel_window "$root" "menu window" "missing$missing"
+    return 1
+  fi
+  grep "^Game saved\|^Loaded \|^Options: volume 1\|^Game mode 4\|^Front-end screen" "$duelTrace"
+}
+
 # The interface bar's switches clicked by a real mouse in the game's window: at 1024 x 768 the bar
 # lies along the bottom, the simple/advanced switch centred at (282, 745) and the cursor tooltip
 # switch at (335, 745); the pointer goes there from the top left corner at 1.6 pixels a count. The
@@ -1748,6 +1807,7 @@ run_minimap_window
 run_chat_window
 run_voice_window
 run_bar_window
+run_menu_window
 run_selection_window
 run_panel_window
 run_placement_window

@@ -401,5 +401,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   // Last, on the world as it now stands: the placement cursor marks its cells again.
   if (CGameInterface* local = GameSession().localGameInterface) local->placementCursor.RestoreMarks();
   if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
+  // A load from a dialog shows only its game: the trace says that it came.
+  WriteTraceLog("Loaded %s\n", fileName);
   return 1;
 }
