@@ -87,6 +87,9 @@ i32 MenuStripProc(CPopupMenu*, u32 message, u32 wParam, u32) {
 // Shows the interface's menu in the space the right cursor leaves, laid out leftwards (and up
 // from the bar's bottom edge when the bar lies at the bottom); the cursor moves past the items.
 void ShowMenuStrip(CPopupMenu* menu, CBarCursor& cursor) {
+  // A bar built again shows the strip again: the one it showed before goes first, with the
+  // reference it kept.
+  HideBarMenuStrip();
   const u32 flags = (InterfaceState & kStateBarAtBottom) ? kShowLeftwards | kShowUpwards : kShowLeftwards;
   if (!menu->Show(cursor.RightSpace(), &MenuStripProc, flags, 0)) return;
   menu->AddRef();
