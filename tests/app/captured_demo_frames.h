@@ -121,8 +121,9 @@ inline int PlayerObjectCount(const std::string& trace, const std::string& record
 // A run's captured frames and its trace log; every text it showed is translated.
 class DemoFramesTest : public ::testing::Test {
  protected:
-  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames) {
-    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames);
+  std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames,
+                               const std::vector<std::string>& environment = {}) {
+    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames, environment);
     EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     return images;
   }
