@@ -6,6 +6,7 @@
 #include "core/service.h"
 #include "platform/types.h"
 
+class CGlobalPlayer;
 class CLevelMaps;
 class CObjectBase;
 struct CCellRect;
@@ -33,6 +34,9 @@ class IMiniMapView {
   virtual void RedrawGameRectFrame() {}
   // The level is being destroyed: the mini-map lets go of it.
   virtual void ForgetLevel(const CLevelMaps&) {}
+  // The player slot is being destroyed (also one a failed load made): the mini-map no longer
+  // looks through its eyes.
+  virtual void ForgetViewer(const CGlobalPlayer&) {}
 };
 
 // The level's shade texture (its colour map) lives with the terrain renderer; the level keeps

@@ -29,6 +29,9 @@ class CMiniMapViewServer final : public IMiniMapView {
       CMapView::ClearWorld();
     }
   }
+  void ForgetViewer(const CGlobalPlayer& player) override {
+    if (MiniMap().viewer == &player) CMapView::ClearViewer();
+  }
 };
 
 class CMiniMapMarksServer final : public IMiniMapMarks {

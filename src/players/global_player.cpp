@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/translation.h"
+#include "gamedata/cell_map_services.h"
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
@@ -41,6 +42,7 @@ CGlobalPlayer::CGlobalPlayer() {
 
 CGlobalPlayer::~CGlobalPlayer() {
   ForgetScriptHandle(this);
+  miniMapView->ForgetViewer(*this);
   if (previousLive)
     previousLive->nextLive = nextLive;
   else

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gamedata/cell_map_services.h"
 #include "gamedata/level.h"
+#include "objects/mini_map_marks.h"
+#include "players/global_player.h"
 
 namespace {
 
@@ -24,6 +27,22 @@ TEST(MiniMap, ShowsTheWorldSetUntilItGoes) {
     }
     EXPECT_EQ(CMapView::GetWorld(), c.shown) << int(c.step);
   }
+}
+
+// A slot can go without the tables' own removal (one a failed load made is deleted straight
+// away): the mini-map must not go on reading masks through it.
+TEST(MiniMap, ADestroyedViewerSlotIsLetGoAndAnotherSlotsEndLeavesIt) {
+  RegisterMiniMapServices();
+  CMapView::Reset();
+  auto* viewer = new CGlobalPlayer;
+  auto* other = new CGlobalPlayer;
+  CMapView::SetViewer(viewer);
+  delete other;
+  EXPECT_EQ(CMapView::GetViewer(), viewer);
+  delete viewer;
+  EXPECT_EQ(CMapView::GetViewer(), nullptr);
+  EXPECT_EQ(miniMapMarks->LocalViewerMask(), 0);
+  CMapView::Reset();
 }
 
 }  // namespace
