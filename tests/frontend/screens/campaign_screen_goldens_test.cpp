@@ -1,6 +1,6 @@
 // The campaign's screens as a person sees them over the demo data: the demo's cut-scene with
-// its second subtitle broken into two lines near the bottom, the credits one second into their
-// roll over their video, and the mission screen with a briefing over its picture.
+// its second subtitle broken into two lines near the bottom, the end credits one second into
+// their roll over their looping video, and the mission screen with a briefing over its picture.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,7 +22,6 @@
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
-#include "support/wd_archive_writer.h"
 #include "ui/control.h"
 #include "ui/resource_table.h"
 #include "ui/video.h"
@@ -34,18 +33,6 @@ u64 testNow = 0;
 u64 TestClock() { return testNow; }
 // The video's own clock stands still, so its first picture shows however long the run takes.
 u64 StillVideoClock() { return 1000; }
-
-// The credits' video of the test, drawn as the demo's videos are: a fixture, since the demo's
-// main menu would play a credits video of its data at every Exit.
-constexpr const char* kCreditsVideo = "Video\\credits.kvq";
-
-std::vector<u8> CreditsVideo() {
-  demo_data::IntroDescription credits;
-  credits.pictures = 2;
-  credits.text = "THANKS";
-  credits.tankColour = 0x8B4513;
-  return demo_data::EncodeIntro(credits).kvq;
-}
 
 std::string GoldenPath(const char* name) {
   return testing_support::SourceTreePath(std::string("tests/frontend/screens/goldens/") + name);
@@ -63,12 +50,6 @@ class CampaignScreenGoldensTest : public ::testing::Test {
     std::string error;
     written = demo_data::WriteDemoFolder(options, error);
     writeError = error;
-    const std::vector<u8> video = CreditsVideo();
-    fixture::HeaderParts header;
-    header.name = kCreditsVideo;
-    fixture::WriteHostFile(data->Host("Video/credits.kvq"),
-                           fixture::LooseFile(header, fixture::Bytes(video.begin(), video.end())),
-                           fixture::FileTimeFromUnix(1600000000));
   }
   static void TearDownTestSuite() { data.reset(); }
 
@@ -80,7 +61,7 @@ class CampaignScreenGoldensTest : public ::testing::Test {
     ASSERT_TRUE(view.LoadInterface(data->Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
     // The viewer knows the interface's folders; the game finds every file of its data.
     FileSystem().AddFile(data->Game().c_str(), demo_data::kDemoSubtitlesFile);
-    FileSystem().AddFile(data->Game().c_str(), kCreditsVideo);
+    FileSystem().AddFile(data->Game().c_str(), demo_data::kDemoCreditsVideo);
     RegisterProgramResources();
     CutsceneClock = &TestClock;
     savedVideoClock = VideoClock;
