@@ -89,6 +89,15 @@ class CampaignScreenGoldensTest : public ::testing::Test {
     view.DrawFrame(false);
     view.DrawFrame();
   }
+  // Every text the window's items show comes from the language tables, none a raw key.
+  static void ExpectNoKeysShown(CDialog* window) {
+    for (i32 i = 0; i < window->GetChildCount(); ++i) {
+      CUIElement* item = window->GetChild(i);
+      if (item == nullptr || item->GetText() == nullptr) continue;
+      const std::u16string text(item->GetText()->Text());
+      EXPECT_EQ(text.find(u"translate"), std::u16string::npos) << "item " << i;
+    }
+  }
 
   static inline std::unique_ptr<testing_support::TempFolder> data;
   static inline bool written = false;
@@ -104,6 +113,7 @@ TEST_F(CampaignScreenGoldensTest, TheDemoCutsceneWithItsTwoLineSubtitle) {
   ASSERT_EQ(screen->subtitles.size(), 2u);
   RunFor(screen.Get(), {600, 1600});
   ASSERT_NE(screen->GetItem(kSubtitleFirstLineId + 1), nullptr) << "the second subtitle takes two lines";
+  ExpectNoKeysShown(screen.Get());
   Draw();
   EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("demo_cutscene.png"), view.Capture()));
   screen->SendMessage(kDialogKeyDown, 0, 27);
@@ -125,6 +135,7 @@ TEST_F(CampaignScreenGoldensTest, TheCreditsOneSecondIntoTheirRoll) {
     screen->SendMessage(kDialogTimer, 0, 0);
   }
   EXPECT_EQ(screen->creditsText->scrollPos, 40);
+  ExpectNoKeysShown(screen.Get());
   Draw();
   EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("demo_credits.png"), view.Capture()));
   screen->SendMessage(kDialogKeyDown, 0, 'A');
@@ -141,6 +152,7 @@ TEST_F(CampaignScreenGoldensTest, TheMissionScreenWithABriefing) {
   auto* start = dynamic_cast<CControl*>(screen->GetItem(kMissionStartId));
   ASSERT_NE(start, nullptr);
   EXPECT_NE(start->controlState & kControlDisabled, 0u);
+  ExpectNoKeysShown(screen.Get());
   Draw();
   EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("demo_mission_screen.png"), view.Capture()));
   screen->SendMessage(kDialogCommand, kMissionQuitId, 0);
