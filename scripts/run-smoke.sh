@@ -456,9 +456,10 @@ DRIVE
 
 # The game without a mission in its real window under Xvfb, driven by xdotool: the front end
 # opens on the player menu; a click in its name field, "Smoke" typed and Return create and select
-# that profile and show the main menu; its Exit button asks, and Return presses Yes, which ends
-# the program by itself with status 0. At 1024 x 768 one mouse count is 1.6 pixels: from the top
-# left corner the field's middle is at (248, 455), the Exit button's at (645, 690).
+# that profile and show the main menu; its Exit button asks, and Return presses Yes, which rolls
+# the end credits over their video; a key ends them and with them the program, by itself with
+# status 0. At 1024 x 768 one mouse count is 1.6 pixels: from the top left corner the field's
+# middle is at (248, 455), the Exit button's at (645, 690).
 run_front_end_window() {
   local root="$fixture/front-end"
   mkdir -p "$root/config" "$root/out"
@@ -485,12 +486,15 @@ sleep 0.5
 xdotool mousemove_relative -- 248 147; sleep 0.3
 xdotool click 1; sleep 0.8
 xdotool key Return
+wait_trace "^Front-end screen 0013" "$2"
+sleep 1.5
+xdotool key space
 for _ in $(seq 100); do
   kill -0 "$game" 2> /dev/null || break
   sleep 0.1
 done
 if kill -0 "$game" 2> /dev/null; then
-  echo "still running after Yes" > "$2/killed.txt"
+  echo "still running after Yes and a key in the credits" > "$2/killed.txt"
   kill -s TERM "$game"
 fi
 wait "$game"
@@ -501,7 +505,8 @@ DRIVE
   local trace
   trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
   if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -f "$root/killed.txt" ] || [ ! -f "$root/out/Players/Smoke/UserInfo.dat" ] \
-      || ! grep -q "^Front-end screen 0001" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
+      || ! grep -q "^Front-end screen 0001" "$trace" || ! grep -q "^Front-end screen 0013" "$trace" \
+      || ! grep -q "Shutdown complete" "$trace"; then
     echo "smoke run player menu and main menu failed (exit $status)"
     [ -f "$root/killed.txt" ] && cat "$root/killed.txt"
     cat "$root/output.txt"

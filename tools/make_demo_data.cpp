@@ -43,6 +43,7 @@ constexpr const char* kUsage =
     "  Video\\intro0.kvq                  the start-up intro, drawn and encoded (intro.txt)\n"
     "  Video\\Demo.kvq, Demo.ksq          the video dialogs play, with its sound (video.txt, music.txt)\n"
     "  Video\\cutscene01.kvq              the cut-scene, drawn and encoded (cutscene_video.txt)\n"
+    "  Video\\credits.kvq                 the end credits' looping video (credits_video.txt)\n"
     "  LobbyBanners\\*.tex                the lobby server's banners (banners.txt)\n";
 
 int Usage(const char* problem) {

@@ -5,6 +5,7 @@
 #include "app/cutscene_natives.h"
 #include "app/game_session.h"
 #include "app/interface_natives.h"
+#include "app/mission_message_natives.h"
 #include "app/player_slot_natives.h"
 #include "app/script_name_args.h"
 #include "app/session_natives.h"
@@ -236,4 +237,5 @@ void RegisterCampaignNatives() {
   AddNativeInstaller({&InstallSessionNatives, &UninstallSessionNatives});
   AddNativeInstaller({&InstallInterfaceNatives, &UninstallInterfaceNatives});
   AddNativeInstaller({&InstallCutsceneNatives, &UninstallCutsceneNatives});
+  AddNativeInstaller({&InstallMissionMessageNatives, &UninstallMissionMessageNatives});
 }

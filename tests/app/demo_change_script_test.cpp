@@ -2,7 +2,9 @@
 // the multiple title and their row selected; a tank with the construction unit lists both
 // kinds' scripts with none selected; OK on another row gives the tanks that script through the
 // order of a change of script, and a script that does not fit a tank is refused by the order's
-// receiver; Esc closes the dialog on its release.
+// receiver, as is an id that names no unit script; OK on the row the units use already orders
+// nothing; a dead first entry of the selection is passed over, leaving the single title; Esc
+// closes the dialog on its release.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
@@ -103,6 +105,42 @@ TEST_F(DemoChangeScriptTest, TheDialogListsTheFittingScriptsAndGivesTheChosenOne
   Tick(3);
   EXPECT_TRUE(tanks[0]->GetScriptId() == chosen);
   EXPECT_TRUE(tanks[1]->GetScriptId() == chosen);
+}
+
+TEST_F(DemoChangeScriptTest, TheUnitsOwnRowOrdersNothingAndADeadFirstEntryIsPassedOver) {
+  const std::vector<CCommandableObject*> tanks = Units(kClassBasicUnit);
+  const std::vector<CCommandableObject*> robots = Units(kClassBuildRobot);
+  ASSERT_GE(tanks.size(), 2u);
+  ASSERT_EQ(robots.size(), 1u);
+  const CInt4 before = tanks[0]->GetScriptId();
+
+  Select({tanks[0], tanks[1]});
+  CRefPtr<CChangeScriptDialog> dialog = Open();
+  ASSERT_TRUE(dialog);
+  ASSERT_GE(dialog->currentRow, 0);
+  ui->panelsDirty = 0;
+  dialog->SendMessage(kDialogCommand, 1, 0);  // OK on the row they use
+  EXPECT_FALSE(dialog->IsOpen());
+  EXPECT_EQ(ui->panelsDirty, 0) << "no order of a change of script";
+
+  // A peer's order naming no unit script at all changes nothing either.
+  Select({tanks[0]});
+  u8 unknown[16];
+  for (u8 k = 0; k < 16; ++k) unknown[k] = u8(0xA0 + k);
+  ui->IssueChangeScript(unknown);
+  Tick(3);
+  EXPECT_TRUE(tanks[0]->GetScriptId() == before);
+
+  // The construction unit dead at the head of the selection: one tank is left.
+  Select({robots[0], tanks[0]});
+  robots[0]->Uninitialize();
+  dialog = Open();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(Title(dialog.Get()), u"Choose the unit's script");
+  ASSERT_GE(dialog->currentRow, 0) << "the tank's own row";
+  EXPECT_TRUE(dialog->scriptIds[dialog->currentRow] == before);
+  dialog->SendMessage(kDialogKeyUp, 0, 0x1B);
+  EXPECT_FALSE(dialog->IsOpen());
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The camera, view and interface natives as a compiled script calls them: the numbering, the
 // guards in front of the interface, the flights and stored cameras of the game views in two
 // worlds, the input locks, the end of the game and its picture, the message box, DebugTrace,
-// and the two natives that play a cut-scene or a video.
+// the two natives that play a cut-scene or a video, and the members of ShowMissionScreen.
 #include "script/sandbox/machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/game_session.h"
 #include "app/game_start.h"
 #include "app/interface_natives.h"
+#include "app/mission_message_natives.h"
 #include "campaign_native_calls.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
@@ -151,6 +153,7 @@ class InterfaceNativesTest : public ::testing::Test {
     ASSERT_TRUE(app_testing::InstallCampaignNativeBodies());
     ASSERT_TRUE(InstallInterfaceNatives());
     ASSERT_TRUE(InstallCutsceneNatives());
+    ASSERT_TRUE(InstallMissionMessageNatives());
     ASSERT_TRUE(BindScriptNatives());
     CCamera::InitCameras();
     for (i32 i : {0, 1}) {
@@ -173,6 +176,7 @@ class InterfaceNativesTest : public ::testing::Test {
     currentWorld = nullptr;
     EndPictureName.Clear();
     ClearScreenRequests();
+    UninstallMissionMessageNatives();
     UninstallCutsceneNatives();
     UninstallInterfaceNatives();
     app_testing::UninstallCampaignNativeBodies();
@@ -384,10 +388,20 @@ TEST_F(InterfaceNativesTest, DebugTraceAnswersZeroAndTenThousandCallsFitTheBudge
   EXPECT_TRUE(recorded.log.empty());
 }
 
+std::string Narrow(const CWideString& text) { return text.ToNarrow().Text(); }
+
 // The cut-scenes the natives open, one line a call: video, background ("null" for none), keep,
-// watched, picture byte, next screen.
+// watched, picture byte, next screen; and the mission screens: start caption, start inactive,
+// quit caption, quit inactive, picture, sound and text between bars.
 class CRecordedScreens : public IFrontEndScreens {
  public:
+  CDialog* ShowMissionScreen(const CWideString& startText, i32 startInactive, const CWideString& quitText,
+                             i32 quitInactive, const char* pictureName, const char* soundName,
+                             const CWideString& text) override {
+    log.push_back(Narrow(startText) + "|" + Int(startInactive) + "|" + Narrow(quitText) + "|" +
+                  Int(quitInactive) + "|" + pictureName + "|" + soundName + "|" + Narrow(text));
+    return nullptr;
+  }
   CDialog* PlayCutscene(const char* videoName, const char* backgroundName, i32 keepBackground,
                         i32 addToWatched, i32 backgroundLowByte, i32 nextScreen) override {
     log.push_back(std::string(videoName) + " " + (backgroundName ? backgroundName : "null") + " " +
@@ -453,6 +467,111 @@ TEST_F(InterfaceNativesTest, PlayVideoPlaysAnExistingVideoOnlyBesideTheLocalInte
   RunAll(4);  // the video, a missing one, null, a name climbing out
   GameSession().localGameInterface = nullptr;
   EXPECT_EQ(screens.log, (Log{"clip null 0 1 -1 -1"}));
+}
+
+TEST_F(InterfaceNativesTest, TheMissionScreensMembersHaveTheirOwnBodiesAtTheirNumbers) {
+  std::vector<i32> indices;
+  for (const CNamedNative& native : MissionMessageNatives()) {
+    EXPECT_STREQ(NativeRows()[std::size_t(native.index)].name, "ShowMissionScreen") << native.index;
+    EXPECT_TRUE(HasOwnBody(native.index)) << native.index;
+    indices.push_back(native.index);
+  }
+  std::vector<i32> expected;
+  for (i32 index = 2318; index <= 2447; ++index) expected.push_back(index);
+  expected.push_back(2455);
+  std::sort(indices.begin(), indices.end());
+  EXPECT_EQ(indices, expected);
+  UninstallMissionMessageNatives();
+  for (i32 index : expected) EXPECT_FALSE(HasOwnBody(index)) << index;
+}
+
+// Texts: s0 start key, s1 quit key, s2 picture, s3 sound, s4 the pair message, s5 the ten
+// message, s6 the plain one, s7 "North", s8 a name climbing out, s9 empty.
+const std::vector<std::string> kMessageTexts = {
+    "translateMissionGo", "translateMissionLeave", "Pictures\\\\Brief.tex", "Sounds\\\\Horn.wav",
+    "translateMissionPair", "translateMissionTen", "translateMissionPlain", "North", "..\\\\x", ""};
+
+void LoadMissionTexts() {
+  OwnedBuffer buffer(LanguageFile({{"translateMissionGo", u"Go"},
+                                   {"translateMissionLeave", u"Leave"},
+                                   {"translateMissionPair", u"<%0>, <%1>"},
+                                   {"translateMissionTen", u"<%0><%1><%2><%3><%4><%5><%6><%7><%8><%9><%10>"},
+                                   {"translateMissionPlain", u"Brief <%0>"}}));
+  CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  SetTranslationHook(&TranslateHook);
+}
+
+void ForgetMissionTexts() {
+  SetTranslationHook(nullptr);
+  ClearTranslationTable();
+}
+
+std::vector<std::string> Fixed(const std::string& start, const std::string& startInactive,
+                               const std::string& quit, const std::string& quitInactive,
+                               const std::string& picture, const std::string& sound,
+                               const std::string& message, std::vector<std::string> values) {
+  std::vector<std::string> args{start, startInactive, quit, quitInactive, picture, sound, message};
+  args.insert(args.end(), values.begin(), values.end());
+  return args;
+}
+
+TEST_F(InterfaceNativesTest, EachMemberFormatsItsValuesIntoTheMissionScreenItOpensInAGame) {
+  struct Case {
+    i32 native;
+    std::vector<std::string> args;
+    const char* shown;  // null: no screen
+  };
+  const Case cases[] = {
+      {2455, Fixed("s0", "0", "s1", "0", "s2", "s3", "s6", {}),
+       "Go|0|Leave|0|Pictures\\Brief.tex|Sounds\\Horn.wav|Brief <%0>"},
+      {2455, Fixed("s0", "1", "s1", "1", "s2", "s3", "0", {}), nullptr},
+      // (string, int): the second quit inactive with no caption of its own.
+      {2443, Fixed("0", "0", "0", "1", "0", "0", "s4", {"s7", "7"}), "|0||1|||North, 7"},
+      {2444, Fixed("s9", "0", "s9", "0", "s9", "s9", "s4", {"3", "s7"}), "|0||0|||3, North"},
+      // The first null string ends the values.
+      {2443, Fixed("0", "0", "0", "0", "0", "0", "s4", {"0", "7"}), "|0||0|||<null>, <null>"},
+      {2447, Fixed("0", "0", "0", "0", "s8", "s8", "s4", {"5"}), "|0||0|||5, <null>"},
+      {2322, Fixed("0", "0", "0", "0", "0", "0", "s4", {"s7", "s7", "s7", "s7", "s7", "s7"}),
+       "|0||0|||North, North"},
+      {2318, Fixed("0", "0", "0", "0", "0", "0", "s5", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}),
+       "|0||0|||0123456789<null>"},
+      {2321, Fixed("0", "0", "0", "0", "0", "0", "s5", {"0", "1", "2", "3", "4", "5", "6"}),
+       "|0||0|||0123456<null><null><null><null>"},
+  };
+  LoadMissionTexts();
+  CRecordedScreens screens;
+  testing_support::ScopedService<IFrontEndScreens> served(frontEndScreens, screens);
+  std::vector<Call> calls;
+  for (const Case& c : cases) calls.push_back({c.native, c.args});
+  Stage(calls, kMessageTexts);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    screens.log.clear();
+    Run(i32(i));
+    EXPECT_EQ(screens.log, cases[i].shown ? Log{cases[i].shown} : Log{}) << cases[i].native;
+  }
+  EXPECT_FALSE(PendingMissionScreen().pending);
+  ForgetMissionTexts();
+}
+
+TEST_F(InterfaceNativesTest, AMissionScreenAskedForInTheFrontEndWaitsForTheCampaignStart) {
+  LoadMissionTexts();
+  CRecordedScreens screens;
+  testing_support::ScopedService<IFrontEndScreens> served(frontEndScreens, screens);
+  session.mode = kGameModeFrontEnd;
+  Stage({{2443, Fixed("s0", "1", "0", "0", "s2", "s3", "s4", {"s7", "7"})}}, kMessageTexts);
+  Run(0);
+  EXPECT_TRUE(screens.log.empty());
+  const CMissionScreenRequest& request = PendingMissionScreen();
+  ASSERT_TRUE(request.pending);
+  EXPECT_EQ(Narrow(request.startText), "Go");
+  EXPECT_EQ(request.startInactive, 1);
+  EXPECT_TRUE(request.quitText.IsEmpty());
+  EXPECT_EQ(request.quitInactive, 0);
+  EXPECT_STREQ(request.picture.Text(), "Pictures\\Brief.tex");
+  EXPECT_STREQ(request.sound.Text(), "Sounds\\Horn.wav");
+  EXPECT_EQ(Narrow(request.text), "North, 7");
+  ForgetMissionTexts();
 }
 
 }  // namespace interface_natives_test

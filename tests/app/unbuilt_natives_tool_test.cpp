@@ -39,6 +39,9 @@ TEST(UnbuiltNativesTool, ListsWhatStartUpLeavesWithoutABody) {
                            "::AddReference(", "::ReleaseReference(", "::SerializeReference("}) {
     EXPECT_EQ(run.output.find(name), std::string::npos) << name;
   }
+  // Nor the campaign's screens: the mission screen's 131 members and the two video natives.
+  for (const char* name : {"::ShowMissionScreen(", "::ShowCutscene(", "::PlayVideo("})
+    EXPECT_EQ(run.output.find(name), std::string::npos) << name;
   EXPECT_EQ(run.output.find("\n   0 "), std::string::npos);
   EXPECT_EQ(run.output.rfind("   0 ", 0), std::string::npos);
 }

@@ -445,6 +445,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         (options.introVideo && !WriteBuiltFiles(BuildDialogVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildMenuVideo, options.source, error)) ||
         (options.introVideo && !WriteBuiltFiles(BuildCutsceneVideo, options.source, error)) ||
+        (options.introVideo && !WriteBuiltFiles(BuildCreditsVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
         !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error) ||
         !WriteSetupComputerPlayer(options.source, error))

@@ -171,4 +171,8 @@ bool BuildCutsceneVideo(const std::string& source, std::vector<DemoFile>& files,
   return BuildDescribedVideo(source, "cutscene_video.txt", kDemoCutsceneVideo, files, error);
 }
 
+bool BuildCreditsVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  return BuildDescribedVideo(source, "credits_video.txt", kDemoCreditsVideo, files, error);
+}
+
 }  // namespace demo_data

@@ -23,6 +23,8 @@ inline constexpr const char* kDemoMenuVideo = "Video\\MenuLoop.kvq";
 // The cut-scene of the demo (cutscene_video.txt), with its subtitles and no sound.
 inline constexpr const char* kDemoCutsceneVideo = "Video\\cutscene01.kvq";
 inline constexpr const char* kDemoCutsceneName = "cutscene01";
+// The end credits' looping video (credits_video.txt); the credits keep the music that plays.
+inline constexpr const char* kDemoCreditsVideo = "Video\\credits.kvq";
 
 struct IntroDescription {
   u32 width = 640;
@@ -49,6 +51,8 @@ bool BuildIntroVideo(const std::string& source, std::vector<DemoFile>& files, st
 bool BuildDialogVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 // The cut-scene from source/cutscene_video.txt.
 bool BuildCutsceneVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+// The end credits' video from source/credits_video.txt.
+bool BuildCreditsVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 // The main menu's looping video from source/menu_video.txt.
 bool BuildMenuVideo(const std::string& source, std::vector<DemoFile>& files, std::string& error);
 

@@ -34,6 +34,8 @@ void CCreditsText::ScrollTo(i32 position) {
   Repaint();
 }
 
+i32 CCreditsText::PaintFrame(CDisplayList&, CDisplayList*) { return 1; }
+
 CWideString PadCreditsText(const CWideString& text, i32 clientHeight, i32 lineHeight) {
   if (lineHeight <= 0) lineHeight = 5;
   const i32 n = clientHeight / lineHeight;

@@ -1,5 +1,6 @@
 // The credits: a read-only, centred, multi-line edit field whose text rolls upwards through
-// it, and how far it rolls before it starts again.
+// it, and how far it rolls before it starts again. The field lies over the credits' looping
+// video, so it draws its text alone: an edit skin's frame would hide the video.
 #pragma once
 
 #include "ui/edit.h"
@@ -11,6 +12,7 @@ class CCreditsText : public CEdit {
   i32 SetText(const CWideString& newText) override;
   // The text's top scrolled to position pixels above the client's.
   void ScrollTo(i32 position);
+  i32 PaintFrame(CDisplayList& list, CDisplayList* reuse) override;
 
   i32 scrollPos = 0;
   i32 scrollLimit = 0;

@@ -85,7 +85,9 @@ void CMissionScreen::Fill(const CWideString& startText, i32 startInactive, const
   if (startInactive) start->Enable(0);
   if (!quitText.IsEmpty()) quitButton->SetText(quitText);
   if (quitInactive) quitButton->Enable(0);
+  // The box never scrolls sideways, so its prose wraps at the box's width to be read whole.
   box->SetNoHorizontalScrollBar(1);
+  box->SetStateBits(kEditWordWrap, 1);
   box->markupFlag = 1;
   box->SetText(text);
   if (soundName != nullptr && *soundName) {

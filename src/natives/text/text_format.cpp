@@ -1,7 +1,6 @@
 #include "natives/text/text_format.h"
 
 #include "natives/native_calls.h"
-#include "natives/text/text_variants.h"
 #include "script/sandbox/machine.h"
 #include "script/script_text_keys.h"
 
@@ -9,9 +8,9 @@ namespace {
 
 // Per call: one buffer per argument, whatever its kind.
 struct CFormatBuffers {
-  char16_t digits[kMaxFormatArguments][12] = {};
-  char16_t texts[kMaxFormatArguments][kFormatTextUnits + 1] = {};
-  const char16_t* list[kMaxFormatArguments + 1] = {};
+  char16_t digits[kMaxFormatWords][12] = {};
+  char16_t texts[kMaxFormatWords][kFormatTextUnits + 1] = {};
+  const char16_t* list[kMaxFormatWords + 1] = {};
 };
 
 bool ReadArgumentText(sandbox::Machine& machine, u32 address, TextWidth width,
@@ -48,7 +47,7 @@ void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* ke
                      std::span<const CFormatWord> words, TextWidth width) {
   CFormatBuffers buffers;
   i32 count = 0;
-  for (std::size_t k = 0; k < words.size() && k < kMaxFormatArguments; ++k) {
+  for (std::size_t k = 0; k < words.size() && k < kMaxFormatWords; ++k) {
     const CFormatWord& word = words[k];
     const char16_t* argument = nullptr;
     if (!word.text) {

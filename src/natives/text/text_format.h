@@ -3,6 +3,7 @@
 // the native takes, and the argument list ends at the first null string.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "core/strings.h"
@@ -14,6 +15,8 @@ class Machine;
 
 inline constexpr u32 kTextKeyBytes = 256;
 inline constexpr u32 kFormatTextUnits = 1024;
+// The most values one text takes: the longest members of a family pass ten ints.
+inline constexpr std::size_t kMaxFormatWords = 10;
 
 // One format argument as a variant read it: an int, or the guest address of a string.
 struct CFormatWord {
@@ -26,7 +29,8 @@ enum class TextWidth : u8 { kWide, kNarrow };
 // False for a null key or one that cannot be read; the characters read are charged.
 bool ReadTextKey(sandbox::Machine& machine, u32 address, char (&key)[kTextKeyBytes]);
 
-// out = the key's translation with its placeholders filled from the words.
+// out = the key's translation with its placeholders filled from the words (the first
+// kMaxFormatWords of them).
 void FormatTextWords(sandbox::Machine& machine, CWideString& out, const char* key,
                      std::span<const CFormatWord> words, TextWidth width);
 

@@ -2,7 +2,8 @@
 // watched; a video's subtitles come one a timer message at their times; only Esc ends a
 // cut-scene, any key or button release the credits, whose text is padded to enter from the
 // bottom and rolls back to its start; a kept picture stays after the screen until
-// CloseCutscene. The watched videos screen lists them and plays one again.
+// CloseCutscene, and in a game the game pauses beneath the screen and resumes after it. The
+// watched videos screen lists them and plays one again, without being watched or saved again.
 #include "frontend/screens/cutscene_screen.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "hud/interface_scheme.h"
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
+#include "hud/tabs/tab_bar.h"
 #include "front_end_fixture.h"
 #include "screens_fixture.h"
 #include "support/interface_fonts.h"
@@ -136,6 +138,71 @@ TEST_F(CutsceneScreenTest, SubtitlesComeOneATimerMessageAndOnlyEscEndsACutscene)
   EXPECT_EQ(InterfaceState & kStateSlideShowing, 0u);
 }
 
+// Every pause and resume of the game, in order.
+class TPausingShell : public front_end_test::TShell {
+ public:
+  bool SetLogicPaused(bool pause) override {
+    pauses.push_back(pause);
+    return true;
+  }
+  std::vector<bool> pauses;
+};
+
+// A rebuild of the game's interface lifts the input lock; nothing else here does.
+void LockInput() { InterfaceState |= kStateInputLocked; }
+bool Rebuilt() { return (InterfaceState & kStateInputLocked) == 0; }
+
+// In a game the screen pauses it; Esc resumes it. A kept picture stays over the game, not
+// rebuilt, until the session's CloseCutscene removes it and rebuilds the interface; without
+// one the interface is rebuilt at once.
+TEST_F(CutsceneScreenTest, InAGameEscResumesItAndAKeptPictureStaysUntilTheSessionClosesIt) {
+  session.mode = kGameModeCampaign;
+  TPausingShell pausing;
+  ScopedService<IInterfaceShell> pausingSlot{interfaceShell, pausing};
+  for (const i32 keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    pausing.pauses.clear();
+    CRefPtr<CCutsceneScreen> screen;
+    screen.Attach(PlayCutscene("cut", nullptr, keep, 0, -1, -1));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(pausing.pauses, std::vector<bool>{true});
+    EXPECT_EQ(FullScreenScreenOpen, 1);
+    LockInput();
+    screen->SendMessage(kDialogKeyDown, 0, 27);
+    EXPECT_FALSE(screen->IsOpen());
+    EXPECT_EQ(pausing.pauses, (std::vector<bool>{true, false})) << "the game resumes";
+    EXPECT_EQ(FullScreenScreenOpen, 0);
+    EXPECT_EQ(Rebuilt(), keep == 0);
+    EXPECT_EQ(bool(KeptCutsceneBackground()), keep == 1);
+    if (keep == 0) continue;
+    const CRefPtr<CBackgroundScreen> picture(KeptCutsceneBackground().Get());
+    EXPECT_TRUE(picture->IsOpen());
+    CloseCutscene(1, 0);
+    EXPECT_FALSE(KeptCutsceneBackground());
+    EXPECT_FALSE(picture->IsOpen());
+    EXPECT_TRUE(Rebuilt());
+  }
+}
+
+// The credits end on any key, not Esc alone, and on the release of any mouse button.
+TEST_F(CutsceneScreenTest, AnyKeyOrButtonReleaseEndsTheCredits) {
+  const struct {
+    u32 message;
+    u32 key;
+  } ways[] = {{kDialogKeyDown, 'A'}, {kDialogKeyDown, ' '}, {0x202, 0}, {0x205, 0}, {0x208, 0}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.message);
+    CRefPtr<CCutsceneScreen> screen;
+    screen.Attach(PlayCutscene("credits", nullptr, 0, 0, -1, -1));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->creditsText);
+    screen->SendMessage(0x201, 0, 0);  // a press alone does not end them
+    EXPECT_TRUE(screen->IsOpen());
+    screen->SendMessage(way.message, 0, way.key);
+    EXPECT_FALSE(screen->IsOpen());
+  }
+}
+
 TEST_F(CutsceneScreenTest, TheCreditsRollAndEndOnAnyButtonReleaseAndAKeptPictureStays) {
   testing_support::OwnedBuffer language(
       testing_support::LanguageFile({{"translateCredits", u"Made by\nthe team\nof this game\nwith thanks"}}));
@@ -166,6 +233,16 @@ TEST_F(CutsceneScreenTest, TheCreditsRollAndEndOnAnyButtonReleaseAndAKeptPicture
   ClearTranslationTable();
 }
 
+// Every save of the player's profile.
+class TCountingProfiles : public IPlayerProfiles {
+ public:
+  i32 SavePlayerProfile() override {
+    ++saves;
+    return 1;
+  }
+  i32 saves = 0;
+};
+
 // Rows in the order first watched, by their titles; Enter without a row does nothing; a row
 // whose file is missing does not play; a played row comes back to the list, first row selected,
 // without being watched again.
@@ -175,7 +252,11 @@ TEST_F(CutsceneScreenTest, TheWatchedVideosListThemAndPlayOneAgainComingBackToTh
   CMemoryStream stream(&language.data, &language.size, kModeRead);
   ASSERT_TRUE(LoadLanguageFile(stream));
   frontEndState.store(0x0011);
+  TCountingProfiles counting;
+  ScopedService<IPlayerProfiles> profilesSlot{playerProfiles, counting};
   for (const char* name : {"gone", "cut", "credits"}) playerProfiles->AddWatchedVideo(name);
+  EXPECT_EQ(counting.saves, 3);
+  counting.saves = 0;
   ShowFrontEndScreen(0x0011);
   auto* screen = dynamic_cast<CWatchedVideosScreen*>(BackgroundScreenWindow.Get());
   ASSERT_NE(screen, nullptr);
@@ -206,6 +287,7 @@ TEST_F(CutsceneScreenTest, TheWatchedVideosListThemAndPlayOneAgainComingBackToTh
   EXPECT_TRUE(again->IsOpen());
   EXPECT_EQ(dynamic_cast<CListBox*>(again->GetItem(kWatchedVideoList))->GetCurSel(), 0);
   EXPECT_EQ(Watched(), (std::vector<std::string>{"gone", "cut", "credits"}));
+  EXPECT_EQ(counting.saves, 0) << "a replay is not saved as watched";
   ClearTranslationTable();
 }
 

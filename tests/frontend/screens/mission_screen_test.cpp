@@ -96,6 +96,25 @@ TEST_F(MissionScreenTest, AnInactiveStartLeavesOnlyQuitWithItsOwnCaption) {
   EXPECT_FALSE(screen->IsOpen());
 }
 
+// An inactive Quit without a caption of its own keeps the template's and cannot be used.
+TEST_F(MissionScreenTest, AnInactiveQuitKeepsItsCaptionAndCannotBeUsed) {
+  screen.Attach(ShowMissionScreen(CWideString(u"Onward"), 0, CWideString(), 1, nullptr, nullptr,
+                                  CWideString(u"Hold the bridge.")));
+  ASSERT_TRUE(screen);
+  CControl* start = Button(screen.Get(), kMissionStartId);
+  CControl* quit = Button(screen.Get(), kMissionQuitId);
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(std::u16string(start->GetText()->Text()), u"Onward");
+  EXPECT_NE(quit->controlState & kControlDisabled, 0u);
+  EXPECT_EQ(std::u16string(quit->GetText()->Text()), u"translateDialogButtonQuitMission");
+  screen->SendMessage(kDialogCommand, kMissionQuitId, 0);
+  EXPECT_TRUE(screen->IsOpen());
+  EXPECT_EQ(GetMissionResultState(), -1);
+  screen->SendMessage(kDialogCommand, kMissionStartId, 0);
+  EXPECT_FALSE(screen->IsOpen());
+}
+
 // Quit leaves the picture, asks for the game's end and never resumes; the picture's next timer
 // message takes the campaign game back to the front end. A later screen ends that picture.
 TEST_F(MissionScreenTest, QuitKeepsThePictureWhichReturnsTheGameToTheFrontEnd) {

@@ -84,6 +84,9 @@ TEST(SubtitlesFile, AnythingWrongInTheSectionLeavesNoSubtitles) {
       {"an unreadable PosY", u"cutscene intro01\n{\nPosY high\ntext 1 \"A\"\n}\n"},
       {"an unknown line", u"cutscene intro01\n{\ntext 1 \"A\"\nwait 2\n}\n"},
       {"the file ends in the section", u"cutscene intro01\n{\ntext 1 \"A\"\ntext 2 \"B"},
+      {"the file ends in a keyword", u"cutscene intro01\n{\ntext 1 \"A\"\nte"},
+      {"the file ends in a time", u"cutscene intro01\n{\ntext 1 \"A\"\ntext 2."},
+      {"the file ends in the name", u"cutscene intro"},
       {"an empty file", u""},
   };
   for (const auto& c : cases) {
