@@ -1158,11 +1158,13 @@ DRIVE
 }
 
 # The buildings page in the game's real window: the view over North's production point, the
+# armed page's tank at pixel (848, 584) bought first, then the
 # main panel's buildings tab clicked at pixel (907, 528), the artillery post's item at (914, 584)
 # begins its placement, and a click on the sand at (512, 300) buys it there. The game holds input
 # while its opening camera flight runs, so each click is repeated until the trace answers it. At
 # the world's tick 400 (20 seconds after the briefing closes) the game writes its summary and quits: the
-# trace must show the placement, the order with its site and the building bought.
+# trace must show the tank bought, the placement, the order with its site and the money spent
+# on both.
 run_buildings_window() {
   local root="$fixture/buildings-window"
   mkdir -p "$root/config" "$root/out"
@@ -1184,7 +1186,14 @@ answered() {
   return 1
 }
 # The window holds the mouse in relative mode, 1.6 pixels a step: the corner first, then the
-# buildings tab and the post's item, until the placement starts.
+# armed page's tank at (848, 584), clicked until the trace says it was bought.
+for _ in $(seq 30); do
+  xdotool mousemove_relative -- -3000 -3000; sleep 0.1
+  xdotool mousemove_relative -- 530 365; sleep 0.2
+  xdotool click 1
+  answered "^Buy TANK" "$2" && break
+done
+# The corner again, then the buildings tab and the post's item, until the placement starts.
 for _ in $(seq 30); do
   xdotool mousemove_relative -- -3000 -3000; sleep 0.1
   xdotool mousemove_relative -- 567 330; sleep 0.2
@@ -1210,7 +1219,7 @@ wait "$game"
 DRIVE
   run_duel_window "$root"
   local missing=""
-  for line in "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" "bought player 0: units for [0-9]*, buildings for [1-9]"; do
+  for line in "Buy TANK" "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" "bought player 0: units for [1-9][0-9]*, buildings for [1-9]"; do
     [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
   done
   [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
@@ -1219,7 +1228,7 @@ DRIVE
     fail_duel_window "$root" "buildings window" "missing$missing"
     return 1
   fi
-  grep "^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
+  grep "^Buy\|^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
 }
 
 # The group bar and the command popup in the game's real window: North's first tank clicked,

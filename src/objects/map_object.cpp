@@ -288,6 +288,11 @@ void CMapObject::Transfer(CTransfer& t) {
     if (t.IsReading() && attachment) std::exchange(attachment, nullptr)->Release();
     t.Ref(attachment, kClassObjectAttachment);
   }
-  t.U32(visitStamps[0]).U32(visitStamps[1]).U8(mapFlags);
+  // The stamps mark the frame's drawing and sound walks, not the game: a save writes them as 0
+  // and a load clears them, so a save depends on the game alone, not on the frames drawn before
+  // it. The walks' counters never stand at 0 once they run, so every object is met again.
+  u32 stamps[2] = {};
+  t.U32(stamps[0]).U32(stamps[1]).U8(mapFlags);
+  if (t.IsReading()) visitStamps[0] = visitStamps[1] = 0;
   t.U16(visibleMask).U32(lastDamageEffectTick).U8(coverLevel);
 }

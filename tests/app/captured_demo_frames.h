@@ -56,11 +56,13 @@ inline RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 // demo run with that console script, these further environment variables and these files put
 // into the installation: the captured
 // frames of those numbers; the trace log in trace. Empty images when the run failed (an
-// assertion says why) or no GL device could be made (skipped outside CI).
+// assertion says why) or no GL device could be made (skipped outside CI). The files of readBack,
+// by their paths below the installation's folder, get the bytes the run left there.
 inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::string& trace, bool& skip,
                                                 const std::vector<u32>& frames,
                                                 const std::vector<std::string>& environment = {},
-                                                const std::vector<CInstalledFile>& files = {}) {
+                                                const std::vector<CInstalledFile>& files = {},
+                                                std::vector<CInstalledFile>* readBack = nullptr) {
   PinInstalledFonts();
   Installation installation;
   std::string error;
@@ -77,6 +79,8 @@ inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   skip = trace.find("Graphics device: gl,") == std::string::npos;
   if (skip && InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+  if (readBack != nullptr)
+    for (CInstalledFile& file : *readBack) file.bytes = fixture::ReadHostFile(installation.folder.Host(file.path));
   std::vector<RgbImage> images;
   for (u32 frame : frames) {
     char name[32];

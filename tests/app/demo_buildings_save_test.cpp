@@ -6,24 +6,21 @@
 // and save gives the same file, and 600 ticks on the loaded game stands as the unsaved one.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/demo_data_install.h"
 #include "app/installation_fixture.h"
-#include "core/stream_header.h"
+#include "app/saved_game_body.h"
 #include "support/source_tree.h"
-#include "support/stream_buffers.h"
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
 
 namespace {
 
+using testing_support::DiffersOnlyInTheSoundSection;
 using testing_support::Installation;
-
-constexpr size_t kQuietSectionBytes = 8;  // the sound section without voices: two zero counts
 
 constexpr i32 kAttempts = 4;
 
@@ -69,31 +66,8 @@ std::string BattleScript() {
 
 // The game state a saved file holds: its body, inflated behind the file's header.
 std::vector<u8> SavedBody(const Installation& installation, const char* name) {
-  const std::vector<u8> file = fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name));
-  StreamHeaderInfo header;
-  if (file.empty() || !ReadMemoryStreamHeader(file.data(), u32(file.size()), &header) || !header.present ||
-      header.headerLength >= file.size())
-    return {};
-  return testing_support::InflateOne(std::vector<u8>(file.begin() + header.headerLength, file.end()));
-}
-
-// True when quiet is loud with one stretch replaced by the eight zero bytes of a section without
-// voices, and loud's stretch is longer: the two saves differ in nothing but a sound section
-// that held voices.
-bool DiffersOnlyInTheSoundSection(const std::vector<u8>& loud, const std::vector<u8>& quiet) {
-  if (quiet.size() < kQuietSectionBytes || loud.size() <= quiet.size()) return false;
-  size_t prefix = 0;
-  while (prefix < quiet.size() && loud[prefix] == quiet[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < quiet.size() && loud[loud.size() - 1 - suffix] == quiet[quiet.size() - 1 - suffix]) ++suffix;
-  // The quiet section starts where both the common head and the common tail can reach it.
-  const size_t first = quiet.size() - std::min(quiet.size(), suffix + kQuietSectionBytes);
-  for (size_t at = first; at <= std::min(prefix, quiet.size() - kQuietSectionBytes); ++at) {
-    bool zeros = true;
-    for (size_t k = 0; k < kQuietSectionBytes; ++k) zeros = zeros && quiet[at + k] == 0;
-    if (zeros && at <= prefix && quiet.size() - at - kQuietSectionBytes <= suffix) return true;
-  }
-  return false;
+  return testing_support::SavedGameBody(
+      fixture::ReadHostFile(installation.folder.Host(std::string("out/Save/") + name)));
 }
 
 // The objects of each record and owner with their hit points, as the trace's summary after the

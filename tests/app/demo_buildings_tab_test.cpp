@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/captured_demo_frames.h"
+#include "app/saved_game_body.h"
 #include "support/golden_image.h"
 #include "support/png_image.h"
 #include "support/source_tree.h"
@@ -101,6 +102,42 @@ TEST_F(DemoBuildingsTabTest, AfterALoadTheStrikePageShowsTheSameItemsBarAndCount
   i32 differing = 0;
   for (size_t i = 0; i < before.rgb.size(); ++i) differing += std::abs(i32(after.rgb[i]) - i32(before.rgb[i])) > 3;
   EXPECT_EQ(differing, 0) << "the strike page after the load";
+}
+
+// The post recharging after its salvo, a second post bought and still waiting for its kit, and
+// the mission's strike, with the game's frames drawn between the saves: the game saved so loads
+// and saves as the same game (the voices a load leaves out aside), and loaded and saved once
+// more, as the same file.
+TEST_F(DemoBuildingsTabTest, APostChargingAPendingPurchaseAndTheStrikesSaveAsTheSameGameAfterALoad) {
+  const std::string script =
+      "FixedSaveStamps 1\n" +
+      FullScreenDuel({"2 PointerMove 907, 528", "3 PointerClick 0", "4 PointerMove 914, 584", "6 PointerClick 0",
+                      "6 SetCamera 32.5,40.5,40,0,40", "7 PointerMove 512, 300", "11 PointerClick 0",
+                      "12 PointerMove 600, 200", "12 RunTicks 1220", "14 PointerMove 982, 528", "15 PointerClick 0",
+                      "16 PointerMove 848, 584", "17 PointerClick 0", "17 SetCamera 44.5,45.5,40,0,40",
+                      "18 PointerMove 680, 460", "20 PointerClick 0", "21 PointerMove 600, 200", "22 RunTicks 120",
+                      "23 PointerMove 907, 528", "24 PointerClick 0", "25 PointerMove 914, 584", "27 PointerClick 0",
+                      "27 SetCamera 32.5,40.5,40,0,40", "28 PointerMove 512, 460", "31 PointerClick 0",
+                      "32 PointerMove 600, 200", "32 RunTicks 40", "33 SaveGame Save\\strikes.sav strikes",
+                      "34 LoadGame Save\\strikes.sav", "35 SaveGame Save\\again.sav strikes",
+                      "36 LoadGame Save\\again.sav", "37 SaveGame Save\\third.sav strikes", "38 GameSummary"},
+                     40);
+  std::vector<testing_support::CInstalledFile> saves = {
+      {"out/Save/strikes.sav", {}}, {"out/Save/again.sav", {}}, {"out/Save/third.sav", {}}};
+  testing_support::CapturedDemoFrames(script, trace, skip, {}, {}, {}, &saves);
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Order 257 at 47, 49"), std::string::npos) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "ARTYPOST"), 1) << "the second post's kit is still on its way\n" << trace;
+  const size_t first = trace.find("Order 291 from ");
+  ASSERT_NE(first, std::string::npos) << trace;
+  EXPECT_NE(trace.find("Order 291 from ", first + 1), std::string::npos) << "the second purchase\n" << trace;
+  ASSERT_NE(trace.find("Loaded Save\\again.sav: 1"), std::string::npos) << trace;
+  ASSERT_NE(trace.find("Saved Save\\third.sav: 1"), std::string::npos) << trace;
+  const std::vector<u8> saved = testing_support::SavedGameBody(saves[0].bytes);
+  const std::vector<u8> again = testing_support::SavedGameBody(saves[1].bytes);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(again == saved || testing_support::DiffersOnlyInTheSoundSection(saved, again));
+  EXPECT_TRUE(testing_support::SavedGameBody(saves[2].bytes) == again) << "the loaded game saves another file";
 }
 
 // The artillery post being placed: its footprint's accepting marks on the free sand by North's

@@ -2,6 +2,7 @@
 // that still have no body of their own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/installation_fixture.h"
@@ -44,6 +45,14 @@ TEST(UnbuiltNativesTool, ListsWhatStartUpLeavesWithoutABody) {
     EXPECT_EQ(run.output.find(name), std::string::npos) << name;
   EXPECT_EQ(run.output.find("\n   0 "), std::string::npos);
   EXPECT_EQ(run.output.rfind("   0 ", 0), std::string::npos);
+
+  // Nor are the scripts' camera, view and interface natives, nor DebugTrace, now built.
+  for (u32 index : {9u, 514u, 515u, 528u, 531u, 533u, 534u, 535u, 536u, 537u, 538u, 539u, 540u, 541u, 542u}) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%4u ", index);
+    EXPECT_EQ(run.output.find("\n" + std::string(line)), std::string::npos) << index;
+    EXPECT_EQ(run.output.rfind(line, 0), std::string::npos) << index;
+  }
 }
 
 }  // namespace

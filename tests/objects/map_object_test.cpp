@@ -616,13 +616,28 @@ TEST_F(MapObjectTest, TheStreamFormFollowsTheFieldTable) {
   form.generic.byteValue = 0x33;
   form.hitPoints = 123;
   form.maxHitPoints = 300;
-  form.visitStamps[0] = 0x11223344;
-  form.visitStamps[1] = 77;
+  // The walks' stamps are written as 0: they mark the frames drawn, not the game.
+  form.visitStamps[0] = 0;
+  form.visitStamps[1] = 0;
   form.mapFlags = 0x25;
   form.visibleMask = 0x0F0E;
   form.lastDamageEffectTick = 0x55667788;
   form.coverLevel = 9;
   EXPECT_EQ(SaveObject(crate), FirstReference(1, kClassMapObject, BuildMapObjectData(form)));
+
+  // A save that holds stamps (one written before they were left out) loads with none, so the
+  // next drawing and sound walks meet the object again, and saves as the same game.
+  form.visitStamps[0] = 0x11223344;
+  form.visitStamps[1] = 77;
+  u32 state = 99;
+  CMapObject* loaded =
+      LoadObject<CMapObject>(FirstReference(1, kClassMapObject, BuildMapObjectData(form)), kClassMapObject, &state);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(state, kStreamGood);
+  EXPECT_EQ(loaded->visitStamps[0], 0u);
+  EXPECT_EQ(loaded->visitStamps[1], 0u);
+  EXPECT_EQ(SaveObject(loaded), SaveObject(crate));
+  loaded->Release();
   crate->Release();
 }
 
