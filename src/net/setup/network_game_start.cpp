@@ -47,7 +47,8 @@ std::string HexOf(const u8 (&bytes)[16]) {
 bool HostStart(CGameRoom& room, CNetSession& net) {
   CLevelListEntry map;
   if (!ReadRoomMap(room.choices, map)) return false;
-  PublishSessionTitle(kSessionStartedMark, map.record.name.ToWide(), net);
+  // Searching players see the title the room lists, as while the room was open.
+  PublishSessionTitle(kSessionStartedMark, SelectedMapTitle(room.choices), net);
   const u32 seed = platform::GetTickCountMs();
   StartRandom().Seed(platform::GetTickCountMs());
   if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map.record), StartRandom());
