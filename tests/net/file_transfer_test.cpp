@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "net/net_addresses.h"
+#include "net/setup/file_offer_list.h"
 #include "net/setup/game_room.h"
 #include "support/net_hub_game.h"
 #include "support/transfer_files.h"
@@ -259,6 +260,37 @@ TEST_F(FileTransferTest, TheHostAnswersARequestForItsGameTypeOrOfferedFileAndNot
   room.fileOffers.AddHolder(offered, 0, link.a.net);
   EXPECT_EQ(request(offeredGuid), CNetResult::kOk);
   CloseRoom(link.a.net);
+}
+
+TEST_F(FileTransferTest, ARequestIsTwentyBytesToTheHolderAndTheFileItNamesIsKept) {
+  const i32 holder = SlotOfPlayer(TransferLink::kSenderId, link.b.net);
+  ASSERT_GE(holder, 0);
+  CFileId id;
+  std::memcpy(id.bytes, kGuid.data(), 16);
+  link.b.peer->sent.clear();
+  ASSERT_TRUE(SendFileRequest(id, u32(holder), link.b.net));
+  ASSERT_EQ(link.b.peer->sent.size(), 1u);
+  std::vector<u8> expected = U32Bytes({0x00070010});
+  PutBytes(expected, kGuid);
+  EXPECT_EQ(link.b.peer->sent[0].bytes, expected);
+  EXPECT_EQ(link.b.peer->sent[0].target, TransferLink::kSenderId);
+  EXPECT_FALSE(SendFileRequest(id, kNetMaxPlayers, link.b.net));
+  files.sender.Put("Editor\\Asked.mis", GuidFileBytes(kGuid, {4}));
+  EXPECT_EQ(Send("Editor\\Asked.mis"), 1u);
+  ASSERT_TRUE(Arrive(1));
+  EXPECT_EQ(arrivals[0].guid, kGuid);
+}
+
+TEST_F(FileTransferTest, NoMoreNamesWaitForOnePlayerThanTheQueueHolds) {
+  files.sender.Put("Editor\\One.mis", RandomBytes(5000, 7));
+  files.sender.Put("Editor\\Two.mis", {2});
+  EXPECT_EQ(Send("Editor\\One.mis"), 1u);
+  for (u32 i = 0; i < kMaxPendingFileNames; ++i) ASSERT_EQ(Send("Editor\\Two.mis"), 0u) << i;
+  const CNetTransferFile* channel = link.a.net.transfers.senders.Find(TransferLink::kReceiverId, kFileTransferChannel);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->pendingNames.size(), size_t(kMaxPendingFileNames));
+  EXPECT_EQ(Send("Editor\\Two.mis"), 0u);
+  EXPECT_EQ(channel->pendingNames.size(), size_t(kMaxPendingFileNames)) << "the name past the cap is not queued";
 }
 
 TEST_F(FileTransferTest, AFileTheFileSystemDoesNotHoldIsNotSent) {
