@@ -229,4 +229,17 @@ TEST_F(GameTypeChangeRoom, OptionsFourAndFiveAndTheBitsPastThemReachNoScript) {
   }
 }
 
+TEST_F(GameTypeChangeRoom, TheSnapshotTellsTheFirstFourOptionsAndKeepsTheLastTwoAsValues) {
+  rooms[0].choices.selectedGameType = Skirmish();
+  for (u32 i = 0; i < kChangeOptionSlots; ++i) rooms[0].choices.options[i] = u8(3 + i);
+  ASSERT_TRUE(SendRoomSnapshot(rooms[0], u32(SlotOfPlayer(bob.netLocalPlayerId, ann)), ann));
+  Deliver();
+  const CGameRoom& room = rooms[1];
+  ASSERT_NE(room.choices.gameTypeInstance, nullptr);
+  EXPECT_EQ(Word(room, 4), 3u);
+  EXPECT_EQ(Word(room, 2), 0u) << "function 8 is never called";
+  EXPECT_EQ(Word(room, 3), 0u) << "function 9 is never called";
+  for (u32 i = 0; i < kChangeOptionSlots; ++i) EXPECT_EQ(room.choices.options[i], 3 + i) << i;
+}
+
 }  // namespace

@@ -87,8 +87,8 @@ TEST_F(StartCountdownRoom, StartDoesNothingWhileAJoinerIsNotReady) {
 TEST_F(StartCountdownRoom, StartDoesNothingForTheHostAloneWithComputerPlayers) {
   ASSERT_TRUE(SendSlotSet({1, 0, SLOT_OPEN, 0}, ann));
   Deliver();
-  for (u8 slot = 1; slot < 4; ++slot) rooms[0].slots.roomSlots[slot] = {SLOT_COMPUTER, 3, 0};
-  rooms[0].slots.roomSlotCount = 4;
+  for (u8 slot = 1; slot < 7; ++slot) rooms[0].slots.roomSlots[slot] = {SLOT_COMPUTER, 3, 0};
+  rooms[0].slots.roomSlotCount = 7;
   EXPECT_FALSE(CountdownAllowed(rooms[0], ann));
   EXPECT_FALSE(StartCountdown(rooms[0], ann));
 }
