@@ -318,9 +318,10 @@ void CRoomScreenView::ShowChoices() {
 
 bool CRoomScreenView::ShowOptions() {
   CScriptInstance* instance = room_.choices.gameTypeInstance;
-  if (instance == nullptr) return false;
   const bool hosting = GetSetupStep() == kSetupHostRoom;
-  const CGameTypeOptions options = FindGameTypeOptions(instance);
+  // Without a game type no option belongs to anything: the slots of the one before are emptied
+  // rather than left to offer choices nobody hears.
+  const CGameTypeOptions options = instance != nullptr ? FindGameTypeOptions(instance) : CGameTypeOptions{};
   for (u32 k = 0; k < kRoomOptionSlots; ++k) {
     EmptyOptionSlot(k, hosting);
     const bool shown = i32(k) < options.count;
@@ -344,7 +345,7 @@ bool CRoomScreenView::ShowOptions() {
     }
     instance->CallFunction1(function, u32(current));
   }
-  return true;
+  return instance != nullptr;
 }
 
 void CRoomScreenView::ShowCountdownStep(u32 step) {

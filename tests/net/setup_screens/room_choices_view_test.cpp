@@ -4,7 +4,8 @@
 // its change comes back, the chosen map's details (terrain set, size class and start points),
 // the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
 // start point's race, a ping field that keeps its tooltip while its number stays, each pick of
-// the host changing its own choice alone while the room publishes the map's title, and the
+// the host changing its own choice alone while the room publishes the map's title, a change
+// naming a file the host lacks choosing no row and leaving no option slot behind, and the
 // joining room showing "Downloading..." until the snapshot, then the host's picks as texts.
 #include <string>
 #include <vector>
@@ -383,6 +384,53 @@ TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndF
   EXPECT_EQ(Word(3), 0u);
   EXPECT_EQ(Word(2), 1u) << "the other option keeps its value";
   EXPECT_EQ(Text(kRoomOptionChoice), u"High");
+}
+
+// A change naming a file the host does not list chooses nothing on the host: no row is chosen,
+// and without a game type the option slots of the one before are emptied and disabled.
+TEST_F(RoomChoicesViewTest, AChangeNamingAFileTheHostLacksLeavesNoRowChosen) {
+  PutGameType(kTwoOptionGameType);
+  struct Case {
+    const char* name;
+    u32 bit;
+    u32 id;
+  };
+  const Case cases[] = {{"map", kChangeMap, kRoomMapChoice}, {"game type", kChangeGameType, kRoomGameTypeChoice}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWithChoices();
+    const CRoomChoices& choices = SetupRoom().choices;
+    auto chosenRow = [&] {
+      CListBox* rows = Item<CListBox>(i32(c.id));
+      if (CComboBox* combo = Item<CComboBox>(i32(c.id))) rows = combo->GetList();
+      return rows != nullptr ? rows->GetCurSel() : -2;
+    };
+    ASSERT_GE(chosenRow(), 0);
+    CSettingsChange change;
+    change.bits = c.bit;
+    (c.bit == kChangeMap ? change.map : change.gameType) = CInt4{{0x5EED, 1, 2, 3}};
+    {
+      CNetSessionLockHold hold(NetSession());
+      ASSERT_TRUE(SendSettingsChange(change, NetSession()));
+    }
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          Send(kDialogTimer, 0);
+          return (c.bit == kChangeMap ? choices.selectedMap : choices.selectedGameType) == CInt4{};
+        },
+        8000));
+    EXPECT_EQ(chosenRow(), -1);
+    if (c.bit == kChangeGameType) {
+      EXPECT_EQ(choices.gameTypeInstance, nullptr);
+      for (u32 k = 0; k < 2; ++k) {
+        EXPECT_FALSE(IsEnabled(kRoomOptionTitle + k)) << k;
+        EXPECT_FALSE(BoxEnabled(kRoomOptionChoice + k)) << k;
+        EXPECT_EQ(Text(kRoomOptionTitle + k), u"") << k;
+        EXPECT_EQ(Rows(kRoomOptionChoice + k), 0) << k;
+      }
+    }
+    Send(kDialogCommand, kRoomBack);
+  }
 }
 
 // Until the host's snapshot names them, the joining room knows no choice of the host's.
