@@ -18,6 +18,7 @@
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
 #include "net/setup/setup_state.h"
+#include "script/script_instance.h"
 #include "support/published_session_data.h"
 #include "support/room_choice_files.h"
 #include "support/three_room_peers.h"
@@ -160,9 +161,13 @@ TEST_F(StartCountdownRoom, StepsFromAJoinerOutOfRangeOrAfterAMissedFirstShowNoth
   EXPECT_EQ(views[1].steps, (std::vector<u32>{1}));
 }
 
-// Answers every start without running a game.
+// Answers every start without running a game; the game-type instance the setup hands over
+// goes as the game would let it go.
 struct StartedShell final : INetworkGameStart {
-  i32 StartGameFromSetup(const CGameSetup&) override { return ++starts; }
+  i32 StartGameFromSetup(const CGameSetup& setup) override {
+    delete setup.gameTypeInstance;
+    return ++starts;
+  }
   i32 starts = 0;
 };
 
