@@ -171,7 +171,7 @@ struct StartedShell final : INetworkGameStart {
   i32 starts = 0;
 };
 
-TEST_F(StartCountdownRoom, TheCountdownAndTheStartPublishTheListedTitleMarkedStarted) {
+TEST_F(StartCountdownRoom, TheCountdownAndTheStartPublishTheListedTitleMarkedStartedEndingInItsZero) {
   // The title the list shows, markup included, not the level's own name.
   const std::u16string title = u"<0xFF0000FF>*<*> Alpha\u00e9";
   rooms[0].choices.maps.push_back({AlphaMap(), CWideString(title.c_str()), CWideString(), 0});
@@ -189,6 +189,10 @@ TEST_F(StartCountdownRoom, TheCountdownAndTheStartPublishTheListedTitleMarkedSta
   networkGameStart.Install(previous);
   EXPECT_EQ(shell.starts, 1);
   EXPECT_EQ(testing_support::PublishedSessionData(ann), testing_support::SessionTitleBytes(0xFF, title));
+  // A title longer than the session's data holds is cut, and still ends in its zero.
+  PublishSessionTitle(kSessionOpenMark, CWideString(std::u16string(600, u'x').c_str()), ann);
+  const std::u16string cut((platform::kPeerMaxReservedBytes - 3) / 2, u'x');
+  EXPECT_EQ(testing_support::PublishedSessionData(ann), testing_support::SessionTitleBytes(0, cut));
 }
 
 }  // namespace

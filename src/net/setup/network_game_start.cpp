@@ -1,5 +1,6 @@
 #include "net/setup/network_game_start.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/random.h"
@@ -79,9 +80,12 @@ i32 AbandonStart(CGameRoom& room, CNetSession& net) {
 }  // namespace
 
 void PublishSessionTitle(u8 flag, const CWideString& title, CNetSession& net) {
+  // A title longer than the session's data holds is cut, and still ends in its zero.
+  constexpr i32 kMostCharacters = i32((platform::kPeerMaxReservedBytes - 3) / 2);
+  const i32 length = std::min(title.Length(), kMostCharacters);
   std::string bytes(1, char(flag));
-  for (i32 i = 0; i <= title.Length() && bytes.size() + 2 <= platform::kPeerMaxReservedBytes; ++i) {
-    const char16_t c = i < title.Length() ? title.Text()[i] : u'\0';
+  for (i32 i = 0; i <= length; ++i) {
+    const char16_t c = i < length ? title.Text()[i] : u'\0';
     bytes += char(c & 0xFF);
     bytes += char(c >> 8);
   }
