@@ -3,7 +3,7 @@
 // game type without lists shows none), the host's pick of an option reaching the script when
 // its change comes back, the chosen map's details (terrain set, size class and start points),
 // the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
-// start point's race, a ping field that keeps its tooltip while its number stays, each pick of
+// start point's race locked (disabled with random positions on), a ping field that keeps its tooltip while its number stays, each pick of
 // the host changing its own choice alone while the room publishes the map's title, a change
 // naming a file the host lacks choosing no row and leaving no option slot behind, and the
 // joining room showing "Downloading..." until the snapshot, then the host's picks as texts.
@@ -263,6 +263,9 @@ TEST_F(RoomChoicesViewTest, TheRaceListsHoldOneThreeOrNineRowsAndOneRaceIsNoChoi
     // The host's own slot: its race list opens only with a choice to make.
     SetupRoom().slots.Show(0, SetupRoom().View());
     EXPECT_EQ(BoxEnabled(kRoomRaceList), c.rows > 1);
+    if (c.rows > 1) {
+      EXPECT_FALSE(Item<CComboBox>(kRoomRaceList)->IsLocked());
+    }
   }
   screens_test::ClearRaces();
 }
@@ -275,8 +278,14 @@ TEST_F(RoomChoicesViewTest, AGameTypeForbiddingRaceChoiceShowsTheStartPointsRace
   ASSERT_EQ(SetupRoom().slots.raceRows, 3u);
   SetupRoom().slots.Show(0, SetupRoom().View());
   EXPECT_EQ(Chosen(kRoomRaceList), 1) << "start point 0 carries race 1: the row after random";
-  EXPECT_FALSE(BoxEnabled(kRoomRaceList));
-  // With random positions on as well the list stays shut.
+  // Shown as it is, and locked: the host's own list does not open.
+  CComboBox* race = Item<CComboBox>(kRoomRaceList);
+  ASSERT_NE(race, nullptr);
+  EXPECT_TRUE(BoxEnabled(kRoomRaceList));
+  EXPECT_TRUE(race->IsLocked());
+  race->GetButton()->Notify(kDialogCommand, 0);
+  EXPECT_FALSE(race->IsListOpen());
+  // With random positions on as well the start point's race is not the slot's: disabled.
   SetupRoom().choices.randomPositions = 1;
   SetupRoom().slots.Show(0, SetupRoom().View());
   EXPECT_FALSE(BoxEnabled(kRoomRaceList));
