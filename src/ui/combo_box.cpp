@@ -274,8 +274,13 @@ void CComboBox::ShowRowInEdit(i32 row) {
   if (list && edit && list->GetText(row, &text) >= 0) edit->SetText(text);
 }
 
+void CComboBox::SetActive(i32 active) {
+  locked = active == 0;
+  if (locked) HideList();
+}
+
 i32 CComboBox::OnButton(u32 code) {
-  if (code != kDialogCommand || !IsDropDown() || !list || EditDisabled()) return 1;
+  if (code != kDialogCommand || !IsDropDown() || !list || EditDisabled() || locked) return 1;
   list->controlState ^= kControlHidden;
   list->Repaint();
   if (!IsListOpen()) return 1;

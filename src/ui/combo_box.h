@@ -94,6 +94,10 @@ class CComboBox : public CControl {
   u32 Kind() const { return controlState & kComboKindMask; }
   bool IsDropDown() const { return Kind() == kComboDropDown || Kind() == kComboDropDownList; }
   bool IsListOpen() const { return list && !(list->controlState & kControlHidden); }
+  // A drop-down list made inactive is locked: its list closes and does not open again until it
+  // is made active, while the box is drawn and shows its row as an enabled one.
+  void SetActive(i32 active);
+  bool IsLocked() const { return locked; }
   CComboEdit* GetEdit() const { return edit.Get(); }
   CComboListBox* GetList() const { return list.Get(); }
   CComboButton* GetButton() const { return button.Get(); }
@@ -107,4 +111,5 @@ class CComboBox : public CControl {
   CRefPtr<CComboListBox> list;
   CRefPtr<CComboButton> button;
   CRefPtr<CUIElement> focusedPart;
+  bool locked = false;
 };

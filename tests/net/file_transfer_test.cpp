@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "net/net_addresses.h"
+#include "net/setup/file_offer_list.h"
 #include "net/setup/game_room.h"
+#include "net/setup/room_map.h"
 #include "support/net_hub_game.h"
 #include "support/transfer_files.h"
 #include "support/transfer_link.h"
@@ -45,6 +47,12 @@ struct FileTransferTest : ::testing::Test {
     return link.StepUntil([&] { return arrivals.size() >= count; });
   }
   u32 Refused(CFileRefusal reason) const { return link.b.net.transfers.fileRefusals[u32(reason)]; }
+  // The receiver's file request, as the host's room takes it.
+  CNetResult Request(const std::vector<u8>& guid) {
+    std::vector<u8> message = U32Bytes({0x00070010});
+    PutBytes(message, guid);
+    return DispatchGameMessage(TransferLink::kReceiverId, message.data(), u32(message.size()), link.a.net);
+  }
   // Payloads written by hand into the file channel, one after the other.
   void Push(const std::vector<u8>& payload) {
     CNetTransferFile* channel = SendStream(link, payload);
@@ -242,22 +250,96 @@ TEST_F(FileTransferTest, TheHostAnswersARequestForItsGameTypeOrOfferedFileAndNot
   // Offered by the receiver only: the host does not hold it and does not answer for it.
   room.fileOffers.AddHolder(offered, 1, link.a.net);
   link.a.peer->sent.clear();
-  auto request = [&](const std::vector<u8>& guid) {
-    std::vector<u8> message = U32Bytes({0x00070010});
-    PutBytes(message, guid);
-    return DispatchGameMessage(TransferLink::kReceiverId, message.data(), u32(message.size()), link.a.net);
-  };
-  EXPECT_EQ(request(offeredGuid), CNetResult::kNotExpected);
-  EXPECT_EQ(request(std::vector<u8>(16, 0x42)), CNetResult::kNotExpected);
+  EXPECT_EQ(Request(offeredGuid), CNetResult::kNotExpected);
+  EXPECT_EQ(Request(std::vector<u8>(16, 0x42)), CNetResult::kNotExpected);
   EXPECT_TRUE(link.a.peer->sent.empty());
   ExpectFile(link.b.net, kGuid.data());
-  EXPECT_EQ(request(kGuid), CNetResult::kOk);
+  EXPECT_EQ(Request(kGuid), CNetResult::kOk);
   ASSERT_TRUE(Arrive(1));
   EXPECT_EQ(arrivals[0].guid, kGuid);
   EXPECT_EQ(files.receiver.Out("Download\\Scripts\\Conquest.ubx"), GuidFileBytes(kGuid, {3, 1, 4}));
   // Once the host holds the offered file too, it answers for it.
   room.fileOffers.AddHolder(offered, 0, link.a.net);
-  EXPECT_EQ(request(offeredGuid), CNetResult::kOk);
+  EXPECT_EQ(Request(offeredGuid), CNetResult::kOk);
+  CloseRoom(link.a.net);
+}
+
+TEST_F(FileTransferTest, ARequestIsTwentyBytesToTheHolderAndTheFileItNamesIsKept) {
+  const i32 holder = SlotOfPlayer(TransferLink::kSenderId, link.b.net);
+  ASSERT_GE(holder, 0);
+  CFileId id;
+  std::memcpy(id.bytes, kGuid.data(), 16);
+  link.b.peer->sent.clear();
+  ASSERT_TRUE(SendFileRequest(id, u32(holder), link.b.net));
+  ASSERT_EQ(link.b.peer->sent.size(), 1u);
+  std::vector<u8> expected = U32Bytes({0x00070010});
+  PutBytes(expected, kGuid);
+  EXPECT_EQ(link.b.peer->sent[0].bytes, expected);
+  EXPECT_EQ(link.b.peer->sent[0].target, TransferLink::kSenderId);
+  EXPECT_FALSE(SendFileRequest(id, kNetMaxPlayers, link.b.net));
+  files.sender.Put("Editor\\Asked.mis", GuidFileBytes(kGuid, {4}));
+  EXPECT_EQ(Send("Editor\\Asked.mis"), 1u);
+  ASSERT_TRUE(Arrive(1));
+  EXPECT_EQ(arrivals[0].guid, kGuid);
+}
+
+TEST_F(FileTransferTest, NoMoreNamesWaitForOnePlayerThanTheQueueHolds) {
+  files.sender.Put("Editor\\One.mis", RandomBytes(5000, 7));
+  files.sender.Put("Editor\\Two.mis", {2});
+  EXPECT_EQ(Send("Editor\\One.mis"), 1u);
+  for (u32 i = 0; i < kMaxPendingFileNames; ++i) ASSERT_EQ(Send("Editor\\Two.mis"), 0u) << i;
+  const CNetTransferFile* channel = link.a.net.transfers.senders.Find(TransferLink::kReceiverId, kFileTransferChannel);
+  ASSERT_NE(channel, nullptr);
+  EXPECT_EQ(channel->pendingNames.size(), size_t(kMaxPendingFileNames));
+  EXPECT_EQ(Send("Editor\\Two.mis"), 0u);
+  EXPECT_EQ(channel->pendingNames.size(), size_t(kMaxPendingFileNames)) << "the name past the cap is not queued";
+}
+
+// The fixture's missions: first byte 0x60, their level's id the same with the last byte
+// inverted.
+i32 LevelAfterMission(const u8 missionId[16], CLevelListEntry& entry, u32) {
+  if (missionId[0] != 0x60) return 0;
+  entry = CLevelListEntry();
+  std::memcpy(entry.record.levelId, missionId, 16);
+  entry.record.levelId[15] ^= 0xFF;
+  return 1;
+}
+
+TEST_F(FileTransferTest, TheHostsChosenMapGoesWithItsLevelAlsoWhenTheHostOffersIt) {
+  CGameRoom room;
+  ASSERT_EQ(OpenRoom(room, link.a.net), 1u);
+  const RoomLevelReader previous = GetRoomLevelReader();
+  SetRoomLevelReader(&LevelAfterMission);
+  struct Case {
+    const char* name;
+    u8 seed;
+    bool offeredByHost;
+  };
+  const Case cases[] = {{"chosen", 1, false}, {"chosen and offered by the host", 2, true}};
+  size_t arrived = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<u8> mission(16, c.seed);
+    mission[0] = 0x60;
+    std::vector<u8> level = mission;
+    level[15] ^= 0xFF;
+    const std::string stem = "Editor\\Map" + std::to_string(c.seed);
+    files.sender.Put(stem + ".mis", GuidFileBytes(mission, {9}));
+    files.sender.Put(stem + ".lev", GuidFileBytes(level, {8, c.seed}));
+    room.choices.selectedMap = CInt4::FromBytes(mission.data());
+    if (c.offeredByHost) {
+      CFileId id;
+      std::memcpy(id.bytes, mission.data(), 16);
+      room.fileOffers.AddHolder(id, 0, link.a.net);
+    }
+    ExpectFile(link.b.net, mission.data());
+    ExpectFile(link.b.net, level.data());
+    EXPECT_EQ(Request(mission), CNetResult::kOk);
+    arrived += 2;
+    ASSERT_TRUE(Arrive(arrived));
+    EXPECT_EQ(files.receiver.Out("Download\\Map" + std::to_string(c.seed) + ".lev"), GuidFileBytes(level, {8, c.seed}));
+  }
+  SetRoomLevelReader(previous == &ReadLevelInfo ? nullptr : previous);
   CloseRoom(link.a.net);
 }
 

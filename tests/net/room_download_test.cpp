@@ -20,6 +20,7 @@
 #include "net/setup/settings_change.h"
 #include "support/three_room_peers.h"
 #include "support/transfer_files.h"
+#include "support/wd_archive_writer.h"
 
 namespace {
 
@@ -176,6 +177,43 @@ TEST_F(RoomDownload, TheHostsMapArrivesWithItsLevelAndTakesTheBlueStar) {
   entry = Entry(rooms[1].choices.maps, kMission);
   EXPECT_EQ(entry->display, CWideString(u"<0xFF0000FF>*<*> Duel"));
   EXPECT_EQ(files.receiver.Out("Download\\Duel.lev"), GuidFileBytes(kLevel, {6, 5}));
+}
+
+// A game type that arrives is listed by its stored name, translated, without a star and not
+// in the user's format; one whose file stores no name stays missing.
+TEST_F(RoomDownload, AGameTypeThatArrivesIsListedByItsStoredNameOrStaysMissingWithoutOne) {
+  struct Case {
+    const char* name;
+    u8 seed;
+    std::string storedName;
+  };
+  const Case cases[] = {{"stored name", 0x90, "Duel game"}, {"no stored name", 0xA0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<u8> guid = GuidOf(c.seed);
+    fixture::HeaderParts header;
+    header.name = c.storedName;
+    header.tag = 15;
+    fixture::Guid id{};
+    std::copy(guid.begin(), guid.end(), id.begin());
+    header.guid = id;
+    const std::string file = std::string("Scripts\\GameTypes\\") + (c.storedName.empty() ? "Plain" : "Duel") + ".ubx";
+    files.sender.Put(file, fixture::LooseFile(header, {1, 2, 3}));
+    rooms[0].choices.selectedGameType = Int4Of(guid);
+    ASSERT_TRUE(SendRoomSnapshot(rooms[0], AtHost(bob), ann));
+    ASSERT_TRUE(game.StepUntil([&] { return files.receiver.OutHas("Download\\" + file); }));
+    Deliver();
+    const CRoomChoiceEntry* entry = Entry(rooms[1].choices.gameTypes, guid);
+    ASSERT_NE(entry, nullptr);
+    if (c.storedName.empty()) {
+      EXPECT_EQ(entry->missing, 1);
+      EXPECT_EQ(entry->display, Translate("translateDownloadingFile"));
+    } else {
+      EXPECT_EQ(entry->missing, 0);
+      EXPECT_EQ(entry->display, Translate(c.storedName.c_str()));
+      EXPECT_EQ(entry->display.Text()[0], u'D') << "no star, no user format";
+    }
+  }
 }
 
 }  // namespace

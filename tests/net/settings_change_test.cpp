@@ -12,6 +12,7 @@
 #include "net/net_players.h"
 #include "net/net_session.h"
 #include "net/setup/room_game_type.h"
+#include "script/script_instance.h"
 #include "support/room_choice_files.h"
 #include "support/three_room_peers.h"
 
@@ -130,11 +131,33 @@ TEST_F(SettingsChangeRoom, AGameTypeNobodyListsRunsNoScriptAnywhere) {
 }
 
 // The fixture's Skirmish runs where it is listed: on the host and on Bob, from the change and
-// from the snapshot; Cid, who lacks it, runs nothing.
+// from the snapshot; Cid, who lacks it, runs nothing. Its option function 4 keeps the value it
+// is told in word 4; functions 8 and 9, which no room slot stands for, mark words 2 and 3.
+const char* const kOptionMarksScript = R"(
+  .set instance_size, 20
+  .text
+  nop
+function_2:
+  ret $4
+function_4:
+  movl 4(%esp), %eax
+  movl 8(%esp), %ecx
+  movl %ecx, 16(%eax)
+  ret $8
+function_8:
+  movl 4(%esp), %eax
+  movl $8, 8(%eax)
+  ret $8
+function_9:
+  movl 4(%esp), %eax
+  movl $9, 12(%eax)
+  ret $8
+)";
+
 struct GameTypeChangeRoom : SettingsChangeRoom {
   void SetUp() override {
     script_testing::EnsureScriptRuntime();
-    archive.emplace(testing_support::RoomChoiceFiles(script_testing::Assemble("  .text\n  nop\nfunction_2:\n  ret $4\n")));
+    archive.emplace(testing_support::RoomChoiceFiles(script_testing::Assemble(kOptionMarksScript)));
     SettingsChangeRoom::SetUp();
     for (u32 i = 0; i < 2; ++i) rooms[i].choices.gameTypes.push_back({Skirmish(), u"Skirmish", u"Skirmish.ubx", 0});
   }
@@ -143,6 +166,7 @@ struct GameTypeChangeRoom : SettingsChangeRoom {
     for (CGameRoom& room : rooms) DropRoomGameType(room.choices);
   }
   static CInt4 Skirmish() { return CInt4::FromBytes(fixture::MakeGuid(1).data()); }
+  static u32 Word(const CGameRoom& room, u32 index) { return room.choices.gameTypeInstance->ReadDataWord(index); }
   std::optional<script_testing::ScriptArchive> archive;
 };
 
@@ -165,6 +189,57 @@ TEST_F(GameTypeChangeRoom, TheSnapshotRunsTheHostsGameTypeWhereItIsListed) {
   Deliver();
   EXPECT_NE(rooms[1].choices.gameTypeInstance, nullptr);
   EXPECT_EQ(rooms[2].choices.gameTypeInstance, nullptr);
+}
+
+// Option values 4 and 5 have no slot in the room: carried or not, and whatever the bits past
+// them say, no script hears of them and the room keeps what it had.
+TEST_F(GameTypeChangeRoom, OptionsFourAndFiveAndTheBitsPastThemReachNoScript) {
+  CSettingsChange select;
+  select.bits = kChangeGameType;
+  select.gameType = Skirmish();
+  ASSERT_TRUE(SendSettingsChange(select, ann));
+  Deliver();
+  ASSERT_NE(rooms[1].choices.gameTypeInstance, nullptr);
+  struct Case {
+    const char* name;
+    u32 bits;
+    u32 word4;  // what function 4 was told last
+  };
+  const Case cases[] = {
+      {"options 4 and 5", kChangeOptions | (0x30u << kChangeOptionShift), 0},
+      {"every bit past the options", kChangeOptions | 0xFFF00000u, 0},
+      {"option 0 beside them", kChangeOptions | (0x31u << kChangeOptionShift), 7},
+  };
+  for (const Case& c : cases) {
+    CSettingsChange change;
+    change.bits = c.bits;
+    for (u32 i = 0; i < kChangeOptionSlots; ++i) change.options[i] = 7;
+    ASSERT_TRUE(SendSettingsChange(change, ann));
+    Deliver();
+    for (u32 i = 0; i < 2; ++i) {
+      const CGameRoom& room = rooms[i];
+      ASSERT_NE(room.choices.gameTypeInstance, nullptr) << c.name;
+      EXPECT_EQ(room.choices.selectedGameType, Skirmish()) << c.name << " " << i;
+      EXPECT_EQ(Word(room, 4), c.word4) << c.name << " " << i;
+      EXPECT_EQ(Word(room, 2), 0u) << c.name << " " << i;
+      EXPECT_EQ(Word(room, 3), 0u) << c.name << " " << i;
+      EXPECT_EQ(room.choices.options[4], 0) << c.name << " " << i;
+      EXPECT_EQ(room.choices.options[5], 0) << c.name << " " << i;
+    }
+  }
+}
+
+TEST_F(GameTypeChangeRoom, TheSnapshotTellsTheFirstFourOptionsAndKeepsTheLastTwoAsValues) {
+  rooms[0].choices.selectedGameType = Skirmish();
+  for (u32 i = 0; i < kChangeOptionSlots; ++i) rooms[0].choices.options[i] = u8(3 + i);
+  ASSERT_TRUE(SendRoomSnapshot(rooms[0], u32(SlotOfPlayer(bob.netLocalPlayerId, ann)), ann));
+  Deliver();
+  const CGameRoom& room = rooms[1];
+  ASSERT_NE(room.choices.gameTypeInstance, nullptr);
+  EXPECT_EQ(Word(room, 4), 3u);
+  EXPECT_EQ(Word(room, 2), 0u) << "function 8 is never called";
+  EXPECT_EQ(Word(room, 3), 0u) << "function 9 is never called";
+  for (u32 i = 0; i < kChangeOptionSlots; ++i) EXPECT_EQ(room.choices.options[i], 3 + i) << i;
 }
 
 }  // namespace

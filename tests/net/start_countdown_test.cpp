@@ -14,9 +14,12 @@
 #include "net/net_players.h"
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
+#include "net/setup/network_game_start.h"
 #include "net/setup/room_game_type.h"
 #include "net/setup/room_map.h"
 #include "net/setup/setup_state.h"
+#include "script/script_instance.h"
+#include "support/published_session_data.h"
 #include "support/room_choice_files.h"
 #include "support/three_room_peers.h"
 
@@ -85,8 +88,8 @@ TEST_F(StartCountdownRoom, StartDoesNothingWhileAJoinerIsNotReady) {
 TEST_F(StartCountdownRoom, StartDoesNothingForTheHostAloneWithComputerPlayers) {
   ASSERT_TRUE(SendSlotSet({1, 0, SLOT_OPEN, 0}, ann));
   Deliver();
-  for (u8 slot = 1; slot < 4; ++slot) rooms[0].slots.roomSlots[slot] = {SLOT_COMPUTER, 3, 0};
-  rooms[0].slots.roomSlotCount = 4;
+  for (u8 slot = 1; slot < 7; ++slot) rooms[0].slots.roomSlots[slot] = {SLOT_COMPUTER, 3, 0};
+  rooms[0].slots.roomSlotCount = 7;
   EXPECT_FALSE(CountdownAllowed(rooms[0], ann));
   EXPECT_FALSE(StartCountdown(rooms[0], ann));
 }
@@ -156,6 +159,40 @@ TEST_F(StartCountdownRoom, StepsFromAJoinerOutOfRangeOrAfterAMissedFirstShowNoth
   const std::vector<u8> first = Step(1);
   EXPECT_EQ(TakeCountdownStep(rooms[1], bob, host, first.data(), 8), CNetResult::kOk);
   EXPECT_EQ(views[1].steps, (std::vector<u32>{1}));
+}
+
+// Answers every start without running a game; the game-type instance the setup hands over
+// goes as the game would let it go.
+struct StartedShell final : INetworkGameStart {
+  i32 StartGameFromSetup(const CGameSetup& setup) override {
+    delete setup.gameTypeInstance;
+    return ++starts;
+  }
+  i32 starts = 0;
+};
+
+TEST_F(StartCountdownRoom, TheCountdownAndTheStartPublishTheListedTitleMarkedStartedEndingInItsZero) {
+  // The title the list shows, markup included, not the level's own name.
+  const std::u16string title = u"<0xFF0000FF>*<*> Alpha\u00e9";
+  rooms[0].choices.maps.push_back({AlphaMap(), CWideString(title.c_str()), CWideString(), 0});
+  ASSERT_NO_FATAL_FAILURE(BobReady());
+  ASSERT_TRUE(StartCountdown(rooms[0], ann));
+  EXPECT_EQ(testing_support::PublishedSessionData(ann), testing_support::SessionTitleBytes(0xFF, title));
+  EXPECT_EQ(testing_support::PublishedSessionData(ann).size(), 2 * title.size() + 3);
+  StopCountdown(rooms[0], ann);
+  const u8 open[] = {0, 0, 0};
+  ASSERT_TRUE(SetSessionReservedData(open, sizeof open, ann));
+  StartedShell shell;
+  INetworkGameStart* previous = networkGameStart.Install(&shell);
+  EXPECT_EQ(StartNetworkGame(rooms[0], ann), 1) << "the first call arms the start";
+  EXPECT_EQ(StartNetworkGame(rooms[0], ann), 1);
+  networkGameStart.Install(previous);
+  EXPECT_EQ(shell.starts, 1);
+  EXPECT_EQ(testing_support::PublishedSessionData(ann), testing_support::SessionTitleBytes(0xFF, title));
+  // A title longer than the session's data holds is cut, and still ends in its zero.
+  PublishSessionTitle(kSessionOpenMark, CWideString(std::u16string(600, u'x').c_str()), ann);
+  const std::u16string cut((platform::kPeerMaxReservedBytes - 3) / 2, u'x');
+  EXPECT_EQ(testing_support::PublishedSessionData(ann), testing_support::SessionTitleBytes(0, cut));
 }
 
 }  // namespace

@@ -183,6 +183,28 @@ TEST_F(ComboBoxTest, DisablingHidesTheListAndRefusesHitsAndFocus) {
   EXPECT_NE(off->GetEdit()->controlState & kControlDisabled, 0u);
 }
 
+TEST_F(ComboBoxTest, ALockedListClosesAndNeitherItsButtonNorItsEditOpensIt) {
+  CComboBox* box = Add(kDropDownList, {10, 10, 210, 110});
+  Fill(box);
+  ClickButton(box);
+  ASSERT_TRUE(box->IsListOpen());
+  box->SetActive(0);
+  EXPECT_TRUE(box->IsLocked());
+  EXPECT_FALSE(box->IsListOpen());
+  ClickButton(box);
+  EXPECT_FALSE(box->IsListOpen());
+  Click(50, 15);
+  EXPECT_FALSE(box->IsListOpen());
+  // Locked is not disabled: the parts stay enabled and the row still shows.
+  box->SetCurSel(1);
+  EXPECT_EQ(Text(box->GetTextChars()), u"green");
+  EXPECT_EQ(box->GetEdit()->controlState & kControlDisabled, 0u);
+  EXPECT_EQ(box->GetButton()->controlState & kControlDisabled, 0u);
+  box->SetActive(1);
+  ClickButton(box);
+  EXPECT_TRUE(box->IsListOpen());
+}
+
 TEST_F(ComboBoxTest, TypingInADropDownReportsTheEditsNotificationsThenFive) {
   CComboBox* box = Add(kDropDown, {10, 10, 210, 110});
   Click(50, 15);  // focuses the edit (and opens the empty list)

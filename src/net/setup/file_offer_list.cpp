@@ -8,6 +8,7 @@
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
 #include "net/setup/room_bytes.h"
+#include "net/setup/room_map.h"
 #include "gamedata/mission_file.h"
 
 namespace {
@@ -106,8 +107,9 @@ CNetResult OnFileRequestMessage(CNetSession& net, u32 slot, const u8* message, u
   const CNarrowString name = files.GetNameByGuid(id.bytes);
   if (name.Length() == 0) return CNetResult::kNotExpected;
   SendFileToPlayer(i32(slot), name.Text(), net);
+  // The chosen map goes with its level file, also when the host holds it as an offered file.
   CLevelListEntry level;
-  if (!offered && !isGameType && ReadLevelInfo(id.bytes, level, 0))
+  if (isMap && GetRoomLevelReader()(id.bytes, level, 0))
     SendFileToPlayer(i32(slot), files.GetNameByGuid(level.record.levelId).Text(), net);
   return CNetResult::kOk;
 }

@@ -1,5 +1,6 @@
 #include "net/setup/network_game_start.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/random.h"
@@ -47,7 +48,8 @@ std::string HexOf(const u8 (&bytes)[16]) {
 bool HostStart(CGameRoom& room, CNetSession& net) {
   CLevelListEntry map;
   if (!ReadRoomMap(room.choices, map)) return false;
-  PublishSessionTitle(kSessionStartedMark, map.record.name.ToWide(), net);
+  // Searching players see the title the room lists, as while the room was open.
+  PublishSessionTitle(kSessionStartedMark, SelectedMapTitle(room.choices), net);
   const u32 seed = platform::GetTickCountMs();
   StartRandom().Seed(platform::GetTickCountMs());
   if (room.choices.randomPositions) RandomizeStartPositions(room.slots, CountRoomStartPoints(map.record), StartRandom());
@@ -78,9 +80,12 @@ i32 AbandonStart(CGameRoom& room, CNetSession& net) {
 }  // namespace
 
 void PublishSessionTitle(u8 flag, const CWideString& title, CNetSession& net) {
+  // A title longer than the session's data holds is cut, and still ends in its zero.
+  constexpr i32 kMostCharacters = i32((platform::kPeerMaxReservedBytes - 3) / 2);
+  const i32 length = std::min(title.Length(), kMostCharacters);
   std::string bytes(1, char(flag));
-  for (i32 i = 0; i <= title.Length() && bytes.size() + 2 <= platform::kPeerMaxReservedBytes; ++i) {
-    const char16_t c = i < title.Length() ? title.Text()[i] : u'\0';
+  for (i32 i = 0; i <= length; ++i) {
+    const char16_t c = i < length ? title.Text()[i] : u'\0';
     bytes += char(c & 0xFF);
     bytes += char(c >> 8);
   }

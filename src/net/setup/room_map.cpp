@@ -23,3 +23,8 @@ u32 CountRoomStartPoints(const CLevelInfo& map) {
   for (u32 p = 0; p < kRoomSlotTotal; ++p) count += (map.players[p].flags & kEntryStartSet) ? 1 : 0;
   return count;
 }
+
+CWideString SelectedMapTitle(const CRoomChoices& choices) {
+  const i32 at = FindRoomChoice(choices.maps, choices.selectedMap);
+  return at >= 0 ? choices.maps[size_t(at)].display : CWideString();
+}

@@ -15,3 +15,6 @@ RoomLevelReader GetRoomLevelReader();
 // False when no map is chosen or its level information cannot be read.
 bool ReadRoomMap(const CRoomChoices& choices, CLevelListEntry& out);
 u32 CountRoomStartPoints(const CLevelInfo& map);
+// The chosen map's display in the room's list, markup included, as the session publishes it to
+// searching players; empty when none is chosen or the list lacks it.
+CWideString SelectedMapTitle(const CRoomChoices& choices);

@@ -25,11 +25,6 @@ bool SendStep(u32 step, CNetSession& net) {
   return SendGameMessage(bytes, sizeof bytes, 0, net);
 }
 
-CWideString MapTitle(const CRoomChoices& choices) {
-  const i32 at = FindRoomChoice(choices.maps, choices.selectedMap);
-  return at >= 0 ? choices.maps[size_t(at)].display : CWideString();
-}
-
 }  // namespace
 
 u32 CStartCountdown::IsDue() { return (SetupState & kSetupCountdown) ? 1 : 0; }
@@ -77,7 +72,7 @@ bool StartCountdown(CGameRoom& room, CNetSession& net) {
   SetupState |= kSetupCountdown;
   if (AddSessionTimer(&countdown, net)) countdown.listed = true;
   net.SetFlags(NET_JOINS_CLOSED);
-  PublishSessionTitle(kSessionStartedMark, MapTitle(room.choices), net);
+  PublishSessionTitle(kSessionStartedMark, SelectedMapTitle(room.choices), net);
   return true;
 }
 

@@ -215,17 +215,20 @@ void CRoomScreenView::ShowSlot(u32 index) {
     default:
       break;
   }
-  // A single race is no choice; the slot's race shows unless the user has the list open. A
-  // game type that forbids the choice gets the race of the map's start point, which cannot be
-  // changed.
+  // A single race is no choice; the slot's race shows unless the user has the list open, and
+  // only the user it belongs to may open it. A game type that forbids the choice gets the race
+  // of the map's start point, locked; with random positions on, that race is not the slot's to
+  // keep, and the list is disabled.
   const bool raceChoice = room_.slots.raceRows >= 2;
   const bool allowed = RaceChoiceAllowed(room_.choices);
   CComboBox* race = dynamic_cast<CComboBox*>(controls.race.Get());
-  if (race != nullptr && raceChoice && slot.state >= SLOT_COMPUTER) {
+  const bool raceShown = race != nullptr && raceChoice && slot.state >= SLOT_COMPUTER;
+  if (raceShown) {
     if (!allowed) race->SetCurSel(StartPointRaceRow(room_.choices, index));
     else if (!race->IsListOpen()) race->SetCurSel(i32(slot.race));
+    race->SetActive(raceActive && allowed ? 1 : 0);
   }
-  Enable(controls.race, raceActive && raceChoice && allowed);
+  Enable(controls.race, raceShown && (allowed || room_.choices.randomPositions == 0));
   Enable(controls.ready, readyActive);
   ShowSlotPing(slot.state == SLOT_HUMAN ? slot.player : -1, index, slot.state == SLOT_HUMAN);
   if (CButton* mark = dynamic_cast<CButton*>(controls.ready.Get()))
@@ -318,9 +321,10 @@ void CRoomScreenView::ShowChoices() {
 
 bool CRoomScreenView::ShowOptions() {
   CScriptInstance* instance = room_.choices.gameTypeInstance;
-  if (instance == nullptr) return false;
   const bool hosting = GetSetupStep() == kSetupHostRoom;
-  const CGameTypeOptions options = FindGameTypeOptions(instance);
+  // Without a game type no option belongs to anything: the slots of the one before are emptied
+  // rather than left to offer choices nobody hears.
+  const CGameTypeOptions options = instance != nullptr ? FindGameTypeOptions(instance) : CGameTypeOptions{};
   for (u32 k = 0; k < kRoomOptionSlots; ++k) {
     EmptyOptionSlot(k, hosting);
     const bool shown = i32(k) < options.count;
@@ -344,7 +348,7 @@ bool CRoomScreenView::ShowOptions() {
     }
     instance->CallFunction1(function, u32(current));
   }
-  return true;
+  return instance != nullptr;
 }
 
 void CRoomScreenView::ShowCountdownStep(u32 step) {

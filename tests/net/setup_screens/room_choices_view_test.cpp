@@ -3,8 +3,10 @@
 // game type without lists shows none), the host's pick of an option reaching the script when
 // its change comes back, the chosen map's details (terrain set, size class and start points),
 // the race lists' rows for 1, 2 and 4 races, a game type forbidding race choice showing the
-// start point's race, a ping field that keeps its tooltip while its number stays, and the
-// joining room showing the host's picks as texts and following each later pick.
+// start point's race locked (disabled with random positions on), a ping field that keeps its tooltip while its number stays, each pick of
+// the host changing its own choice alone while the room publishes the map's title, a change
+// naming a file the host lacks choosing no row and leaving no option slot behind, and the
+// joining room showing "Downloading..." until the snapshot, then the host's picks as texts.
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "script/script_instance.h"
 #include "model_host_room.h"
 #include "setup_pages_fixture.h"
+#include "ui/button.h"
 #include "ui/text_element.h"
+#include "support/published_session_data.h"
 #include "support/room_choice_files.h"
 
 namespace setup_pages_test {
@@ -259,6 +263,9 @@ TEST_F(RoomChoicesViewTest, TheRaceListsHoldOneThreeOrNineRowsAndOneRaceIsNoChoi
     // The host's own slot: its race list opens only with a choice to make.
     SetupRoom().slots.Show(0, SetupRoom().View());
     EXPECT_EQ(BoxEnabled(kRoomRaceList), c.rows > 1);
+    if (c.rows > 1) {
+      EXPECT_FALSE(Item<CComboBox>(kRoomRaceList)->IsLocked());
+    }
   }
   screens_test::ClearRaces();
 }
@@ -271,8 +278,63 @@ TEST_F(RoomChoicesViewTest, AGameTypeForbiddingRaceChoiceShowsTheStartPointsRace
   ASSERT_EQ(SetupRoom().slots.raceRows, 3u);
   SetupRoom().slots.Show(0, SetupRoom().View());
   EXPECT_EQ(Chosen(kRoomRaceList), 1) << "start point 0 carries race 1: the row after random";
+  // Shown as it is, and locked: the host's own list does not open.
+  CComboBox* race = Item<CComboBox>(kRoomRaceList);
+  ASSERT_NE(race, nullptr);
+  EXPECT_TRUE(BoxEnabled(kRoomRaceList));
+  EXPECT_TRUE(race->IsLocked());
+  race->GetButton()->Notify(kDialogCommand, 0);
+  EXPECT_FALSE(race->IsListOpen());
+  // With random positions on as well the start point's race is not the slot's: disabled.
+  SetupRoom().choices.randomPositions = 1;
+  SetupRoom().slots.Show(0, SetupRoom().View());
   EXPECT_FALSE(BoxEnabled(kRoomRaceList));
+  SetupRoom().choices.randomPositions = 0;
   screens_test::ClearRaces();
+}
+
+// Each pick sends a change of its own field alone: what the others chose stays as it was when
+// the change comes back. The open room publishes the chosen map's title, marked not started.
+TEST_F(RoomChoicesViewTest, EachPickOfTheHostChangesItsOwnChoiceAndTheRoomPublishesTheMapsTitle) {
+  PutGameType(kTwoOptionGameType);
+  HostWithChoices();
+  const CRoomChoices& choices = SetupRoom().choices;
+  auto published = [] { return testing_support::PublishedSessionData(NetSession()); };
+  EXPECT_EQ(published(), testing_support::SessionTitleBytes(0, SelectedMapTitle(choices).Text()));
+  const CInt4 gameType = choices.selectedGameType;
+  const CInt4 firstMap = choices.selectedMap;
+  ASSERT_EQ(Word(2), 1u);
+  ASSERT_EQ(Word(3), 2u);
+  CButton* random = Item<CButton>(kRoomRandomPositions);
+  ASSERT_NE(random, nullptr);
+  random->SetCheck(1);
+  Send(kDialogCommand, kRoomRandomPositions);
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        Send(kDialogTimer, 0);
+        return choices.randomPositions == 1;
+      },
+      8000));
+  EXPECT_EQ(choices.selectedMap, firstMap);
+  EXPECT_EQ(choices.selectedGameType, gameType);
+  EXPECT_EQ(Word(2), 1u);
+  EXPECT_EQ(Word(3), 2u);
+  i32 row = 0;
+  while (size_t(row) < choices.maps.size() && choices.maps[size_t(row)].guid == firstMap) ++row;
+  ASSERT_LT(size_t(row), choices.maps.size());
+  const CInt4 nextMap = choices.maps[size_t(row)].guid;
+  Send(kListMessageChosen, kRoomMapChoice, u32(row));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        Send(kDialogTimer, 0);
+        return choices.selectedMap == nextMap;
+      },
+      8000));
+  EXPECT_EQ(choices.randomPositions, 1u);
+  EXPECT_EQ(choices.selectedGameType, gameType);
+  EXPECT_EQ(Word(2), 1u);
+  EXPECT_EQ(Word(3), 2u);
+  EXPECT_EQ(published(), testing_support::SessionTitleBytes(0, choices.maps[size_t(row)].display.Text()));
 }
 
 TEST_F(RoomChoicesViewTest, APingFieldKeepsItsTooltipWhileItsNumberStays) {
@@ -331,6 +393,69 @@ TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsTheHostsOptionPicksAsTextsAndF
   EXPECT_EQ(Word(3), 0u);
   EXPECT_EQ(Word(2), 1u) << "the other option keeps its value";
   EXPECT_EQ(Text(kRoomOptionChoice), u"High");
+}
+
+// A change naming a file the host does not list chooses nothing on the host: no row is chosen,
+// and without a game type the option slots of the one before are emptied and disabled.
+TEST_F(RoomChoicesViewTest, AChangeNamingAFileTheHostLacksLeavesNoRowChosen) {
+  PutGameType(kTwoOptionGameType);
+  struct Case {
+    const char* name;
+    u32 bit;
+    u32 id;
+  };
+  const Case cases[] = {{"map", kChangeMap, kRoomMapChoice}, {"game type", kChangeGameType, kRoomGameTypeChoice}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWithChoices();
+    const CRoomChoices& choices = SetupRoom().choices;
+    auto chosenRow = [&] {
+      CListBox* rows = Item<CListBox>(i32(c.id));
+      if (CComboBox* combo = Item<CComboBox>(i32(c.id))) rows = combo->GetList();
+      return rows != nullptr ? rows->GetCurSel() : -2;
+    };
+    ASSERT_GE(chosenRow(), 0);
+    CSettingsChange change;
+    change.bits = c.bit;
+    (c.bit == kChangeMap ? change.map : change.gameType) = CInt4{{0x5EED, 1, 2, 3}};
+    {
+      CNetSessionLockHold hold(NetSession());
+      ASSERT_TRUE(SendSettingsChange(change, NetSession()));
+    }
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          Send(kDialogTimer, 0);
+          return (c.bit == kChangeMap ? choices.selectedMap : choices.selectedGameType) == CInt4{};
+        },
+        8000));
+    EXPECT_EQ(chosenRow(), -1);
+    if (c.bit == kChangeGameType) {
+      EXPECT_EQ(choices.gameTypeInstance, nullptr);
+      for (u32 k = 0; k < 2; ++k) {
+        EXPECT_FALSE(IsEnabled(kRoomOptionTitle + k)) << k;
+        EXPECT_FALSE(BoxEnabled(kRoomOptionChoice + k)) << k;
+        EXPECT_EQ(Text(kRoomOptionTitle + k), u"") << k;
+        EXPECT_EQ(Rows(kRoomOptionChoice + k), 0) << k;
+      }
+    }
+    Send(kDialogCommand, kRoomBack);
+  }
+}
+
+// Until the host's snapshot names them, the joining room knows no choice of the host's.
+TEST_F(JoiningRoomChoicesTest, TheJoiningRoomShowsDownloadingUntilTheHostsSnapshot) {
+  PutGameType(kPlainGameType);
+  ASSERT_NO_FATAL_FAILURE(bob.Host(2307, true));
+  ASSERT_NO_FATAL_FAILURE(JoinOnScreen(u"127.0.0.1:2307"));
+  ASSERT_EQ(SetupRoom().choices.selectedMap, CInt4{});
+  EXPECT_EQ(Text(kRoomGameTypeChoice), u"Downloading...");
+  EXPECT_EQ(Text(kRoomMapChoice), u"Downloading...");
+  const CInt4 hostsMap = bob.room.choices.selectedMap;
+  ASSERT_NE(hostsMap, CInt4{});
+  ASSERT_TRUE(Step([&] { return SetupRoom().choices.selectedMap == hostsMap; }));
+  EXPECT_EQ(Text(kRoomMapChoice), std::u16string(SelectedMapTitle(SetupRoom().choices).Text()));
+  EXPECT_NE(Text(kRoomMapChoice), u"Downloading...");
+  EXPECT_NE(Text(kRoomGameTypeChoice), u"Downloading...");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // alone on its own session.
 #include "net/setup_screens/room_screens.h"
 
+#include <functional>
 #include <vector>
 
 #include "net/net_addresses.h"
@@ -20,6 +21,7 @@
 #include "setup_pages_fixture.h"
 #include "ui/button.h"
 #include "ui/edit.h"
+#include "render/render_engine.h"
 #include "ui/interface_sounds.h"
 
 namespace setup_pages_test {
@@ -170,11 +172,24 @@ struct HeardSounds final : IInterfaceSounds {
   std::vector<std::string> names;
 };
 
+// The frames drawn, each with the chat's rows at that moment.
+struct DrawnFrames final : IRenderEngine {
+  bool RenderFrame(i32) override {
+    chatRows.push_back(i32(rows().size()));
+    return true;
+  }
+  std::function<std::vector<std::u16string>()> rows;
+  std::vector<i32> chatRows;
+};
+
 TEST_F(RoomScreensTest, TheHostsCountdownStepsShowInTheChatEachWithTheCountdownSound) {
   HostOnScreen();
   ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
   HeardSounds heard;
   IInterfaceSounds* before = interfaceSounds.Install(&heard);
+  DrawnFrames frames;
+  frames.rows = &ChatRows;
+  IRenderEngine* engine = renderEngine.Install(&frames);
   CNetSession& net = NetSession();
   const u32 host = u32(SlotOfPlayer(net.netHostPlayerId, net));
   for (u32 step = 1; step <= kCountdownSteps; ++step) {
@@ -182,7 +197,9 @@ TEST_F(RoomScreensTest, TheHostsCountdownStepsShowInTheChatEachWithTheCountdownS
     EXPECT_EQ(TakeCountdownStep(SetupRoom(), net, host, bytes, sizeof bytes), CNetResult::kOk) << step;
   }
   interfaceSounds.Install(before);
+  renderEngine.Install(engine);
   EXPECT_EQ(ChatRows(), (std::vector<std::u16string>{u"5", u"4", u"3", u"2", u"1", u"The game starts"}));
+  EXPECT_EQ(frames.chatRows, std::vector<i32>{6}) << "the last step draws its line at once, before the start";
   EXPECT_EQ(heard.names, std::vector<std::string>(6, "Countdown"));
   EXPECT_NE(SetupState & kSetupCountdown, 0u);
   // While it runs the chat input sends nothing.

@@ -45,6 +45,7 @@
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/combo_box.h"
+#include "ui/combo_box.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
 #include "ui/resource_table.h"
@@ -323,6 +324,12 @@ TEST_F(SetupGoldensTest, TheJoiningRoomWithTheHostThisPlayerAComputerPlayerTheir
   // The duel's two start points are the North's and the South's; slot 2 has none on this map.
   const std::u16string races[] = {u"North", u"South", Translate("translateChooseRaceRandom").Text()};
   for (u32 slot = 0; slot < 3; ++slot) EXPECT_EQ(textOf(kRoomRaceList + slot), races[slot]) << slot;
+  // The skirmish fixes them: shown as enabled lists, locked, that no one can open.
+  for (u32 slot = 0; slot < 2; ++slot) {
+    CComboBox* race = dynamic_cast<CComboBox*>(page->GetItem(i32(kRoomRaceList + slot)));
+    ASSERT_NE(race, nullptr) << slot;
+    EXPECT_TRUE(race->IsLocked()) << slot;
+  }
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(Golden("join_room.png"), view.Capture()));
