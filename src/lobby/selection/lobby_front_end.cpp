@@ -53,6 +53,7 @@ class CGameLobbyFront : public ILobbyFront {
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
   void ListRowAdded(i32 list, const CWideString& name, u32 flag) override { AddLobbyListRow(list, name, flag); }
   void ListRowRemoved(i32 list, const CWideString& name) override { RemoveLobbyListRow(list, name); }
+  void ListEmptied(i32 list) override { EmptyLobbyListRows(list); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();

@@ -346,6 +346,13 @@ i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag) {
   return rows != nullptr && rows->InsertItem(rows->GetCount(), name, flag) >= 0 ? 1 : 0;
 }
 
+i32 EmptyLobbyListRows(i32 list) {
+  CListBox* rows = ShownLobbyList(list);
+  if (rows == nullptr) return 0;
+  rows->ResetContent();
+  return 1;
+}
+
 i32 RemoveLobbyListRow(i32 list, const CWideString& name) {
   CListBox* rows = ShownLobbyList(list);
   const i32 row = rows != nullptr ? rows->FindStringExact(-1, name) : -1;
