@@ -1,6 +1,10 @@
 // The lobby's front end over the front end's screen switcher and message boxes.
 #include "lobby/selection/lobby_front_end.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
@@ -10,6 +14,7 @@
 #include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
 #include "lobby/selection/lobby_screen.h"
+#include "lobby/selection/server_selection.h"
 #include "lobby/selection/user_info_page.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
@@ -104,11 +109,34 @@ class CGameOnlineLobby : public IOnlineLobby {
   }
 };
 
+// The client's own lines (connecting, the handshake's steps) in the game's trace log; none of
+// them carries a password.
+void TraceLobbyClient(const char* text) {
+  const size_t length = std::strlen(text);
+  WriteTraceLog(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
+}
+
+// The servers' port, unless ORVANTA_LOBBY_PORT names another (1 to 65535): a lobby server of
+// our own started for the demo listens on whatever port was free.
+u16 LobbyPortFromEnvironment() {
+  const char* text = std::getenv("ORVANTA_LOBBY_PORT");
+  if (text == nullptr || *text == 0) return kLobbyServerPort;
+  char* end = nullptr;
+  const unsigned long port = std::strtoul(text, &end, 10);
+  if (*end != 0 || port == 0 || port > 65535) {
+    WriteTraceLog("ORVANTA_LOBBY_PORT is not a port: %.16s\n", text);
+    return kLobbyServerPort;
+  }
+  return u16(port);
+}
+
 }  // namespace
 
 void InstallLobbyFrontEnd() {
   static CGameLobbyFront front;
   static CGameOnlineLobby lobby;
   SetLobbyFront(&front);
+  SetLobbyTraceSink(&TraceLobbyClient);
+  lobbyServerPort = LobbyPortFromEnvironment();
   if (!onlineLobby.IsServed()) onlineLobby.Install(&lobby);
 }

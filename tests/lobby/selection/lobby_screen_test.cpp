@@ -23,6 +23,7 @@
 #include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/skin_set.h"
+#include "ui/tex_image.h"
 
 namespace lobby_screen_test {
 
@@ -268,6 +269,10 @@ TEST_F(LobbyScreenTest, TheLobbyScreenWithUsersChatAndCounters) {
   OpenLobby();
   page->SendMessage(kDialogShown, 0, 0);
   AddLobbyChatLine(u"Bob: hello");
+  // The game's own banner above the header comes from the demo data.
+  CTexImage* banner = dynamic_cast<CTexImage*>(page->GetItem(kLobbyDefaultBanner));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_NE(banner->GetTexture(), nullptr);
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(
