@@ -4,11 +4,12 @@
 # end on it; `--demo-duel` starts the demo's two-sided mission at once instead, and
 # `--demo --editor [NAME]` the level editor, on Levels\NAME when a name is given.
 # `--demo --lobby` starts our lobby server on 127.0.0.1 (a free port, a fresh accounts file in a
-# temporary folder, the demo's banners, ladders and records), lists it as the server "Loopback"
-# in the demo's user settings, opens the online lobby's server selection and stops the server,
-# by its process id, when the game ends.
-# ORVANTA_GAME, ORVANTA_DEMO_TOOL and ORVANTA_LOBBY_SERVER name programs to run instead of
-# building them, ORVANTA_DEMO_DIR the folder of the demo data set (build/demo).
+# temporary folder, the demo's banners, ladders and records) with two resident users, Maren,
+# who greets the first user to come into the channel, and Rowan, who hosts a game; lists it as
+# the server "Loopback" in the demo's user settings, opens the online lobby's server selection
+# and stops the server and its residents, by their process ids, when the game ends.
+# ORVANTA_GAME, ORVANTA_DEMO_TOOL, ORVANTA_LOBBY_SERVER and ORVANTA_LOBBY_PROBE name programs to
+# run instead of building them, ORVANTA_DEMO_DIR the folder of the demo data set (build/demo).
 source "$(dirname "$0")/common.sh"
 
 config="${ORVANTA_CONFIG_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/orvanta}"
@@ -34,17 +35,25 @@ write_loopback_server() {
   printf '%s\n\n%s\n"AddressIP"="\\"Loopback\\" \\"127.0.0.1\\""\n' "$kept" "$section" > "$settings"
 }
 
-# Our lobby server on 127.0.0.1 and a free port for the game ($game, arguments as given); the
-# server stops, by its process id, however the game ends, and its folder goes with it.
+# Our lobby server on 127.0.0.1 and a free port for the game ($game, arguments as given), with
+# its two residents; they stop, by their process ids, however the game ends, and their folder
+# goes with them.
+# The folder, the server's and the residents' process ids stay global: the exit trap reads them.
 play_in_demo_lobby() {
-  local folder
   folder="$(mktemp -d /tmp/orvanta_lobby_XXXXXX)"
   : > "$folder/accounts.txt"
-  "$lobbyServer" --port 0 --accounts "$folder/accounts.txt" --banners "$demo/data/LobbyBanners" \
-    --ladders "$PWD/data/demo/lobby_ladders.txt" --whois "$PWD/data/demo/lobby_whois.txt" \
-    < /dev/null > "$folder/server.txt" 2>&1 &
-  local server=$! gamePid="" port=""
-  trap 'kill -s TERM '"$server"' 2> /dev/null; wait '"$server"' 2> /dev/null; rm -rf "'"$folder"'"' EXIT
+  "$lobbyServer" --port 0 --accounts "$folder/accounts.txt" --account Maren --account Rowan \
+    --banners "$demo/data/LobbyBanners" --ladders "$PWD/data/demo/lobby_ladders.txt" \
+    --whois "$PWD/data/demo/lobby_whois.txt" < /dev/null > "$folder/server.txt" 2>&1 &
+  server=$! residents=""
+  local gamePid="" port=""
+  stop_demo_lobby() {
+    [ -z "$residents" ] || kill -s TERM $residents 2> /dev/null || true
+    kill -s TERM "$server" 2> /dev/null || true
+    wait 2> /dev/null || true
+    rm -rf "$folder"
+  }
+  trap stop_demo_lobby EXIT
   for _ in $(seq 100); do
     port="$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$folder/server.txt")"
     [ -n "$port" ] && break
@@ -57,6 +66,20 @@ play_in_demo_lobby() {
     return 1
   fi
   echo "Lobby server of the demo on 127.0.0.1:$port (process $server)"
+  # Rowan's game stands before Maren comes, so that the arrival she waits for is the player's.
+  "$lobbyProbe" --port "$port" --linger session Rowan any "host=Evening duel" > "$folder/rowan.txt" 2>&1 &
+  residents="$!"
+  for _ in $(seq 100); do
+    grep -qs "^game listed Evening duel" "$folder/rowan.txt" && break
+    sleep 0.05
+  done
+  "$lobbyProbe" --port "$port" --linger session Maren any wait-arrival \
+    "say=Hello and welcome! Rowan hosts a duel: see Games." > "$folder/maren.txt" 2>&1 &
+  residents="$residents $!"
+  for _ in $(seq 100); do
+    grep -qs "^logged in" "$folder/maren.txt" && break
+    sleep 0.05
+  done
   write_loopback_server "$ORVANTA_CONFIG_DIR/user.reg"
   ORVANTA_LOBBY_PORT="$port" "$game" "$@" &
   gamePid=$!
@@ -82,10 +105,12 @@ if [ "${1:-}" = "--demo" ] || [ "${1:-}" = "--demo-duel" ]; then
   game="${ORVANTA_GAME:-$PWD/build/default/src/app/orvanta}"
   demoTool="${ORVANTA_DEMO_TOOL:-$PWD/build/default/tools/make_demo_data}"
   lobbyServer="${ORVANTA_LOBBY_SERVER:-$PWD/build/default/tools/lobby_server}"
+  lobbyProbe="${ORVANTA_LOBBY_PROBE:-$PWD/build/default/tools/lobby_probe}"
   targets=()
   [ -n "${ORVANTA_GAME:-}" ] || targets+=(orvanta)
   [ -n "${ORVANTA_DEMO_TOOL:-}" ] || targets+=(make_demo_data)
   [ "$lobby" = 0 ] || [ -n "${ORVANTA_LOBBY_SERVER:-}" ] || targets+=(lobby_server)
+  [ "$lobby" = 0 ] || [ -n "${ORVANTA_LOBBY_PROBE:-}" ] || targets+=(lobby_probe)
   [ ${#targets[@]} -eq 0 ] || build_preset default "${targets[@]}"
   demo="${ORVANTA_DEMO_DIR:-$PWD/build/demo}"
   "$demoTool" --settings "$demo/config" --output-dir "$demo/out" "$demo/data"

@@ -28,7 +28,8 @@
 # made on the login screen, a line typed into the lobby's chat.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
-# interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server. Names of the script's run functions as
+# interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server
+# and ORVANTA_LOBBY_PROBE the lobby probe, its resident users. Names of the script's run functions as
 # arguments run only those (e.g. "run-smoke.sh run_water_window"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
@@ -40,6 +41,7 @@ levelView="${ORVANTA_LEVEL_VIEW:-}"
 uiView="${ORVANTA_UI_VIEW:-}"
 soundProbe="${ORVANTA_SOUND_PROBE:-}"
 lobbyServer="${ORVANTA_LOBBY_SERVER:-}"
+lobbyProbe="${ORVANTA_LOBBY_PROBE:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -67,6 +69,10 @@ fi
 if [ -z "$lobbyServer" ]; then
   build_preset default lobby_server
   lobbyServer="$PWD/build/default/tools/lobby_server"
+fi
+if [ -z "$lobbyProbe" ]; then
+  build_preset default lobby_probe
+  lobbyProbe="$PWD/build/default/tools/lobby_probe"
 fi
 sources="$PWD"
 
@@ -1670,7 +1676,7 @@ run_lan_game_window() {
 # and driven by xdotool: the Loopback row and Connect on the server selection; on the login
 # screen, which a new user gets, a name and the password twice, then Enter; on the lobby screen
 # a line typed into the chat input and Enter. The server relays the line to its channel, and the
-# trace log must show it as a row of the chat. The pointer moves from the top left corner in
+# trace log must show it as a row of the chat, after the greeting of the demo's resident Maren. The pointer moves from the top left corner in
 # counts of 1.6 pixels at 1024 x 768, which are the screens' dialog units: the Loopback row at
 # (94, 108), Connect at (360, 268), the login's fields at x 325 and y 74, 98 and 122, the chat
 # input at (304, 386). Afterwards no lobby server may be left running, and the password may
@@ -1707,13 +1713,15 @@ field 325 98 'pw-Smoke-5150'
 field 325 122 'pw-Smoke-5150'
 xdotool key Return
 awaited "^Front-end screen ff0c" || exit 1
+awaited "^Lobby chat row: Maren: Hello and welcome" || exit 1
 sleep 0.5
 field 304 386 'Hello from the smoke run'
 xdotool key Return
 awaited "^Lobby chat row: .*Hello from the smoke run" || exit 1
 DRIVE
   local status=0
-  ORVANTA_GAME="$game" ORVANTA_DEMO_TOOL="$demoTool" ORVANTA_LOBBY_SERVER="$lobbyServer" ORVANTA_DEMO_DIR="$root/demo" \
+  ORVANTA_GAME="$game" ORVANTA_DEMO_TOOL="$demoTool" ORVANTA_LOBBY_SERVER="$lobbyServer" \
+    ORVANTA_LOBBY_PROBE="$lobbyProbe" ORVANTA_DEMO_DIR="$root/demo" \
     timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$root" "$sources" || status=$?
   local trace server verdict=""
   trace="$(ls "$root"/demo/out/*-Trace.txt 2>/dev/null | head -n 1)"
