@@ -116,21 +116,30 @@ void TraceLobbyClient(const char* text) {
   WriteTraceLog(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
 }
 
-// The servers' port, unless ORVANTA_LOBBY_PORT names another (1 to 65535): a lobby server of
-// our own started for the demo listens on whatever port was free.
+// The servers' port, unless ORVANTA_LOBBY_PORT names another: a lobby server of our own
+// started for the demo listens on whatever port was free.
 u16 LobbyPortFromEnvironment() {
   const char* text = std::getenv("ORVANTA_LOBBY_PORT");
   if (text == nullptr || *text == 0) return kLobbyServerPort;
-  char* end = nullptr;
-  const unsigned long port = std::strtoul(text, &end, 10);
-  if (*end != 0 || port == 0 || port > 65535) {
+  const u16 port = LobbyPortFromText(text);
+  if (port == 0) {
     WriteTraceLog("ORVANTA_LOBBY_PORT is not a port: %.16s\n", text);
     return kLobbyServerPort;
   }
-  return u16(port);
+  return port;
 }
 
 }  // namespace
+
+u16 LobbyPortFromText(const char* text) {
+  u32 port = 0;
+  i32 digits = 0;
+  for (const char* c = text; *c != 0; ++c, ++digits) {
+    if (*c < '0' || *c > '9' || digits == 5) return 0;
+    port = port * 10 + u32(*c - '0');
+  }
+  return port <= 65535 ? u16(port) : 0;
+}
 
 void InstallLobbyFrontEnd() {
   static CGameLobbyFront front;
