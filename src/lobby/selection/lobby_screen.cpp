@@ -269,12 +269,25 @@ void BuildLobbyScreen(CDialog* dialog, CTexture* firstBanner, CTexture* secondBa
       if (secondBanner != nullptr) AddBanner(dialog, kLobbySecondBanner, secondBanner, left, stripTop, stripBottom);
     }
   }
-  const i32 selectorTop = yb - 3 * hList - bList;
+  i32 selectorTop = yb - 3 * hList - bList;
   AddList(dialog, kLobbySelector, kSelectorStyle, UIRect{x0, selectorTop, xs, yb});
   if (CListBox* selector = ListOf(dialog, kLobbySelector)) {
     CWideStringArray rows;
     rows.AppendSplit(0, Translate("translateUsers_Channels_Games").Text(), u';');
     selector->AddStrings(rows);
+    // Rows that a skin makes taller than their font would leave the last one behind a scroll
+    // bar: the selector grows upwards by what its three rows lack, and takes them again.
+    UIRect client;
+    selector->GetClientRect(&client);
+    i32 total = 0;
+    selector->CountVisibleRows(&total);
+    const i32 lacking = total - client.Height();
+    if (lacking > 0 && lacking <= 3 * hList) {
+      selectorTop -= lacking;
+      selector->ResetContent();
+      selector->SetRect(UIRect{x0, selectorTop, xs, yb});
+      selector->AddStrings(rows);
+    }
   }
   AddList(dialog, kLobbyList, kSortedListStyle, UIRect{x0, y0, xs, selectorTop + bList / 2});
   CLobbyWindow* window = ActiveLobbyWindow();
