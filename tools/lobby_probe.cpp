@@ -2,14 +2,16 @@
 // reports, one line per event, as the lobby window would show it.
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] login NAME PASSWORD
 //   lobby_probe [--host HOST] [--port N] [--out FOLDER] create NAME PASSWORD
-//   lobby_probe [--host HOST] [--port N] [--out FOLDER] session NAME PASSWORD STEP...
+//   lobby_probe [--host HOST] [--port N] [--out FOLDER] [--linger] session NAME PASSWORD STEP...
 // A session logs in and then runs its steps in order, each once the one before is answered:
 //   join=CHANNEL  say=TEXT  whisper=USER:TEXT  host=GAME  joingame=GAME  ladder=KIND
 //   whois=USER  update=EMAIL|LOCATION|GENDER|AGE|DESCRIPTION (each waits for its answer),
 //   raw=LINE (waits for nothing), and wait-user=NAME  wait-text=TEXT  wait-game=GAME
-//   wait-room=NAME  wait-notice=TEXT  wait-error=TEXT (each waits for what another client or
-//   the server does). It prints
-// every event until the last step is answered, then ends (0; 1 when something failed).
+//   wait-room=NAME  wait-notice=TEXT  wait-error=TEXT  wait-arrival (any user coming into the
+//   channel) (each waits for what another client or the server does). It prints
+// every event until the last step is answered, then ends (0; 1 when something failed). With
+// --linger it waits as long as it takes and stays connected after its last step until it is
+// sent SIGTERM or SIGINT: a resident user of a demo lobby.
 // FOLDER is the game's data and output folder: banners the server sends are stored there. By
 // default it is a fresh temporary folder, removed at the end. Exits 0 once logged in, 1
 // otherwise.
@@ -18,7 +20,9 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -86,6 +90,7 @@ class CProbeClient final : public CQuietLobbyClient {
   bool done = false;
   bool loggedIn = false;
   bool failed = false;
+  bool lost = false;  // refused, failed or closed: nothing more will come
   // create: the account to make once the handshake's login has been refused.
   const CWideString* newAccount = nullptr;
   const CWideString* newPassword = nullptr;
@@ -106,7 +111,7 @@ class CProbeClient final : public CQuietLobbyClient {
         newAccount = nullptr;
         return 1;
       }
-      done = true;
+      done = lost = true;
       return 1;
     }
     std::printf("logged in: %s\n", Narrow(text).c_str());
@@ -127,19 +132,19 @@ class CProbeClient final : public CQuietLobbyClient {
   }
   i32 OnConnectFailed(i32 error) override {
     std::printf("connect failed: %d\n", error);
-    done = true;
+    done = lost = true;
     return 1;
   }
   i32 OnServerDisconnect(i32 code, const char16_t* text) override {
     std::printf("server refused: %d %s\n", code, Narrow(text).c_str());
     Disconnect();
-    done = true;
+    done = lost = true;
     return 1;
   }
   i32 OnConnectionClosed(i32 error) override {
     std::printf("connection closed: %d\n", error);
     Disconnect();
-    done = true;
+    done = lost = true;
     return 1;
   }
   i32 OnChannelText(const char16_t* user, const char16_t* message) override {
@@ -183,6 +188,7 @@ class CProbeClient final : public CQuietLobbyClient {
       if (!room.empty()) Print("room players: " + room);
       seen.push_back("room:" + Narrow(user));
     }
+    if (origin != nullptr && Narrow(user) != Narrow(userName.Text())) seen.push_back("arrival");
     return Event("user " + Narrow(user) + " entered from " + Narrow(origin) + ", class " +
                      std::to_string(userClassOf),
                  key);
@@ -318,6 +324,7 @@ class CProbeClient final : public CQuietLobbyClient {
         for (const auto& pair : kKeys) {
           if (action == pair[0]) awaited = pair[1] + value;
         }
+        if (action == "wait-arrival") awaited = "arrival";
         if (awaited.empty()) {
           Print("unknown step " + step);
           failed = true;
@@ -332,12 +339,16 @@ class CProbeClient final : public CQuietLobbyClient {
   }
 };
 
+std::atomic<bool> stopping{false};
+
+void Stop(int) { stopping = true; }
+
 int Usage() {
   std::fprintf(stderr,
                "usage: lobby_probe [--host HOST] [--port N] [--out FOLDER] login|create NAME "
                "PASSWORD\n"
-               "       lobby_probe [--host HOST] [--port N] [--out FOLDER] session NAME PASSWORD "
-               "STEP...\n");
+               "       lobby_probe [--host HOST] [--port N] [--out FOLDER] [--linger] session NAME "
+               "PASSWORD STEP...\n");
   return 2;
 }
 
@@ -349,10 +360,14 @@ int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   u16 port = 17171;
   std::string folder;
+  bool linger = false;
   int at = 1;
   for (; at + 1 < argc && argv[at][0] == '-'; at += 2) {
     const std::string option = argv[at];
-    if (option == "--host") {
+    if (option == "--linger") {
+      linger = true;
+      --at;
+    } else if (option == "--host") {
       host = argv[at + 1];
     } else if (option == "--port") {
       port = u16(std::strtoul(argv[at + 1], nullptr, 10));
@@ -395,8 +410,10 @@ int main(int argc, char** argv) {
     client.session = action == "session";
     for (int step = at + 3; step < argc; ++step) client.steps.push_back(argv[step]);
     client.Connect(wideHost.Text(), port, user.Text(), creating ? u"" : secret.Text(), 0);
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!client.done && std::chrono::steady_clock::now() < deadline) {
+    while (!stopping && (linger ? !client.failed && !client.lost : !client.done && std::chrono::steady_clock::now() < deadline)) {
       platform::WindowMessage message;
       while (platform::PeekMessage(&message, true)) platform::DispatchMessage(message);
       struct timespec pause = {0, 2000000};

@@ -185,9 +185,11 @@ i32 EndGameCommand() {
 }
 
 // The lobby's server selection screen, as the provider page will open it once it offers the
-// online service.
+// online service. From the start-up script (or a game) the front end comes first: entering it
+// later would close the screen again.
 i32 OpenOnlineLobbyCommand() {
   CFrameHold hold;
+  if (GameSession().gameMode.load() != kGameModeFrontEnd) SetGameMode(kGameModeFrontEnd);
   return onlineLobby->OpenOnlineLobby();
 }
 

@@ -43,6 +43,8 @@ class ILobbyFront {
     (void)list, (void)name, (void)flag;
   }
   virtual void ListRowRemoved(i32 list, const CWideString& name) { (void)list, (void)name; }
+  // The window emptied that list (a channel joined): the open screen drops its rows.
+  virtual void ListEmptied(i32 list) { (void)list; }
   // The ladder page of the active window's ladder, run over the open screen.
   virtual void ShowLadder() {}
   // The user-information page of the active window's whois record, run over the open screen.

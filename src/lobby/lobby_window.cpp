@@ -333,6 +333,7 @@ i32 CLobbyWindow::OnChannelJoined(const char16_t*) {
   LobbyFront().AddChatLine(
       LobbySentence("translateQLOwnerEnterChannel", {LobbyFront().RememberedUserName()}));
   users.RemoveAll();
+  LobbyFront().ListEmptied(0);
   return OnUserEntered(userName.Text(), nullptr, userClass);
 }
 

@@ -1,5 +1,5 @@
-// What a person sees: two lobby_probe sessions against lobby_server on 127.0.0.1. Ann and Bob
-// join "#Lobby", chat and whisper; Ann hosts "Game1", Bob sees it listed and joins, and Ann's
+// What a person sees: two lobby_probe sessions against lobby_server on 127.0.0.1. Ann and Bob,
+// put in "#Lobby" by their login, join it again, chat and whisper; Ann hosts "Game1", Bob sees it listed and joins, and Ann's
 // room receives him; Ann prints a ladder table and Bob's record, Bob prints Ann's. Each step
 // waits for what the other did, so every line of both outputs has one place.
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
                         {"--port", port, "session", "Ann", "x", "join=#Lobby", "wait-user=Bob",
                          "say=Hello Bob", "wait-text=Hi \"Ann\" 100%", "host=Game1", "wait-room=Bob",
                          "ladder=0", "whois=Bob", "whisper=Bob:Bye"}));
-  ASSERT_TRUE(ann.WaitForLine("user Ann entered", 10000));
+  ASSERT_TRUE(ann.WaitForLine("joined #Lobby", 10000));
   ChildProcess bobProbe;
   ASSERT_TRUE(bobProbe.Start(ProbeProgram(ORVANTA_LOBBY_PROBE),
                              {"--port", port, "session", "Bob", "x", "join=#Lobby",
@@ -62,7 +62,6 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
                              "channel listed #Lobby",
                              "server: players 1/1, games 0/0, channels 1",
                              "joined #Lobby",
-                             "user Ann entered from (none), class 1",
                              "user Bob entered from , class 1",
                              "Ann: Hello Bob",
                              "whisper from Bob: Hi \"Ann\" 100%",
@@ -87,9 +86,9 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
                                   "banner 1: (none)",
                                   "channel listed #Lobby",
                                   "server: players 2/2, games 0/0, channels 1",
+                                  "user Ann entered from (none), class 1",
                                   "joined #Lobby",
                                   "user Ann entered from (none), class 1",
-                                  "user Bob entered from (none), class 1",
                                   "Ann: Hello Bob",
                                   "whisper to Ann: Hi \"Ann\" 100%",
                                   "user Ann left for $Game1",
@@ -133,10 +132,8 @@ TEST(LobbySessionProbe, ServerChannelsErrorsRecordsAndConsoleNotices) {
                              "channel listed #Lobby",
                              "server: players 1/1, games 0/0, channels 1",
                              "joined #Lobby",
-                             "user Ann entered from (none), class 1",
                              "channel listed #Fun",
                              "joined #Fun",
-                             "user Ann entered from (none), class 1",
                              "error: notExist Nobody",
                              "error: invalidChannelName bad name",
                              "whois Ann: translateOnChannel_s",

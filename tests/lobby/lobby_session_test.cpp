@@ -1,7 +1,7 @@
 // The whole lobby as a person meets it, headless, against our server in this process on a
 // free port of 127.0.0.1: the game connects, is sent to the login screen, creates an account
-// there, comes to the lobby screen and joins the channel; a second client joins the channel, says hello and hosts
-// a game; the game shows the user's row, the chat line and, under Games, the game's row; once
+// there and comes to the lobby screen in the server's channel; a second client logs in to the
+// same channel, says hello and hosts a game; the game shows the user's row, the chat line and, under Games, the game's row; once
 // the game ignores the other user, that user's next message is not shown. The screens open
 // and close as the front end's switcher would open them; the password shows up nowhere.
 #include <gtest/gtest.h>
@@ -47,6 +47,7 @@ class CSessionFront : public ILobbyFront {
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
   void ListRowAdded(i32 list, const CWideString& name, u32 flag) override { AddLobbyListRow(list, name, flag); }
   void ListRowRemoved(i32 list, const CWideString& name) override { RemoveLobbyListRow(list, name); }
+  void ListEmptied(i32 list) override { EmptyLobbyListRows(list); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();
@@ -168,18 +169,28 @@ TEST_F(LobbySessionTest, ANewAccountSeesTheOtherUserTheChatAndTheHostedGameAndIg
   ASSERT_TRUE(lobby_test::PumpUntil([&] { return front.shown.back() == kLobbyScreenLobby && HasRow(kLobbyList, "Ann"); }))
       << testing::PrintToString(Rows(kLobbyList));
   EXPECT_EQ(std::string(PlayerProfile().onlineUserName.Text()), "Ann");
-  // Our server leaves the channel to the client: the person joins it from the lobby screen.
-  Type(kLobbyChatInput, u"#Lobby");
-  Screen()->SendMessage(kDialogCommand, u32(kLobbyNewChannel), 0);
-  Type(kLobbyChatInput, u"");
-  ASSERT_TRUE(lobby_test::PumpUntil([&] { return std::string(window->channelName.ToNarrow().Text()) == "#Lobby" && HasRow(kLobbyList, "Ann"); }));
+  // The login answer put Ann in the server's channel, with the welcome text in the chat.
+  EXPECT_EQ(std::string(window->channelName.ToNarrow().Text()), "#Lobby");
+  EXPECT_TRUE(HasRow(kLobbyChatDisplay, "Welcome to the demo lobby")) << testing::PrintToString(Rows(kLobbyChatDisplay));
 
-  // The other user joins the channel and says hello.
+  // The other user logs in, which puts him in the same channel, and says hello.
   COtherUser bob;
   lobby_test::ConnectTo(bob, server.Port(), u"Bob", u"any");
   ASSERT_TRUE(lobby_test::PumpUntil([&] { return bob.loggedIn; }));
-  bob.SendJoin(u"#Lobby");
   ASSERT_TRUE(lobby_test::PumpUntil([&] { return HasRow(kLobbyList, "Bob"); })) << testing::PrintToString(Rows(kLobbyList));
+  EXPECT_TRUE(HasRow(kLobbyChatDisplay, "Bob has come in.")) << testing::PrintToString(Rows(kLobbyChatDisplay));
+  EXPECT_EQ(Rows(kLobbyList), (std::vector<std::string>{"Ann", "Bob"}));
+
+  // Another channel shows only its own users; back in the first, Bob is listed again.
+  for (const auto& [channel, users] : std::vector<std::pair<const char16_t*, std::vector<std::string>>>{
+           {u"#Duels", {"Ann"}}, {u"#Lobby", {"Ann", "Bob"}}}) {
+    Type(kLobbyChatInput, channel);
+    Screen()->SendMessage(kDialogCommand, u32(kLobbyNewChannel), 0);
+    Type(kLobbyChatInput, u"");
+    const std::string wanted = CWideString(channel).ToNarrow().Text();
+    ASSERT_TRUE(lobby_test::PumpUntil([&] { return std::string(window->channelName.ToNarrow().Text()) == wanted && Rows(kLobbyList) == users; }))
+        << wanted << ": " << testing::PrintToString(Rows(kLobbyList));
+  }
   bob.SendText(u"hello");
   ASSERT_TRUE(lobby_test::PumpUntil([&] { return HasRow(kLobbyChatDisplay, "hello"); }))
       << testing::PrintToString(Rows(kLobbyChatDisplay));

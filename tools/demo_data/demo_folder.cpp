@@ -314,7 +314,8 @@ bool WriteScripts(const std::string& source, std::string& error) {
 }
 
 // The banners our lobby server sends (lobby_server --banners DATA/LobbyBanners): texture files
-// behind a stream header with a GUID, as the client keeps them and names them to the server.
+// behind a stream header with a GUID, as the client keeps them and names them to the server;
+// and the lobby screen's own banner, Banners\BannerDef.tex.
 // Written last, so the GUIDs of every other file stay as they were.
 bool WriteLobbyBanners(const std::string& source, std::string& error) {
   std::string text;
@@ -325,6 +326,11 @@ bool WriteLobbyBanners(const std::string& source, std::string& error) {
     return false;
   }
   for (const DemoTexture& banner : banners) {
+    // The game's own banner is a plain texture file, as those under Textures are.
+    if (banner.name == "BannerDef") {
+      if (!WriteFile("Banners\\BannerDef.tex", banner.file.data(), banner.file.size(), error)) return false;
+      continue;
+    }
     const std::string name = "LobbyBanners\\" + banner.name + ".tex";
     if (!WriteFile(name, banner.file.data(), banner.file.size(), error, 0, name.c_str()))
       return false;

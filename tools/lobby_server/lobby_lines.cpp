@@ -146,8 +146,21 @@ void Server::Arrive(Connection& connection) {
     Send(connection, "$play " + Q(game.name) + " " + Q(game.host) + " 0 " +
                          std::to_string(game.address) + " " + Q(game.guid));
   }
-  // The client joins a channel itself, the one the login answer named or another.
+  // The login answer named the channel the user is in now: the client lists itself first, the
+  // others as the plain lines name them, and the others learn of the arrival as it happens.
+  connection.channel = options.channel;
   StatisticsLine(connection);
+  ListChannelUsers(connection);
+  SendToChannel(connection.channel, "/$user " + Q(connection.user) + " 1 \"\"", &connection);
+}
+
+// Every other user of the connection's channel, as a listing; the client has its own row.
+void Server::ListChannelUsers(Connection& connection) {
+  for (auto& other : connections) {
+    if (other->loggedIn && other->channel == connection.channel && other.get() != &connection) {
+      Send(connection, "$user " + Q(other->user) + " 1");
+    }
+  }
 }
 
 void Server::StatisticsLine(Connection& connection) {
@@ -192,6 +205,12 @@ void Server::LeavePlace(Connection& connection, const std::string& to) {
 
 void Server::EnterChannel(Connection& connection, const std::string& channel,
                           const std::string& from) {
+  // A join of the channel the user is in tells no one of a leave and a return.
+  if (connection.channel == channel) {
+    Send(connection, "/join " + Q(channel));
+    ListChannelUsers(connection);
+    return;
+  }
   if (std::find(channels.begin(), channels.end(), channel) == channels.end()) {
     if (channels.size() >= kMaxChannels) {
       Send(connection, "/error notAvailable " + channel);
@@ -203,11 +222,7 @@ void Server::EnterChannel(Connection& connection, const std::string& channel,
   LeavePlace(connection, channel);
   connection.channel = channel;
   Send(connection, "/join " + Q(channel));
-  for (auto& other : connections) {
-    if (other->loggedIn && other->channel == channel) {
-      Send(connection, "$user " + Q(other->user) + " 1");
-    }
-  }
+  ListChannelUsers(connection);
   SendToChannel(channel, "/$user " + Q(connection.user) + " 1 " + Q(from), &connection);
 }
 

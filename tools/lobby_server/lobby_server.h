@@ -109,6 +109,7 @@ class Server {
   Connection* FindUser(const std::string& user);
   HostedGame* FindGame(const std::string& name);
   void EnterChannel(Connection& connection, const std::string& channel, const std::string& from);
+  void ListChannelUsers(Connection& connection);
   void LeavePlace(Connection& connection, const std::string& to);
   void HostLine(Connection& connection, const std::vector<std::string>& args);
   void JoinGameLine(Connection& connection, const std::vector<std::string>& args);

@@ -111,6 +111,8 @@ bool CUIView::LoadInterface(const std::string& dataFolder, const std::string& sk
   FileSystem().AddPath(data.c_str(), "Interface\\*.*");
   FileSystem().AddPath(data.c_str(), "Language\\*.lan");
   FileSystem().AddPath(data.c_str(), "Video\\*.*");
+  // The lobby screen's own banner.
+  FileSystem().AddPath(data.c_str(), "Banners\\*.*");
   LoadLanguageFiles();
   SetUIScreenSize(i32(kViewWidth), i32(kViewHeight));
   if (CUIManager::Startup(skinSet.c_str()) == 0) {

@@ -21,8 +21,12 @@ void Append(CWideString& text, const char16_t* part) { text += CWideString(part)
 
 void AppendNumber(CWideString& text, u32 value) { text += LobbyNumberText(value); }
 
-void SetItem(CDialog* dialog, i32 id, const CWideString& text) {
-  if (CControl* item = dynamic_cast<CControl*>(dialog->GetItem(id))) item->SetText(text);
+// The header and the rows are rich text: tab stops and colours, not characters to show.
+void SetItem(CDialog* dialog, i32 id, const CWideString& text, bool markup = false) {
+  CControl* item = dynamic_cast<CControl*>(dialog->GetItem(id));
+  if (item == nullptr) return;
+  if (markup) item->SetStateBits(kControlMarkup, 1);
+  item->SetText(text);
 }
 
 }  // namespace
@@ -82,8 +86,8 @@ CWideString LadderRowsText(const PVClient& client) {
 
 i32 FillLadderPage(const PVClient& client, CDialog* dialog) {
   SetItem(dialog, kLadderTitle, LadderTitleText(client));
-  SetItem(dialog, kLadderHeader, LadderHeaderText());
-  SetItem(dialog, kLadderRowsText, LadderRowsText(client));
+  SetItem(dialog, kLadderHeader, LadderHeaderText(), true);
+  SetItem(dialog, kLadderRowsText, LadderRowsText(client), true);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "audio/sound_system.h"
 #include "core/base_objects.h"
 #include "core/string_arrays.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/player_profiles.h"
 #include "hud/message_log.h"
@@ -148,7 +149,10 @@ i32 AddLobbyChatLine(const char16_t* text) {
   } else {
     WrapTextLines(text, width, 1, font, rows);
   }
-  for (i32 i = 0; i < rows.GetSize(); ++i) list->InsertItem(list->GetCount(), rows[i], 0);
+  for (i32 i = 0; i < rows.GetSize(); ++i) {
+    list->InsertItem(list->GetCount(), rows[i], 0);
+    WriteTraceLog("Lobby chat row: %s\n", rows[i].ToNarrow().Text());
+  }
   while (list->GetCount() > kLobbyChatMaxRows) list->DeleteItem(0);
   list->EnsureVisible(list->GetCount() - 1);
   return 1;

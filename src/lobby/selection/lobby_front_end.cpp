@@ -1,6 +1,10 @@
 // The lobby's front end over the front end's screen switcher and message boxes.
 #include "lobby/selection/lobby_front_end.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
@@ -10,6 +14,7 @@
 #include "lobby/selection/ladder_pages.h"
 #include "lobby/selection/lobby_chat.h"
 #include "lobby/selection/lobby_screen.h"
+#include "lobby/selection/server_selection.h"
 #include "lobby/selection/user_info_page.h"
 #include "net/online_lobby.h"
 #include "net/setup_screens/lobby_games.h"
@@ -53,6 +58,7 @@ class CGameLobbyFront : public ILobbyFront {
   void AddChatLine(const CWideString& text) override { AddLobbyChatLine(text.Text()); }
   void ListRowAdded(i32 list, const CWideString& name, u32 flag) override { AddLobbyListRow(list, name, flag); }
   void ListRowRemoved(i32 list, const CWideString& name) override { RemoveLobbyListRow(list, name); }
+  void ListEmptied(i32 list) override { EmptyLobbyListRows(list); }
   bool IsOnlineScreenOpen() override { return ActiveLobbyDialog() != nullptr; }
   bool SetCountersText(const CWideString& text) override {
     CDialog* dialog = ActiveLobbyDialog();
@@ -103,11 +109,43 @@ class CGameOnlineLobby : public IOnlineLobby {
   }
 };
 
+// The client's own lines (connecting, the handshake's steps) in the game's trace log; none of
+// them carries a password.
+void TraceLobbyClient(const char* text) {
+  const size_t length = std::strlen(text);
+  WriteTraceLog(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
+}
+
+// The servers' port, unless ORVANTA_LOBBY_PORT names another: a lobby server of our own
+// started for the demo listens on whatever port was free.
+u16 LobbyPortFromEnvironment() {
+  const char* text = std::getenv("ORVANTA_LOBBY_PORT");
+  if (text == nullptr || *text == 0) return kLobbyServerPort;
+  const u16 port = LobbyPortFromText(text);
+  if (port == 0) {
+    WriteTraceLog("ORVANTA_LOBBY_PORT is not a port: %.16s\n", text);
+    return kLobbyServerPort;
+  }
+  return port;
+}
+
 }  // namespace
+
+u16 LobbyPortFromText(const char* text) {
+  u32 port = 0;
+  i32 digits = 0;
+  for (const char* c = text; *c != 0; ++c, ++digits) {
+    if (*c < '0' || *c > '9' || digits == 5) return 0;
+    port = port * 10 + u32(*c - '0');
+  }
+  return port <= 65535 ? u16(port) : 0;
+}
 
 void InstallLobbyFrontEnd() {
   static CGameLobbyFront front;
   static CGameOnlineLobby lobby;
   SetLobbyFront(&front);
+  SetLobbyTraceSink(&TraceLobbyClient);
+  lobbyServerPort = LobbyPortFromEnvironment();
   if (!onlineLobby.IsServed()) onlineLobby.Install(&lobby);
 }

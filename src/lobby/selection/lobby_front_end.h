@@ -4,9 +4,13 @@
 // front end.
 #pragma once
 
+#include "platform/types.h"
+
 class CDialog;
 
 void InstallLobbyFrontEnd();
+// A port of 1 to 65535 written as up to five decimal digits and nothing else; 0 otherwise.
+u16 LobbyPortFromText(const char* text);
 // The online screen open now (the connecting, login or lobby screen), or null.
 CDialog* ActiveLobbyDialog();
 // Takes a reference to dialog and releases the one held before.

@@ -269,12 +269,25 @@ void BuildLobbyScreen(CDialog* dialog, CTexture* firstBanner, CTexture* secondBa
       if (secondBanner != nullptr) AddBanner(dialog, kLobbySecondBanner, secondBanner, left, stripTop, stripBottom);
     }
   }
-  const i32 selectorTop = yb - 3 * hList - bList;
+  i32 selectorTop = yb - 3 * hList - bList;
   AddList(dialog, kLobbySelector, kSelectorStyle, UIRect{x0, selectorTop, xs, yb});
   if (CListBox* selector = ListOf(dialog, kLobbySelector)) {
     CWideStringArray rows;
     rows.AppendSplit(0, Translate("translateUsers_Channels_Games").Text(), u';');
     selector->AddStrings(rows);
+    // Rows that a skin makes taller than their font would leave the last one behind a scroll
+    // bar: the selector grows upwards by what its three rows lack, and takes them again.
+    UIRect client;
+    selector->GetClientRect(&client);
+    i32 total = 0;
+    selector->CountVisibleRows(&total);
+    const i32 lacking = total - client.Height();
+    if (lacking > 0 && lacking <= 3 * hList) {
+      selectorTop -= lacking;
+      selector->ResetContent();
+      selector->SetRect(UIRect{x0, selectorTop, xs, yb});
+      selector->AddStrings(rows);
+    }
   }
   AddList(dialog, kLobbyList, kSortedListStyle, UIRect{x0, y0, xs, selectorTop + bList / 2});
   CLobbyWindow* window = ActiveLobbyWindow();
@@ -344,6 +357,13 @@ CListBox* ShownLobbyList(i32 list) {
 i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag) {
   CListBox* rows = ShownLobbyList(list);
   return rows != nullptr && rows->InsertItem(rows->GetCount(), name, flag) >= 0 ? 1 : 0;
+}
+
+i32 EmptyLobbyListRows(i32 list) {
+  CListBox* rows = ShownLobbyList(list);
+  if (rows == nullptr) return 0;
+  rows->ResetContent();
+  return 1;
 }
 
 i32 RemoveLobbyListRow(i32 list, const CWideString& name) {

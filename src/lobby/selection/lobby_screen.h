@@ -35,5 +35,7 @@ i32 RefreshLobbyList();
 // equal without regard to case. 0 when nothing changed.
 i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag);
 i32 RemoveLobbyListRow(i32 list, const CWideString& name);
+// Drops every row of list 1395 while that list is the one shown; 0 when it is not.
+i32 EmptyLobbyListRows(i32 list);
 // The dialog procedure: 0 for Back, else 1.
 i32 LobbyDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam);

@@ -176,6 +176,13 @@ i32 LoginDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if ((lParam & 0xFF) != kLoginTabKey) return 1;
       FocusNextInOrder(dialog, wParam);
       return 0;
+    case kEditEnter:
+      // Enter in the name or a password field logs in, as the screen's default button does.
+      if (wParam == u32(kLoginName) || wParam == u32(kLoginPassword) || wParam == u32(kLoginRetype)) {
+        dialog->SendMessage(kDialogCommand, u32(kLoginButton), 0);
+        return 0;
+      }
+      return 1;
     case kEditAskChar:
       if (lParam == kLoginTabKey) return 0;
       if (wParam == u32(kLoginName) && (lParam == u'"' || lParam == u'<')) {

@@ -76,6 +76,8 @@ u8 UserInfoAgeValue(const CWideString& text) {
 i32 FillUserInfoPage(const PVClient& client, CDialog* dialog) {
   const CWhoisRecord& record = client.whoisRecord;
   const bool own = record.name == client.userName;
+  // The third button is never enabled and stands over the other two: it is not shown.
+  if (CControl* spare = InfoItem(dialog, kUserInfoSpareClose)) spare->Show(0);
   if (own) {
     if (CControl* update = InfoItem(dialog, kUserInfoUpdate)) update->Enable(1);
     for (i32 id : kOwnEditableFields) {

@@ -25,6 +25,7 @@ inline constexpr i32 kUserInfoDisconnects = 1403;
 inline constexpr i32 kUserInfoPosition = 1399;
 inline constexpr i32 kUserInfoRanks = 1404;
 inline constexpr i32 kUserInfoUpdate = 1418;
+inline constexpr i32 kUserInfoSpareClose = 1419;
 inline constexpr i32 kUserInfoClose = 1417;
 inline constexpr i32 kUserInfoAgeLength = 3;
 

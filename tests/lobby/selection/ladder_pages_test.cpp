@@ -10,6 +10,9 @@
 #include "core/translation.h"
 #include "lobby/lobby_window.h"
 #include "lobby_screen_fixture.h"
+#include "support/golden_image.h"
+#include "support/source_tree.h"
+#include "ui/skin_set.h"
 
 namespace ladder_pages_test {
 
@@ -94,6 +97,27 @@ TEST_F(LadderPagesTest, ThePageFromItsTemplateShowsTheLadder) {
   EXPECT_EQ(TextOf(kLadderClose), "Close");
   page->SendMessage(kDialogCommand, u32(kLadderClose), 0);
   EXPECT_FALSE(page->IsOpen());
+}
+
+// Seen as the lobby shows it, with skin 71: columns at the tab stops, the leader, the first
+// five, the rest and the own line in their colours, no markup shown as text.
+TEST_F(LadderPagesTest, ThePageDrawsItsColumnsAndColours) {
+  CLobbyWindow* window = new CLobbyWindow();
+  SetActiveLobbyWindow(window);
+  window->Release();
+  window->userName = u"Ilse";
+  const char16_t* names[] = {u"Rowan", u"Maren", u"Tobin", u"Ilse", u"Corwin", u"Petra", u"Jory"};
+  for (u32 i = 0; i < 7; ++i) SetRow(window->ladderRows[i], names[i], 14 - 2 * i, 4 + i, i % 2, 220 - 30 * i);
+  std::char_traits<char16_t>::copy(window->ladderRows[0].lastPlayed, u"12/09/25 12:00", 15);
+  window->ladderKind = 0;
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("#15538", GetSkin(71)), 0u);
+  ASSERT_EQ(page->Run(&LadderDialogProc, 0, 0, 0), 1);
+  for (i32 id : {kLadderHeader, kLadderRowsText}) EXPECT_NE(Item(id)->controlState & kControlMarkup, 0u) << id;
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/lobby/selection/goldens/ladder_page.png"), view.Capture()));
 }
 
 }  // namespace ladder_pages_test

@@ -130,4 +130,15 @@ TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {
   EXPECT_EQ(window->OnServerStatistics(1, 2, 3, 4, 5, 6, 7, 0, 0), 0);
 }
 
+// ORVANTA_LOBBY_PORT comes from whoever starts the game: only a plain port number counts.
+TEST(LobbyPortTest, OnlyDecimalPortsOfOneTo65535Count) {
+  const struct {
+    const char* text;
+    u16 port;
+  } cases[] = {{"17172", 17172}, {"1", 1},     {"65535", 65535}, {"00080", 80}, {"0", 0},
+               {"65536", 0},     {"-1", 0},    {"+5", 0},        {" 5", 0},     {"5 ", 0},
+               {"5x", 0},        {"", 0},      {"000080", 0},    {"99999999999999999999", 0}};
+  for (const auto& c : cases) EXPECT_EQ(LobbyPortFromText(c.text), c.port) << c.text;
+}
+
 }  // namespace lobby_front_end_test

@@ -23,6 +23,7 @@
 #include "ui/input_system.h"
 #include "ui/list_box.h"
 #include "ui/skin_set.h"
+#include "ui/tex_image.h"
 
 namespace lobby_screen_test {
 
@@ -105,8 +106,9 @@ TEST_F(LobbyScreenTest, WithoutBannersTheContentEndsFifteenUnitsAboveTheBottom) 
   EXPECT_EQ(Place(kLobbySelector).bottom, yb);
   EXPECT_EQ(Place(kLobbyChatInput).bottom, yb);
   EXPECT_EQ(Place(kLobbyBack).bottom, yb);
-  // Three rows of 15 and the list frame at 640 x 480 as at 800 x 600 (the table below).
-  EXPECT_EQ(Place(kLobbySelector).bottom - Place(kLobbySelector).top, 53);
+  // Three rows of 16 (the demo's row skin adds one to the font's 15) and the list frame at
+  // 640 x 480 as at 800 x 600 (the table below).
+  EXPECT_EQ(Place(kLobbySelector).bottom - Place(kLobbySelector).top, 56);
 }
 
 // The banner strip at the bottom: both banners leave three equal gaps in the margins, one
@@ -159,11 +161,12 @@ TEST_F(LobbyScreenTest, ControlRectanglesAtEightHundredBySixHundred) {
     i32 id;
     UIRect place;
   };
-  // Worked out by hand from the layout rules with the demo skins at scale 1: list rows 15
-  // high with an 8-pixel frame, static lines 15 high, buttons 32 high.
+  // Worked out by hand from the layout rules with the demo skins at scale 1: font lines 15
+  // high with an 8-pixel list frame, static lines 15 high, buttons 32 high; the selector then
+  // grows by the 3 pixels its rows of 16 lack.
   const Expected table[] = {
-      {kLobbyDefaultBanner, {183, 15, 785, 135}}, {kLobbySelector, {15, 532, 175, 585}},
-      {kLobbyList, {15, 15, 175, 536}},           {kLobbyHeader, {183, 143, 785, 158}},
+      {kLobbyDefaultBanner, {183, 15, 785, 135}}, {kLobbySelector, {15, 529, 175, 585}},
+      {kLobbyList, {15, 15, 175, 533}},           {kLobbyHeader, {183, 143, 785, 158}},
       {kLobbyCounters, {183, 158, 785, 173}},     {kLobbyChatDisplay, {183, 178, 574, 554}},
       {kLobbyChatInput, {183, 562, 574, 585}},    {kLobbyNewChannel, {582, 178, 785, 210}},
       {kLobbyNewGame, {582, 236, 785, 268}},      {kLobbyWhisperBox, {582, 294, 785, 326}},
@@ -181,6 +184,20 @@ TEST_F(LobbyScreenTest, ControlRectanglesAtEightHundredBySixHundred) {
 }
 
 TEST_F(LobbyScreenTest, TheSelectorShowsThreeRowsAndTheListIsAscending) {
+  // All three rows in view, none behind a scroll bar, whatever the screen's height.
+  for (const auto& [width, height] :
+       {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 1024}}) {
+    IInterfaceManager().SetDisplayModeSize(width, height);
+    page.Attach(CreateFullScreenDialog(0x10000001));
+    ASSERT_TRUE(page);
+    BuildLobbyScreen(page.Get(), nullptr, nullptr);
+    CListBox* selector = dynamic_cast<CListBox*>(page->GetItem(kLobbySelector));
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(selector->GetCount(), 3) << height;
+    EXPECT_EQ(selector->GetMaxTopIndex(), 0) << height;
+    page.Release();
+  }
+  IInterfaceManager().SetDisplayModeSize(i32(ui_view::kViewWidth), i32(ui_view::kViewHeight));
   for (const char16_t* name : {u"zed", u"Bob", u"alice", u"Carl"}) window->users.Add(CLobbyName{CWideString(name), 0});
   OpenLobby();
   EXPECT_EQ(Rows(kLobbySelector), (std::vector<std::string>{"Users", "Channels", "Games"}));
@@ -268,6 +285,10 @@ TEST_F(LobbyScreenTest, TheLobbyScreenWithUsersChatAndCounters) {
   OpenLobby();
   page->SendMessage(kDialogShown, 0, 0);
   AddLobbyChatLine(u"Bob: hello");
+  // The game's own banner above the header comes from the demo data.
+  CTexImage* banner = dynamic_cast<CTexImage*>(page->GetItem(kLobbyDefaultBanner));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_NE(banner->GetTexture(), nullptr);
   view.DrawFrame(false);
   view.DrawFrame();
   EXPECT_TRUE(testing_support::MatchesGolden(

@@ -183,6 +183,27 @@ TEST_F(LoginScreenTest, TwoQuickPressesSendOneLoginAndAnEmptyNameNone) {
   EXPECT_TRUE(PlayerProfile().onlineUserName == "  bob ");
 }
 
+// Enter in any of the three fields logs in as the button does, and inserts nothing.
+TEST_F(LoginScreenTest, EnterInTheNameOrAPasswordFieldSendsTheRequest) {
+  for (i32 field : {kLoginName, kLoginPassword, kLoginRetype}) {
+    SCOPED_TRACE(field);
+    // A new account each time: the login before remembered its name.
+    ResetPlayerProfiles();
+    OpenLogin();
+    TypeKeys(kLoginName, "dave");
+    TypeKeys(kLoginPassword, "pw12");
+    TypeKeys(kLoginRetype, "pw12");
+    Focus(field);
+    Press(lobby_screen_fixture::kEnterKeyWord);
+    ASSERT_EQ(window->requests.size(), 1u);
+    EXPECT_EQ(window->requests[0].rfind("create dave 4 ", 0), 0u) << window->requests[0];
+    EXPECT_EQ(TextOf(kLoginName), "dave");
+    window->requests.clear();
+    page->EndDialog(0);
+    page.Release();
+  }
+}
+
 TEST_F(LoginScreenTest, ARetypeThatDiffersEmptiesNameAndPasswordAndSendsNothing) {
   OpenLogin();
   TypeKeys(kLoginName, "carol");

@@ -12,8 +12,11 @@
 #include "core/translation.h"
 #include "lobby/lobby_window.h"
 #include "lobby_screen_fixture.h"
+#include "support/golden_image.h"
+#include "support/source_tree.h"
 #include "ui/combo_box.h"
 #include "ui/edit.h"
+#include "ui/skin_set.h"
 
 namespace user_info_page_test {
 
@@ -186,6 +189,21 @@ TEST_F(UserInfoPageTest, ValuesBeyondTheRecordsArraysShowNoStatistic) {
   Choose(kUserInfoGame, 1);
   EXPECT_EQ(TextOf(kUserInfoGame), none);
   EXPECT_EQ(Statistics(), std::vector<std::string>(6, none));
+}
+
+// Seen as the lobby shows it, with skin 71: the own record's fields, the gender and game
+// lists, and the first game's statistics of all time.
+TEST_F(UserInfoPageTest, ThePageDrawsTheRecordAndItsStatistics) {
+  AddTwoGames();
+  page.Attach(new CDialog);
+  ASSERT_NE(page->LoadFromResource("#15533", GetSkin(71)), 0u);
+  ASSERT_EQ(page->Run(&UserInfoDialogProc, 0, 0, 0), 1);
+  // The never-enabled third button would stand over Update and Close.
+  EXPECT_NE(Item(kUserInfoSpareClose)->controlState & kControlHidden, 0u);
+  view.DrawFrame(false);
+  view.DrawFrame();
+  EXPECT_TRUE(testing_support::MatchesGolden(
+      testing_support::SourceTreePath("tests/lobby/selection/goldens/user_info_page.png"), view.Capture()));
 }
 
 }  // namespace user_info_page_test
