@@ -288,6 +288,11 @@ void CMapObject::Transfer(CTransfer& t) {
     if (t.IsReading() && attachment) std::exchange(attachment, nullptr)->Release();
     t.Ref(attachment, kClassObjectAttachment);
   }
-  t.U32(visitStamps[0]).U32(visitStamps[1]).U8(mapFlags);
+  // The first stamp marks the scene that last drew the object, a count of the drawing that no
+  // save keeps: the form holds 0 there, so that a save follows the game alone and not how often
+  // it was drawn, and a loaded object waits for its next scene. The second, the sound pass's.
+  u32 sceneStamp = 0;
+  t.U32(sceneStamp).U32(visitStamps[1]).U8(mapFlags);
+  if (t.IsReading()) visitStamps[0] = 0;
   t.U16(visibleMask).U32(lastDamageEffectTick).U8(coverLevel);
 }

@@ -111,7 +111,7 @@ class EffectTest : public MapObjectTest {
     form.generic.byteValue = object.lightsLevel;
     form.hitPoints = object.hitPoints;
     form.maxHitPoints = object.maxHitPoints;
-    form.visitStamps[0] = object.visitStamps[0];
+    form.visitStamps[0] = 0;  // the drawn scene's stamp is not saved
     form.visitStamps[1] = object.visitStamps[1];
     form.mapFlags = object.mapFlags;
     form.visibleMask = object.visibleMask;

@@ -616,13 +616,14 @@ TEST_F(MapObjectTest, TheStreamFormFollowsTheFieldTable) {
   form.generic.byteValue = 0x33;
   form.hitPoints = 123;
   form.maxHitPoints = 300;
-  form.visitStamps[0] = 0x11223344;
+  form.visitStamps[0] = 0;  // the stamp of the scene that drew it, which no save keeps
   form.visitStamps[1] = 77;
   form.mapFlags = 0x25;
   form.visibleMask = 0x0F0E;
   form.lastDamageEffectTick = 0x55667788;
   form.coverLevel = 9;
   EXPECT_EQ(SaveObject(crate), FirstReference(1, kClassMapObject, BuildMapObjectData(form)));
+  EXPECT_EQ(crate->visitStamps[0], 0x11223344u) << "the save leaves the live stamp to the drawing";
   crate->Release();
 }
 
