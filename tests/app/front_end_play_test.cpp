@@ -1,10 +1,11 @@
 // The demo played from the front end as a person plays it, in the game binary with its own
-// picture drawn offscreen: a new player typed in the player menu, the main menu, the skirmish
-// setup with the demo's computer player, the duel saved through the bar's Game menu (the save
-// loaded and saved twice more), ended with End and Yes, the statistics shown after their
-// count-up, and Esc back to the setup page.
+// picture drawn offscreen: the intro, a new player typed in the player menu, the main menu, the
+// skirmish setup with the demo's computer player, the duel saved through the bar's Game menu
+// (the save loaded and saved twice more), ended with End and Yes, the statistics shown after
+// their count-up, and Esc back to the setup page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
   testing_support::Installation installation;
   std::string error;
   ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
-  installation.SkipIntro();
+  // The intro plays first, as in every game that shows it on start.
   // The profiles are written to the output folder, which the data path searches as well.
   testing_support::TempFolder::WriteText(
       installation.folder.ConfigHost("user.reg"),
@@ -73,6 +74,15 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
     GTEST_SKIP() << "no GL device:\n" << trace;
   }
   EXPECT_FALSE(PlayTraceHas(trace, "translate")) << "every text shown is translated:\n" << trace;
+  // The intro: its video opened and drawn picture by picture to its end, before the player menu.
+  const size_t intro = trace.find("Intro video video\\intro0.kvq: 640 x 256");
+  ASSERT_NE(intro, std::string::npos) << trace;
+  unsigned long long introPictures = 0;
+  const size_t ended = trace.find("Intro video ended after ", intro);
+  ASSERT_NE(ended, std::string::npos) << trace;
+  EXPECT_EQ(std::sscanf(trace.c_str() + ended, "Intro video ended after %llu pictures", &introPictures), 1);
+  EXPECT_GE(introPictures, 100u) << "the demo intro's 100 pictures";
+  EXPECT_LT(ended, trace.find("Front-end screen 0000")) << trace;
 
   EXPECT_TRUE(std::filesystem::exists(installation.folder.Host("out/Players/Anna/UserInfo.dat"))) << trace;
   // "MainMenuDef.dat" places the main menu's video at (506, 320, 634, 410) of 640 x 480.
