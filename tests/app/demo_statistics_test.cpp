@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/captured_demo_frames.h"
+#include "app/logic_thread.h"
 #include "app/mission_results.h"
 #include "app/service_directory.h"
 #include "app/session_console.h"
@@ -132,8 +133,10 @@ TEST_F(DemoStatisticsTest, InTheGameItsCloseBuildsTheGamesInterfaceAgain) {
   EXPECT_EQ(window->Tabs()->GetTabCount(), 5);
   EXPECT_EQ(InterfaceBarWindow.Get(), nullptr) << "the screen's scheme leaves no game window";
   EXPECT_EQ(IsStatisticsScreenOpen(), 1);
+  EXPECT_TRUE(IsGamePaused()) << "the game waits behind the screen";
   Still([&] { return StatisticsWindowProc(window, kDialogKeyUp, 27, 0); });
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+  EXPECT_FALSE(IsGamePaused()) << "and resumes when it closes";
   EXPECT_LT(GameSession().gameMode.load(), kGameModeFrontEnd) << "the game goes on";
   EXPECT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar again";
 }

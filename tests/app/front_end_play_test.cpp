@@ -1,9 +1,11 @@
 // The demo played from the front end as a person plays it, in the game binary with its own
-// picture drawn offscreen: a new player typed in the player menu, the main menu, the skirmish
-// setup with the demo's computer player, the duel saved through the bar's Game menu, ended with
-// End and Yes, the statistics shown after their count-up, and Esc back to the setup page.
+// picture drawn offscreen: the intro, a new player typed in the player menu, the main menu, the
+// skirmish setup with the demo's computer player, the duel saved through the bar's Game menu
+// (the save loaded and saved twice more), ended with End and Yes, the statistics shown after
+// their count-up, and Esc back to the setup page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,19 +26,24 @@ bool PlayTraceHas(const std::string& trace, const std::string& line) { return tr
 // the processor's clock for two seconds, and 480 frames at the capped rate of 160 a second
 // outlast it.
 constexpr char kScript[] =
-    "CaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\n"
+    "FixedSaveStamps 1\nCaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\n"
     // The player menu: a new player typed in, Enter; the main menu.
     "ClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\nWaitFrames 10\n"
     // The pointer back at the window's middle, where the main menu's golden has it.
     "AfterInput PointerMove 512, 384\nWaitFrames 2\nAfterInput CaptureFrames 2\nWaitFrames 4\n"
-    // Skirmish, the computer player of the second row, its race, Start.
-    "ClickAt 248,365\nWaitFrames 10\n"
+    // Skirmish; Anna's race, North, rather than a random one; the computer player of the second
+    // row, its race; Start.
+    "ClickAt 248,365\nWaitFrames 10\nClickAt 946,221\nWaitFrames 3\nClickAt 848,283\nWaitFrames 3\n"
     "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n"
     "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n"
     "ClickAt 274,581\nWaitFrames 10\n"
     "AfterInput PauseGame 1\nAfterInput RunTicks 1200\nWaitFrames 10\n"
     // Game, Save, Enter: the proposed title.
     "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 648\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nPressKey 13\nWaitFrames 20\n"
+    // That save loaded, saved at once, loaded and saved again (the menu's Load dialog has its own
+    // test: its place here follows the panels, which change as the game goes).
+    "AfterInput LoadGame Players\\Anna\\Skirmish\\000000.sav\nAfterInput SaveGame Save\\loaded.sav Demo duel at the bridge 1 min 00 s\n"
+    "AfterInput LoadGame Save\\loaded.sav\nAfterInput SaveGame Save\\again.sav Demo duel at the bridge 1 min 00 s\nWaitFrames 5\n"
     // Game, End, Yes; the statistics after their count-up.
     "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 725\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 453, 408\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 480\n"
     "AfterInput CaptureFrames 1\nWaitFrames 3\n"
@@ -48,7 +55,7 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
   testing_support::Installation installation;
   std::string error;
   ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
-  installation.SkipIntro();
+  // The intro plays first, as in every game that shows it on start.
   // The profiles are written to the output folder, which the data path searches as well.
   testing_support::TempFolder::WriteText(
       installation.folder.ConfigHost("user.reg"),
@@ -67,6 +74,15 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
     GTEST_SKIP() << "no GL device:\n" << trace;
   }
   EXPECT_FALSE(PlayTraceHas(trace, "translate")) << "every text shown is translated:\n" << trace;
+  // The intro: its video opened and drawn picture by picture to its end, before the player menu.
+  const size_t intro = trace.find("Intro video video\\intro0.kvq: 640 x 256");
+  ASSERT_NE(intro, std::string::npos) << trace;
+  unsigned long long introPictures = 0;
+  const size_t ended = trace.find("Intro video ended after ", intro);
+  ASSERT_NE(ended, std::string::npos) << trace;
+  EXPECT_EQ(std::sscanf(trace.c_str() + ended, "Intro video ended after %llu pictures", &introPictures), 1);
+  EXPECT_GE(introPictures, 100u) << "the demo intro's 100 pictures";
+  EXPECT_LT(ended, trace.find("Front-end screen 0000")) << trace;
 
   EXPECT_TRUE(std::filesystem::exists(installation.folder.Host("out/Players/Anna/UserInfo.dat"))) << trace;
   // "MainMenuDef.dat" places the main menu's video at (506, 320, 634, 410) of 640 x 480.
@@ -78,6 +94,14 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
 
   EXPECT_TRUE(PlayTraceHas(trace, "RunTicks(1200) -> 1200")) << trace;
   EXPECT_TRUE(std::filesystem::exists(installation.folder.Host("out/Players/Anna/Skirmish/000000.sav"))) << trace;
+  // That save loads; saved at once, loaded and saved again, it writes the same file: what a
+  // save holds follows the game alone (not how often it was drawn).
+  for (const char* line : {"Loaded Players\\Anna\\Skirmish\\000000.sav: 1", "Saved Save\\loaded.sav: 1",
+                           "Loaded Save\\loaded.sav: 1", "Saved Save\\again.sav: 1"})
+    EXPECT_TRUE(PlayTraceHas(trace, line)) << line << ":\n" << trace;
+  const std::vector<u8> loadedSave = fixture::ReadHostFile(installation.folder.Host("out/Save/loaded.sav"));
+  ASSERT_FALSE(loadedSave.empty());
+  EXPECT_EQ(fixture::ReadHostFile(installation.folder.Host("out/Save/again.sav")), loadedSave);
 
   // Yes ends the game through the menu: the front end opens on the statistics screen.
   const size_t yes = trace.find("PointerMove(\"453, 408\") -> 1");

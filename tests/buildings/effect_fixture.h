@@ -111,8 +111,9 @@ class EffectTest : public MapObjectTest {
     form.generic.byteValue = object.lightsLevel;
     form.hitPoints = object.hitPoints;
     form.maxHitPoints = object.maxHitPoints;
-    form.visitStamps[0] = object.visitStamps[0];
-    form.visitStamps[1] = object.visitStamps[1];
+    // The drawing and sound walks' stamps are not saved: the form holds 0 for both.
+    form.visitStamps[0] = 0;
+    form.visitStamps[1] = 0;
     form.mapFlags = object.mapFlags;
     form.visibleMask = object.visibleMask;
     form.lastDamageEffectTick = object.lastDamageEffectTick;

@@ -227,6 +227,11 @@ TEST_F(PlayerResultNativesTest, StatisticsAnswerTheirCountersAndZeroOutsideTheTa
   AddStatisticValue(record, kStatisticUnitsDestroyed, 4, 5);
   AddStatisticValue(record, kStatisticExperienceLosses, 8, 6);
   AddStatisticValue(record, kStatisticScore, 0, 9);
+  // The tables' first entries, which a one-value read of a table number would reach.
+  AddStatisticValue(record, kStatisticBuildingsDestroyed, 0, 11);
+  AddStatisticValue(record, kStatisticUnitsDestroyed, 0, 12);
+  AddStatisticValue(record, kStatisticHumansKilled, 0, 13);
+  AddStatisticValue(record, kStatisticExperienceLosses, 0, 14);
   struct Case {
     std::vector<u32> words;
     u32 value;
@@ -235,6 +240,9 @@ TEST_F(PlayerResultNativesTest, StatisticsAnswerTheirCountersAndZeroOutsideTheTa
       {{1218, 3}, 7},     {{1218, 29}, 9},     {{1218, 25}, 0},    {{1218, 33}, 0},
       {{1217, 26, 4}, 5}, {{1217, 28, 8}, 6},  {{1217, 28, 9}, 0}, {{1217, 26, 16}, 0},
       {{1217, 3, 0}, 0},  {{1218, 0xFFFFFFFF}, 0},
+      // The one-value form answers 0 for every table, the two-value form reads them.
+      {{1218, 26}, 0},    {{1218, 27}, 0},     {{1218, 28}, 0},    {{1217, 25, 0}, 11},
+      {{1217, 26, 0}, 12}, {{1217, 27, 0}, 13}, {{1217, 28, 0}, 14},
   };
   for (const Case& c : cases) {
     std::vector<u32> words = {Handle(kAlly)};

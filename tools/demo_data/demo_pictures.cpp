@@ -46,7 +46,7 @@ void PutImage(std::vector<u8>& out, u32 width, u32 height, const std::vector<u32
 
 }  // namespace
 
-std::vector<u8> SceneTilesFile(u32 columns, u32 rows) {
+std::vector<u8> SceneTilesFile(u32 columns, u32 rows, u32 tint) {
   std::vector<u8> out;
   PutTextureWord(out, kTextureMagic);
   PutTextureWord(out, 0);
@@ -59,7 +59,8 @@ std::vector<u8> SceneTilesFile(u32 columns, u32 rows) {
       for (u32 v = 0; v < kPictureTile; ++v) {
         for (u32 u = 0; u < kPictureTile; ++u) {
           const i32 x = i32(column * shown + u) - i32(kPictureGutter), y = i32(row * shown + v) - i32(kPictureGutter);
-          rgb[v * kPictureTile + u] = ScenePixel(x, y);
+          const u32 scene = ScenePixel(x, y);
+          rgb[v * kPictureTile + u] = tint != kNoTint ? Mix(scene, tint, 2, 5) : scene;
         }
       }
       PutImage(out, kPictureTile, kPictureTile, rgb);

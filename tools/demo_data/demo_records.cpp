@@ -20,6 +20,7 @@
 #include "gamedata/record_values.h"
 #include "objects/owned_object.h"
 #include "projectiles/projectile.h"
+#include "render/world/player_banners.h"
 #include "humans/human.h"
 #include "subobjects/weapon.h"
 #include "units/construction_placement.h"
@@ -242,6 +243,8 @@ struct CPendingRace {
   std::vector<std::pair<i32, std::string>> names;
   // The first and second campaign prefixes; empty leaves one out.
   std::string campaignPrefixes[2];
+  // The race's banner in "Textures"; empty for none.
+  std::string banner;
 };
 
 // The value lines a race line may be followed by, each naming a record or "-" for none.
@@ -328,6 +331,7 @@ class CRecordReader {
       const i32 prefixValues[] = {kValueRaceFirstCampaignPrefix, kValueRaceSecondCampaignPrefix};
       for (int k = 0; k < 2; ++k)
         if (!race.campaignPrefixes[k].empty()) info.fields[size_t(prefixValues[k])] = Str(race.campaignPrefixes[k]);
+      if (!race.banner.empty()) info.fields[size_t(kValueRaceBanner)] = Str(race.banner);
       file.groups.push_back(ParGroup{race.race, kGroupKindRaces, {info}});
     }
     return true;
@@ -358,7 +362,20 @@ class CRecordReader {
         why = "campaignPrefixes wants one or two prefixes";
         return false;
       }
+      if (words.size() == 3 && !races.back().banner.empty()) {
+        why = "a race with a banner has no second campaign prefix";
+        return false;
+      }
       for (size_t i = 1; i < words.size(); ++i) races.back().campaignPrefixes[i - 1] = words[i];
+      return true;
+    }
+    if (words[0] == "banner") {
+      // The race's banner shares its value with the second campaign prefix.
+      if (words.size() != 2 || !races.back().campaignPrefixes[1].empty()) {
+        why = "banner wants one file name, and a race without a second campaign prefix";
+        return false;
+      }
+      races.back().banner = words[1];
       return true;
     }
     for (const CRaceReference& reference : kRaceReferences)

@@ -4,6 +4,7 @@
 #include "core/cpu_clock.h"
 #include "core/file_system.h"
 #include "frontend/player_profiles.h"
+#include "render/world/player_banners.h"
 #include "ui/control.h"
 #include "ui/progress_bar.h"
 #include "ui/skin.h"
@@ -20,6 +21,8 @@ constexpr u32 kNumberStyle = 0x90000001;  // centred
 constexpr u32 kHeaderStyle = 0x90000001;
 constexpr u32 kBadgeStyle = 0x90000000;
 constexpr i32 kBadgeId = 0xFFFF;
+// The picture's visible part from left 0 to right 255 and top 0 to bottom 255 of 255: all of it.
+constexpr u32 kBadgeWholePicture = 0x0000FFFF;
 constexpr i32 kCellTextSkin = 2;
 constexpr i32 kMaxLimitedWidth = 100;
 constexpr u32 kRButtonUpMessage = 0x205;
@@ -335,13 +338,16 @@ CTexImage* CreatePlayerBadge(const CPlayerRecord& record, CDialog* parent, const
   for (u8 byte : id) anyId = anyId || byte != 0;
   CNarrowString file;
   if (anyId) file = FileSystem().GetNameByGuid(id);
-  if (file.IsEmpty() && record.ownerKind == 1) {
+  // The banner flag marks the player whose profile is the current one: its own picture.
+  if (file.IsEmpty() && record.speechFlag != 0) {
     const CNarrowString own = JoinNarrowText(GetCurrentProfileFolder(), "BannerUserStat.tex");
     if (FileSystem().GetFileStamp(own.Text()) != 0) file = own;
   }
+  if (file.IsEmpty()) file = RaceBannerPath(i32(record.race));
   if (file.IsEmpty()) return nullptr;
   auto* badge = new CTexImage;  // the parent holds it
-  if (badge->CreateFromFile(file, kBadgeStyle, 0, rect, parent, kBadgeId) && badge->IsOpen()) return badge;
+  if (badge->CreateFromFile(file, kBadgeStyle, kBadgeWholePicture, rect, parent, kBadgeId) && badge->IsOpen())
+    return badge;
   badge->Release();
   return nullptr;
 }

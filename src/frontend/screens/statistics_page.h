@@ -86,8 +86,9 @@ class CStatisticsPage : public CTabPage {
   CStatisticsCellArray cells{};
 };
 
-// The badge of a record in rect: the banner file its id names, else the profile's
-// "BannerUserStat.tex" for a human player; null when there is no picture to show.
+// The badge of a record in rect, the first picture found of: the banner file its id names, the
+// current profile's "BannerUserStat.tex" when the record's banner flag is set, its race's
+// banner in "Textures"; null when there is none to show.
 CTexImage* CreatePlayerBadge(const CPlayerRecord& record, CDialog* parent, const UIRect& rect);
 
 // The page after the current one of a tab control (the first after the last) takes over the

@@ -29,7 +29,10 @@ constexpr u32 kShownStyle = 0x10000001;
 constexpr u32 kHiddenStyle = 0x00000001;
 constexpr u32 kItemStyle = 0x90000000;
 constexpr u32 kNameStyle = 0x9000000C;
-constexpr i32 kWindowSkin = 0;
+// The window's own skin leaves the picture behind it visible; the tab control's names its tabs'.
+// Without them the window takes the dialogs' skin and the tabs the default tab control's.
+constexpr i32 kWindowSkin = 201;
+constexpr i32 kTabsSkin = 202;
 constexpr i32 kCloseButtonSkin = 200;
 constexpr i32 kListTextSkin = 2;
 constexpr const char* kScreensScheme = "Interface";
@@ -166,7 +169,7 @@ void CStatisticsWindow::Build() {
     close->Release();
   auto* tabs = new CTabControl;
   if (!tabs->Create(kItemStyle, {client.left + client.Width() / 5, client.top, client.right, client.bottom}, this,
-                    kStatisticsTabsId, nullptr)) {
+                    kStatisticsTabsId, GetSkin(kTabsSkin))) {
     tabs->Release();
     return;
   }
@@ -242,7 +245,8 @@ CDialog* ShowStatisticsScreen(i32 inGame) {
   window->inGame = inGame;
   screenOpen = 1;
   RefreshTabBar(0);
-  window->Create(window->showDelay > 0 ? kHiddenStyle : kShownStyle, rect, GetSkin(kWindowSkin));
+  CSkin* windowSkin = GetSkin(kWindowSkin);
+  window->Create(window->showDelay > 0 ? kHiddenStyle : kShownStyle, rect, windowSkin ? windowSkin : GetSkin(0));
   window->Run(&StatisticsWindowProc, 0, 1, 0);
   window->Build();
   PlayMissionEndMusic(race, result);

@@ -68,14 +68,19 @@ void CopyBannerImage(const char* textureName, i32 n) {
   PlayerBannerTexture->EndEdit(n);
 }
 
-void LoadPlayerBanner(const CGlobalPlayer& player) {
-  const CRecordEntry* race = GetRaceRecord(player.race);
-  const char* file = race ? race->GetString(kValueRaceBanner) : nullptr;
-  // The name comes from the parameter files: it must stay inside "Textures".
-  if (!file || !IsConfinedName(file)) return;
+CNarrowString RaceBannerPath(i32 race) {
+  const CRecordEntry* record = GetRaceRecord(race);
+  const char* file = record ? record->GetString(kValueRaceBanner) : nullptr;
   CNarrowString path;
+  // The name comes from the parameter files: it must stay inside "Textures".
+  if (!file || !*file || !IsConfinedName(file)) return path;
   MakeResourcePath(path, kResourceTextures, "%s", file);
-  CopyBannerImage(path.Text(), player.playerNumber);
+  return path;
+}
+
+void LoadPlayerBanner(const CGlobalPlayer& player) {
+  const CNarrowString path = RaceBannerPath(i32(player.race));
+  if (!path.IsEmpty()) CopyBannerImage(path.Text(), player.playerNumber);
 }
 
 void ClearPlayerBanner(const CGlobalPlayer& player) { ClearBannerImage(player.playerNumber); }

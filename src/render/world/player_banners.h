@@ -3,6 +3,7 @@
 // compass rose the interface draws. Main thread only.
 #pragma once
 
+#include "core/strings.h"
 #include "platform/types.h"
 #include "render/world/engine_resources.h"
 
@@ -22,8 +23,10 @@ void CreatePlayerBannerTexture();
 // any other image clears image n. Nothing changes when the texture cannot be read or n is
 // not a player number.
 void CopyBannerImage(const char* textureName, i32 n);
-// Fills the player's image from its race's banner; a race outside the table, or a banner name
-// that would leave "Textures", loads nothing.
+// The path of the race's banner in "Textures"; empty for a race outside the table, one without
+// a banner, or a banner name that would leave "Textures".
+CNarrowString RaceBannerPath(i32 race);
+// Fills the player's image from its race's banner; RaceBannerPath empty loads nothing.
 void LoadPlayerBanner(const CGlobalPlayer& player);
 // Clears the player's image; nothing without the banner texture.
 void ClearPlayerBanner(const CGlobalPlayer& player);

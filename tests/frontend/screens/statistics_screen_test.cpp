@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "frontend/player_profiles.h"
+#include "render/texture_cache.h"
+#include "render/world/player_banners.h"
+#include "ui/tex_image.h"
 #include "frontend/screens/statistics_page.h"
 #include "ui/progress_bar.h"
 #include "ui/tab_control.h"
@@ -251,6 +256,89 @@ TEST_F(StatisticsPageTest, ARightClickGoesToTheNextTabAndRestartsItsCountUp) {
   shown->Tabs()->SetCurSel(4);
   StatisticsWindowProc(shown, 0x208, 0, 0);
   EXPECT_EQ(shown->Tabs()->GetCurSel(), 0) << "after the last, the first";
+}
+
+// A player's badge: the file its banner id names, else the current profile's own picture for
+// the player the banner flag marks, else its race's banner.
+class PlayerBadgeTest : public StatisticsScreenTest {
+ protected:
+  PlayerBadgeTest() {
+    PlayerProfile().currentProfileFolder = CNarrowString("Players\\Anna\\");
+    PutFile("Textures\\NorthFlag.tex", testing_support::SmallTexFile());
+    fixture::HeaderParts emblem;
+    emblem.name = "Textures\\Emblem.tex";
+    emblem.guid = fixture::MakeGuid(7);
+    fixture::WriteHostFile(folders.data.HostOf(emblem.name), fixture::LooseFile(emblem, testing_support::SmallTexFile()),
+                           fixture::FileTimeFromUnix(1600000000));
+    FileSystem().AddFile(folders.data.Game().c_str(), emblem.name.c_str());
+    AddBanneredRace(1, "North", "NorthFlag.tex");
+    AddBanneredRace(2, "South", nullptr);
+    parent.Attach(new CDialog);
+    parent->Create(0x10000001, {0, 0, 640, 480}, GetSkin(0));
+  }
+  ~PlayerBadgeTest() override {
+    parent->EndDialog(-1);
+    parent.Release();
+    ResetPlayerProfiles();
+  }
+  // A race record of 39 values: its name and, when given, its banner.
+  static void AddBanneredRace(u32 race, const char* name, const char* banner) {
+    CRecordGroupTable& groups = GetMutableRecordGroups();
+    const i32 index = groups.GetSize();
+    groups.SetSize(index + 1);
+    CRecordGroup& group = groups[index];
+    group.kind = kGroupKindRaces;
+    group.race = race;
+    group.records.SetSize(1);
+    CRecordEntry& record = group.records[0];
+    record.SetName(name);
+    u8 kinds[39] = {};
+    kinds[0] = 1;
+    kinds[kValueRaceBanner] = banner ? 1 : 0;
+    record.SetFields(39, kinds);
+    record.SetString(0, name);
+    if (banner) record.SetString(kValueRaceBanner, banner);
+    BuildRaceTable();
+  }
+  CRefPtr<CDialog> parent;
+};
+
+TEST_F(PlayerBadgeTest, TheFirstPictureFoundIsTheBadge) {
+  struct Case {
+    const char* what;
+    bool emblemId;
+    u32 bannerFlag;
+    bool ownPicture;  // the profile's "BannerUserStat.tex" exists
+    u32 race;
+    const char* shown;  // null: no badge
+  };
+  const Case cases[] = {
+      {"the banner id's file first", true, 1, true, 1, "Textures\\Emblem.tex"},
+      {"the profile's picture for the flagged player", false, 1, true, 1, "Players\\Anna\\BannerUserStat.tex"},
+      {"without that picture the race's banner", false, 1, false, 1, "Textures\\NorthFlag.tex"},
+      {"another player's badge is never the profile's picture", false, 0, true, 1, "Textures\\NorthFlag.tex"},
+      {"a race without a banner shows none", false, 0, false, 2, nullptr},
+      {"nor does a number without a race", false, 0, false, 9, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ownPicture) PutFile("Players\\Anna\\BannerUserStat.tex", testing_support::SmallTexFile());
+    else FileSystem().RemoveEntry("Players\\Anna\\BannerUserStat.tex");
+    CPlayerRecord record = Row(1, 0, u"Anna");
+    record.speechFlag = c.bannerFlag;
+    record.race = c.race;
+    if (c.emblemId) record.emblemFileId = CInt4::FromBytes(fixture::MakeGuid(7).data());
+    CTexImage* badge = CreatePlayerBadge(record, parent.Get(), {0, 0, 16, 16});
+    if (!c.shown) {
+      EXPECT_EQ(badge, nullptr);
+      continue;
+    }
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(badge->GetTexture(), nullptr);
+    EXPECT_STRCASEEQ(badge->GetTexture()->GetName().Text(), c.shown);
+    const float whole[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    for (i32 k = 0; k < 4; ++k) EXPECT_EQ(badge->visiblePart[k], whole[k]) << "the whole picture shows";
+  }
 }
 
 }  // namespace statistics_screen_test
