@@ -56,8 +56,9 @@ constexpr i32 kWorldMapSkin = 2, kSceneSkin = 62, kFrameSkin = 0, kRowSkin = 3, 
 constexpr i32 kDescriptionFontSkin = 2;
 constexpr i32 kDifficultyRows = 3;
 
-// Not counted: the window stack holds the open world map.
+// Not counted: the window stack holds the open world map, the map its panel's frame.
 CDialog* openWorldMap = nullptr;
+CUIElement* panelFrame = nullptr;
 
 bool Entry(i32 index, CWorldMapEntry& entry) { return worldMapCampaign->GetMission(index, entry); }
 
@@ -132,13 +133,39 @@ i32 MeasureWidth(CUIFont* font, const char16_t* text, i32 length) {
   return MeasureRichTextCore(text, length, 0, font, nullptr, nullptr, nullptr).width;
 }
 
+// The difficulty box's rectangle holds its drop-down list, which opens upwards over the
+// description and whose frame the box draws even while it is closed: closed, the box lies just
+// above the panel's frame, beneath the description; open, above every item.
+void LowerDifficultyBox(CDialog* dialog, CComboBox* box) {
+  dialog->MoveChildToFront(box);
+  if (panelFrame != nullptr) dialog->MoveChildToFront(panelFrame);
+}
+
+void PlaceDifficultyBox(CDialog* dialog) {
+  CComboBox* box = Item<CComboBox>(dialog, kWorldMapDifficulty);
+  const i32 count = dialog->GetChildCount();
+  if (box == nullptr || count == 0) return;
+  const bool onTop = dialog->GetChild(count - 1) == box;
+  if (box->IsListOpen() && !onTop) {
+    const CRefPtr<CComboBox> held(box);
+    dialog->RemoveChild(box);
+    dialog->AddChild(box);
+  } else if (!box->IsListOpen() && onTop) {
+    LowerDifficultyBox(dialog, box);
+  }
+}
+
 void BuildWorldMapPanel(CDialog* dialog, const UIRect& panel) {
   const CWideString difficulties[kDifficultyRows] = {Translate("translateAIPLayerEasy"),
                                                      Translate("translateAIPlayerMedium"),
                                                      Translate("translateAIPlayerHard")};
   UIRect p = panel;
   auto* frame = new CStatic;  // the dialog holds it
-  if (!frame->CreateAligned(CWideString(), kFrameStyle, p, dialog, 0, GetSkin(kFrameSkin))) frame->Release();
+  panelFrame = frame;
+  if (!frame->CreateAligned(CWideString(), kFrameStyle, p, dialog, 0, GetSkin(kFrameSkin))) {
+    frame->Release();
+    panelFrame = nullptr;
+  }
   if (const CSkin* skin = GetSkin(kFrameSkin)) {
     if (const CSkinPart* part = skin->GetPart(0)) {
       p.left += part->destination[kPieceLeft].Width();
@@ -192,6 +219,7 @@ void BuildWorldMapPanel(CDialog* dialog, const UIRect& panel) {
       missions->AddString(entry.titleKey.IsEmpty() ? CWideString() : Translate(entry.titleKey.Text()), 0);
     }
   }
+  if (difficulty != nullptr) LowerDifficultyBox(dialog, difficulty);
   MissionSceneFlags &= ~u32(kSceneRingLongitude | kSceneRingLatitude | kSceneCameraYaw | kSceneCameraPitch);
 }
 
@@ -536,6 +564,7 @@ i32 WorldMapProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if (MissionSceneFlags & kSceneWorldMapWanted) {
         if (MissionSceneFlags & kSceneNewSelection) StartWorldMapMove(dialog);
         AnimateWorldMap(dialog);
+        PlaceDifficultyBox(dialog);
       } else {
         dialog->EndDialog(-1);
       }
@@ -546,7 +575,7 @@ i32 WorldMapProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if ((MissionSceneFlags & kScenePausedGame) && sessionState->IsGamePaused()) PauseGame(0);
       MissionSceneFlags &= ~u32(kScenePausedGame);
       ChosenMission = -1;
-      if (openWorldMap == dialog) openWorldMap = nullptr;
+      if (openWorldMap == dialog) openWorldMap = nullptr, panelFrame = nullptr;
       break;
     default:
       break;
