@@ -14,6 +14,7 @@
 #include "support/scoped_service.h"
 #include "ui/anim_button.h"
 #include "ui/combo_box.h"
+#include "ui/input_system.h"
 #include "ui/list_box.h"
 
 namespace world_map_test {
@@ -303,6 +304,44 @@ TEST_F(WorldMapTest, ItResumesOnlyAGameItPaused) {
     EXPECT_EQ(pausing.pauses, (pausedBefore ? std::vector<bool>{} : std::vector<bool>{true, false}));
   }
   EXPECT_TRUE(campaign.chosen.empty());
+}
+
+// A right drag over the globe turns the camera by the cursor's move and holds the cursor still;
+// outside the globe, or without the button, nothing turns.
+TEST_F(WorldMapTest, ARightDragOverTheGlobeTurnsTheCamera) {
+  ASSERT_NE(Open(), nullptr);
+  const UIRect globe = Item<CAnimButton>(kWorldMapGlobe)->rect;
+  const i32 cx = (globe.left + globe.right) / 2, cy = (globe.top + globe.bottom) / 2;
+  struct Case {
+    u8 buttons;
+    i32 fromX, fromY, dx, dy;
+    float yaw, pitch;
+  };
+  const Case cases[] = {
+      {kInputRightButton, cx, cy, 60, 30, 60 * kPi / 600, 30 * kPi / 600},
+      // The yaw comes round into 0..2 pi, the pitch is held at -pi/4.
+      {kInputRightButton, cx, globe.bottom - 5, -60, -300, 2 * kPi - 60 * kPi / 600, -kPi / 4},
+      {0, cx, cy, 60, 30, 0.0f, 0.0f},
+      {kInputRightButton, globe.right + 5, cy, 60, 30, 0.0f, 0.0f},
+  };
+  const CInputCursorPos saved = InputCursorPos;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dx " << c.dx << " dy " << c.dy << " buttons " << int(c.buttons));
+    WorldMapYaw = WorldMapPitch = 0.0f;
+    InputKeyState = 0;
+    InputCursorPos = CInputCursorPos{c.fromX * 8, c.fromY * 8, 0};
+    Tick();
+    InputKeyState = c.buttons;
+    InputCursorPos = CInputCursorPos{(c.fromX + c.dx) * 8, (c.fromY + c.dy) * 8, 0};
+    Tick();
+    EXPECT_NEAR(WorldMapYaw, c.yaw, 1e-5);
+    EXPECT_NEAR(WorldMapPitch, c.pitch, 1e-5);
+    if (c.yaw != 0.0f) {
+      EXPECT_EQ(InputCursorPos.x, c.fromX * 8) << "the cursor stays where the drag began";
+    }
+  }
+  InputKeyState = 0;
+  InputCursorPos = saved;
 }
 
 TEST_F(WorldMapTest, OutsideACampaignNothingOpens) {
