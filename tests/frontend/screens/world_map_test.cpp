@@ -15,6 +15,7 @@
 #include "ui/anim_button.h"
 #include "ui/combo_box.h"
 #include "ui/input_system.h"
+#include "ui/interface_meshes.h"
 #include "ui/list_box.h"
 
 namespace world_map_test {
@@ -342,6 +343,40 @@ TEST_F(WorldMapTest, ARightDragOverTheGlobeTurnsTheCamera) {
   }
   InputKeyState = 0;
   InputCursorPos = saved;
+}
+
+// The renderer's answer for each marker it draws: under the cursor when its longitude is hit's.
+class THitMeshes : public IInterfaceMeshes {
+ public:
+  bool BeginInterfaceMeshes() override { return true; }
+  u32 DrawInterfaceAnimation(CRefCounted*, const float p[kInterfaceAnimationParameters]) override {
+    return p[0] > hit - 1e-4f && p[0] < hit + 1e-4f ? 1 : 0;
+  }
+  float hit = -1.0f;
+};
+
+// A click on the glow selects the offered mission whose marker the globe last drew under the
+// cursor, counted among the offered ones; a hit on a mission not offered, or none, selects
+// nothing.
+TEST_F(WorldMapTest, AClickOnTheGlowSelectsTheMarkerUnderTheCursor) {
+  campaign.missions = {{kWorldMapSwitchA, 10, 0, u"", ""}, {kOffered, 30, 0, u"", ""}, {kOffered, 50, 0, u"", ""}};
+  THitMeshes meshes;
+  testing_support::ScopedService<IInterfaceMeshes> meshSlot{interfaceMeshes, meshes};
+  struct Case {
+    i32 hitLongitude;  // -1: none
+    i32 row, chosen;
+  };
+  for (const Case& c : {Case{50, 1, 2}, Case{30, 0, 1}, Case{10, -1, -1}, Case{-1, -1, -1}}) {
+    SCOPED_TRACE(c.hitLongitude);
+    ASSERT_NE(Open(), nullptr);
+    meshes.hit = c.hitLongitude < 0 ? -100.0f : 2 * kPi - float(c.hitLongitude) * kPi / 180;
+    Item<CAnimButton>(kWorldMapGlobe)->Render(0);
+    WorldMapWindow()->SendMessage(kDialogCommand, kWorldMapGlow, 0);
+    EXPECT_EQ(Item<CListBox>(kWorldMapMissionList)->GetCurSel(), c.row);
+    EXPECT_EQ(ChosenMission, c.chosen);
+    WorldMapWindow()->EndDialog(-1);
+    campaign.chosen.clear();
+  }
 }
 
 TEST_F(WorldMapTest, OutsideACampaignNothingOpens) {
