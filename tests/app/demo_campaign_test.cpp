@@ -33,7 +33,9 @@ TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
   ASSERT_NE(trace.find("Campaign North\\DemoCampaign started: 1"), std::string::npos) << trace;
   ASSERT_NE(trace.find("Briefing shown"), std::string::npos) << "the campaign started the duel\n" << trace;
   ASSERT_GT(frames[1].width, 0u) << trace;
-  EXPECT_TRUE(Matches("demo_mission_button.png", frames[0]));
+  // The console's lines leave by the clock, which the frames do not keep.
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/demo_mission_button.png"), frames[0], {{0, 28, 280, 124}}));
   EXPECT_TRUE(Matches("demo_world_map.png", frames[1]));
 }
 
