@@ -8,9 +8,6 @@
 // - The world map pauses a running game while it is open and resumes only what it paused.
 #pragma once
 
-#include <functional>
-#include <vector>
-
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -78,11 +75,6 @@ CWorldMapMeshNames WorldMapMeshNames(u32 picture);
 bool IsMissionOffered(u32 state);
 // The marker mesh of a mission in that state; null for none.
 const char* MissionMarkerMesh(u32 state);
-
-// The rows of a description: cut at its line feeds, each line wrapped at spaces to the width
-// as measure gives it (a word wider than a row is cut, at least one character a row).
-using TextMeasure = std::function<i32(const char16_t* text, i32 length)>;
-std::vector<CWideString> WrapDescription(const CWideString& text, i32 width, const TextMeasure& measure);
 
 // Once per frame: 1 while the world map is wanted or open in a campaign game (the caller then
 // leaves the game views' own input alone); else the mission button's requests, and 0.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "frontend/screens/description_wrap.h"
 #include "frontend/screens/world_map_campaign.h"
 #include "screens_fixture.h"
 #include "support/scoped_service.h"
