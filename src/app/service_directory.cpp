@@ -35,6 +35,7 @@
 #include "frontend/player_profiles.h"
 #include "frontend/screens/front_end_game.h"
 #include "frontend/screens/screens_services.h"
+#include "frontend/screens/world_map_campaign.h"
 #include "hud/interface_options.h"
 #include "frontend/statistics.h"
 #include "gamedata/cell_map_services.h"
@@ -224,6 +225,7 @@ const CServiceEntry kServiceSlots[] = {
     {&frontEndGame, kBoundary},
     {&statisticsTables, kSeam},
     {&frontEndScreens, kBoundary},
+    {&worldMapCampaign, kBoundary},
     {&layerLines, kPlaceholder},
     {&editorShell, kBoundary},
     {&editorDialogs, kSeam},

@@ -2,6 +2,7 @@
 #include "app/session_console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/game_modes.h"
@@ -44,6 +45,7 @@ constexpr CScrambledConsoleName kStartEditorName("StartEditor");
 constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
 constexpr CScrambledConsoleName kEditorMenuName("EditorMenu");
 constexpr CScrambledConsoleName kOpenOnlineLobbyName("OpenOnlineLobby");
+constexpr CScrambledConsoleName kStartCampaignName("StartCampaign");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -88,6 +90,22 @@ i32 FirstPlayerRace() {
 i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argument); }
 
 i32 StartEditorCommand(const char* argument) { return StartEditorOnLevelName(argument); }
+
+// "<campaign> [difficulty]": the campaign's name below "Scripts\Campaigns\", as the campaign
+// selection starts it.
+i32 StartCampaignCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  const char* blank = std::strchr(argument, ' ');
+  const CNarrowString name(argument, blank ? i32(blank - argument) : i32(std::strlen(argument)));
+  const i32 difficulty = blank ? std::atoi(blank + 1) : 0;
+  CFrameHold hold;
+  CKeptPause pause;
+  SeedForFixedStamps();
+  const i32 started = StartCampaign(name.Text(), difficulty);
+  WriteTraceLog("Campaign %s started: %d\n", name.Text(), started);
+  return started;
+}
 
 i32 EditorCommandCommand(const char* argument) { return PostEditorCommandLine(argument); }
 
@@ -277,7 +295,7 @@ i32 PostEditorCommandLine(const char* line) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[12];
+  CConsoleEntry entries[13];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -290,5 +308,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand);
   entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF);
   entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand);
-  return RegisterConsoleEntries(entries, 12);
+  entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand);
+  return RegisterConsoleEntries(entries, 13);
 }

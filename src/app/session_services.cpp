@@ -16,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/mission_results.h"
 #include "app/save_game.h"
+#include "app/world_map_service.h"
 #include "app/network_game_services.h"
 #include "frontend/screens/front_end_game.h"
 #include "gamedata/session_state.h"
@@ -215,4 +216,5 @@ void RegisterSessionServices() {
   lockStepClock.Install(&shellLockStepClock);
   RegisterNetworkGameServices();
   RegisterGameViewServices();
+  RegisterWorldMapService();
 }

@@ -72,5 +72,14 @@ class IFrontEndScreens {
   }
   // True when a game's end left statistics for the front end to show first.
   virtual bool HasStatisticsToShow() { return false; }
+  // The campaign's mission button and world map, once per frame: 1 while the world map is wanted
+  // or open (the game views then take no input of their own).
+  virtual i32 UpdateMissionScenes() { return 0; }
+  // The in-game interface was built: the mission button's actions are wanted anew.
+  virtual void ResetMissionButtonRequests() {}
+  // A relayout of the views: isMainView 1 for game view 0, worldIndex the world it shows.
+  virtual void UpdateMissionButtonOverlay(i32 isMainView, i32 worldIndex) { (void)isMainView, (void)worldIndex; }
+  // The in-game interface goes: the mission button with it.
+  virtual void CloseMissionButton() {}
 };
 extern CServiceSlot<IFrontEndScreens> frontEndScreens;

@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "core/trace_log.h"
+#include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
 #include "hud/briefing_dialog.h"
 #include "hud/compass.h"
@@ -372,7 +373,9 @@ i32 UpdateInterfaceFrame(i32 timerArg) {
   inputSystem->Poll();
   i32 x = InputCursorPos.x / 8, y = InputCursorPos.y / 8;
   FrameCursorKind = kCursorOverNothing;
-  const bool cameraMode = InGameInterfaceMode() && !ViewsHidden();
+  // The campaign's world map covers the views: they take no input of their own meanwhile.
+  const bool worldMapShown = frontEndScreens->UpdateMissionScenes() != 0;
+  const bool cameraMode = InGameInterfaceMode() && !ViewsHidden() && !worldMapShown;
   if (cameraMode && !CameraLocked()) DragCamera(x, y);
   const float fx = EdgeFactor(x, GetDisplayModeWidth());
   const float fy = EdgeFactor(y, GetDisplayModeHeight());

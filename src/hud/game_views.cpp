@@ -243,6 +243,8 @@ i32 SwitchViewToWorld(CLevel* level, i32 view, i32 force) {
     AttachLocalPlayerOfWorld(world);
     CMapView::SwitchWorld(level);
     RefreshMiniMapButtons(0);
+    // The compass corner's overlays follow the world the view now shows.
+    PlaceWorldIndicator(v->viewNumber);
   }
   CCamera& camera = CameraTable[v->currentCamera];
   CCamera::Setup(camera, -1, -1, -1, camera.layer != 0 ? 1 : 0, 1);

@@ -68,6 +68,7 @@ CInterfaceManager::~CInterfaceManager() {
   frontEndScreens->CloseStatisticsScreen(1);
   frontEndScreens->CloseMissionScreen(1);
   frontEndScreens->CloseCutscene(0, 1);
+  frontEndScreens->CloseMissionButton();
   DestroyInterfaceWindows(0);
   ClearPendingBriefing();
   ForgetInterfaceScheme();
@@ -119,6 +120,7 @@ i32 BuildGameInterface(i32 width, i32 height, const char* schemeName, i32 noWind
     if (GetSkin(0) == nullptr) return 0;
     return ShowFrontEndScreen(-1);
   }
+  frontEndScreens->ResetMissionButtonRequests();
   return CreateGameWindows();
 }
 

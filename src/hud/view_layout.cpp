@@ -1,6 +1,7 @@
 // Lays out the game views over the screen and places the compass square.
 #include "hud/view_layout.h"
 
+#include "frontend/front_end_state.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
@@ -70,6 +71,9 @@ void PlaceWorldIndicator(i32 view) {
     }
   }
   WorldIndicatorRect = square;
+  // The campaign's mission button sits at that corner of the main view and follows it.
+  const CGameView* shown = GetGameView(view);
+  frontEndScreens->UpdateMissionButtonOverlay(view == 0 ? 1 : 0, shown != nullptr ? shown->currentWorld : -1);
 }
 
 CScreenRect GetGameViewRect(i32 view) {

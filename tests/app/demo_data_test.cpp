@@ -331,8 +331,8 @@ TEST_F(DemoDataTest, EveryMeshLoadsWithItsNodesAndTexture) {
     auto* model = dynamic_cast<CMeshObject*>(mesh);
     ASSERT_NE(model, nullptr) << name;
     EXPECT_STREQ(model->rootNode.name.Text(), name.c_str());
-    // The barracks' dome has a material of its own.
-    ASSERT_EQ(model->materials.GetSize(), name == "Barracks" ? 2 : 1) << name;
+    // The barracks' dome and the world map's globe have a material of their own.
+    ASSERT_EQ(model->materials.GetSize(), name == "Barracks" || name == "NEXEARTH1" ? 2 : 1) << name;
     for (const CTexture* texture : model->materials) EXPECT_NE(texture, nullptr) << name << ": a texture is missing";
     if (name == "Soldier") {
       // One body of seven boxes on seven bones, and a helmet of four flat patches at level 0.

@@ -58,6 +58,9 @@ constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 constexpr const char* kConstructionUnitSource = "BuildRobot.s";
 constexpr const char* kSetupGameTypeSource = "DemoBattle.s";
 constexpr const char* kSetupComputerPlayerSource = "DemoAI.s";
+constexpr const char* kCampaignSource = "DemoCampaign.s";
+// The campaign selection lists a race's campaigns only with the campaign script class's tag.
+constexpr u32 kCampaignScriptTag = 13;
 
 bool MakeFolders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -411,6 +414,22 @@ bool WriteSetupComputerPlayer(const std::string& source, std::string& error) {
                    "translateComputerPlayerDemoAI");
 }
 
+// North's campaign and the scripts of its two world-map missions (the duel's and the skirmish's
+// game types, each named by its mission's title key). Written last, so the GUIDs of every file
+// before stay as they were.
+bool WriteDemoCampaign(const std::string& source, std::string& error) {
+  std::vector<u8> bytes;
+  if (!AssembleSource(source, kScriptSource, bytes, error) ||
+      !WriteFile(kDemoCampaignDuelFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
+                 "translateDemoCampaignDuel") ||
+      !AssembleSource(source, kGameTypeSource, bytes, error) ||
+      !WriteFile(kDemoCampaignSkirmishFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
+                 "translateDemoCampaignSkirmish"))
+    return false;
+  return AssembleSource(source, kCampaignSource, bytes, error) &&
+         WriteFile(kDemoCampaignFile, bytes.data(), bytes.size(), error, kCampaignScriptTag, "translateDemoCampaign");
+}
+
 // What the renderer draws with and the language tables, each file as its builder made it.
 bool WriteBuiltFiles(bool (*build)(const std::string&, std::vector<DemoFile>&, std::string&),
                      const std::string& source, std::string& error) {
@@ -454,7 +473,7 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
         (options.introVideo && !WriteBuiltFiles(BuildCreditsVideo, options.source, error)) ||
         !WriteLobbyBanners(options.source, error) || !WriteNetworkGameScripts(options.source, error) ||
         !WriteConstructionUnitScript(options.source, error) || !WriteSetupGameType(options.source, error) ||
-        !WriteSetupComputerPlayer(options.source, error))
+        !WriteSetupComputerPlayer(options.source, error) || !WriteDemoCampaign(options.source, error))
       return false;
   }
   if (options.settings.empty()) return true;

@@ -29,6 +29,11 @@ inline constexpr const char* kDemoGameTypeList = "Parameters\\gamescripts.txt";
 inline constexpr const char* kDemoSetupGameTypeFile = "Scripts\\GameTypes\\Single\\DemoBattle.ubx";
 // The computer player the setup screen offers first (DemoAI.s), for the duel's own units.
 inline constexpr const char* kDemoSetupComputerPlayerFile = "Scripts\\AIPlayers\\DemoAI.ubx";
+// North's campaign (the race's prefix "Demo") and its world-map missions' scripts.
+inline constexpr const char* kDemoCampaignName = "North\\DemoCampaign";
+inline constexpr const char* kDemoCampaignFile = "Scripts\\Campaigns\\North\\DemoCampaign.ubx";
+inline constexpr const char* kDemoCampaignDuelFile = "Scripts\\Campaigns\\North\\DemoDuel.ubx";
+inline constexpr const char* kDemoCampaignSkirmishFile = "Scripts\\Campaigns\\North\\DemoSkirmish.ubx";
 
 // Writes the folder; false with the reason in error. While writing, the settings
 // (ORVANTA_CONFIG_DIR) point at a temporary folder naming the data folder and the file system

@@ -7,11 +7,13 @@
 #include "frontend/screens/details_level.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/main_menu.h"
+#include "frontend/screens/mission_button.h"
 #include "frontend/screens/mission_screen.h"
 #include "frontend/screens/player_profile_store.h"
 #include "frontend/screens/save_load_dialog.h"
 #include "frontend/screens/settings_command.h"
 #include "frontend/screens/watched_videos_screen.h"
+#include "frontend/screens/world_map.h"
 #include "frontend/screens/front_end_game.h"
 #include "frontend/screens/statistics_screen.h"
 #include "lobby/selection/lobby_front_end.h"
@@ -49,6 +51,12 @@ class CFrontEndScreenService : public IFrontEndScreens {
   CDialog* ShowStatisticsScreen(i32 mode) override { return ::ShowStatisticsScreen(mode); }
   void CloseStatisticsScreen(i32 force) override { ::CloseStatisticsScreen(force); }
   bool HasStatisticsToShow() override { return frontEndGame->HasMissionEndStatistics(); }
+  i32 UpdateMissionScenes() override { return ::UpdateMissionScenes(); }
+  void ResetMissionButtonRequests() override { ::ResetMissionButtonRequests(); }
+  void UpdateMissionButtonOverlay(i32 isMainView, i32 worldIndex) override {
+    ::UpdateMissionButtonOverlay(isMainView, worldIndex);
+  }
+  void CloseMissionButton() override { ::CloseMissionButton(); }
 };
 
 }  // namespace
@@ -63,5 +71,5 @@ void RegisterFrontEndScreenServices() {
 }
 
 i32 RegisterFrontEndConsoleEntries() {
-  return RegisterSettingsCommand() + RegisterDetailsConsoleEntries();
+  return RegisterSettingsCommand() + RegisterDetailsConsoleEntries() + RegisterWorldMapConsoleEntries();
 }

@@ -149,7 +149,8 @@ class FrontEndTest : public testing::Test {
     data_writers::SkinSetParts set;
     set.textures = {"Frame"};
     set.fonts.push_back(data_writers::FontRecordParts{"Arial"});
-    for (i32 number : {0, 2, 3, 6, 9, 22, 47, 54, 58}) {
+    // 62 is the campaign scenes' animated buttons'.
+    for (i32 number : {0, 2, 3, 6, 9, 22, 47, 54, 58, 62}) {
       data_writers::SkinParts skin;
       skin.number = u16(number);
       // Push buttons of one height, as the message box lays its row out by it.
