@@ -127,8 +127,8 @@ CGeneric* CEditorInterface::CreateMarker(i32 kind, CPlayer* owner) {
 }
 
 void CEditorInterface::SelectMarkerRow(i32 kind, i32 key) {
-  palette.MarkerKeyToIndex(kind, key);
-  paletteEntry = key;
+  // A number without an entry yet (the next mark point) has no row.
+  paletteEntry = palette.MarkerKeyToIndex(kind, key) ? key : -1;
 }
 
 void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool production) {
@@ -168,7 +168,9 @@ void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool pro
                                                      : "translateEditorStartPointPlayer", p));
     WriteTraceLog("Editor: %s point of player %d at %d, %d\n", production ? "production" : "start", p, x, y);
   }
-  if (toolMode == mode) SelectMarkerRow(kind, p);
+  if (toolMode != mode) return;
+  SelectMarkerRow(kind, p);
+  toolPanel.FillEntryList(paletteEntry);
 }
 
 void CEditorInterface::PlaceStartPoint(i32 p, i32 x, i32 y, i32 layer) { PlacePlayerPoint(p, x, y, layer, false); }
@@ -197,6 +199,7 @@ void CEditorInterface::PlaceNumberedPoint(const CNumberedPoints& points, i32 n, 
     current = current + 1 > kMaxPointNumber ? kMaxPointNumber : current + 1;
     SelectMarkerRow(points.kind, current);
   }
+  toolPanel.FillEntryList(paletteEntry);
 }
 
 void CEditorInterface::PlaceMarkPoint(i32 n, i32 x, i32 y, i32 layer) { PlaceNumberedPoint(kMarkPoints, n, x, y, layer); }
