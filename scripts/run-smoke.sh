@@ -6,7 +6,8 @@
 # from the demo data set, headless twice and under the SDL2 back end once, whose saves must
 # equal each other; the demo mission heard through SDL2's disk audio driver, panned and not
 # silent; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture, and the level editor's new map there with the pointer at its middle; the demo
+# picture, and the level editor's new map there with the pointer at its middle, and that map
+# painted by a drag and saved by Alt+F2 under a typed name; the demo
 # mission ended by each termination signal, headless and under SDL2, and
 # under SDL2 by the close a window manager sends its window. Last,
 # the front end in the real window under Xvfb: a profile typed on the player menu, the main menu's
@@ -465,6 +466,54 @@ DRIVE
     return 1
   fi
   echo "the editor's window showed $colours distinct colours, the commonest on $share% of it"
+}
+
+# The level editor in its real window under Xvfb, driven by xdotool: the left button held and
+# dragged across the map paints with the textures tab's chosen row, Alt+F2 opens Save as, whose
+# field takes "MyLevel" typed at once, and Return saves the level: its two files appear in the
+# output folder's Editor\Levels. At 1024 x 768 one mouse count is 1.6 pixels: from the top left
+# corner the drag runs from (400, 300) to (560, 300).
+run_editor_save_window() {
+  local root="$fixture/editor-save"
+  mkdir -p "$root/config" "$root/out"
+  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf 'StartEditor \nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
+  echo "== smoke run: the level editor's map painted and saved by mouse and keys in its window"
+  write_window_drive_start "^Editor started: " > "$root/drive.sh"
+  cat >> "$root/drive.sh" <<'DRIVE'
+xdotool mousemove_relative -- -2000 -2000; sleep 0.5
+xdotool mousemove_relative -- 250 187; sleep 0.3
+xdotool mousedown 1; sleep 0.3
+for _ in $(seq 10); do
+  xdotool mousemove_relative -- 10 0; sleep 0.1
+done
+xdotool mouseup 1; sleep 0.5
+xdotool key alt+F2; sleep 1
+xdotool type --delay 50 MyLevel; sleep 0.3
+xdotool key Return
+for _ in $(seq 100); do
+  [ -f "$2/out/Editor/Levels/MyLevel.lnd" ] && [ -f "$2/out/Editor/Levels/MyLevel.mis" ] && break
+  sleep 0.1
+done
+sleep 0.5
+kill -s TERM "$game"
+wait "$game"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "^Editor menu command 40359" "$trace" \
+      || [ ! -s "$root/out/Editor/Levels/MyLevel.lnd" ] || [ ! -s "$root/out/Editor/Levels/MyLevel.mis" ]; then
+    echo "smoke run level editor saved in its window failed (exit $status)"
+    cat "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    ls -lR "$root/out"
+    return 1
+  fi
+  echo "the editor saved $(stat -c %s "$root/out/Editor/Levels/MyLevel.lnd") bytes of Editor\\Levels\\MyLevel.lnd"
 }
 
 # The game without a mission in its real window under Xvfb, driven by xdotool: the front end
@@ -1896,6 +1945,7 @@ demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_demo_window
 run_front_end_window
 run_editor_window
+run_editor_save_window
 run_camera_window
 run_view_frames_window
 run_minimap_window

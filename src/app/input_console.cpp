@@ -24,7 +24,8 @@ constexpr CScrambledConsoleName kAfterInputName("AfterInput");
 constexpr CScrambledConsoleName kDragFrameName("DragFrame");
 constexpr CScrambledConsoleName kTypeTextName("TypeText");
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
-constexpr i32 kMaxQueuedActions = 256;
+// A whole editing session, each click with its waits, fits.
+constexpr i32 kMaxQueuedActions = 1024;
 // How long the scripted hand holds a click's button. The press and the release are played in
 // frames of their own, and a slow frame (a loaded machine) would otherwise stretch the hold past
 // what the input system still takes for a click.

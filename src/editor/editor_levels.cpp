@@ -7,7 +7,6 @@
 #include "core/trace_log.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
-#include "editor/editor_pending_tools.h"
 #include "editor/editor_shell.h"
 #include "effects/mine.h"
 #include "gamedata/block_grid.h"
@@ -68,7 +67,7 @@ void CEditorInterface::NewLevel(const CEditorCommand& record) {
   editorCursor.SetWorld(level);
   ListMarkPoints();
   ListLevelProductionPoints();
-  TracePendingTool("CEditorToolPanel::FillEntryList");
+  toolPanel.FillEntryList(-1);
   currentMarkPoint = currentProductionPoint = currentPlayer = 0;
   CEditorCursor::SetOverlayFrames(toolMode, toolMode == kToolAltitudes ? heightShape
                                             : toolMode == kToolTextures ? textureKind
@@ -94,7 +93,7 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   if (!level) return;
   ListMarkPoints();
   ListLevelProductionPoints();
-  TracePendingTool("CEditorToolPanel::FillEntryList");
+  toolPanel.FillEntryList(-1);
   editorGlobals.levelFileName = base;
   // A mission names its level in its own record; a level file opened alone leaves that record
   // empty, and its name is the one the level file carries.

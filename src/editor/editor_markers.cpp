@@ -4,6 +4,7 @@
 #include "editor/editor_interface.h"
 
 #include "buildings/aircraft/player_structure.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/block_grid.h"
 #include "gamedata/class_ids.h"
@@ -126,8 +127,8 @@ CGeneric* CEditorInterface::CreateMarker(i32 kind, CPlayer* owner) {
 }
 
 void CEditorInterface::SelectMarkerRow(i32 kind, i32 key) {
-  palette.MarkerKeyToIndex(kind, key);
-  paletteEntry = key;
+  // A number without an entry yet (the next mark point) has no row.
+  paletteEntry = palette.MarkerKeyToIndex(kind, key) ? key : -1;
 }
 
 void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool production) {
@@ -137,7 +138,10 @@ void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool pro
   if (p < 0 || p > 15) return;
   if (production && (!level || !(level->info.players[p].flags & 1))) return;
   if (layer != 1 && level) {
-    if (!PassesStartPointRule(x, y)) return;
+    if (!PassesStartPointRule(x, y)) {
+      WriteTraceLog("Editor: no %s point of player %d at %d, %d\n", production ? "production" : "start", p, x, y);
+      return;
+    }
     // A slot that cannot be made (no race to give it) takes no point.
     if (!production && !EnsurePlayer(p, 0)) return;
     CObjectRef<CGeneric>& marker = production ? productionPointMarkers[p] : startPointMarkers[p];
@@ -162,8 +166,11 @@ void CEditorInterface::PlacePlayerPoint(i32 p, i32 x, i32 y, i32 layer, bool pro
     palette.InsertMarkerEntry(kind, p,
                               PlayerLabel(production ? "translateEditorPlayerProdPointPlayer"
                                                      : "translateEditorStartPointPlayer", p));
+    WriteTraceLog("Editor: %s point of player %d at %d, %d\n", production ? "production" : "start", p, x, y);
   }
-  if (toolMode == mode) SelectMarkerRow(kind, p);
+  if (toolMode != mode) return;
+  SelectMarkerRow(kind, p);
+  toolPanel.FillEntryList(paletteEntry);
 }
 
 void CEditorInterface::PlaceStartPoint(i32 p, i32 x, i32 y, i32 layer) { PlacePlayerPoint(p, x, y, layer, false); }
@@ -182,6 +189,7 @@ void CEditorInterface::PlaceNumberedPoint(const CNumberedPoints& points, i32 n, 
     marker->Release();
   }
   points.Set(*level, n, x, y, layer);
+  WriteTraceLog("Editor: %s point %d at %d, %d\n", points.isMarkPoint ? "mark" : "production", n, x, y);
   palette.InsertMarkerEntry(points.kind, n, PointLabel(points, n, x, y, layer));
   if (toolMode != points.toolMode) return;
   SelectMarkerRow(points.kind, n);
@@ -191,6 +199,7 @@ void CEditorInterface::PlaceNumberedPoint(const CNumberedPoints& points, i32 n, 
     current = current + 1 > kMaxPointNumber ? kMaxPointNumber : current + 1;
     SelectMarkerRow(points.kind, current);
   }
+  toolPanel.FillEntryList(paletteEntry);
 }
 
 void CEditorInterface::PlaceMarkPoint(i32 n, i32 x, i32 y, i32 layer) { PlaceNumberedPoint(kMarkPoints, n, x, y, layer); }

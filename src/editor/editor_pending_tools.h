@@ -1,6 +1,6 @@
-// The editor tools whose bodies are not built yet: the tool panel. Each leaves one trace line
-// naming itself, so a person reading the log sees what a click would have done, and changes
-// nothing.
+// The editor tools whose bodies are not built yet: the rotation keys of the objects tool. Each
+// leaves one trace line naming itself, so a person reading the log sees what a key would have
+// done, and changes nothing.
 #pragma once
 
 // "Editor: <name> not built yet".

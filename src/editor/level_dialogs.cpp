@@ -223,6 +223,8 @@ i32 SaveAsDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
     case kDialogCreate:
       Drop(pendingSaveAs);
       pendingSaveAs = new CEditorCommand(kEditorCmdSave);
+      // The name is what the dialog asks for: typing goes into its field at once.
+      if (CControl* edit = dynamic_cast<CControl*>(dialog->GetItem(kSaveAsEdit))) edit->SetFocus(0);
       break;
     case kEditEnter:
       if (wParam != u32(kSaveAsEdit) || lParam != 1) break;

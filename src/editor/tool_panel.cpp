@@ -219,6 +219,18 @@ void CEditorToolPanel::FillGroups(i32 race) {
   groups->SetCurSel(0);
 }
 
+void CEditorToolPanel::FillEntryList(i32 row) {
+  CListBox* entries = Item<CListBox>(kTabObjects, 1436);
+  CComboBox* races = Item<CComboBox>(kTabObjects, 1434);
+  CComboBox* groups = Item<CComboBox>(kTabObjects, 1435);
+  if (entries == nullptr || races == nullptr || groups == nullptr || palette == nullptr) return;
+  const i32 race = ComboRow(races), group = ComboRow(groups);
+  entries->ResetContent();
+  if (race < 0 || race >= palette->GetSize() || group < 0 || group >= (*palette)[race].groups.GetSize()) return;
+  for (i32 e = -1; palette->NextEntry(race, group, e);) entries->AddString(palette->GetEntryDisplayName(race, group, e), 0);
+  entries->SetCurSel(row >= 0 && row < entries->GetCount() ? row : -1);
+}
+
 void CEditorToolPanel::OnGroupSelected(i32 row) {
   CListBox* entries = Item<CListBox>(kTabObjects, 1436);
   CComboBox* races = Item<CComboBox>(kTabObjects, 1434);

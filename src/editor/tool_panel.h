@@ -71,6 +71,9 @@ class CEditorToolPanel {
   void OnButton(i32 id);
   void OnTabChange(i32 index);
   void SelectTab(i32 kind);
+  // The objects page's entry list filled afresh from the palette for the chosen race and group
+  // (a level opened or a point placed changes the marker groups' entries), row selected (-1 none).
+  void FillEntryList(i32 row);
   // The texts of the specials tab.
   void ShowLiquidKind(i32 kind);
   void ShowResourceValue(i32 which, i32 value);

@@ -63,6 +63,7 @@ CGridSize Grid(CDialog* page, const UIRect& area, i32 row, i32 count, u32 kind, 
 }
 
 i32 Max(i32 a, i32 b) { return a > b ? a : b; }
+i32 Min(i32 a, i32 b) { return a < b ? a : b; }
 
 }  // namespace
 
@@ -110,7 +111,9 @@ void CEditorToolPanel::BuildObjectsTab(CTabPage* page, const UIRect& a, bool) {
   const i32 c1 = 2 * start.width - start.width / 4;
   (new CComboBox)->Create(kPanelComboStyle, {L, T, L + c1, B + 5}, page, 1434, nullptr);
   (new CComboBox)->Create(kPanelComboStyle, {L, T + (3 * start.height) / 2, L + c1, B + 5}, page, 1435, nullptr);
-  const i32 rowTop = T + (9 * player.height) / 2, rowLeft = L + player.height / 2;
+  // Four and a half lines down, or as far as the page lets the row stay on it: a row below the
+  // page's bottom would be drawn where no click reaches it.
+  const i32 rowTop = Min(T + (9 * player.height) / 2, B - player.height), rowLeft = L + player.height / 2;
   const CSkin* playerSkin = GetSkin(kPanelPlayerSkin);
   const i32 rowBottom = rowTop + player.height - (playerSkin != nullptr ? playerSkin->fixedHeight : 0);
   (new CStatic)->CreateAligned(Translate("translateEditorPlayer"), kPanelStaticStyle,

@@ -239,8 +239,9 @@ TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
     i32 id;
     u16 command;
     u32 parameter;
-  } cases[] = {{1072 + 4, 309, 4}, {1213, 343, 0x8009}, {1229, 342, 1}, {1231, 342, 3}, {1239, 367, 0x814},
-               {1316, 367, 0x814}, {1309, 349, 0},     {1267, 308, 12}, {1321, 366, 1}, {1236, 328, 0}};
+  } cases[] = {{1072 + 4, 309, 4},  {1213, 343, 0x8009}, {1229, 342, 1},  {1231, 342, 3},  {1239, 367, 0x814},
+               {1316, 367, 0x814}, {1324, 367, 0x814},  {1309, 349, 0},  {1267, 308, 12}, {1321, 366, 1},
+               {1236, 328, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     ClearEditorCommands();
@@ -252,6 +253,14 @@ TEST_F(DemoEditorPanelTest, TheButtonsPostTheirCommands) {
     order->Release();
   }
   EXPECT_FALSE(Item<CButton>(*editor, kTabView, 1310)->GetCheck()) << "1309 checked unchecks 1310";
+  // The size buttons leave the variant mask they follow as it was.
+  for (i32 i = 0; i < 16; ++i)
+    EXPECT_EQ(Item<CButton>(*editor, kTabTunnels, 1213 + i)->GetCheck() != 0, i == 0 || i == 3 || i == 15) << 1213 + i;
+  // 1309 unchecked posts the opposite.
+  check(kTabView, 1309, false);
+  ClearEditorCommands();
+  Send(kDialogCommand, 1309, 0);
+  EXPECT_EQ(Queued(), (std::vector<std::pair<i32, u32>>{{349, 1}}));
   ClearEditorCommands();
   Send(kTabAskSwitch, kEditorToolTabControl, editor->toolPanel.TabIndex(kTabView));
   EXPECT_EQ(CountEditorCommands(), 0) << "the view tab posts nothing";
@@ -774,6 +783,48 @@ TEST_F(DemoEditorPanelTest, TheSetUpChoosesTheStatesRaceAndItsFirstGroup) {
   ASSERT_NE(raceAt, posted.end());
   EXPECT_NE(std::find(raceAt, posted.end(), std::make_pair(351, 0u)), posted.end());
   ClearEditorCommands();
+}
+
+// The marker groups' entry list follows the points placed: player 0's production point adds its
+// row and selects it, and a first mark point is listed while the next number, which has no entry
+// yet, leaves no row selected.
+TEST_F(DemoEditorPanelTest, TheMarkerListsFollowThePointsPlaced) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);
+  CComboBox* groups = Item<CComboBox>(*editor, kTabObjects, 1435);
+  CListBox* entries = Item<CListBox>(*editor, kTabObjects, 1436);
+  ASSERT_TRUE(groups && entries);
+  editor->toolPanel.SelectTab(kTabObjects);
+  for (i32 tick = 0; tick < 3; ++tick) GameTick(0);
+  auto chooseGroup = [&](i32 kind) {
+    i32 group = -1;
+    for (i32 g = 0; g < editor->palette[0].groups.GetSize() && group < 0; ++g)
+      if (editor->palette.GetGroupKind(0, g) == kind) group = g;
+    ASSERT_GE(group, 0) << kind;
+    groups->SetCurSel(group);
+    Send(kComboChanged, 1435, 0);
+    for (i32 tick = 0; tick < 3; ++tick) GameTick(0);
+    ASSERT_EQ(editor->toolMode, kind);
+  };
+  chooseGroup(kToolProductionPoints);
+  ASSERT_EQ(entries->GetCount(), 0) << "no production point yet";
+  const CCellRect world = currentWorld->rect;
+  ASSERT_NE(currentWorld->info.players[0].flags & 1, 0) << "the new map's start point of player 0";
+  editor->PlaceProductionPoint(0, world.x0 + 20, world.y0 + 20, 0);
+  ASSERT_NE(currentWorld->info.players[0].flags & 2, 0);
+  EXPECT_EQ(entries->GetCount(), 1);
+  EXPECT_EQ(entries->GetCurSel(), 0) << "player 0's row";
+  EXPECT_EQ(Row(entries, 0), std::string(editor->palette.GetEntryDisplayName(0, ComboRow(groups), 0).ToNarrow().Text()));
+
+  chooseGroup(kToolMarkPoints);
+  ASSERT_EQ(entries->GetCount(), 0) << "no mark point yet";
+  editor->PlaceMarkPoint(editor->currentMarkPoint, world.x0 + 30, world.y0 + 30, 0);
+  EXPECT_EQ(entries->GetCount(), 1);
+  EXPECT_EQ(editor->currentMarkPoint, 1) << "the next number comes up";
+  EXPECT_EQ(entries->GetCurSel(), -1) << "mark point 1 has no row yet";
+  editor->PlaceMarkPoint(editor->currentMarkPoint, world.x0 + 34, world.y0 + 30, 0);
+  EXPECT_EQ(entries->GetCount(), 2);
 }
 
 // The history bar beside the view: one button per slot, the newest at the bottom; a click on a
