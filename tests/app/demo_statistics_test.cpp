@@ -107,7 +107,8 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   EXPECT_EQ(window->tables.tabs[3].columns.GetSize(), 3) << "a column for each of the two players and the total";
   ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
   EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
-  StatisticsWindowProc(window, kDialogKeyUp, 27, 0);
+  // Esc released, through the windows as the keyboard's keys come.
+  CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
 }
@@ -132,7 +133,7 @@ TEST_F(DemoStatisticsTest, InTheGameItsCloseBuildsTheGamesInterfaceAgain) {
   EXPECT_EQ(window->Tabs()->GetTabCount(), 5);
   EXPECT_EQ(InterfaceBarWindow.Get(), nullptr) << "the screen's scheme leaves no game window";
   EXPECT_EQ(IsStatisticsScreenOpen(), 1);
-  Still([&] { return StatisticsWindowProc(window, kDialogKeyUp, 27, 0); });
+  Still([&] { return CUIManager::OnKeyUp(0x1B, 0); });
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
   EXPECT_LT(GameSession().gameMode.load(), kGameModeFrontEnd) << "the game goes on";
   EXPECT_NE(InterfaceBarWindow.Get(), nullptr) << "the game's bar again";
