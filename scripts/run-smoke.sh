@@ -921,11 +921,10 @@ DRIVE
 # The demo played from the player menu to the statistics and back in the game's real window, by
 # a real mouse and keyboard, its sound through SDL2's disk driver: "Anna" typed in the player
 # menu and Return; Skirmish; on the setup page the second row's computer player "Demo AI" and
-# its race "South", Start; then the bar's Game menu: Save, whose proposal
-# Enter writes; Load, whose first row is that save; Options, whose music slider on the Sound
-# page is dragged with the button held, then OK; End, Yes: the statistics, Esc: the setup page.
-# The trace must name each screen, the save and the load, in that order, and the sound must not
-# be silent. At 1024 x 768 the window holds the mouse in relative mode at 1.6 pixels a count,
+# its race "South", Start; then the bar's Game menu: Save, whose proposal Enter writes; Load,
+# whose first row is that save; Options, whose music slider on the Sound page is dragged with
+# the button held, then OK; End, Yes: the statistics, Esc: the setup page. The trace must name
+# each screen, the save and the load, in that order, and the sound must not be silent. At 1024 x 768 the window holds the mouse in relative mode at 1.6 pixels a count,
 # so the counts from the top left corner are the positions on a 640 x 480 screen: the name
 # field at (155, 284), Skirmish at (155, 228); on the setup page the second row's player list
 # at (486, 162) with "Demo AI" at (410, 201), its race list at (591, 162) with "South" at
