@@ -76,6 +76,11 @@ class DemoStatisticsTest : public session_test::SessionTest {
     FreeSkinSet();
     SetUIScreenSize(0, 0);
     SessionTest::TearDown();
+    // A game still running at the end goes to the front end there, whose interface takes up
+    // the skins again: they go too.
+    DestroyInterfaceWindows(0);
+    CUIManager::Shutdown();
+    FreeSkinSet();
     EndMissionResults(1);
     ClearTranslationTable();
     if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
