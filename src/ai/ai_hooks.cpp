@@ -16,9 +16,9 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/session_state.h"
 #include "objects/generic.h"
-#include "platform/message_box.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_interface.h"
 
 namespace {
 
@@ -226,5 +226,7 @@ void CAIPlayer::AnnounceElimination() {
   slot->CopyName(name);
   CWideString text;
   TranslateWithArgs(text, "translateEliminatedMessage", name.Text(), nullptr);
-  platform::ShowMessageBoxWide(text.Text(), u"", platform::kMessageBoxOk);
+  // The game's own box, which nothing waits for: a system box would hold the frame (and the
+  // end of the game that eliminated the player) until someone closed it.
+  playerInterfaces->ShowMessageBox(text);
 }

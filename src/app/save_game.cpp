@@ -398,8 +398,9 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   CMapView::RedrawArea(-1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);
   terrainResources->InitLevelTerrain();
-  // Last, on the world as it now stands: the placement cursor marks its cells again.
-  if (CGameInterface* local = GameSession().localGameInterface) local->placementCursor.RestoreMarks();
+  // Last, on the world as it now stands: the interface takes up what no save holds (its menu,
+  // the placement cursor's marks on the cells, no references from before).
+  if (CGameInterface* local = GameSession().localGameInterface) local->AfterLoad();
   if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
   // A load from a dialog shows only its game: the trace says that it came.
   WriteTraceLog("Loaded %s\n", fileName);

@@ -168,10 +168,10 @@ void CGameInterface::ResetBannerExchange() {
 void CGameInterface::AfterLoad() {
   placementCursor.RestoreMarks();
   BuildGameMenu();
-  clickFeedbackTime = ClickFeedbackClock() - 2500;
-  for (CObjectRef<>& reference : commandPanelObjects) reference.Release();
-  tooltipObject.Release();
-  cursorObject.Release();
+  // The fields of the saved record (the click feedback's time, the command panel's, tooltip's
+  // and cursor's objects) stay as they were read: a game loaded and saved again writes the
+  // very file it came from. The frames find the cursor's and tooltip's objects anew, and a
+  // feedback time ahead of this run's clock reads as long past.
   StoredItemList().RemoveAll();
 }
 

@@ -61,6 +61,9 @@ class IPlayerInterfaces {
   virtual u16 MiniMapViewerMask() { return 0; }
   // The player is being destroyed: no interface may keep pointing to it.
   virtual void OnPlayerDestroyed(const CPlayer* player) { (void)player; }
+  // A message box over the game for the user to close; nothing waits for it, so the game
+  // (and the tick or end of game that asked) goes on. Any thread.
+  virtual void ShowMessageBox(const CWideString& text) { (void)text; }
 };
 extern CServiceSlot<IPlayerInterfaces> playerInterfaces;
 

@@ -10,16 +10,18 @@
 #include "gamedata/cell_word.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
-#include "platform/diagnostics.h"
+#include "players/player_interface.h"
 
 namespace {
 
 using namespace ai_testing;
 
-std::vector<std::string>& BoxLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
+// The boxes the players asked the interface to show.
+class TRecordingInterfaces final : public IPlayerInterfaces {
+ public:
+  void ShowMessageBox(const CWideString& text) override { boxes.push_back(text.ToNarrow().Text()); }
+  std::vector<std::string> boxes;
+};
 
 class TRecordingHost final : public CMissionScriptHost {
  public:
@@ -174,20 +176,21 @@ TEST_F(AIHooksTest, APlacedBuildingTakesItsStartedEntryFirstByRecord) {
 }
 
 TEST_F(AIHooksTest, TheEliminationMessageShowsOnceAndNeverAfterTheMissionResult) {
-  BoxLines().clear();
-  platform::SetProblemReporter([](const char* line) { BoxLines().push_back(line); });
+  // The game's own box, not a system box that would hold the game until someone closed it.
+  TRecordingInterfaces interfaces;
+  IPlayerInterfaces* before = playerInterfaces.Install(&interfaces);
   CAIPlayer& ai = AI();
   ai.OnEliminated();
   ai.OnEliminated();
   EXPECT_EQ(ai.featureWord & kAIInGameBit, 0u);
-  EXPECT_EQ(BoxLines().size(), 1u);
+  EXPECT_EQ(interfaces.boxes.size(), 1u);
   CAIPlayer& other = AIOf(AddPlayer(4, kPlayerComputer));
   missionResultShown = true;
   other.OnEliminated();
   missionResultShown = false;
   EXPECT_EQ(other.featureWord & kAIInGameBit, 0u);
-  EXPECT_EQ(BoxLines().size(), 1u);
-  platform::SetProblemReporter(nullptr);
+  EXPECT_EQ(interfaces.boxes.size(), 1u);
+  playerInterfaces.Install(before);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_F(DemoSaveLoadMenuTest, EndAfterALoadReturnsToTheFrontEnd) {
                   "70 PointerMove 784, 749", "71 PointerClick 0", "73 PointerMove 754, 725", "74 PointerClick 0",
                   "78 PointerMove 453, 408", "79 PointerClick 0"},
                  110, "640\nCaptureHeight 480"),
-             {104, 108}, {testing_support::WithoutLeakCheckAtExit()});
+             {104, 108});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_menu_loaded_menu.png", frames[0]));
@@ -67,7 +67,7 @@ TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
                                                "490 CaptureContinue 1", "490 CaptureFrames 1"},
                                               18, "640\nCaptureHeight 480") +
                  "QuitAfterFrames 500\n",
-             {9, 18}, {testing_support::WithoutLeakCheckAtExit()});
+             {9, 18});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_menu_end.png", frames[0]));

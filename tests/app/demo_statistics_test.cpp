@@ -77,6 +77,11 @@ class DemoStatisticsTest : public session_test::SessionTest {
     FreeSkinSet();
     SetUIScreenSize(0, 0);
     SessionTest::TearDown();
+    // A game still running at the end goes to the front end there, whose interface takes up
+    // the skins again: they go too.
+    DestroyInterfaceWindows(0);
+    CUIManager::Shutdown();
+    FreeSkinSet();
     EndMissionResults(1);
     ClearTranslationTable();
     if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
@@ -108,7 +113,8 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   EXPECT_EQ(window->tables.tabs[3].columns.GetSize(), 3) << "a column for each of the two players and the total";
   ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
   EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
-  StatisticsWindowProc(window, kDialogKeyUp, 27, 0);
+  // Esc released, through the windows as the keyboard's keys come.
+  CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
 }
@@ -134,7 +140,7 @@ TEST_F(DemoStatisticsTest, InTheGameItsCloseBuildsTheGamesInterfaceAgain) {
   EXPECT_EQ(InterfaceBarWindow.Get(), nullptr) << "the screen's scheme leaves no game window";
   EXPECT_EQ(IsStatisticsScreenOpen(), 1);
   EXPECT_TRUE(IsGamePaused()) << "the game waits behind the screen";
-  Still([&] { return StatisticsWindowProc(window, kDialogKeyUp, 27, 0); });
+  Still([&] { return CUIManager::OnKeyUp(0x1B, 0); });
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
   EXPECT_FALSE(IsGamePaused()) << "and resumes when it closes";
   EXPECT_LT(GameSession().gameMode.load(), kGameModeFrontEnd) << "the game goes on";

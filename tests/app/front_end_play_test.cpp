@@ -64,8 +64,7 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
           "\"\n");
   installation.WriteDataFile("autoexec.con", kScript);
   const testing_support::ChildRun child = testing_support::RunChild(
-      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {},
-      {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", testing_support::WithoutLeakCheckAtExit()},
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
       installation.folder.Host("output.txt"));
   const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;

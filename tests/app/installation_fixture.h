@@ -87,15 +87,6 @@ struct ChildSignal {
   int signal = 0;
 };
 
-// The sanitized program's settings with its leak check at exit turned off, for the runs that
-// end on the statistics screen: its windows still hold the interface's textures when the
-// program ends (being mended); every other run of the program is checked.
-inline std::string WithoutLeakCheckAtExit() {
-  const char* inherited = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (inherited != nullptr && *inherited ? std::string(inherited) + ":" : "") +
-         "detect_leaks=0";
-}
-
 // Runs the program with the current environment plus the given settings ("NAME=value"); a
 // run that outlives the time limit is killed (a hang, not a measurement).
 inline ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,

@@ -20,6 +20,7 @@
 #include "session_test_env.h"
 #include "support/sanitized_runs.h"
 #include "support/scoped_service.h"
+#include "ui/resource_table.h"
 
 namespace {
 
@@ -80,12 +81,15 @@ TEST_F(InterfaceLifetimeTest, AGameEndAndEveryRefusedLoadFreeTheInterfaceAndAllI
   const u32 liveBefore = liveGenericCount;
   session_fixture::CPlainMeshes plainMeshes;
   testing_support::ScopedService<IMeshSource> meshes(meshSource, plainMeshes);
+  // The program's menus, of which the interface makes its game menu.
+  RegisterProgramResources();
   const i32 crate = StartWithCrateRecord();
   ASSERT_GE(crate, 0);
   ASSERT_EQ(session_fixture::PlaceObjects(8, crate), 8);
   CGameInterface* local = GameSession().localGameInterface;
   ASSERT_NE(local, nullptr);
   ASSERT_NE(local->player, nullptr);
+  ASSERT_NE(local->gameMenu, nullptr) << "the started interface's game menu";
   Tick(10);
   HoldObjects(*local);
   ASSERT_EQ(Save("Save\\held.sav"), 1);
@@ -99,6 +103,7 @@ TEST_F(InterfaceLifetimeTest, AGameEndAndEveryRefusedLoadFreeTheInterfaceAndAllI
   ASSERT_EQ(Load("Save\\held.sav"), 1) << LastLoadFailure().Text();
   local = GameSession().localGameInterface;
   ASSERT_NE(local, nullptr);
+  EXPECT_NE(local->gameMenu, nullptr) << "the loader's AfterLoad makes the loaded interface's game menu";
   ASSERT_NE(local->selections[0], nullptr);
   EXPECT_EQ(local->selections[0]->GetSize(), 2);
   EXPECT_EQ(local->groups[1].members.GetSize(), 1);

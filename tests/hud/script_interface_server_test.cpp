@@ -3,12 +3,15 @@
 // local interface none of them changes anything.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hud/interface_bar.h"
 #include "hud/interface_fixture.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "hud/status_text.h"
 #include "natives/script_interface.h"
+#include "players/player_interface.h"
 #include "ui/button.h"
 
 namespace {
@@ -62,11 +65,18 @@ TEST_F(ScriptInterfaceServerTest, TheBarModeIsStoredAsItIsAndChecksTheSwitch) {
   InterfaceBarWindow.Release();
 }
 
+// The script's boxes and the players' (an elimination's) alike: nothing waits for them, the
+// next frame shows them.
 TEST_F(ScriptInterfaceServerTest, MessageBoxesWaitForTheFrameUpToTheirCap) {
-  for (i32 i = 0; i < kMostQueuedScriptMessages + 3; ++i) scriptInterface->ShowMessageBox(CWideString(u"Hello"));
-  EXPECT_EQ(QueuedScriptMessageCount(), kMostQueuedScriptMessages);
-  ResetStatusText();
-  EXPECT_EQ(QueuedScriptMessageCount(), 0);
+  const std::function<void(const CWideString&)> senders[] = {
+      [](const CWideString& text) { scriptInterface->ShowMessageBox(text); },
+      [](const CWideString& text) { playerInterfaces->ShowMessageBox(text); }};
+  for (const auto& send : senders) {
+    for (i32 i = 0; i < kMostQueuedScriptMessages + 3; ++i) send(CWideString(u"Hello"));
+    EXPECT_EQ(QueuedScriptMessageCount(), kMostQueuedScriptMessages);
+    ResetStatusText();
+    EXPECT_EQ(QueuedScriptMessageCount(), 0);
+  }
 }
 
 TEST_F(ScriptInterfaceServerTest, WithoutALocalInterfaceNothingChanges) {

@@ -73,6 +73,7 @@ void LetBackgroundGo(CStatisticsWindow* window) {
 }
 
 void CloseWindow(CStatisticsWindow* window) {
+  window->closedByUser = 1;
   LetBackgroundGo(window);
   window->EndDialog(-1);
 }
@@ -89,7 +90,9 @@ void OnDestroyed(CStatisticsWindow* window) {
     if (!keepEndScreens) RebuildGameInterface();
     return;
   }
-  ShowFrontEndScreen(StatisticsNextScreen(frontEndState.load()));
+  // Only the user's close goes on: the screen closed with the front end's windows (another
+  // screen shown, the program's end) must not build a screen of its own among them.
+  if (window->closedByUser) ShowFrontEndScreen(StatisticsNextScreen(frontEndState.load()));
 }
 
 void OnTimer(CStatisticsWindow* window) {
@@ -282,7 +285,8 @@ i32 StatisticsWindowProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if (page && page->HandleInput(message, wParam, lParam)) return 1;
       return CDialog::DefaultProc(dialog, message, wParam, lParam);
     case kDialogKeyUp:
-      if (wParam == kEscapeKey) {
+      // The released key's word comes in lParam, its key code in the low byte.
+      if ((lParam & 0xFFu) == kEscapeKey) {
         CloseWindow(window);
         return 1;
       }

@@ -41,6 +41,7 @@ class CStatisticsWindow : public CDialog {
   u64 openTime = 0;
   i32 showDelay = 0;
   i32 inGame = 0;
+  i32 closedByUser = 0;  // its close button or Esc ended it, not the closing of every window
 
  private:
   CStatisticsRows rows{};

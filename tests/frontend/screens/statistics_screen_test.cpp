@@ -157,11 +157,27 @@ TEST_F(StatisticsScreenTest, ClosingInTheFrontEndOpensTheScreenOfTheSubPage) {
     frontEndState.store(c.code);
     CStatisticsWindow* shown = Show();
     ASSERT_NE(shown, nullptr);
-    StatisticsWindowProc(shown, kDialogKeyUp, 27, 0);
+    // Esc released, through the windows as the keyboard's keys come: the key in the word's
+    // low byte.
+    CUIManager::OnKeyUp(0x1B, 0);
     EXPECT_EQ(ScreenCode(), c.next) << std::hex << ScreenCode();
     EXPECT_EQ(IsStatisticsScreenOpen(), 0);
     window.Release();
   }
+}
+
+// Closed with every front-end window (another screen shown, the program's end), the screen
+// builds no screen of its own among them: only its own close goes on.
+TEST_F(StatisticsScreenTest, ClosedFromOutsideItOpensNoScreen) {
+  MissionEndStatistics().table.AddDefaultTabs();
+  frontEndState.store(0x0009);
+  CStatisticsWindow* shown = Show();
+  ASSERT_NE(shown, nullptr);
+  const i32 before = CUIManager::GetWindowCount();
+  shown->EndDialog(-1);
+  EXPECT_EQ(ScreenCode(), 0x0009u) << std::hex << ScreenCode();
+  EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), before - 2) << "the window and its picture went, nothing came";
 }
 
 TEST_F(StatisticsScreenTest, KeptEndScreensLeaveThePictureUntilTheSessionClosesThem) {
