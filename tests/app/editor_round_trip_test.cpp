@@ -196,7 +196,7 @@ class MouseMadeLevelTest : public EditorRoundTripTest {
     installation.WriteDataFile("autoexec.con", MouseScript());
     const testing_support::ChildRun child = testing_support::RunChild(
         testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {},
-        {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", testing_support::WithoutLeakCheckAtExit()},
+        {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
         installation.folder.Host("output.txt"));
     trace = testing_support::TempFolder::ReadText(installation.TracePath());
     EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
