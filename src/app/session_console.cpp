@@ -20,6 +20,7 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/race_table.h"
 #include "gamedata/session_state.h"
+#include "hud/interface_manager.h"
 #include "net/online_lobby.h"
 #include "mesh/camera.h"
 #include "editor/editor_command_record.h"
@@ -118,8 +119,13 @@ i32 EditorMenuCommand(i32 id) {
 
 i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
 
+// In a game the console's pause is a person's: the status line says the game is paused, as a
+// line built while the logic is held (after a load) does; else the text came only with a load,
+// and with it the interface's record of whether the line's console rows show. Before a start
+// only the logic is held.
 i32 PauseGameCommand(i32 pause) {
   CFrameHold hold;
+  if (PauseGame(pause)) return 1;
   return SetLogicPaused(pause != 0);
 }
 

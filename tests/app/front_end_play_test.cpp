@@ -12,6 +12,7 @@
 
 #include "app/captured_demo_frames.h"
 #include "app/installation_fixture.h"
+#include "app/saved_game_body.h"
 
 namespace {
 
@@ -93,13 +94,20 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
 
   EXPECT_TRUE(PlayTraceHas(trace, "RunTicks(1200) -> 1200")) << trace;
   EXPECT_TRUE(std::filesystem::exists(installation.folder.Host("out/Players/Anna/Skirmish/000000.sav"))) << trace;
-  // That save loads; saved at once, loaded and saved again, it writes the same file: what a
-  // save holds follows the game alone (not how often it was drawn).
+  // That save loads; saved at once it holds the same game, but for the voices that no load
+  // brings back; loaded and saved again, it writes the same file: what a save holds follows the
+  // game alone (not how often it was drawn).
   for (const char* line : {"Loaded Players\\Anna\\Skirmish\\000000.sav: 1", "Saved Save\\loaded.sav: 1",
                            "Loaded Save\\loaded.sav: 1", "Saved Save\\again.sav: 1"})
     EXPECT_TRUE(PlayTraceHas(trace, line)) << line << ":\n" << trace;
   const std::vector<u8> loadedSave = fixture::ReadHostFile(installation.folder.Host("out/Save/loaded.sav"));
   ASSERT_FALSE(loadedSave.empty());
+  const std::vector<u8> menuBody = testing_support::SavedGameBody(
+      fixture::ReadHostFile(installation.folder.Host("out/Players/Anna/Skirmish/000000.sav")));
+  const std::vector<u8> loadedBody = testing_support::SavedGameBody(loadedSave);
+  ASSERT_FALSE(menuBody.empty());
+  EXPECT_TRUE(loadedBody == menuBody || testing_support::DiffersOnlyInTheSoundSection(menuBody, loadedBody))
+      << "the save after the load holds another game";
   EXPECT_EQ(fixture::ReadHostFile(installation.folder.Host("out/Save/again.sav")), loadedSave);
 
   // Yes ends the game through the menu: the front end opens on the statistics screen.
