@@ -12,8 +12,9 @@ namespace demo_data {
 inline constexpr u32 kPictureTile = 256;
 inline constexpr u32 kPictureGutter = 2;
 
-// columns x rows images of the scene, row by row, as one texture file.
-std::vector<u8> SceneTilesFile(u32 columns, u32 rows);
+// columns x rows images of the scene, row by row, as one texture file; by day, or at dusk with
+// the sun setting red.
+std::vector<u8> SceneTilesFile(u32 columns, u32 rows, bool dusk = false);
 // One width x height image: a gradient from one 0xRRGGBB colour to another with a dark tick
 // every 8 texels.
 std::vector<u8> MeterFile(u32 width, u32 height, u32 from, u32 to);
