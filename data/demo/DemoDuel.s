@@ -14,6 +14,10 @@
 # Its opening, at the first tick: the player's input is held, the camera is placed over North's
 # base and flies to the bridge over 40 ticks, its heading rising (turn 1), and the base's view is
 # stored; at tick 41 the input is free again.
+# Its end: after the opening, each tick it counts the units North (player 0) and South (player 1)
+# have on the map; the first tick one of them has none, it keeps that tick in word 6 and shows
+# a message box telling which side lost, and 100 ticks later, the box read, it ends the game on
+# its own picture ("Interface\DuelEnd.tex"), which the statistics screen opens over.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
@@ -25,8 +29,9 @@
 # shell, shells, spread, delays, c, remove when used up, caption, warning, charges).
 # The opening's natives take no host: 533 EnableUserInput(on); 538 SetCamera(x, y, distance,
 # heading, angle, display, world) and 536 MoveCamera(the same, ticks, turn), angles in 256ths of
-# a turn, -1 keeping the camera's own; 542 StoreCamera.
-  .set instance_size, 24
+# a turn, -1 keeping the camera's own; 542 StoreCamera. The end's: 1327 GetNumberOfUnits of a
+# player; 531 ShowMessage(key) and 528 EndGame(picture), without a host.
+  .set instance_size, 28
   .set goal_row, 1
   .set goal_left, 0
   .set goal_width, 100
@@ -57,6 +62,7 @@
   .set flight_heading, 32
   .set flight_ticks, 40
   .set opening_end_tick, 41
+  .set end_delay, 100
   .text
   nop
 state_0:
@@ -223,6 +229,58 @@ state_0:
   popl %ecx
   movl 8(%ecx), %eax
 3:
+  cmpl $opening_end_tick, %eax
+  jbe 8f
+  movl 24(%ecx), %edx
+  testl %edx, %edx
+  jnz 9f
+  xorl %ebx, %ebx
+7:
+  pushl %ebx
+  pushl %ecx
+  pushl %ebx
+  pushl -12(%ecx)
+  call native_2311
+  popl %ecx
+  popl %ebx
+  testl %eax, %eax
+  jz 10f
+  pushl %ebx
+  pushl %ecx
+  pushl %eax
+  call native_1327
+  popl %ecx
+  popl %ebx
+  testl %eax, %eax
+  jz 11f
+10:
+  incl %ebx
+  cmpl $2, %ebx
+  jne 7b
+  jmp 8f
+11:
+  movl 8(%ecx), %eax
+  movl %eax, 24(%ecx)
+  movl $north_lost, %eax
+  testl %ebx, %ebx
+  jz 13f
+  movl $south_lost, %eax
+13:
+  pushl %ecx
+  pushl %eax
+  call native_531
+  popl %ecx
+  jmp 8f
+9:
+  addl $end_delay, %edx
+  cmpl 8(%ecx), %edx
+  jne 8f
+  pushl %ecx
+  pushl $end_picture
+  call native_528
+  popl %ecx
+8:
+  movl 8(%ecx), %eax
   xorl %edx, %edx
   movl $100, %ebx
   divl %ebx
@@ -263,6 +321,12 @@ function_1:
   xorl %eax, %eax
   ret $4
   .data
+north_lost:
+  .asciz "translateDuelNorthLost"
+south_lost:
+  .asciz "translateDuelSouthLost"
+end_picture:
+  .asciz "Interface\\DuelEnd.tex"
 goal_key:
   .asciz "translateDuelGoal"
 briefing_1:

@@ -4,13 +4,26 @@
 #include "core/archive_directory.h"
 #include "core/file_system.h"
 #include "core/translation.h"
+#include "frontend/statistics.h"
 #include "gamedata/worlds.h"
+#include "hud/status_text.h"
 #include "mesh/camera.h"
 #include "natives/native_calls.h"
 #include "natives/script_interface.h"
 #include "script/native_arguments.h"
 
 CNarrowString EndPictureName;
+
+// Ticks the end picture stands alone before the figures come over it, unless the script set
+// its own delay.
+constexpr i32 kEndPictureTicks = 100;
+
+void HandEndPictureToStatistics() {
+  if (!ScriptEndPictureSet || EndPictureName.IsEmpty()) return;
+  CMissionEndStatistics& statistics = MissionEndStatistics();
+  statistics.picture = EndPictureName;
+  if (statistics.showDelay <= 0) statistics.showDelay = kEndPictureTicks;
+}
 
 namespace {
 

@@ -12,6 +12,10 @@
 // The loose picture the last EndGame named, shown when the game ends; never saved.
 extern CNarrowString EndPictureName;
 
+// At the game's end: the statistics screen it opens shows the script's end picture, when one
+// was set, in place of the result's own, alone for 100 ticks before the figures.
+void HandEndPictureToStatistics();
+
 std::span<const CNamedNative> InterfaceNatives();
 bool InstallInterfaceNatives();
 void UninstallInterfaceNatives();

@@ -10,6 +10,7 @@
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
+#include "app/interface_natives.h"
 #include "app/logic_clock.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
@@ -119,7 +120,10 @@ class CShellFrontEndGame final : public IFrontEndGame {
     return ::ReadSaveDescription(fileName, time, description);
   }
   i32 ParseSaveNumber(const char* fileName) override { return ::ParseSaveNumber(fileName); }
-  void FinishMissionPlayers(i32 result, i32 player) override { ::FinishMissionPlayers(u32(result), player); }
+  void FinishMissionPlayers(i32 result, i32 player) override {
+    ::FinishMissionPlayers(u32(result), player);
+    HandEndPictureToStatistics();
+  }
   void TakeMissionEnd(CStatisticsRecordArray& records, i32* localPlayer, i32* result) override {
     const CMissionResults& ended = GameSession().lastMission;
     records.SetSize(ended.missionResults.GetSize());

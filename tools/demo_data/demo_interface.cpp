@@ -158,9 +158,13 @@ bool BuildDemoInterface(const std::string& description, DemoInterface& out, std:
       std::vector<u8> file = BuildTextureFile(IconPixels(colours), false, why);
       if (file.empty()) return false;
       out.textures.push_back({"Interface\\" + w[1] + ".tex", file});
-    } else if (w[0] == "tiles" && (w.size() == 4 || (w.size() == 5 && ParseNumber(w[4], c) && c <= 0xFFFFFF)) &&
-               IsName(w[1]) && ParseNumber(w[2], a) && ParseNumber(w[3], b) && a >= 1 && b >= 1 && a * b <= 20) {
-      out.textures.push_back({"Interface\\" + w[1] + ".tex", SceneTilesFile(a, b, w.size() == 5 ? c : kNoTint)});
+    } else if (w[0] == "tiles" && (w.size() == 4 || w.size() == 5) && IsName(w[1]) && ParseNumber(w[2], a) &&
+               ParseNumber(w[3], b) && a >= 1 && b >= 1 && a * b <= 20 &&
+               (w.size() == 4 || w[4] == "dusk" || (ParseNumber(w[4], c) && c <= 0xFFFFFF))) {
+      // A fifth word is "dusk" or a tint.
+      const bool dusk = w.size() == 5 && w[4] == "dusk";
+      const u32 tint = w.size() == 5 && !dusk ? c : kNoTint;
+      out.textures.push_back({"Interface\\" + w[1] + ".tex", SceneTilesFile(a, b, dusk, tint)});
     } else if (w[0] == "meter" && w.size() == 6 && IsName(w[1]) && ParseNumber(w[2], a) && ParseNumber(w[3], b) &&
                a >= 1 && a <= 256 && b >= 1 && b <= 256 && ParseNumber(w[4], c) && ParseNumber(w[5], d)) {
       // The whole strip is the centre of a part without edges: a picture skin's piece 0.

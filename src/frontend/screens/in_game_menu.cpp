@@ -11,6 +11,7 @@
 #include "gamedata/worlds.h"
 #include "hud/briefing_dialog.h"
 #include "hud/game_interface.h"
+#include "hud/status_text.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
 
@@ -45,13 +46,21 @@ i32 CarryOutEnd(i32 answer) {
 i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
   (void)dialog, (void)param;
   // In the editor the main menu's procedure asks and carries out its own end question.
-  if (message == kDialogTimer && EndGameAnswer != -1 && sessionState->GameMode() != kGameModeEditor) {
+  const bool inGame = sessionState->GameMode() != kGameModeEditor;
+  // A forced end that the interface holds (a script's EndGame, the main window closed) is
+  // carried out as a Yes to the end question.
+  if (message == kDialogTimer && inGame && EndGameAnswer == -1 &&
+      GetMissionResultState() == kMissionEndedWithoutMessage) {
+    SetMissionResultState(-1);
+    EndGameAnswer = kBoxYes;
+  }
+  if (message == kDialogTimer && EndGameAnswer != -1 && inGame) {
     const i32 answer = EndGameAnswer;
     EndGameAnswer = -1;
     if (answer == kBoxYes || answer == kBoxOk) return CarryOutEnd(answer);
     return 0;
   }
-  if (message == kMenuCommandMessage && id == kMenuEndCommand && sessionState->GameMode() != kGameModeEditor) {
+  if (message == kMenuCommandMessage && id == kMenuEndCommand && inGame) {
     ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
                    nullptr, 0);
     return 1;

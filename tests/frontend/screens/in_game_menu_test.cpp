@@ -11,6 +11,7 @@
 #include "front_end_fixture.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
+#include "hud/status_text.h"
 #include "ui/message_box.h"
 
 namespace in_game_menu_test {
@@ -31,8 +32,14 @@ class TRunningSession : public ISessionState {
 
 class InGameMenuTest : public front_end_test::FrontEndTest {
  protected:
-  InGameMenuTest() { EndGameAnswer = -1; }
-  ~InGameMenuTest() override { EndGameAnswer = -1; }
+  InGameMenuTest() {
+    EndGameAnswer = -1;
+    SetMissionResultState(-1);
+  }
+  ~InGameMenuTest() override {
+    EndGameAnswer = -1;
+    SetMissionResultState(-1);
+  }
   // What an interface window's procedure hands the screens.
   static i32 Send(u32 message, u32 id) { return frontEndScreens->InGameMenuProc(nullptr, message, id, 0); }
 
@@ -80,6 +87,35 @@ TEST_F(InGameMenuTest, AMissionResultsOkUsesTheMissionsResultAndNoPlayer) {
   EXPECT_TRUE(session.reported.empty());
   EXPECT_EQ(ending.finished, (std::vector<std::pair<i32, i32>>{{0, -1}}));
   EXPECT_EQ(ending.returns, 1);
+}
+
+// A script's EndGame (or the main window closed) leaves the interface's pending end without a
+// message: the next timer takes it as a Yes to the end question, once; the editor leaves it be.
+TEST_F(InGameMenuTest, AForcedEndIsCarriedOutAtTheNextTimerAsAYes) {
+  const struct {
+    i32 mode;
+    std::vector<std::pair<i32, i32>> finished;
+    i32 returns;
+    i32 left;
+  } cases[] = {
+      {kGameModeSinglePlayer, {{0, -1}}, 1, -1},
+      {kGameModeCampaign, {}, 1, -1},
+      {kGameModeEditor, {}, 0, kMissionEndedWithoutMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    session.mode = c.mode;
+    ending.finished.clear();
+    ending.returns = 0;
+    ShowMissionResultMessage(nullptr);
+    Send(kDialogTimer, 0);
+    EXPECT_EQ(ending.finished, c.finished);
+    EXPECT_EQ(ending.returns, c.returns);
+    EXPECT_EQ(GetMissionResultState(), c.left);
+    Send(kDialogTimer, 0);
+    EXPECT_EQ(ending.returns, c.returns) << "carried out once";
+    SetMissionResultState(-1);
+  }
 }
 
 TEST_F(InGameMenuTest, TheEditorKeepsItsOwnEndAndOtherCommandsPassOn) {
