@@ -1,5 +1,5 @@
 // North's demo campaign run in this process: started as the campaign selection starts it, it
-// plays the duel in world 0; a mission chosen on the world map while the duel still runs takes
+// plays the duel in world 0, North a person's through its interface; a mission chosen on the world map while the duel still runs takes
 // world 0's place, and every player of the chosen mission stands there with its own units.
 #include <gtest/gtest.h>
 
@@ -53,6 +53,8 @@ TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUni
   EXPECT_EQ(campaign.currentMission, 0);
   // North's two tanks, two squads and construction unit; South's tank, car and gun.
   EXPECT_EQ(UnitsPerPlayer(), (std::vector<i32>{5, 3, -1, -1, -1, -1}));
+  ASSERT_NE(GameSession().localGameInterface, nullptr) << "North is a person's to play";
+  EXPECT_EQ(GameSession().localGameInterface->player, globalPlayers[0]->GetWorldPlayer(0));
 
   // The world map hands its choice to the campaign, whose next tick starts it in world 0.
   ChooseNextMission(1);
@@ -62,6 +64,12 @@ TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUni
   EXPECT_EQ(campaign.currentMission, 1);
   // Two units for each of the four sides; the network game's start points 4 and 5 stand empty.
   EXPECT_EQ(UnitsPerPlayer(), (std::vector<i32>{2, 2, 2, 2, 0, 0}));
+  // The person plays North on in the new world, through the interface the campaign made.
+  const CGameInterface* ui = GameSession().localGameInterface;
+  ASSERT_NE(ui, nullptr);
+  ASSERT_NE(globalPlayers[0], nullptr);
+  EXPECT_EQ(globalPlayers[0]->kind, kPlayerHuman);
+  EXPECT_EQ(ui->player, globalPlayers[0]->GetWorldPlayer(0));
 }
 
 }  // namespace
