@@ -3,18 +3,21 @@
 # menu's campaign selection lists it under the race's prefix "Demo". Function 4's descriptor
 # gives its two difficulties; the start calls function 4 with the one chosen, which keeps it in
 # instance word 3, puts the duel and the skirmish on the world map (entries 0 and 1, both shown
-# and enabled), starts the duel in world 0 and asks for the world map, so the mission button
-# offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
+# and enabled), makes North's player (slot 0, a person's) and its interface, which takes its part
+# in each mission's world as the world comes, starts the duel in world 0 and asks for the world
+# map, so the mission button offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
 # entry in world 0. Function 3 (the start, which the campaign selection also runs on its own
 # instance while listing the difficulties) changes nothing.
 # Natives (stdcall, no receiver): 2489 AddMission(entry, level, script, text key, group mask,
 # longitude, latitude, three values), 2487 EnableMission(entry, on), 2488 ShowMission(entry,
-# on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on).
+# on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on), 2467 CreatePlayer(player,
+# race, computer, name), 2470 CreatePlayerInterface(player, world).
   .set instance_size, 16
   .set duel_longitude, 20
   .set duel_latitude, 45
   .set skirmish_longitude, 340
   .set skirmish_latitude, 10
+  .set north_race, 1
   .data
 # First, so a text key of 0 names the empty text.
 choice_values:
@@ -88,6 +91,14 @@ function_4:
   incl %edx
   cmpl $2, %edx
   jne 1b
+  pushl $0
+  pushl $0
+  pushl $north_race
+  pushl $0
+  call native_2467
+  pushl $0
+  pushl $0
+  call native_2470
   pushl $0
   pushl $0
   call native_2474

@@ -155,11 +155,15 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], CScriptInstance*& script, u32 l
   if (!info.Load(mission, version)) return 0;
 
   CGameSession& session = GameSession();
+  // In a campaign the mission names its players; those it names outlive the world it replaces.
+  u16 missionPlayers = 0;
   if (session.gameMode.load() == kGameModeCampaign || session.RunsCampaignScriptClass() ||
       session.RunsCampaignScript2Class()) {
     for (i32 i = 0; i < kLevelPlayerEntries; ++i) {
       const u32 entry = info.players[i].flags;
-      if ((entry & kEntryPresent) == 0 || globalPlayers[i]) continue;
+      if ((entry & kEntryPresent) == 0) continue;
+      missionPlayers = u16(missionPlayers | 1u << i);
+      if (globalPlayers[i]) continue;
       const i32 side = i32((entry & kEntryRaceMask) >> kEntryRaceShift);
       if (!CreateGlobalPlayer(i, i, side, kSlotKindComputer, 0, 0, CWideString())) return 0;
     }
@@ -180,7 +184,10 @@ i32 LoadMissionIntoWorld(const u8 missionId[16], CScriptInstance*& script, u32 l
     if (worlds[0]) {
       x = worlds[0]->rect.x0;
       y = worlds[0]->rect.y0;
-      RemoveWorld(worlds[0], 1);
+      // Its removal would destroy every player whose only world it was: the players of the
+      // mission before and those just made for this one, whose objects would then find no
+      // owner. The new world gives them their next part.
+      RemoveWorld(worlds[0], 1, missionPlayers);
     } else if (others) {
       x = kSideWorldWidth;
     }

@@ -137,7 +137,7 @@ void AddPlayerToWorlds(CGlobalPlayer* player) {
   }
 }
 
-i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
+i32 RemoveWorld(CLevel* level, i32 destroyFlag, u16 keptSlots) {
   CLevel* previous = currentWorld;
   bool currentRemoved = false;
   i32 removed = 0;
@@ -147,7 +147,7 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
     currentWorld = world;
     world->ForwardToMissionHost(destroyFlag);
     world->Uninitialize();
-    RemoveWorldLinks(world, destroyFlag);
+    RemoveWorldLinks(world, destroyFlag, keptSlots);
     worlds[i] = nullptr;
     if (world == previous) currentRemoved = true;
     delete world;
@@ -165,7 +165,7 @@ i32 RemoveWorld(CLevel* level, i32 destroyFlag) {
   return removed;
 }
 
-void RemoveWorldLinks(CLevel* level, i32 flag) {
+void RemoveWorldLinks(CLevel* level, i32 flag, u16 keptSlots) {
   for (CLevel* world : worlds)
     if (world && world != level) world->ReleaseLinksToWorld(level);
   if (CMapView::GetWorld() == level) CMapView::ClearWorld();
@@ -188,7 +188,7 @@ void RemoveWorldLinks(CLevel* level, i32 flag) {
     globalPlayers[n]->RemoveWorldPlayer(level, flag);
   }
   for (i32 n = 0; n < kPlayerSlotCount; ++n) {
-    if (n == kNeutralPlayer || !globalPlayers[n]) continue;
+    if (n == kNeutralPlayer || !globalPlayers[n] || (keptSlots >> n & 1) != 0) continue;
     if (partsBefore[n] > 0 && globalPlayers[n]->worldPartCount == 0) DestroySlot(n);
   }
 }

@@ -20,11 +20,12 @@ inline constexpr i32 kSideWorldHeight = 80;
 i32 AddWorld(CLevel* level, i32 index, i32 playerArgument);
 // Removes that world, or every world when level is null; 1 when a world was removed.
 // currentWorld ends null when every world was asked to go, unchanged when another world
-// went, and the last remaining world in slot order when the current one went.
-i32 RemoveWorld(CLevel* level, i32 destroyFlag);
+// went, and the last remaining world in slot order when the current one went. The slots of
+// keptSlots' bits survive it (a world that takes its place gives them their next part).
+i32 RemoveWorld(CLevel* level, i32 destroyFlag, u16 keptSlots = 0);
 // What other objects hold of a world that is being removed; player slots other than the
-// neutral one whose last world part went are destroyed.
-void RemoveWorldLinks(CLevel* level, i32 flag);
+// neutral one and those of keptSlots whose last world part went are destroyed.
+void RemoveWorldLinks(CLevel* level, i32 flag, u16 keptSlots = 0);
 // Where world index goes for a level of that size, given which side worlds exist (bit n:
 // world n) and world 0's present origin; false when it cannot be placed.
 bool PlaceWorld(i32 index, i32 width, i32 height, u32 sideWorldMask, i32* originX, i32* originY);

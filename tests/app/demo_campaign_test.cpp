@@ -1,8 +1,9 @@
 // North's demo campaign in the game's own picture: started as the campaign selection starts it,
-// it plays the duel and asks for the world map; the mission button below the compass opens the
-// world map, whose list offers the duel and the skirmish, and a click on the duel's row shows its
-// description and puts the ring on its marker. The pointer is placed by the console frame by
-// frame, at the 1024 x 768 window's pixels, and taken off the panel after its click.
+// it plays the duel, North through its interface, and asks for the world map; the mission
+// button below the compass opens the world map, whose list offers the duel and the skirmish,
+// and a click on the duel's row shows its description and puts the ring on its marker. The
+// pointer is placed by the console frame by frame, at the 1024 x 768 window's pixels, and taken
+// off the panel after its click.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,9 +34,10 @@ TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
   ASSERT_NE(trace.find("Campaign North\\DemoCampaign started: 1"), std::string::npos) << trace;
   ASSERT_NE(trace.find("Briefing shown"), std::string::npos) << "the campaign started the duel\n" << trace;
   ASSERT_GT(frames[1].width, 0u) << trace;
-  // The console's lines leave by the clock, which the frames do not keep.
+  // The console's lines, below the mission goal's row, leave by the clock, which the frames do
+  // not keep.
   EXPECT_TRUE(testing_support::MatchesGoldenMasked(
-      testing_support::SourceTreePath("tests/app/goldens/demo_mission_button.png"), frames[0], {{0, 28, 280, 124}}));
+      testing_support::SourceTreePath("tests/app/goldens/demo_mission_button.png"), frames[0], {{0, 28, 280, 148}}));
   EXPECT_TRUE(Matches("demo_world_map.png", frames[1]));
 }
 

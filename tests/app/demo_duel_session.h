@@ -1,7 +1,7 @@
-// The game on the demo data as the console's start gives it, run in this process: the duel,
-// North played, paused before its start so that no pass of the logic thread comes between a
-// test's steps. The session's fixture mission is left out: the demo data brings its own terrain
-// and levels.
+// The game on the demo data as the console's start gives it, run in this process: the demo
+// session, paused before any start so that no pass of the logic thread comes between a test's
+// steps, and on it the duel, North played. The session's fixture mission is left out: the demo
+// data brings its own terrain and levels.
 #pragma once
 
 #include <string>
@@ -21,7 +21,9 @@
 
 namespace session_test {
 
-class DemoDuelSessionTest : public SessionTest {
+// The demo data installed and the services, natives and texts the game has at start-up; no
+// game started yet.
+class DemoSessionTest : public SessionTest {
  protected:
   void SetUp() override {
     std::string error;
@@ -51,10 +53,6 @@ class DemoDuelSessionTest : public SessionTest {
     // Paused before the start, as the console's scripts are, so no pass of the logic thread
     // comes between the test's steps; the start takes the frame itself.
     SetLogicPaused(true);
-    ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
-    Still([] { return 0; });
-    ui = GameSession().localGameInterface;
-    ASSERT_NE(ui, nullptr);
   }
   void TearDown() override {
     SessionTest::TearDown();
@@ -64,6 +62,19 @@ class DemoDuelSessionTest : public SessionTest {
   }
 
   bool registeredBefore = false;
+};
+
+class DemoDuelSessionTest : public DemoSessionTest {
+ protected:
+  void SetUp() override {
+    DemoSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
+    Still([] { return 0; });
+    ui = GameSession().localGameInterface;
+    ASSERT_NE(ui, nullptr);
+  }
+
   CGameInterface* ui = nullptr;
 };
 

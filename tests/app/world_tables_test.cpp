@@ -188,6 +188,26 @@ TEST_F(WorldTablesTest, PlayerSlotsGoWithTheirLastWorldExceptTheNeutralOne) {
   EXPECT_EQ(CreateGlobalPlayer(16, 0, 0, 1, 0, 0, u""), nullptr);
 }
 
+// A world that takes the removed one's place keeps the slots it names: they get their part in
+// it; the others whose only world went are gone.
+TEST_F(WorldTablesTest, KeptSlotsOutliveTheirLastWorldAndJoinTheNextOne) {
+  CLevel* old = MakeLevel(0, 0, 64, 80);
+  ASSERT_EQ(AddWorld(old, 0, -1), 1);
+  CGlobalPlayer* kept = CreateGlobalPlayer(1, 1, 0, 1, 0, 0, u"");
+  CGlobalPlayer* left = CreateGlobalPlayer(2, 2, 0, 16, 0, 0, u"");
+  ASSERT_TRUE(kept && left);
+  ASSERT_EQ(kept->worldPartCount, 1);
+  EXPECT_EQ(RemoveWorld(old, 1, u16(1u << 1)), 1);
+  EXPECT_EQ(globalPlayers[1], kept);
+  EXPECT_EQ(kept->worldPartCount, 0);
+  EXPECT_EQ(globalPlayers[2], nullptr);
+  ASSERT_EQ(AddWorld(MakeLevel(0, 0, 64, 80), 0, -1), 1);
+  EXPECT_EQ(kept->worldPartCount, 1);
+  EXPECT_NE(kept->GetWorldPlayer(0), nullptr);
+  EXPECT_EQ(RemoveWorld(nullptr, 1), 1);
+  EXPECT_EQ(globalPlayers[1], nullptr);
+}
+
 // Every slot gets its player in a new world, a new slot none in the worlds loaded already;
 // the binding flag is 0 for world 0 and for a negative player argument.
 TEST_F(WorldTablesTest, SlotsGetTheirPlayerInEveryWorldAddedAfterThem) {

@@ -31,6 +31,8 @@ struct CPreviewState {
   bool open = false;
   i32 savedView = -1;
   i32 savedViewAngleAuto = 0;
+  // A model was drawn: the viewport, the pass flags and the fog are the preview's until its end.
+  bool deviceTaken = false;
 };
 CPreviewState preview;
 
@@ -151,10 +153,10 @@ i32 DrawMeshPreview(const CPreviewMeshSet& meshes, const i32 rect[4], const CPre
     PopWorldMatrices(1);
   }
   DrawBanner(*main, rect, bannerColour);
-  const i32 whole[4] = {0, 0, i32(deviceScreen.width), i32(deviceScreen.height)};
-  RenderSetViewport(whole, 0.0f, 1.0f);
-  RenderPassFlags = kPassFlagsOutsideFrame;
-  SetPreviewDeviceState(kRsFogEnable, 1);
+  // The attachments drawn after the model still go through this rectangle, as interface parts
+  // without fog: given back at the preview's end, they would land scaled over the whole screen
+  // and fogged black.
+  preview.deviceTaken = true;
   CurrentCamera.followedObject.Release();
   return drawn;
 }
@@ -173,6 +175,12 @@ bool DrawPreviewAttachment(CMesh* mesh, float yaw, float pitch, float roll, floa
 }
 
 void EndMeshPreview() {
+  if (preview.deviceTaken) {
+    const i32 whole[4] = {0, 0, i32(deviceScreen.width), i32(deviceScreen.height)};
+    RenderSetViewport(whole, 0.0f, 1.0f);
+    RenderPassFlags = kPassFlagsOutsideFrame;
+    SetPreviewDeviceState(platform::gfx::kRsFogEnable, 1);
+  }
   RenderSetDepthWrite(1);
   if (preview.savedView >= 0) {
     CLevel* keep = currentWorld;

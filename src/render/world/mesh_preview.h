@@ -5,8 +5,9 @@
 // BeginMeshPreview and EndMeshPreview and gives them back. Main thread, inside the frame.
 //
 // - Previews do not nest: a Begin while one is open is refused with a trace line.
-// - The viewport is the whole back buffer again after every DrawMeshPreview, whatever the
-//   meshes answered.
+// - From a DrawMeshPreview on, the attachments drawn after it share its rectangle, its
+//   interface pass and its fog off; the viewport is the whole back buffer again, fog on, after
+//   EndMeshPreview, whatever the meshes answered.
 #pragma once
 
 #include "platform/types.h"

@@ -127,7 +127,8 @@ TEST_F(MeshPreviewTest, WeaponsSitOnTheMainMeshsMountsAndTheirPartsOnTheirOwnMou
 }
 
 // A mesh object has no banner; an effect's current frame covers the whole rectangle. Either
-// way the viewport is the whole back buffer again afterwards.
+// way the attachments after the model still draw in its rectangle as interface parts, and the
+// viewport is the whole back buffer again at the preview's end.
 TEST_F(MeshPreviewTest, OnlyAnEffectDrawsItsBannerAndTheViewportComesBack) {
   testing_support::NullRenderDevice device;
   ASSERT_EQ(device.Create(), 1u);
@@ -143,11 +144,14 @@ TEST_F(MeshPreviewTest, OnlyAnEffectDrawsItsBannerAndTheViewportComesBack) {
     set.main = main;
     ASSERT_TRUE(BeginMeshPreview());
     DrawMeshPreview(set, rect, CPreviewPose{}, 0, 0, 0xFF00FF00);
+    const auto drawing = device.Calls("SetViewport");
+    ASSERT_EQ(drawing.size(), 1u) << "the attachments' rectangle";
+    EXPECT_EQ(drawing[0], (std::vector<u32>{100, 200, 128}));
+    EXPECT_EQ(RenderPassFlags, 1u) << "the attachments are interface parts";
     EndMeshPreview();
     const auto viewports = device.Calls("SetViewport");
-    ASSERT_EQ(viewports.size(), 2u);
-    EXPECT_EQ(viewports[0], (std::vector<u32>{100, 200, 128}));
-    EXPECT_EQ(viewports[1], (std::vector<u32>{0, 0, deviceScreen.width}));
+    ASSERT_EQ(viewports.size(), 1u);
+    EXPECT_EQ(viewports[0], (std::vector<u32>{0, 0, deviceScreen.width}));
     EXPECT_EQ(RenderPassFlags, kPassFlagsOutsideFrame);
     if (main == plain) {
       EXPECT_TRUE(recorder.shapes.empty());
