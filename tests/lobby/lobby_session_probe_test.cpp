@@ -1,7 +1,8 @@
-// What a person sees: two lobby_probe sessions against lobby_server on 127.0.0.1. Ann and Bob,
-// put in "#Lobby" by their login, join it again, chat and whisper; Ann hosts "Game1", Bob sees it listed and joins, and Ann's
-// room receives him; Ann prints a ladder table and Bob's record, Bob prints Ann's. Each step
-// waits for what the other did, so every line of both outputs has one place.
+// What a person sees: two lobby_probe sessions against lobby_server on 127.0.0.1. Ann and Bob
+// are put in "#Lobby" by their login; Ann joins it again, which tells Bob nothing; they chat
+// and whisper; Ann hosts "Game1", Bob sees it listed and joins, and Ann's room receives him;
+// Ann prints a ladder table and Bob's record, Bob prints Ann's. Each step waits for what the
+// other did, so every line of both outputs has one place.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,7 +47,9 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
   ASSERT_TRUE(ann.WaitForLine("joined #Lobby", 10000));
   ChildProcess bobProbe;
   ASSERT_TRUE(bobProbe.Start(ProbeProgram(ORVANTA_LOBBY_PROBE),
-                             {"--port", port, "session", "Bob", "x", "join=#Lobby",
+                             // Bob joins nothing: Ann greets him once his login placed him, and a
+                             // join of his own could come before or after her line.
+                             {"--port", port, "session", "Bob", "x",
                               "wait-text=Hello Bob", "whisper=Ann:Hi \"Ann\" 100%",
                               "wait-game=Game1", "joingame=Game1",
                               "whois=Ann", "wait-text=Bye"}));
@@ -86,8 +89,6 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
                                   "banner 1: (none)",
                                   "channel listed #Lobby",
                                   "server: players 2/2, games 0/0, channels 1",
-                                  "user Ann entered from (none), class 1",
-                                  "joined #Lobby",
                                   "user Ann entered from (none), class 1",
                                   "Ann: Hello Bob",
                                   "whisper to Ann: Hi \"Ann\" 100%",
