@@ -3,16 +3,30 @@
 # menu's campaign selection lists it under the race's prefix "Demo". Function 4's descriptor
 # gives its two difficulties; the start calls function 4 with the one chosen, which keeps it in
 # instance word 3, puts the duel and the skirmish on the world map (entries 0 and 1, both shown
-# and enabled), makes North's player (slot 0, a person's) and its interface, which takes its part
-# in each mission's world as the world comes, starts the duel in world 0 and asks for the world
-# map, so the mission button offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
-# entry in world 0. Function 3 (the start, which the campaign selection also runs on its own
-# instance while listing the difficulties) changes nothing.
+# and enabled) and opens the mission screen with the campaign's briefing, which names the
+# number of missions; the front end holds it until the campaign game runs. Function 3 (the
+# start, which the campaign selection also runs on its own instance while listing the
+# difficulties) changes nothing.
+# State 0 runs once a tick, counting the campaign's stage in instance word 2; no tick comes
+# while the mission screen or a cut-scene holds the game paused. Its first step is the start's
+# own, still in the front end, and does nothing. The next (the briefing's Start pressed) plays
+# the cut-scene cutscene01 with its subtitles; the one after (the cut-scene over) makes North's
+# player (slot 0, a person's) and its interface, which takes its part in each mission's world as
+# the world comes, starts the duel in world 0 and asks for the world map, so the mission button
+# offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
+# entry in world 0. Event 2 (a mission ended) marks its entry done (state 1, off the world map)
+# and keeps it in the mask of word 4; once both are done the world map is no longer asked for
+# and the credits roll over their video.
 # Natives (stdcall, no receiver): 2489 AddMission(entry, level, script, text key, group mask,
 # longitude, latitude, three values), 2487 EnableMission(entry, on), 2488 ShowMission(entry,
-# on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on), 2467 CreatePlayer(player,
-# race, computer, name), 2470 CreatePlayerInterface(player, world).
-  .set instance_size, 16
+# on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on), 2462 SetMissionState(entry,
+# state), 2467 CreatePlayer(player, race, computer, name), 2470 CreatePlayerInterface(player,
+# world); 2447 ShowMissionScreen(start key, start off, quit key, quit off, picture, sound,
+# message key, one int value), empty keys keeping the screen's own captions; 513
+# ShowCutscene(video, background, keep background).
+  .set instance_size, 20
+  .set mission_count, 2
+  .set both_done, 3
   .set duel_longitude, 20
   .set duel_latitude, 45
   .set skirmish_longitude, 340
@@ -45,6 +59,14 @@ skirmish_script:
   .asciz "North\\DemoSkirmish"
 skirmish_text:
   .asciz "translateDemoCampaignSkirmishText"
+briefing_text:
+  .asciz "translateDemoCampaignBriefing"
+briefing_start:
+  .asciz "translateDemoCampaignBriefingStart"
+cutscene_video:
+  .asciz "cutscene01"
+credits_video:
+  .asciz "credits"
   .text
   nop
 function_3:
@@ -91,6 +113,34 @@ function_4:
   incl %edx
   cmpl $2, %edx
   jne 1b
+  pushl $mission_count
+  pushl $briefing_text
+  pushl $0
+  pushl $0
+  pushl $0
+  pushl $0
+  pushl $0
+  pushl $briefing_start
+  call native_2447
+  xorl %eax, %eax
+  ret $8
+state_0:
+  movl 4(%esp), %ecx
+  movl 8(%ecx), %eax
+  cmpl $3, %eax
+  jae 2f
+  incl %eax
+  movl %eax, 8(%ecx)
+  cmpl $1, %eax
+  je 2f
+  cmpl $2, %eax
+  jne 1f
+  pushl $0
+  pushl $0
+  pushl $cutscene_video
+  call native_513
+  jmp 2f
+1:
   pushl $0
   pushl $0
   pushl $north_race
@@ -104,9 +154,7 @@ function_4:
   call native_2474
   pushl $1
   call native_2468
-  xorl %eax, %eax
-  ret $8
-state_0:
+2:
   xorl %eax, %eax
   ret $4
 event_0:
@@ -115,3 +163,26 @@ event_0:
   call native_2474
   xorl %eax, %eax
   ret $8
+event_2:
+  movl 8(%esp), %ecx
+  cmpl $mission_count, %ecx
+  jae 1f
+  movl $1, %eax
+  shll %cl, %eax
+  movl 4(%esp), %edx
+  orl %eax, 16(%edx)
+  pushl $1
+  pushl %ecx
+  call native_2462
+  movl 4(%esp), %edx
+  cmpl $both_done, 16(%edx)
+  jne 1f
+  pushl $0
+  call native_2468
+  pushl $0
+  pushl $0
+  pushl $credits_video
+  call native_513
+1:
+  xorl %eax, %eax
+  ret $12

@@ -55,18 +55,20 @@ inline RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 // The game's own picture, drawn by the GL device offscreen and taken by its frame capture, of a
 // demo run with that console script, these further environment variables and these files put
 // into the installation: the captured
-// frames of those numbers; the trace log in trace. Empty images when the run failed (an
+// frames of those numbers; the trace log in trace. With videos the installation has the demo's
+// videos too (the intro's, the menus', the cut-scene and the credits). Empty images when the run failed (an
 // assertion says why) or no GL device could be made (skipped outside CI). The files of readBack,
 // by their paths below the installation's folder, get the bytes the run left there.
 inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::string& trace, bool& skip,
                                                 const std::vector<u32>& frames,
                                                 const std::vector<std::string>& environment = {},
                                                 const std::vector<CInstalledFile>& files = {},
-                                                std::vector<CInstalledFile>* readBack = nullptr) {
+                                                std::vector<CInstalledFile>* readBack = nullptr,
+                                                bool videos = false) {
   PinInstalledFonts();
   Installation installation;
   std::string error;
-  EXPECT_TRUE(InstallDemoData(installation.folder.Host("data"), error)) << error;
+  EXPECT_TRUE(InstallDemoData(installation.folder.Host("data"), error, videos)) << error;
   installation.SkipIntro();
   installation.WriteDataFile("autoexec.con", script);
   for (const CInstalledFile& file : files)
@@ -127,7 +129,7 @@ class DemoFramesTest : public ::testing::Test {
  protected:
   std::vector<RgbImage> Frames(const std::string& script, const std::vector<u32>& frames,
                                const std::vector<std::string>& environment = {}) {
-    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames, environment);
+    std::vector<RgbImage> images = CapturedDemoFrames(script, trace, skip, frames, environment, {}, nullptr, videos);
     EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
     return images;
   }
@@ -136,6 +138,7 @@ class DemoFramesTest : public ::testing::Test {
   }
   std::string trace;
   bool skip = false;
+  bool videos = false;  // the installation gets the demo's videos
 };
 
 }  // namespace testing_support

@@ -1,14 +1,17 @@
-// North's demo campaign run in this process: started as the campaign selection starts it, it
-// plays the duel in world 0, North a person's through its interface; a mission chosen on the world map while the duel still runs takes
-// world 0's place, and every player of the chosen mission stands there with its own units.
+// North's demo campaign run in this process: started as the campaign selection starts it, past
+// its briefing and cut-scene it plays the duel in world 0, North a person's through its
+// interface; a mission chosen on the world map while the duel still runs takes world 0's place,
+// and every player of the chosen mission stands there with its own units.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/campaign_manager.h"
 #include "app/campaign_records.h"
+#include "app/logic_thread.h"
 #include "core/object_list.h"
 #include "demo_duel_session.h"
+#include "frontend/front_end_state.h"
 #include "players/global_player.h"
 #include "players/player.h"
 
@@ -48,8 +51,22 @@ class DemoCampaignStartTest : public session_test::DemoSessionTest {
 
 TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUnits) {
   ASSERT_EQ(Still([] { return StartCampaign("North\\DemoCampaign", 0); }), 1);
-  ServeMissionStarts();
-  ASSERT_NE(worlds[0], nullptr) << "the campaign's start plays the duel";
+  // The briefing's Start, then the cut-scene ended as a key ends it: the campaign's next steps
+  // start the duel.
+  Still([] {
+    frontEndScreens->CloseMissionScreen(0);
+    return 0;
+  });
+  for (i32 step = 0; step < 4 && worlds[0] == nullptr; ++step) {
+    session_test::Tick(1);
+    Still([] {
+      frontEndScreens->CloseCutscene(0, 0);
+      return 0;
+    });
+    SetLogicPaused(false);
+    ServeMissionStarts();
+  }
+  ASSERT_NE(worlds[0], nullptr) << "the campaign's road leads to the duel";
   EXPECT_EQ(campaign.currentMission, 0);
   // North's two tanks, two squads and construction unit; South's tank, car and gun.
   EXPECT_EQ(UnitsPerPlayer(), (std::vector<i32>{5, 3, -1, -1, -1, -1}));

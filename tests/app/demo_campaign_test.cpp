@@ -1,9 +1,10 @@
-// North's demo campaign in the game's own picture: started as the campaign selection starts it,
-// it plays the duel, North through its interface, and asks for the world map; the mission
-// button below the compass opens the world map, whose list offers the duel and the skirmish,
-// and a click on the duel's row shows its description and puts the ring on its marker. The
-// pointer is placed by the console frame by frame, at the 1024 x 768 window's pixels, and taken
-// off the panel after its click.
+// North's demo campaign in the game's own picture and trace: started as the campaign selection
+// starts it, it opens its briefing on the mission screen; Start plays the cut-scene with its
+// subtitles, after which the campaign plays the duel, North through its interface, and asks for
+// the world map; the mission button below the compass opens the world map, whose list offers the
+// duel and the skirmish, and a click on the duel's row shows its description and puts the ring
+// on its marker. The pointer is placed by the console frame by frame, at the 1024 x 768 window's
+// pixels, and taken off the panel after its click.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,22 +18,55 @@ namespace {
 
 using testing_support::RgbImage;
 
-class DemoCampaignTest : public testing_support::DemoFramesTest {};
+class DemoCampaignTest : public testing_support::DemoFramesTest {
+ protected:
+  DemoCampaignTest() { videos = true; }
+};
 
-// The compass square is a tenth of the 768 pixels at the main view's top right; the button the
-// square below it. The duel's row is the mission list's first, right of the panel's middle.
-constexpr const char* kWorldMapScript =
+// The campaign's start opens its briefing on the mission screen, whose Start ("To the front") is
+// at the 1024 x 768 window's pixels 360, 688. The frame rate is capped, so the three seconds of
+// the cut-scene outlast the frames before its Esc.
+constexpr const char* kCampaignStart =
     "ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\nPauseGame 1\nStartCampaign North\\DemoCampaign 0\n"
-    "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 130\nQuitAfterFrames 134\n"
-    "AtFrame 8 RunTicks 45\nAtFrame 10 PressKey 13\n"
-    "AtFrame 30 PointerMove 986, 114\nAtFrame 45 PointerClick 0\n"
-    "AtFrame 60 PointerMove 600, 568\nAtFrame 75 PointerClick 0\nAtFrame 90 PointerMove 980, 300\n";
+    "MaxFrameRate 30\nAtFrame 3 PointerMove 360, 688\nAtFrame 6 PointerClick 0\n";
+
+// The position of each line in the trace, in the order given; npos from the first one missing
+// or out of order.
+size_t AfterEachOther(const std::string& trace, std::initializer_list<const char*> lines) {
+  size_t at = 0;
+  for (const char* line : lines) {
+    at = trace.find(line, at);
+    if (at == std::string::npos) return at;
+  }
+  return at;
+}
+
+TEST_F(DemoCampaignTest, TheBriefingLeadsToTheCutsceneWithSubtitlesThenToTheDuel) {
+  Frames(std::string(kCampaignStart) + "QuitAfterFrames 150\n", {});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(AfterEachOther(trace, {"Mission screen shown: North's river front, 2 missions.", "First hold the bridge",
+                                   "Campaign North\\DemoCampaign started: 1", "Cut-scene cutscene01 with 2 subtitles",
+                                   "Subtitle 1 shown", "Subtitle 2 shown", "Briefing shown"}),
+            std::string::npos)
+      << trace;
+}
+
+// After the cut-scene's Esc the duel starts and shows its briefing, which Enter closes once the
+// paused game has run its opening. The compass square is a tenth of the 768 pixels at the main
+// view's top right; the button the square below it. The duel's row is the mission list's first,
+// right of the panel's middle.
+constexpr const char* kWorldMapSteps =
+    "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 165\nQuitAfterFrames 169\n"
+    "AtFrame 20 PressKey 27\nAtFrame 40 PauseGame 1\nAtFrame 41 RunTicks 45\nAtFrame 45 PressKey 13\n"
+    "AtFrame 65 PointerMove 986, 114\nAtFrame 80 PointerClick 0\n"
+    "AtFrame 95 PointerMove 600, 568\nAtFrame 110 PointerClick 0\nAtFrame 125 PointerMove 980, 300\n";
 
 TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
-  const std::vector<RgbImage> frames = Frames(kWorldMapScript, {40, 125});
+  const std::vector<RgbImage> frames = Frames(std::string(kCampaignStart) + kWorldMapSteps, {75, 160});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
-  ASSERT_NE(trace.find("Campaign North\\DemoCampaign started: 1"), std::string::npos) << trace;
-  ASSERT_NE(trace.find("Briefing shown"), std::string::npos) << "the campaign started the duel\n" << trace;
+  ASSERT_NE(AfterEachOther(trace, {"Campaign North\\DemoCampaign started: 1", "Cut-scene cutscene01", "Briefing shown"}),
+            std::string::npos)
+      << "the campaign started the duel after its cut-scene\n" << trace;
   ASSERT_GT(frames[1].width, 0u) << trace;
   // The console's lines, below the mission goal's row, leave by the clock, which the frames do
   // not keep.

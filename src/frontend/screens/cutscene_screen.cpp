@@ -4,6 +4,7 @@
 #include "core/cpu_clock.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
@@ -113,8 +114,10 @@ void CCutsceneScreen::StartPlaying() {
     creditsText.Release();
     nextSubtitle = LoadSubtitles(videoName, subtitles) && !subtitles.empty() ? 0 : -1;
     startTime = CutsceneClock();
+    WriteTraceLog("Cut-scene %s with %d subtitles\n", videoName.Text(), i32(subtitles.size()));
     return;
   }
+  WriteTraceLog("Credits rolling over %s\n", videoName.Text());
   UIRect client{};
   GetClientRect(&client);
   creditsText.Attach(new CCreditsText);
@@ -148,6 +151,7 @@ void CCutsceneScreen::Update() {
   if (nextSubtitle < 0 || nextSubtitle >= i32(subtitles.size())) return;
   if (u64(subtitles[size_t(nextSubtitle)].time * 1000.0f) > MillisecondsSince(startTime)) return;
   ShowSubtitle(nextSubtitle);
+  WriteTraceLog("Subtitle %d shown\n", nextSubtitle + 1);
   ++nextSubtitle;
 }
 

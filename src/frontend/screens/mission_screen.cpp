@@ -5,6 +5,7 @@
 #include "audio/playing_sounds.h"
 #include "audio/sound.h"
 #include "core/file_system.h"
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "frontend/screens/cutscene_screen.h"
@@ -137,6 +138,7 @@ CMissionScreen* ShowMissionScreen(const CWideString& startText, i32 startInactiv
   }
   screen->Run(&MissionScreenProc, 0, 1, 0);
   screen->Fill(startText, startInactive, quitText, quitInactive, soundName, text);
+  WriteTraceLog("Mission screen shown: %s\n", text.ToNarrow().Text());
   CreateVideoItems(screen.Get(), code, 1);
   return screen.Detach();
 }
