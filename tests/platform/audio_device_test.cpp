@@ -204,7 +204,8 @@ TEST(AudioDevice, FaultsAndBadDescriptionsAreRefusedAndNothingStaysAlive) {
 }
 
 // The game's headless output asked for its mix file: what it mixes as the platform's clock goes
-// on reaches the file in order, little-endian, and a new device starts the file afresh.
+// on reaches the file in order, little-endian, at the frame count the device answers; a new
+// device starts the file afresh.
 TEST(AudioDevice, MixFileHoldsWhatTheGamesClockMixed) {
   testing_support::TempFolder folder;
   const std::string path = folder.Host("mix.raw");
@@ -221,10 +222,12 @@ TEST(AudioDevice, MixFileHoldsWhatTheGamesClockMixed) {
     u32 status = 0;
     ASSERT_EQ(buffer->GetStatus(&status), kOk);
     ASSERT_EQ(buffer->Play(0, 0, 0), kOk);
+    EXPECT_EQ(audio.device->MixedFrames(), 882u) << "where the tone begins in the file";
     platform::SetSimulatedTickCount(5060);
     ASSERT_EQ(buffer->GetStatus(&status), kOk);
     EXPECT_EQ(status, 0u) << "the tone's 1,323 frames are mixed";
     buffer->Release();
+    EXPECT_EQ(audio.device->MixedFrames(), 882u + 1323u + 441u);
     written = testing_support::TempFolder::ReadText(path);
     // Another device: the file again from its start.
     audio.device->Release();
