@@ -132,7 +132,12 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   const SoundStart* intro = FindStart(starts, "music", "video\\intro0.ksq");
   ASSERT_NE(intro, nullptr) << trace;
   EXPECT_LT(intro->traceAt, ended) << trace;
-  EXPECT_TRUE(HoldsMusic(mix, intro->frame)) << "the intro's track in its first half-second, frame " << intro->frame;
+  // Its four seconds of melody, every half-second of them up to the menu's music.
+  const SoundStart* menu = FindStart(starts, "music", "Music\\Menu.ksq");
+  ASSERT_NE(menu, nullptr) << trace;
+  ASSERT_GE(menu->frame, intro->frame + 6 * kHalfSecond) << trace;
+  for (size_t from = intro->frame; from + kHalfSecond <= menu->frame; from += kHalfSecond)
+    EXPECT_TRUE(HoldsMusic(mix, from)) << "the intro's track at frame " << from << " of its start " << intro->frame;
 
   // Each click of the menus: the 1,200 Hz tone of the button's sound in the 60 ms from where the
   // trace says it began.
