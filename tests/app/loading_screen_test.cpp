@@ -99,6 +99,8 @@ TEST_F(LoadingScreenTest, LevelStartWeightsAndBar) {
 
 TEST_F(LoadingScreenTest, TheProgramsDialogShowsTheTextAndTheBarUntilTheScreenCloses) {
   RegisterProgramResources();
+  // Windows an earlier test of the process left stay: the screen's own dialog is the one counted.
+  const auto windowsBefore = CUIManager::GetWindowCount();
   ASSERT_EQ(OpenLoadingScreen(u"Loading the map", 0, 1), 1);
   CDialog* dialog = GetLoadingDialog();
   ASSERT_NE(dialog, nullptr);
@@ -117,7 +119,7 @@ TEST_F(LoadingScreenTest, TheProgramsDialogShowsTheTextAndTheBarUntilTheScreenCl
   EXPECT_EQ(fill.Width(), bar->GetFullLength() / 4);
   CloseLoadingScreen();
   EXPECT_EQ(GetLoadingDialog(), nullptr);
-  EXPECT_EQ(CUIManager::GetWindowCount(), 0);
+  EXPECT_EQ(CUIManager::GetWindowCount(), windowsBefore);
 }
 
 class CountingEngine : public IRenderEngine {
