@@ -12,6 +12,7 @@
 #include "app/game_tick.h"
 #include "app/logic_thread.h"
 #include "app/save_game.h"
+#include "audio/sound_trace.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
 #include "core/random.h"
@@ -41,6 +42,7 @@ constexpr CScrambledConsoleName kSaveGameName("SaveGame");
 constexpr CScrambledConsoleName kLoadGameName("LoadGame");
 constexpr CScrambledConsoleName kEndGameName("EndGame");
 constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
+constexpr CScrambledConsoleName kTraceSoundsName("TraceSounds");
 constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
 constexpr CScrambledConsoleName kStartEditorName("StartEditor");
 constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
@@ -301,7 +303,7 @@ i32 PostEditorCommandLine(const char* line) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[13];
+  CConsoleEntry entries[14];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -315,5 +317,7 @@ i32 RegisterSessionConsoleEntries() {
   entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF);
   entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand);
   entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand);
-  return RegisterConsoleEntries(entries, 13);
+  // A line in the trace for each sound started, for the tests that listen to the game's mix.
+  entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1);
+  return RegisterConsoleEntries(entries, 14);
 }

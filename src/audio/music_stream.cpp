@@ -10,6 +10,7 @@
 #include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound_engine.h"
+#include "audio/sound_trace.h"
 #include "audio/sound_volumes.h"
 #include "core/virtual_file.h"
 
@@ -155,6 +156,7 @@ void StartTrackLocked() {
   state.playing = 1;
   state.trackVolume = state.categoryVolume;
   ResetStreamRing();
+  TraceSoundStart("music", state.requestedName.Text());
   track->Release();
   if (state.playing && ring->sound) ServiceStream();
 }
@@ -184,6 +186,7 @@ u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface) {
   if (!inMemory) {
     CSoundLockHold hold;
     state.trackName = name ? name : "";
+    state.requestedName = state.trackName;
     RequestTrack(kFileFadeStep);
     state.pendingMemory.reset();
     SelectContext(movie, interface);
@@ -210,6 +213,7 @@ u32 PlayMusicStream(const char* name, i32 inMemory, i32 movie, i32 interface) {
   CSoundLockHold hold;
   if (memory) {
     state.trackName = "";
+    state.requestedName = name;
     state.pendingMemory = std::move(memory);
     RequestTrack(kMemoryFadeStep);
   }

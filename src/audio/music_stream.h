@@ -20,6 +20,7 @@ enum ETrackContext : i32 { kTrackFrontEnd = 0, kTrackMovie = 1, kTrackGame = 2 }
 
 struct MusicStreamState {
   CNarrowString trackName;  // empty when none or when the track is held in memory
+  CNarrowString requestedName;  // the last request's, also for a track read into memory
   std::unique_ptr<CMusicMemoryStream> pendingMemory;
   i32 categoryVolume = 255;
   i32 trackVolume = 0;

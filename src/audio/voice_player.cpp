@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "audio/sound_engine.h"
+#include "audio/sound_trace.h"
 #include "audio/sound_volumes.h"
 #include "core/random.h"
 #include "gamedata/class_ids.h"
@@ -315,7 +316,10 @@ u32 PlayVoice(CGeneric* object, CSound* sound, const SoundPlayParams& params, i3
   }
   if (startOffset >= 0 && duration > 0)
     SetVoiceStart(voice, u32(u64(voice.format.size) * u32(startOffset) / duration));
-  if (hold == 0) voice.Play(0);
+  if (hold == 0) {
+    voice.Play(0);
+    TraceSoundStart("voice", sound->GetName().Text());
+  }
   voice.startTime = step;
   return 1;
 }

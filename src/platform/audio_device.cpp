@@ -409,6 +409,10 @@ class MixerDevice final : public Device, Counted {
     *out = new MixerBuffer(core, desc);
     return kOk;
   }
+  u64 MixedFrames() override {
+    core->output->CatchUp();
+    return core->mixer->MixedFrames();
+  }
 
  private:
   std::shared_ptr<Core> core;

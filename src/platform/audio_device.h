@@ -167,6 +167,9 @@ class Device {
   virtual Result SetCooperativeLevel(WindowHandle window, u32 level) = 0;
   virtual Result GetCaps(DeviceCaps* caps) = 0;
   virtual Result CreateSoundBuffer(const BufferDesc& desc, Buffer** out) = 0;
+  // Output frames (44,100 a second) the device has mixed since it was made, the headless clock
+  // caught up first: where in the output a voice played now begins.
+  virtual u64 MixedFrames() = 0;
 
  protected:
   virtual ~Device() = default;

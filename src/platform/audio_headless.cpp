@@ -1,7 +1,10 @@
 // The headless sound back end: the mixer driven by a virtual clock or the platform's
-// millisecond clock, the calls logged and the mix kept for tests.
+// millisecond clock, the calls logged and the mix kept for tests, or written to the mix file
+// that ORVANTA_AUDIO_FILE names.
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/audio_headless.h"
@@ -17,6 +20,9 @@ constexpr u32 kLongestCatchUpMs = 200;
 
 struct HeadlessState {
   std::mutex lock;
+  // Held through a whole catch-up, so that two threads' catch-ups reach the file in the order
+  // they were mixed.
+  std::mutex catchUp;
   headless::Faults faults;
   bool virtualClock = false;
   // Read without the lock by every device call.
@@ -24,9 +30,31 @@ struct HeadlessState {
   std::vector<std::string> calls;
   std::vector<i16> mix;
   std::shared_ptr<Mixer> open;
+  // The mix file of the open output; null when none was asked for or it could not be made.
+  std::FILE* mixFile = nullptr;
   u32 lastTick = 0;
   u32 callCount = 0;
 };
+
+// Opened at every Open, so each device the game makes starts the file afresh; a path that
+// cannot be written leaves the output running without it.
+std::FILE* OpenMixFile() {
+  const char* path = std::getenv(headless::kMixFileVariable);
+  if (!path || !*path) return nullptr;
+  return std::fopen(path, "wb");
+}
+
+// Little-endian, as the disk driver writes its frames, whatever the host's order.
+void WriteMixFrames(std::FILE* file, const std::vector<i16>& samples) {
+  std::vector<u8> bytes(samples.size() * 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const u16 sample = u16(samples[i]);
+    bytes[2 * i] = u8(sample & 0xFF);
+    bytes[2 * i + 1] = u8(sample >> 8);
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fflush(file);
+}
 
 HeadlessState& State() {
   static HeadlessState state;
@@ -41,6 +69,8 @@ class HeadlessOutput final : public Output {
     HeadlessState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.open = std::move(mixer);
+    if (state.mixFile) std::fclose(state.mixFile);
+    state.mixFile = OpenMixFile();
     state.lastTick = GetTickCountMs();
     state.callCount = 0;
     opened = true;
@@ -51,6 +81,8 @@ class HeadlessOutput final : public Output {
     HeadlessState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.open.reset();
+    if (state.mixFile) std::fclose(state.mixFile);
+    state.mixFile = nullptr;
     opened = false;
   }
   u32 CapsFlags() const override {
@@ -72,6 +104,7 @@ class HeadlessOutput final : public Output {
   }
   void CatchUp() override {
     HeadlessState& state = State();
+    std::lock_guard<std::mutex> inOrder(state.catchUp);
     std::shared_ptr<Mixer> mixer;
     u32 frames = 0;
     {
@@ -84,8 +117,10 @@ class HeadlessOutput final : public Output {
       mixer = state.open;
     }
     if (frames == 0) return;
-    std::vector<i16> discarded(size_t(frames) * kMixChannels);
-    mixer->Mix(discarded.data(), frames);
+    std::vector<i16> mixed(size_t(frames) * kMixChannels);
+    mixer->Mix(mixed.data(), frames);
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.mixFile && state.open == mixer) WriteMixFrames(state.mixFile, mixed);
   }
   bool KeepsCallLog() const override { return State().keepsCalls.load(std::memory_order_relaxed); }
   void Record(const std::string& call) override {

@@ -1,6 +1,9 @@
 // The headless sound back end's controls for tests: its clock, the mix it heard, the calls
 // made on the device layer, and the faults it plays. Without a test's virtual clock the back
-// end follows the platform's millisecond clock and keeps no mix, as in the game.
+// end follows the platform's millisecond clock and keeps no mix, as in the game; asked by
+// ORVANTA_AUDIO_FILE, it writes what it mixes on that clock to the file the variable names, as
+// SDL2's disk driver does (44,100 Hz, 16-bit little-endian stereo), so that a test can listen to
+// the game running as a child.
 #pragma once
 
 #include <string>
@@ -9,6 +12,8 @@
 #include "platform/types.h"
 
 namespace platform::audio::headless {
+
+inline constexpr const char* kMixFileVariable = "ORVANTA_AUDIO_FILE";
 
 struct Faults {
   bool noDevice = false;        // enumeration finds no device, creation fails

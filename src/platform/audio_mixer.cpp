@@ -236,6 +236,11 @@ ListenerState Mixer::GetListener() const {
   return listener;
 }
 
+u64 Mixer::MixedFrames() const {
+  std::lock_guard<std::mutex> hold(lock);
+  return mixedFrames;
+}
+
 u32 Mixer::PlayingCount() const {
   std::lock_guard<std::mutex> hold(lock);
   u32 count = 0;
@@ -285,6 +290,7 @@ void Mixer::Mix(i16* out, u32 frames) {
     std::lock_guard<std::mutex> hold(lock);
     for (VoiceState* voice : voices)
       if (voice->playing) MixVoice(*voice, accumulator.data(), frames);
+    mixedFrames += frames;
   }
   for (size_t i = 0; i < accumulator.size(); ++i) {
     const float scaled = std::nearbyint(accumulator[i] * 32768.0f);

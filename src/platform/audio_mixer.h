@@ -78,6 +78,8 @@ class Mixer {
   // Renders frames of interleaved stereo into out, moving every playing voice on.
   void Mix(i16* out, u32 frames);
   u32 PlayingCount() const;
+  // Output frames rendered since the mixer was made.
+  u64 MixedFrames() const;
 
  private:
   struct VoiceState;
@@ -89,6 +91,7 @@ class Mixer {
   std::vector<VoiceState*> voices;
   ListenerState listener;
   VoiceId nextId = 1;
+  u64 mixedFrames = 0;
 };
 
 // The gains one voice gets on the left and right, from its volume, pan and 3D state; exposed

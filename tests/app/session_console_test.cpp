@@ -22,7 +22,7 @@ class CCountingLobby : public IOnlineLobby {
 TEST(SessionConsoleTest, OpenOnlineLobbyOpensTheLobbyOnce) {
   testing_support::TempFolder folder;  // the console's history goes to its settings
   ResetConsole();
-  ASSERT_EQ(RegisterSessionConsoleEntries(), 13);
+  ASSERT_EQ(RegisterSessionConsoleEntries(), 14);
   CCountingLobby lobby;
   IOnlineLobby* previous = onlineLobby.Install(&lobby);
   ConsoleExecuteLine("OpenOnlineLobby", false);

@@ -1,5 +1,6 @@
 // The device layer's buffers on the headless back end: two-region locks, the play and write
-// cursors on the virtual clock, lost buffers and their restore, and the faults it plays.
+// cursors on the virtual clock, lost buffers and their restore, the faults it plays, and the mix
+// file it writes on the platform's clock.
 #include "platform/audio_device.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "support/headless_audio.h"
 #include "support/sound_file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -198,6 +201,55 @@ TEST(AudioDevice, FaultsAndBadDescriptionsAreRefusedAndNothingStaysAlive) {
     }
   }
   EXPECT_EQ(headless::LiveObjectCount(), before);
+}
+
+// The game's headless output asked for its mix file: what it mixes as the platform's clock goes
+// on reaches the file in order, little-endian, at the frame count the device answers; a new
+// device starts the file afresh.
+TEST(AudioDevice, MixFileHoldsWhatTheGamesClockMixed) {
+  testing_support::TempFolder folder;
+  const std::string path = folder.Host("mix.raw");
+  setenv(headless::kMixFileVariable, path.c_str(), 1);
+  platform::SetSimulatedTickCount(5000);
+  std::string written;
+  {
+    HeadlessAudio audio;
+    headless::Reset();  // the platform's clock, as in the game
+    audio.Open();
+    // 20 ms of silence, 30 ms of the tone at a quarter of full scale, 10 ms of silence.
+    Buffer* buffer = audio.MakeBuffer(ToneSamples(44100, 1000, 1323, 8192), 44100, 1, testing_support::kTestVoiceFlags);
+    platform::SetSimulatedTickCount(5020);
+    u32 status = 0;
+    ASSERT_EQ(buffer->GetStatus(&status), kOk);
+    ASSERT_EQ(buffer->Play(0, 0, 0), kOk);
+    EXPECT_EQ(audio.device->MixedFrames(), 882u) << "where the tone begins in the file";
+    platform::SetSimulatedTickCount(5060);
+    ASSERT_EQ(buffer->GetStatus(&status), kOk);
+    EXPECT_EQ(status, 0u) << "the tone's 1,323 frames are mixed";
+    buffer->Release();
+    EXPECT_EQ(audio.device->MixedFrames(), 882u + 1323u + 441u);
+    written = testing_support::TempFolder::ReadText(path);
+    // Another device: the file again from its start.
+    audio.device->Release();
+    audio.device = nullptr;
+    audio.Open();
+    EXPECT_TRUE(testing_support::TempFolder::ReadText(path).empty());
+  }
+  platform::ReleaseSimulatedTickCount();
+  unsetenv(headless::kMixFileVariable);
+  ASSERT_EQ(written.size(), size_t(882 + 1323 + 441) * 4);
+  auto sampleAt = [&](size_t frame, size_t channel) {
+    const size_t at = (frame * 2 + channel) * 2;
+    return i16(u16(u8(written[at]) | (u8(written[at + 1]) << 8)));
+  };
+  for (size_t frame = 0; frame < 882; ++frame) ASSERT_EQ(sampleAt(frame, 0), 0) << frame;
+  i32 peak = 0;
+  for (size_t frame = 882; frame < 882 + 1323; ++frame) {
+    peak = std::max<i32>(peak, std::abs(i32(sampleAt(frame, 0))));
+    EXPECT_EQ(sampleAt(frame, 0), sampleAt(frame, 1)) << "centred: " << frame;
+  }
+  EXPECT_GT(peak, 7000);
+  for (size_t frame = 882 + 1323; frame < 882 + 1323 + 441; ++frame) ASSERT_EQ(sampleAt(frame, 1), 0) << frame;
 }
 
 }  // namespace

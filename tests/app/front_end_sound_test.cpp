@@ -1,0 +1,165 @@
+// The demo heard as a person plays it from the front end, in the game binary with its headless
+// sound output writing its mix to a file: the intro's sound track, the menus' clicks and the
+// duel's music, each found in the mix where the trace says it started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+#include "app/installation_fixture.h"
+
+namespace front_end_sound {
+namespace {
+
+constexpr double kMixRate = 44100.0;
+constexpr size_t kHalfSecond = 22050;
+
+// The same road into the duel as the front-end play test takes: a new player, Skirmish, the
+// computer player of the second row, Start; then Enter closes the briefing, and the logic
+// runs 20 times as fast as the clock for 600 frames.
+constexpr char kHeardScript[] =
+    "TraceSounds 1\nWaitFrames 5\n"
+    "ClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\nWaitFrames 10\n"
+    "ClickAt 248,365\nWaitFrames 10\nClickAt 946,221\nWaitFrames 3\nClickAt 848,283\nWaitFrames 3\n"
+    "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n"
+    "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n"
+    "ClickAt 274,581\nWaitFrames 10\n"
+    "AfterInput PressKey 13\nWaitFrames 5\nAfterInput LogicClockScale 20\nWaitFrames 600\n"
+    "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
+
+struct SoundStart {
+  std::string kind;
+  std::string name;
+  unsigned tick = 0;
+  size_t frame = 0;
+  size_t traceAt = 0;  // where its line stands in the trace
+};
+
+std::vector<SoundStart> SoundStarts(const std::string& trace) {
+  std::vector<SoundStart> starts;
+  const std::string marker = "Sound started: ";
+  for (size_t at = trace.find(marker); at != std::string::npos; at = trace.find(marker, at + 1)) {
+    char kind[32] = {};
+    char name[256] = {};
+    unsigned tick = 0, frame = 0;
+    if (std::sscanf(trace.c_str() + at + marker.size(), "%31s %255s at tick %u, output frame %u", kind, name, &tick,
+                    &frame) == 4)
+      starts.push_back({kind, name, tick, frame, at});
+  }
+  return starts;
+}
+
+const SoundStart* FindStart(const std::vector<SoundStart>& starts, const std::string& kind, const std::string& name) {
+  for (const SoundStart& start : starts)
+    if (start.kind == kind && start.name == name) return &start;
+  return nullptr;
+}
+
+// The left channel of 44,100 Hz 16-bit little-endian stereo.
+std::vector<double> LeftChannel(const std::vector<u8>& bytes) {
+  std::vector<double> left(bytes.size() / 4);
+  for (size_t n = 0; n < left.size(); ++n) left[n] = double(i16(u16(bytes[4 * n] | (bytes[4 * n + 1] << 8))));
+  return left;
+}
+
+// Decibels of one frequency's power in frames [from, from + count), Hann-windowed so that a
+// loud tone nearby does not leak into it (Goertzel).
+double LevelAt(const std::vector<double>& mix, size_t from, size_t count, double hertz) {
+  const double w = 2.0 * std::cos(2.0 * M_PI * hertz / kMixRate);
+  double a = 0.0, b = 0.0;
+  for (size_t i = 0; i < count && from + i < mix.size(); ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(count - 1));
+    const double next = mix[from + i] * hann + w * a - b;
+    b = a;
+    a = next;
+  }
+  return 10.0 * std::log10(a * a + b * b - w * a * b + 1.0);
+}
+
+// How far the tone stands above the frequencies `apart` Hz on either side.
+double ToneAboveNeighbours(const std::vector<double>& mix, size_t from, size_t count, double hertz, double apart) {
+  return LevelAt(mix, from, count, hertz) -
+         std::max(LevelAt(mix, from, count, hertz - apart), LevelAt(mix, from, count, hertz + apart));
+}
+
+// The demo's melodies move over C4 to C5: a half-second of music holds, in one of its quarters
+// (a note may change in the middle), one of those notes 25 dB above the frequencies 20 Hz
+// around it, which neither noise (6 dB), shots nor silence do.
+bool HoldsMusic(const std::vector<double>& mix, size_t from) {
+  for (size_t quarter : {from, from + kHalfSecond / 2})
+    for (double note : {261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 493.88, 523.25})
+      if (ToneAboveNeighbours(mix, quarter, kHalfSecond / 2, note, 20.0) >= 25.0) return true;
+  return false;
+}
+
+TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMixWhereTheyStart) {
+  testing_support::PinInstalledFonts();
+  testing_support::Installation installation;
+  std::string error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
+  testing_support::TempFolder::WriteText(
+      installation.folder.ConfigHost("user.reg"),
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
+          testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
+          "\"\n");
+  installation.WriteDataFile("autoexec.con", kHeardScript);
+  const std::string mixPath = installation.folder.Host("mix.raw");
+  const testing_support::ChildRun child = testing_support::RunChild(
+      testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {},
+      {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", "ORVANTA_AUDIO=headless", "ORVANTA_AUDIO_FILE=" + mixPath,
+       testing_support::WithoutLeakCheckAtExit()},
+      installation.folder.Host("output.txt"));
+  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
+  if (trace.find("Graphics device: gl,") == std::string::npos) {
+    if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
+    GTEST_SKIP() << "no GL device:\n" << trace;
+  }
+  const std::vector<double> mix = LeftChannel(fixture::ReadHostFile(mixPath));
+  const std::vector<SoundStart> starts = SoundStarts(trace);
+
+  // The intro is drawn to its end, its sound track started before that end, and the track is
+  // heard from where it started.
+  const size_t ended = trace.find("Intro video ended after ");
+  ASSERT_NE(ended, std::string::npos) << trace;
+  unsigned pictures = 0;
+  EXPECT_EQ(std::sscanf(trace.c_str() + ended, "Intro video ended after %u pictures", &pictures), 1);
+  EXPECT_GE(pictures, 100u);
+  const SoundStart* intro = FindStart(starts, "music", "video\\intro0.ksq");
+  ASSERT_NE(intro, nullptr) << trace;
+  EXPECT_LT(intro->traceAt, ended) << trace;
+  // Its four seconds of melody, every half-second of them up to the menu's music.
+  const SoundStart* menu = FindStart(starts, "music", "Music\\Menu.ksq");
+  ASSERT_NE(menu, nullptr) << trace;
+  ASSERT_GE(menu->frame, intro->frame + 6 * kHalfSecond) << trace;
+  for (size_t from = intro->frame; from + kHalfSecond <= menu->frame; from += kHalfSecond)
+    EXPECT_TRUE(HoldsMusic(mix, from)) << "the intro's track at frame " << from << " of its start " << intro->frame;
+
+  // Each click of the menus: the 1,200 Hz tone of the button's sound in the 60 ms from where the
+  // trace says it began.
+  size_t clicks = 0;
+  for (const SoundStart& start : starts) {
+    if (start.kind != "voice" || start.name != "Interface\\ButtonClick.wav") continue;
+    ++clicks;
+    EXPECT_GE(ToneAboveNeighbours(mix, start.frame, 2646, 1200.0, 150.0), 15.0) << "the click at frame " << start.frame;
+  }
+  EXPECT_GE(clicks, 4u) << trace;
+
+  // The duel's day music from its start to the end of the run, every half-second of it.
+  const SoundStart* day = nullptr;
+  for (const SoundStart& start : starts)
+    if (start.kind == "music" && start.name.rfind("Music\\Day", 0) == 0) day = &start;
+  ASSERT_NE(day, nullptr) << trace;
+  ASSERT_GE(mix.size(), day->frame + 4 * kHalfSecond) << "two seconds of the duel heard";
+  size_t halves = 0, musical = 0;
+  for (size_t from = day->frame; from + kHalfSecond <= mix.size(); from += kHalfSecond, ++halves)
+    musical += HoldsMusic(mix, from) ? 1 : 0;
+  EXPECT_EQ(musical, halves) << day->name << " from frame " << day->frame;
+}
+
+}  // namespace
+}  // namespace front_end_sound
