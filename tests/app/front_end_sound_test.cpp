@@ -110,8 +110,7 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   const std::string mixPath = installation.folder.Host("mix.raw");
   const testing_support::ChildRun child = testing_support::RunChild(
       testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {},
-      {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", "ORVANTA_AUDIO=headless", "ORVANTA_AUDIO_FILE=" + mixPath,
-       testing_support::WithoutLeakCheckAtExit()},
+      {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", "ORVANTA_AUDIO=headless", "ORVANTA_AUDIO_FILE=" + mixPath},
       installation.folder.Host("output.txt"));
   const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
