@@ -182,8 +182,11 @@ TEST_F(LobbySessionTest, ANewAccountSeesTheOtherUserTheChatAndTheHostedGameAndIg
   EXPECT_EQ(Rows(kLobbyList), (std::vector<std::string>{"Ann", "Bob"}));
 
   // Another channel shows only its own users; back in the first, Bob is listed again.
-  for (const auto& [channel, users] : std::vector<std::pair<const char16_t*, std::vector<std::string>>>{
+  for (const auto& step : std::vector<std::pair<const char16_t*, std::vector<std::string>>>{
            {u"#Duels", {"Ann"}}, {u"#Lobby", {"Ann", "Bob"}}}) {
+    // Named copies, not structured bindings, which a lambda may not capture in every compiler.
+    const char16_t* const channel = step.first;
+    const std::vector<std::string>& users = step.second;
     Type(kLobbyChatInput, channel);
     Screen()->SendMessage(kDialogCommand, u32(kLobbyNewChannel), 0);
     Type(kLobbyChatInput, u"");
