@@ -17,7 +17,10 @@
 # Its end: after the opening, each tick it counts the units North (player 0) and South (player 1)
 # have on the map; the first tick one of them has none, it keeps that tick in word 6 and shows
 # a message box telling which side lost, and 100 ticks later, the box read, it ends the game on
-# its own picture ("Interface\DuelEnd.tex"), which the statistics screen opens over.
+# its own picture ("Interface\DuelEnd.tex"), which the statistics screen opens over. Played as
+# a campaign's mission (assembled with campaign_mission set), a duel North won ends the mission
+# instead, with result 1, so the campaign goes on; a lost one still ends the game. The side that
+# lost is kept in word 7.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
@@ -30,8 +33,9 @@
 # The opening's natives take no host: 533 EnableUserInput(on); 538 SetCamera(x, y, distance,
 # heading, angle, display, world) and 536 MoveCamera(the same, ticks, turn), angles in 256ths of
 # a turn, -1 keeping the camera's own; 542 StoreCamera. The end's: 1327 GetNumberOfUnits of a
-# player; 531 ShowMessage(key) and 528 EndGame(picture), without a host.
-  .set instance_size, 28
+# player; 531 ShowMessage(key) and 528 EndGame(picture), without a host; 2313 EndMission(result)
+# of the host.
+  .set instance_size, 32
   .set goal_row, 1
   .set goal_left, 0
   .set goal_width, 100
@@ -261,6 +265,7 @@ state_0:
 11:
   movl 8(%ecx), %eax
   movl %eax, 24(%ecx)
+  movl %ebx, 28(%ecx)
   movl $north_lost, %eax
   testl %ebx, %ebx
   jz 13f
@@ -275,6 +280,17 @@ state_0:
   addl $end_delay, %edx
   cmpl 8(%ecx), %edx
   jne 8f
+  .ifdef campaign_mission
+  cmpl $north, 28(%ecx)
+  je 12f
+  pushl %ecx
+  pushl $1
+  pushl -12(%ecx)
+  call native_2313
+  popl %ecx
+  jmp 8f
+12:
+  .endif
   pushl %ecx
   pushl $end_picture
   call native_528

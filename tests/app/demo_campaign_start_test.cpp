@@ -1,9 +1,11 @@
 // North's demo campaign run in this process: started as the campaign selection starts it, past
 // its briefing and cut-scene it plays the duel in world 0, North a person's through its
 // interface; a mission chosen on the world map while the duel still runs takes world 0's place,
-// and every player of the chosen mission stands there with its own units.
+// and every player of the chosen mission stands there with its own units. The duel won ends its
+// mission, not the game, so the campaign goes on to its credits.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/campaign_manager.h"
@@ -12,8 +14,10 @@
 #include "core/object_list.h"
 #include "demo_duel_session.h"
 #include "frontend/front_end_state.h"
+#include "players/area_operations.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "support/scoped_service.h"
 
 namespace {
 
@@ -34,6 +38,26 @@ class DemoCampaignStartTest : public session_test::DemoSessionTest {
     });
   }
 
+  // Started as the campaign selection starts it; the briefing's Start, then the cut-scene ended
+  // as a key ends it: the campaign's next steps start the duel.
+  static void PlayToTheDuel() {
+    ASSERT_EQ(Still([] { return StartCampaign("North\\DemoCampaign", 0); }), 1);
+    Still([] {
+      frontEndScreens->CloseMissionScreen(0);
+      return 0;
+    });
+    for (i32 step = 0; step < 4 && worlds[0] == nullptr; ++step) {
+      session_test::Tick(1);
+      Still([] {
+        frontEndScreens->CloseCutscene(0, 0);
+        return 0;
+      });
+      SetLogicPaused(false);
+      ServeMissionStarts();
+    }
+    ASSERT_NE(worlds[0], nullptr) << "the campaign's road leads to the duel";
+  }
+
   // The live units of each player in world 0, slots 0 to 5; -1 for a slot without a player
   // there.
   static std::vector<i32> UnitsPerPlayer() {
@@ -50,23 +74,8 @@ class DemoCampaignStartTest : public session_test::DemoSessionTest {
 };
 
 TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUnits) {
-  ASSERT_EQ(Still([] { return StartCampaign("North\\DemoCampaign", 0); }), 1);
-  // The briefing's Start, then the cut-scene ended as a key ends it: the campaign's next steps
-  // start the duel.
-  Still([] {
-    frontEndScreens->CloseMissionScreen(0);
-    return 0;
-  });
-  for (i32 step = 0; step < 4 && worlds[0] == nullptr; ++step) {
-    session_test::Tick(1);
-    Still([] {
-      frontEndScreens->CloseCutscene(0, 0);
-      return 0;
-    });
-    SetLogicPaused(false);
-    ServeMissionStarts();
-  }
-  ASSERT_NE(worlds[0], nullptr) << "the campaign's road leads to the duel";
+  PlayToTheDuel();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(campaign.currentMission, 0);
   // North's two tanks, two squads and construction unit; South's tank, car and gun.
   EXPECT_EQ(UnitsPerPlayer(), (std::vector<i32>{5, 3, -1, -1, -1, -1}));
@@ -87,6 +96,43 @@ TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUni
   ASSERT_NE(globalPlayers[0], nullptr);
   EXPECT_EQ(globalPlayers[0]->kind, kPlayerHuman);
   EXPECT_EQ(ui->player, globalPlayers[0]->GetWorldPlayer(0));
+}
+
+// South's units all lost, the duel's script ends the mission 100 ticks after its message: the
+// campaign takes the end (the game goes on, the duel is off the world map); the skirmish chosen
+// next is ended as the mission button's Yes ends it, and with both done the credits roll.
+TEST_F(DemoCampaignStartTest, BothMissionsEndedRollTheCredits) {
+  PlayToTheDuel();
+  if (HasFatalFailure()) return;
+  session_test::Tick(45);  // past the opening
+  CLevel* duel = worlds[0];
+  const CCellRect& rect = duel->rect;
+  ASSERT_NE(KillObjectsInArea(duel, globalPlayers[1]->GetWorldPlayer(0)->GetPlayerBit(), (rect.x0 + rect.x1) / 2,
+                              (rect.y0 + rect.y1) / 2, 0, 255),
+            0u);
+  for (i32 tick = 0; tick < 110 && worlds[0] != nullptr; ++tick) session_test::Tick(1);
+  EXPECT_EQ(worlds[0], nullptr) << "the won duel ends its mission";
+  EXPECT_NE(GameSession().gameMode.load(), kGameModeFrontEnd) << "the campaign goes on";
+  ASSERT_NE(WorldMapMissionAt(0), nullptr);
+  EXPECT_EQ(WorldMapMissionAt(0)->state & kMissionStateValueMask, 1u) << "the duel is done";
+
+  ChooseNextMission(1);
+  session_test::Tick(1);
+  ServeMissionStarts();
+  ASSERT_NE(worlds[0], nullptr);
+  EXPECT_EQ(campaign.currentMission, 1);
+  struct TScreens : IFrontEndScreens {
+    CDialog* PlayCutscene(const char* videoName, const char*, i32, i32, i32, i32) override {
+      played.emplace_back(videoName);
+      return nullptr;
+    }
+    std::vector<std::string> played;
+  } screens;
+  testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, screens};
+  RequestMissionEnd();
+  session_test::Tick(1);
+  EXPECT_EQ(worlds[0], nullptr);
+  EXPECT_EQ(screens.played, std::vector<std::string>{"credits"});
 }
 
 }  // namespace

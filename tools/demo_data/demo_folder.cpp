@@ -274,11 +274,13 @@ bool WriteLevelAndMissions(const std::string& source,
   return ok;
 }
 
+// The prelude goes before the file's text: symbols one source tests with .ifdef to be built
+// two ways.
 bool AssembleSource(const std::string& source, const char* name, std::vector<u8>& bytes,
-                    std::string& error) {
+                    std::string& error, const char* prelude = "") {
   std::string text;
   if (!ReadSourceText(source + "/" + name, text, error)) return false;
-  const ScriptAssembly script = AssembleScript(text);
+  const ScriptAssembly script = AssembleScript(prelude + text);
   if (!script.Ok()) {
     error = std::string(name) + ": " + script.error;
     return false;
@@ -415,11 +417,11 @@ bool WriteSetupComputerPlayer(const std::string& source, std::string& error) {
 }
 
 // North's campaign and the scripts of its two world-map missions (the duel's and the skirmish's
-// game types, each named by its mission's title key). Written last, so the GUIDs of every file
-// before stay as they were.
+// game types, each named by its mission's title key; the duel won ends its mission rather than
+// the game). Written last, so the GUIDs of every file before stay as they were.
 bool WriteDemoCampaign(const std::string& source, std::string& error) {
   std::vector<u8> bytes;
-  if (!AssembleSource(source, kScriptSource, bytes, error) ||
+  if (!AssembleSource(source, kScriptSource, bytes, error, "  .set campaign_mission, 1\n") ||
       !WriteFile(kDemoCampaignDuelFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                  "translateDemoCampaignDuel") ||
       !AssembleSource(source, kGameTypeSource, bytes, error) ||

@@ -88,6 +88,7 @@ TEST(FrontEndTemplates, TheMainMenuIsItsTable) {
                {0x0002, kClassButton, {95, 260, 158, 17}, kButton, kMark, "translateMultiplayerLoad"},
                {0xFF04, kClassButton, {95, 299, 158, 17}, kButton, kMark, "translateMainMenuMultiplayer"},
                {0x0019, kClassButton, {95, 339, 158, 17}, kButton, kMark, "translateMainMenuEditor"},
+               {0x0011, kClassButton, {95, 379, 158, 17}, kButton, kMark, "translateMainMenuVideos"},
                {0x0000, kClassButton, {140, 420, 170, 23}, kButton, kMark, "translatePlayerMenuBack"},
                {0x0015, kClassButton, {318, 420, 170, 23}, kButton, kMark, "translateMainMenuExit"}});
 }

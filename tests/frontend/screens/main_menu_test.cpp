@@ -13,8 +13,10 @@
 #include "core/memory_stream.h"
 #include "core/translation.h"
 #include "front_end_fixture.h"
+#include "frontend/player_profiles.h"
 #include "frontend/screens/campaign_lists.h"
 #include "frontend/screens/select_campaign_dialog.h"
+#include "frontend/screens/watched_videos_screen.h"
 #include "gamedata/session_state.h"
 #include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
@@ -267,6 +269,18 @@ TEST_F(MainMenuTest, OnlyMarkedButtonsAndMissingItemsEndTheScreen) {
   EXPECT_EQ(ScreenCode(), 0u) << "Back: the player menu";
   ASSERT_NE(Screen(), nullptr);
   EXPECT_NE(Screen()->GetItem(1240), nullptr);
+}
+
+// The menu's Videos button, once a cut-scene was watched, opens the list to play it again.
+TEST_F(MainMenuTest, TheVideosButtonOpensTheWatchedVideosOnceOneWasWatched) {
+  PlayerProfile().watchedVideos.RemoveAll();
+  ShowMainMenu();
+  ASSERT_NE(Screen()->GetItem(0x0011), nullptr) << "the main menu offers its videos";
+  PlayerProfile().watchedVideos.Add(CNarrowString("cutscene01"));
+  Press(0x0011);
+  EXPECT_EQ(ScreenCode(), 0x0011u);
+  EXPECT_NE(dynamic_cast<CWatchedVideosScreen*>(BackgroundScreenWindow.Get()), nullptr);
+  PlayerProfile().watchedVideos.RemoveAll();
 }
 
 TEST_F(MainMenuTest, AScreensOwnProcedureComesFirstAndTheTimedScreenReachesTheSlide) {
