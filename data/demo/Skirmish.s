@@ -10,10 +10,13 @@
 # started: a bank and money, for the North (the race of the computer players' kit) the kit's
 # production lists, the production point of its own number (the skirmish has those of players
 # 4 and 5), and as enemy the player whose number differs in the lowest bit (4 and 5 fight each
-# other; a human's enemy is no choice of its own). Instance word 2 counts the ticks.
+# other; a human's enemy is no choice of its own). Instance word 2 counts the ticks. As a
+# campaign's mission (assembled with campaign_mission set) nothing wins the skirmish, so its first
+# tick lets the person end it: the mission button then offers the end, whose Yes ends the mission.
 # Natives (stdcall, the receiver first): 2311 GetPlayer(number) of the mission host; on a
 # player 1280 GetRace, 1183 SetPlayerBankCapacity, 1354 SetMoney, 1231 AddProductionUnit(name),
-# 1227 AddProductionBuilding(name), 1188 CaptureProductionPoint(number), 1275 ChooseEnemy.
+# 1227 AddProductionBuilding(name), 1188 CaptureProductionPoint(number), 1275 ChooseEnemy; on
+# the host 2284 EnableEndMissionButton(on).
   .set instance_size, 20
   .set start_money, 10000
   .set bank_capacity, 100000
@@ -86,6 +89,11 @@ state_0:
   incl 8(%edi)
   testl %eax, %eax
   jnz done
+  .ifdef campaign_mission
+  pushl $1
+  pushl -12(%edi)
+  call native_2284
+  .endif
   xorl %ebx, %ebx
 next_player:
   pushl %ebx

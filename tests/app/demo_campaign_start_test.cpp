@@ -14,6 +14,7 @@
 #include "core/object_list.h"
 #include "demo_duel_session.h"
 #include "frontend/front_end_state.h"
+#include "gamedata/mission_host.h"
 #include "players/area_operations.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -121,6 +122,10 @@ TEST_F(DemoCampaignStartTest, BothMissionsEndedRollTheCredits) {
   ServeMissionStarts();
   ASSERT_NE(worlds[0], nullptr);
   EXPECT_EQ(campaign.currentMission, 1);
+  session_test::Tick(1);
+  ASSERT_NE(worlds[0]->missionHost, nullptr);
+  EXPECT_NE(worlds[0]->missionHost->interfaceSwitches & kEndMissionButton, 0u)
+      << "the campaign's skirmish lets the person end it on the mission button";
   struct TScreens : IFrontEndScreens {
     CDialog* PlayCutscene(const char* videoName, const char*, i32, i32, i32, i32) override {
       played.emplace_back(videoName);

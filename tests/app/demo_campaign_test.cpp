@@ -4,7 +4,8 @@
 // the world map; the mission button below the compass opens the world map, whose list offers the
 // duel and the skirmish, and a click on the duel's row shows its description and puts the ring
 // on its marker. The pointer is placed by the console frame by frame, at the 1024 x 768 window's
-// pixels, and taken off the panel after its click.
+// pixels, and taken off the panel after its click. With the duel won, the skirmish chosen there
+// is ended on the mission button, and the credits roll.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,35 @@ TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
   EXPECT_TRUE(testing_support::MatchesGoldenMasked(
       testing_support::SourceTreePath("tests/app/goldens/demo_mission_button.png"), frames[0], {{0, 28, 280, 148}}));
   EXPECT_TRUE(Matches("demo_world_map.png", frames[1]));
+}
+
+// The duel won first: after its briefing the debug command kills South's vehicles under the
+// camera and its end comes 100 ticks after the message, which Enter closes. The mission button
+// then opens the world map, whose only row is now the skirmish (the duel done is off the map)
+// and whose "Choose mission" button starts it; the skirmish's first tick lets the person end it, so the button offers the end,
+// Enter takes the question's Yes, and with both missions done the credits roll.
+constexpr const char* kSkirmishEndSteps =
+    "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 295\nQuitAfterFrames 300\n"
+    "AtFrame 20 PressKey 27\nAtFrame 40 PauseGame 1\nAtFrame 41 RunTicks 45\nAtFrame 45 PressKey 13\n"
+    "AtFrame 46 EnableDebugCommands\nAtFrame 47 SetCamera 54,46,40,0,40\nAtFrame 48 KillEnemiesNearCamera\n"
+    "AtFrame 49 RunTicks 5\nAtFrame 55 PressKey 13\nAtFrame 60 RunTicks 110\n"
+    "AtFrame 85 PointerMove 986, 100\nAtFrame 100 PointerClick 0\n"
+    "AtFrame 165 PointerMove 600, 568\nAtFrame 175 PointerClick 0\n"
+    "AtFrame 185 PointerMove 512, 704\nAtFrame 195 PointerClick 0\nAtFrame 205 RunTicks 5\n"
+    "AtFrame 225 PointerMove 986, 100\nAtFrame 240 PointerClick 0\nAtFrame 280 PressKey 13\n";
+
+TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
+  const std::vector<RgbImage> frames = Frames(std::string(kCampaignStart) + kSkirmishEndSteps, {290});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(AfterEachOther(trace, {"Campaign North\\DemoCampaign started: 1", "KillEnemiesNearCamera() -> 1",
+                                   "Credits rolling over credits"}),
+            std::string::npos)
+      << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  // The skirmish's world under the end question, the button's tooltip beside it.
+  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
+      testing_support::SourceTreePath("tests/app/goldens/demo_skirmish_end_question.png"), frames[0],
+      {{0, 28, 280, 148}}));
 }
 
 }  // namespace

@@ -418,13 +418,15 @@ bool WriteSetupComputerPlayer(const std::string& source, std::string& error) {
 
 // North's campaign and the scripts of its two world-map missions (the duel's and the skirmish's
 // game types, each named by its mission's title key; the duel won ends its mission rather than
-// the game). Written last, so the GUIDs of every file before stay as they were.
+// the game, and the skirmish offers the person its end on the mission button). Written last, so
+// the GUIDs of every file before stay as they were.
 bool WriteDemoCampaign(const std::string& source, std::string& error) {
+  constexpr const char* kCampaignMission = "  .set campaign_mission, 1\n";
   std::vector<u8> bytes;
-  if (!AssembleSource(source, kScriptSource, bytes, error, "  .set campaign_mission, 1\n") ||
+  if (!AssembleSource(source, kScriptSource, bytes, error, kCampaignMission) ||
       !WriteFile(kDemoCampaignDuelFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                  "translateDemoCampaignDuel") ||
-      !AssembleSource(source, kGameTypeSource, bytes, error) ||
+      !AssembleSource(source, kGameTypeSource, bytes, error, kCampaignMission) ||
       !WriteFile(kDemoCampaignSkirmishFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                  "translateDemoCampaignSkirmish"))
     return false;
