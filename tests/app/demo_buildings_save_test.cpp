@@ -13,6 +13,7 @@
 #include "app/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "app/saved_game_body.h"
+#include "support/sanitized_runs.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "support/wd_archive_writer.h"
@@ -130,7 +131,13 @@ TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesA
     ASSERT_GT(unsaved.size(), 10u) << trace;
     EXPECT_EQ(ObjectLinesAfter(trace, reloaded), unsaved) << "600 ticks after the save";
   }
-  EXPECT_GT(heard, 0) << "no attempt's save held a voice";
+  // Whether a voice still sounds at a save follows the real time the frames took; several times
+  // slower under the sanitizers, the fight's short voices end before the pause as often as not.
+  // The plain build holds every run to one save with voices; the sanitized one checks the same
+  // saves and loads for memory faults, with or without voices.
+  if (!testing_support::kSanitizedRun) {
+    EXPECT_GT(heard, 0) << "no attempt's save held a voice";
+  }
 }
 
 }  // namespace
