@@ -23,7 +23,10 @@ namespace {
 using testing_support::DiffersOnlyInTheSoundSection;
 using testing_support::Installation;
 
-constexpr i32 kAttempts = 4;
+// Eight in the plain build, where one save with voices is required (each attempt's pause finds
+// a voice still sounding about half the time, less on a loaded machine); four, which still
+// check every save and load, in the slower sanitized one.
+constexpr i32 kAttempts = testing_support::FullOrSampled(8, 4);
 
 // The buildings page's post bought and placed, the strike called on a cell by the bridge (the
 // clicks of DemoBuildingsTabTest), saved and loaded once while the kit is on its way. Then,
