@@ -13,6 +13,7 @@
 
 #include "app/captured_demo_frames.h"
 #include "support/golden_image.h"
+#include "support/sanitized_runs.h"
 #include "support/source_tree.h"
 
 namespace {
@@ -92,6 +93,11 @@ constexpr const char* kSkirmishEndSteps =
     "AtFrame 225 PointerMove 986, 100\nAtFrame 240 PointerClick 0\nAtFrame 280 PressKey 13\n";
 
 TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
+  // The whole road's clicks come at fixed frames while its duel's end comes at a tick: the
+  // sanitized game's frames, several times slower, fall out of step with its ticks and the run
+  // outlasts its limit. The plain build plays it; the sanitized one runs the road's first half
+  // (the tests above) and the in-process campaign tests.
+  if (testing_support::kSanitizedRun) GTEST_SKIP() << "frames and ticks out of step in the sanitized game";
   const std::vector<RgbImage> frames = Frames(std::string(kCampaignStart) + kSkirmishEndSteps, {290});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   EXPECT_NE(AfterEachOther(trace, {"Campaign North\\DemoCampaign started: 1", "KillEnemiesNearCamera() -> 1",
