@@ -52,14 +52,14 @@ CGridSize Grid(CDialog* page, const UIRect& area, i32 row, i32 count, u32 kind, 
                bool byRows = false) {
   u32 kinds[32] = {};
   for (i32 i = 0; i < count; ++i) kinds[i] = kind;
-  CButtonGridSpec spec;
-  spec.count = count;
-  spec.kinds = kinds;
-  spec.idIndex = spec.captionIndex = row;
-  spec.compact = compact;
-  spec.minCellWidth = minWidth;
-  spec.byRows = byRows;
-  return CreateButtonGrid(page, area, spec);
+  CButtonGridSpec buttonGrid;
+  buttonGrid.count = count;
+  buttonGrid.kinds = kinds;
+  buttonGrid.idIndex = buttonGrid.captionIndex = row;
+  buttonGrid.compact = compact;
+  buttonGrid.minCellWidth = minWidth;
+  buttonGrid.byRows = byRows;
+  return CreateButtonGrid(page, area, buttonGrid);
 }
 
 i32 Max(i32 a, i32 b) { return a > b ? a : b; }
@@ -161,23 +161,23 @@ void CEditorToolPanel::BuildSpecialsTab(CTabPage* page, const UIRect& a, bool ta
   const i32 rw = MeasureKey("translateEditorRemoveWater", kPanelStaticSkin).width;
   if (!IsEditorFeatureEnabled(kFeatureResources)) {
     u32 kinds[3] = {kGridRadio, kGridPush, kGridPush};
-    CButtonGridSpec spec;
-    spec.count = 3;
-    spec.kinds = kinds;
-    spec.idIndex = spec.captionIndex = kRowSpecials + 1;
-    spec.compact = true;
-    spec.minCellWidth = rw;
-    CreateButtonGrid(page, a, spec);
+    CButtonGridSpec buttonGrid;
+    buttonGrid.count = 3;
+    buttonGrid.kinds = kinds;
+    buttonGrid.idIndex = buttonGrid.captionIndex = kRowSpecials + 1;
+    buttonGrid.compact = true;
+    buttonGrid.minCellWidth = rw;
+    CreateButtonGrid(page, a, buttonGrid);
     return;
   }
   u32 kinds[4] = {kGridRadio, kGridRadio, kGridPush, kGridPush};
-  CButtonGridSpec spec;
-  spec.count = 4;
-  spec.kinds = kinds;
-  spec.idIndex = spec.captionIndex = kRowSpecials;
-  spec.compact = true;
-  spec.minCellWidth = rw;
-  const CGridSize grid = CreateButtonGrid(page, a, spec);
+  CButtonGridSpec buttonGrid;
+  buttonGrid.count = 4;
+  buttonGrid.kinds = kinds;
+  buttonGrid.idIndex = buttonGrid.captionIndex = kRowSpecials;
+  buttonGrid.compact = true;
+  buttonGrid.minCellWidth = rw;
+  const CGridSize grid = CreateButtonGrid(page, a, buttonGrid);
   const i32 x = tall ? a.left : AfterGrid(false, a.left, grid);
   const i32 y = tall ? AfterGrid(true, a.top, grid) : a.top;
   const RichTextSize size = MeasureKey("translateEditorBrushSize", kPanelStaticSkin);
@@ -214,13 +214,13 @@ void CEditorToolPanel::BuildTunnelsTab(CTabPage* page, const UIRect& a, bool tal
   {
     u32 kinds[16] = {};
     for (u32& k : kinds) k = kGridCheck;
-    CButtonGridSpec spec;
-    spec.count = 16;
-    spec.kinds = kinds;
-    spec.idsFromTable = spec.captionsFromTable = false;
-    spec.idIndex = 1213;
-    spec.byRows = true;
-    next(CreateButtonGrid(page, area, spec));
+    CButtonGridSpec buttonGrid;
+    buttonGrid.count = 16;
+    buttonGrid.kinds = kinds;
+    buttonGrid.idsFromTable = buttonGrid.captionsFromTable = false;
+    buttonGrid.idIndex = 1213;
+    buttonGrid.byRows = true;
+    next(CreateButtonGrid(page, area, buttonGrid));
   }
   next(Grid(page, area, kRowTunnelSizes, 3, kGridRadio, true));
   Grid(page, area, kRowTunnelSwitches, 3, kGridCheck, true);
@@ -240,12 +240,12 @@ void CEditorToolPanel::BuildGeneratorTab(CTabPage* page, const UIRect& a, bool t
   if (tall) area.top = AfterGrid(true, area.top, run);
   else area.left = AfterGrid(false, area.left, run);
   u32 kinds[4] = {kGridCheck, kGridPush, kGridPush, kGridPush};
-  CButtonGridSpec spec;
-  spec.count = 4;
-  spec.kinds = kinds;
-  spec.idIndex = spec.captionIndex = kRowGeneratorMore;
-  spec.compact = true;
-  CreateButtonGrid(page, area, spec);
+  CButtonGridSpec buttonGrid;
+  buttonGrid.count = 4;
+  buttonGrid.kinds = kinds;
+  buttonGrid.idIndex = buttonGrid.captionIndex = kRowGeneratorMore;
+  buttonGrid.compact = true;
+  CreateButtonGrid(page, area, buttonGrid);
 }
 
 void CEditorToolPanel::BuildViewTab(CTabPage* page, const UIRect& a, bool tall) {

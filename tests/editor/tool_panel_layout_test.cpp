@@ -47,10 +47,10 @@ TEST(ToolPanelLayoutTest, AGridFitsItsCellsIntoTheAreaOrFails) {
 // control starts where the grid would have (adding the -1 put it a pixel outside the page).
 TEST(ToolPanelLayoutTest, AGridWithoutMeasuredCaptionsCreatesNothing) {
   u32 kinds[2] = {kGridPush, kGridPush};
-  CButtonGridSpec spec;
-  spec.count = 2;
-  spec.kinds = kinds;
-  const CGridSize size = CreateButtonGrid(nullptr, UIRect{0, 0, 200, 100}, spec);
+  CButtonGridSpec buttonGrid;
+  buttonGrid.count = 2;
+  buttonGrid.kinds = kinds;
+  const CGridSize size = CreateButtonGrid(nullptr, UIRect{0, 0, 200, 100}, buttonGrid);
   EXPECT_EQ(size.width, -1);
   EXPECT_EQ(size.height, -1);
   EXPECT_EQ(AfterGrid(false, 10, size), 10);

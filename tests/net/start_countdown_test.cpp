@@ -1,7 +1,8 @@
 // The host's start countdown on the loop-back hub: refused while a joiner is not ready or the
-// host is alone with computer players; otherwise six steps 1.5 s apart on every peer and the
-// start 100 ms after the last, about 7.6 s after Start; newcomers refused meanwhile; steps from
-// a joiner, out of range or to a peer that missed step 1 show nothing; closing the room ends it.
+// host is alone with computer players; otherwise six countdown messages 1.5 s apart on every
+// peer and the start 100 ms after the last, about 7.6 s after Start; newcomers refused
+// meanwhile; messages from a joiner, numbered out of range or to a peer that missed the first
+// show nothing; closing the room ends it.
 #include "net/setup/start_countdown.h"
 
 #include <gtest/gtest.h>

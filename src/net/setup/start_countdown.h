@@ -1,5 +1,5 @@
-// The host's start countdown: Start sends six steps 1.5 s apart to every peer (5, 4, 3, 2, 1
-// and the start line), closes the session to newcomers, and 100 ms after the last step asks
+// The host's start countdown: Start sends six countdown messages 1.5 s apart to every peer
+// (numbered 1 to 6: the counts 5, 4, 3, 2, 1 and the start line), closes the session to newcomers, and 100 ms after the last step asks
 // for the game start. Every peer shows the steps from the host alone; the start itself does
 // not wait for them.
 #pragma once
@@ -43,5 +43,6 @@ bool StartCountdown(CGameRoom& room, CNetSession& net);
 void StopCountdown(CGameRoom& room, CNetSession& net);
 
 // The handler of a countdown step on every peer: kNotFromHost from anyone else, kBadRange for
-// a step outside 1 to 6; a peer that has not seen step 1 ignores the others.
+// a message numbered outside 1 to 6; a peer that has not seen the first (the count 5) ignores
+// the later ones.
 CNetResult TakeCountdownStep(CGameRoom& room, CNetSession& net, u32 sender, const u8* data, u32 size);
