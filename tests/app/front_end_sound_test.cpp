@@ -19,17 +19,30 @@ constexpr double kMixRate = 44100.0;
 constexpr size_t kHalfSecond = 22050;
 
 // The same road into the duel as the front-end play test takes: a new player, Skirmish, the
-// computer player of the second row, Start; then Enter closes the briefing, and the logic
-// runs 20 times as fast as the clock for 600 frames.
-constexpr char kHeardScript[] =
-    "TraceSounds 1\nWaitFrames 5\n"
-    "ClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\nWaitFrames 10\n"
-    "ClickAt 248,365\nWaitFrames 10\nClickAt 946,221\nWaitFrames 3\nClickAt 848,283\nWaitFrames 3\n"
-    "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n"
-    "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n"
-    "ClickAt 274,581\nWaitFrames 10\n"
-    "AfterInput PressKey 13\nWaitFrames 5\nAfterInput LogicClockScale 20\nWaitFrames 600\n"
+// computer player of the second row, Start; then Enter closes the briefing.
+#define ORVANTA_INTO_THE_DUEL \
+  "TraceSounds 1\nWaitFrames 5\n" \
+  "ClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\nWaitFrames 10\n" \
+  "ClickAt 248,365\nWaitFrames 10\nClickAt 946,221\nWaitFrames 3\nClickAt 848,283\nWaitFrames 3\n" \
+  "ClickAt 778,259\nWaitFrames 3\nClickAt 656,322\nWaitFrames 3\n" \
+  "ClickAt 946,259\nWaitFrames 3\nClickAt 848,347\nWaitFrames 3\n" \
+  "ClickAt 274,581\nWaitFrames 10\n" \
+  "AfterInput PressKey 13\nWaitFrames 5\n"
+
+// In the duel the logic runs 20 times as fast as the clock for 600 frames.
+constexpr char kHeardScript[] = ORVANTA_INTO_THE_DUEL
+    "AfterInput LogicClockScale 20\nWaitFrames 600\n"
     "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
+
+// Neither side has units at the start: two tanks of each are put in range of the other's, near
+// the camera, and fight on their own. The tanks carry a cannon only, so that no machine gun's
+// rattle stands between their shots.
+constexpr char kFightScript[] = ORVANTA_INTO_THE_DUEL
+    "AfterInput EnableDebugCommands\nAfterInput CreateObjectsAt 36-37, 26-26, 0 ENEMYTANK\n"
+    "AfterInput CreateObjectFor 36, 31, 1, 128 ENEMYTANK\nAfterInput CreateObjectFor 38, 31, 1, 128 ENEMYTANK\n"
+    "AfterInput LogicClockScale 20\nWaitFrames 350\n"
+    "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
+#undef ORVANTA_INTO_THE_DUEL
 
 struct SoundStart {
   std::string kind;
@@ -96,30 +109,47 @@ bool HoldsMusic(const std::vector<double>& mix, size_t from) {
   return false;
 }
 
-TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMixWhereTheyStart) {
+// The game played with the script as its autoexec.con, its mix written by the headless output.
+struct HeardRun {
+  std::string trace;
+  std::vector<double> mix;
+  std::vector<SoundStart> starts;
+  bool drawn = false;  // a GL device came up
+};
+
+HeardRun Hear(const char* script, bool introVideo) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
+  HeardRun run;
   std::string error;
-  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
+  EXPECT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, introVideo)) << error;
   testing_support::TempFolder::WriteText(
       installation.folder.ConfigHost("user.reg"),
       "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n\"DataPath\"=\"" +
           testing_support::RegEscape(installation.folder.Game("data") + "/>;" + installation.folder.Game("out") + "/>") +
           "\"\n");
-  installation.WriteDataFile("autoexec.con", kHeardScript);
+  installation.WriteDataFile("autoexec.con", script);
   const std::string mixPath = installation.folder.Host("mix.raw");
   const testing_support::ChildRun child = testing_support::RunChild(
       testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {},
       {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1", "ORVANTA_AUDIO=headless", "ORVANTA_AUDIO_FILE=" + mixPath},
       installation.folder.Host("output.txt"));
-  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
-  EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
-  if (trace.find("Graphics device: gl,") == std::string::npos) {
-    if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
-    GTEST_SKIP() << "no GL device:\n" << trace;
-  }
-  const std::vector<double> mix = LeftChannel(fixture::ReadHostFile(mixPath));
-  const std::vector<SoundStart> starts = SoundStarts(trace);
+  run.trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << run.trace;
+  run.drawn = run.trace.find("Graphics device: gl,") != std::string::npos;
+  if (!run.drawn && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << run.trace;
+  if (!run.drawn) return run;
+  run.mix = LeftChannel(fixture::ReadHostFile(mixPath));
+  run.starts = SoundStarts(run.trace);
+  return run;
+}
+
+TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMixWhereTheyStart) {
+  const HeardRun run = Hear(kHeardScript, /*introVideo=*/true);
+  if (!run.drawn) GTEST_SKIP() << "no GL device:\n" << run.trace;
+  const std::string& trace = run.trace;
+  const std::vector<double>& mix = run.mix;
+  const std::vector<SoundStart>& starts = run.starts;
 
   // The intro is drawn to its end, its sound track started before that end, and the track is
   // heard from where it started.
@@ -158,6 +188,37 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   for (size_t from = day->frame; from + kHalfSecond <= mix.size(); from += kHalfSecond, ++halves)
     musical += HoldsMusic(mix, from) ? 1 : 0;
   EXPECT_EQ(musical, halves) << day->name << " from frame " << day->frame;
+}
+
+// Decibels of the mean power of the frame-to-frame steps in frames [from, from + count): the
+// step damps the music's notes under C5 by 20 dB and more, and lifts a shot's white noise.
+double StepPowerAt(const std::vector<double>& mix, size_t from, size_t count) {
+  double sum = 0.0;
+  for (size_t i = std::max<size_t>(from, 1); i < from + count && i < mix.size(); ++i)
+    sum += (mix[i] - mix[i - 1]) * (mix[i] - mix[i - 1]);
+  return 10.0 * std::log10(sum / double(count) + 1.0);
+}
+
+// Tanks put near each other in the duel fire on their own, over the day music: each cannon shot
+// that starts after the shot before it has died away (the first, at least) is a clear onset in
+// the mix, its first 20 ms 10 dB louder in its high frequencies than the 20 ms before its traced
+// start. Shots closer together ride on the last one's tail, too loud a floor to hold to this.
+TEST(FrontEndPlayTest, TheDuelsCannonShotsReachTheMixWhereTheyStart) {
+  const HeardRun run = Hear(kFightScript, /*introVideo=*/false);
+  if (!run.drawn) GTEST_SKIP() << "no GL device:\n" << run.trace;
+  constexpr size_t kTwentyMs = 882, kWholeShot = 26460;  // 600 ms: past the longest cannon wave
+  size_t previous = 0, onsets = 0;
+  for (const SoundStart& start : run.starts) {
+    if (start.kind != "voice" || start.name.rfind("shots\\", 0) != 0) continue;
+    const bool clear = previous == 0 || start.frame >= previous + kWholeShot;
+    previous = start.frame;
+    if (!clear || start.name.rfind("shots\\tank", 0) != 0) continue;
+    ++onsets;
+    EXPECT_GE(StepPowerAt(run.mix, start.frame, kTwentyMs) - StepPowerAt(run.mix, start.frame - kTwentyMs, kTwentyMs),
+              10.0)
+        << start.name << " at frame " << start.frame;
+  }
+  EXPECT_GE(onsets, 1u) << run.trace;
 }
 
 }  // namespace
