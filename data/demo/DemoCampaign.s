@@ -15,15 +15,15 @@
 # the world comes, starts the duel in world 0 and asks for the world map, so the mission button
 # offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
 # entry in world 0. Event 2 (a mission ended) marks its entry done (state 1, off the world map)
-# and keeps it in the mask of word 4; once both are done the world map is no longer asked for
-# and the credits roll over their video.
+# and keeps it in the mask of word 4, and says so in the briefings' voice; once both are done
+# the world map is no longer asked for and the credits roll over their video.
 # Natives (stdcall, no receiver): 2489 AddMission(entry, level, script, text key, group mask,
 # longitude, latitude, three values), 2487 EnableMission(entry, on), 2488 ShowMission(entry,
 # on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on), 2462 SetMissionState(entry,
 # state), 2467 CreatePlayer(player, race, computer, name), 2470 CreatePlayerInterface(player,
 # world); 2447 ShowMissionScreen(start key, start off, quit key, quit off, picture, sound,
 # message key, one int value), empty keys keeping the screen's own captions; 513
-# ShowCutscene(video, background, keep background).
+# ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category).
   .set instance_size, 20
   .set mission_count, 2
   .set both_done, 3
@@ -32,6 +32,7 @@
   .set skirmish_longitude, 340
   .set skirmish_latitude, 10
   .set north_race, 1
+  .set briefings_category, 8
   .data
 # First, so a text key of 0 names the empty text.
 choice_values:
@@ -57,6 +58,8 @@ skirmish_level:
   .asciz "DemoSkirmish"
 skirmish_script:
   .asciz "North\\DemoSkirmish"
+mission_done_sound:
+  .asciz "campaign\\mission_done.wav"
 skirmish_text:
   .asciz "translateDemoCampaignSkirmishText"
 briefing_text:
@@ -174,6 +177,9 @@ event_2:
   pushl $1
   pushl %ecx
   call native_2462
+  pushl $briefings_category
+  pushl $mission_done_sound
+  call native_521
   movl 4(%esp), %edx
   cmpl $both_done, 16(%edx)
   jne 1f

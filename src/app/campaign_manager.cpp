@@ -8,6 +8,8 @@
 #include "app/save_game.h"
 #include "app/world_tables.h"
 #include "audio/music_requests.h"
+#include "audio/playing_sounds.h"
+#include "audio/sound.h"
 #include "core/console_entry.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
@@ -16,7 +18,10 @@
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/worlds.h"
+#include "hud/briefing_dialog.h"
 #include "hud/game_interface.h"
+#include "hud/game_views.h"
+#include "hud/interface_windows.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
@@ -167,6 +172,22 @@ void ICampaignHooks::WriteCampaignAutosave() { SaveRestartState(); }
 void ICampaignHooks::FinishMissionPlayers(i32 result) { ::FinishMissionPlayers(u32(result), -1); }
 void ICampaignHooks::ShowEndOfMissionStatistics() { CGameInterface::ShowStatisticsDuringGame(); }
 void ICampaignHooks::PlayMusicTrack(const char* name) { musicStream->PlayMusicStream(name, 0, 0, 0); }
+void ICampaignHooks::ClearPendingBriefing() { ::ClearPendingBriefing(); }
+void ICampaignHooks::SetGameViewsHidden(bool hidden) { HideGameViews(hidden ? 1 : 0); }
+void ICampaignHooks::RebuildInterfaceBars() { RebuildInterfaceBarAndMiniMap(); }
+
+// Unplaced, as a building's sound is: the sound is the script's own file, the Default wave when
+// it is missing, and the playing voice keeps what it needs of it.
+void ICampaignHooks::PlayDelayedSound(const char* name, i32 category) {
+  CSound* sound = CSound::GetByName(name, 1, 0);
+  if (!sound) return;
+  if (category < 0) {
+    PlaySoundAtBuildingsVolume(sound);
+  } else {
+    PlaySoundInCategory(sound, category);
+  }
+  sound->Release();
+}
 void ICampaignHooks::StartRequestedMission(const CMissionRequest& request) {
   LoadCampaignMission(i32(request.words[0]), i32(request.words[1]), i32(request.words[2]));
 }

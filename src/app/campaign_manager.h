@@ -49,16 +49,17 @@ class ICampaignHooks {
   virtual void FinishMissionPlayers(i32 result);
   // The statistics screen over the game, held by the local interface.
   virtual void ShowEndOfMissionStatistics();
-  virtual void ClearPendingBriefing() {}
-  virtual void SetGameViewsHidden(bool hidden) { (void)hidden; }
+  virtual void ClearPendingBriefing();
+  // Around the start of a campaign's mission with no world loaded.
+  virtual void SetGameViewsHidden(bool hidden);
   // Loads the request's mission (LoadCampaignMission).
   virtual void StartRequestedMission(const CMissionRequest& request);
   // A queued or an immediate campaign sound; category -1 is the buildings volume.
-  virtual void PlayDelayedSound(const char* name, i32 category) { (void)name, (void)category; }
+  virtual void PlayDelayedSound(const char* name, i32 category);
   // A script's track, read from its file as game music.
   virtual void PlayMusicTrack(const char* name);
   // The hidden-buttons mask changed: the interface bar and the mini-map window show it.
-  virtual void RebuildInterfaceBars() {}
+  virtual void RebuildInterfaceBars();
 };
 extern CServiceSlot<ICampaignHooks> campaignHooks;
 

@@ -101,6 +101,17 @@ i32 RebuildObjectPanel() {
   return GetInterfaceMode() == kGameModeEditor ? CreateEditorObjectPanel() : CreateObjectPanel();
 }
 
+void RebuildInterfaceBarAndMiniMap() {
+  const bool built = InterfaceBarWindow || MiniMapWindow || ObjectPanelWindow || MainPanelWindow || StatusWindow;
+  if (GetInterfaceMode() >= kGameModeFrontEnd || !built) return;
+  EndAndRelease(InterfaceBarWindow);
+  HideBarMenuStrip();
+  CreateInterfaceBar();
+  CreateMiniMapWindow();
+  LayoutViewFrames();
+  LayoutGameViews();
+}
+
 i32 ApplyInterfaceOptions() {
   CreateGameWindows();
   return 1;

@@ -33,6 +33,9 @@ void RelayoutInterface(i32 barAtBottom, i32 arrangement, i32 rightSide);
 i32 RebuildWithLayout(i32 bits);
 // The object panel made anew for the state word (its creator for the interface mode).
 i32 RebuildObjectPanel();
+// The mission's hidden-buttons mask changed: the bar and the mini-map window are made anew so
+// that the change shows; the other windows stay. Nothing outside a game or before its windows.
+void RebuildInterfaceBarAndMiniMap();
 // The options screen's apply: the game windows made anew (the editor's panels in the editor)
 // for the state word and laid out, the front end's windows kept; 1.
 i32 ApplyInterfaceOptions();

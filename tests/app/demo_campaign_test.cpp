@@ -81,9 +81,10 @@ TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
 // camera and its end comes 100 ticks after the message, which Enter closes. The mission button
 // then opens the world map, whose only row is now the skirmish (the duel done is off the map)
 // and whose "Choose mission" button starts it; the skirmish's first tick lets the person end it, so the button offers the end,
-// Enter takes the question's Yes, and with both missions done the credits roll.
+// Enter takes the question's Yes, and with both missions done the credits roll. The campaign
+// says each won mission in its briefings' voice.
 constexpr const char* kSkirmishEndSteps =
-    "CaptureWidth 640\nCaptureHeight 480\nCaptureFrames 295\nQuitAfterFrames 300\n"
+    "TraceSounds 1\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 295\nQuitAfterFrames 300\n"
     "AtFrame 20 PressKey 27\nAtFrame 40 PauseGame 1\nAtFrame 41 RunTicks 45\nAtFrame 45 PressKey 13\n"
     "AtFrame 46 EnableDebugCommands\nAtFrame 47 SetCamera 54,46,40,0,40\nAtFrame 48 KillEnemiesNearCamera\n"
     "AtFrame 49 RunTicks 5\nAtFrame 55 PressKey 13\nAtFrame 60 RunTicks 110\n"
@@ -101,6 +102,7 @@ TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
   const std::vector<RgbImage> frames = Frames(std::string(kCampaignStart) + kSkirmishEndSteps, {290});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   EXPECT_NE(AfterEachOther(trace, {"Campaign North\\DemoCampaign started: 1", "KillEnemiesNearCamera() -> 1",
+                                   "Sound started: voice campaign\\mission_done.wav",
                                    "Credits rolling over credits"}),
             std::string::npos)
       << trace;

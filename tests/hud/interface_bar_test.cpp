@@ -9,6 +9,7 @@
 #include "frontend/front_end_state.h"
 #include "hud/order_packets.h"
 #include "hud/interface_settings.h"
+#include "hud/interface_windows.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/shortcuts.h"
 #include "ui/button.h"
@@ -91,6 +92,35 @@ TEST_F(InterfaceBarTest, TheMissionsMaskRemovesControls) {
   EXPECT_EQ(Bar(kBarAllianceButton), UIRect{});
   EXPECT_EQ(Bar(kBarGiveMoneyButton), (UIRect{112, 0, 148, 20}));
   EXPECT_EQ(Bar(kBarMoneyField), UIRect{});
+}
+
+// A mission that hides buttons during the game sees the bar and the mini-map window made anew
+// without them, and back with them once it shows them again; the side panels stay the windows
+// they were. Before the game's windows are built nothing is.
+TEST_F(InterfaceBarTest, HiddenButtonsShowAtOnceInARebuiltBarAndMiniMap) {
+  LoadSkins();
+  BuildWindows();
+  ASSERT_TRUE(InterfaceBarWindow && MiniMapWindow);
+  const CDialog* objectPanel = ObjectPanelWindow.Get();
+  const UIRect mapButton = Bar(kBarMapButton);
+  ASSERT_NE(mapButton, UIRect{});
+
+  session.mask = kMaskNoMapButton | kMaskNoMiniMap;
+  RebuildInterfaceBarAndMiniMap();
+  ASSERT_TRUE(InterfaceBarWindow);
+  EXPECT_EQ(Bar(kBarMapButton), UIRect{});
+  EXPECT_FALSE(MiniMapWindow);
+  EXPECT_EQ(ObjectPanelWindow.Get(), objectPanel);
+
+  session.mask = 0;
+  RebuildInterfaceBarAndMiniMap();
+  EXPECT_EQ(Bar(kBarMapButton), mapButton);
+  EXPECT_TRUE(MiniMapWindow);
+
+  DestroyInterfaceWindows(0);
+  RebuildInterfaceBarAndMiniMap();
+  EXPECT_FALSE(InterfaceBarWindow);
+  EXPECT_FALSE(MiniMapWindow);
 }
 
 // A skin table without skins 86 and 57 dresses both switches in skin 27, 16 pixels wide.
