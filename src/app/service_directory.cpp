@@ -3,7 +3,7 @@
 #include "app/service_directory.h"
 
 #include "ai/ai_player.h"
-#include "buildings/aircraft/bomber_strike_runs.h"
+#include "buildings/aircraft/bomber_flights.h"
 #include "app/autosave.h"
 #include "app/campaign_manager.h"
 #include "app/campaign_natives.h"
@@ -260,7 +260,7 @@ void RegisterServices() {
   RegisterGameInterfaceServices(GameSession().localGameInterface);
   RegisterHudSoundServices(GameSession().localGameInterface);
   RegisterProjectileServices();
-  RegisterBomberRuns();
+  RegisterBomberFlights();
   RegisterSoundPackServices();
   RegisterSoundServices();
   RegisterMeshServices();

@@ -17,6 +17,7 @@
 #include "objects/order.h"
 #include "objects/owned_object.h"
 #include "players/assembly_layer.h"
+#include "players/bomber_runs.h"
 #include "players/cell_heights.h"
 #include "players/player.h"
 #include "players/player_object_queries.h"
@@ -213,8 +214,9 @@ i32 CPlayer::DeliverByAir(const CPurchaseOrder& order, i32 originX, i32 originY,
   const i32 startHeight = i32(std::clamp<i64>(climb, 0, kHighestHeight));
   CGeneric* aircraft = CreateObjectFromRecord(aircraftRecord, this, 1);
   if (!aircraft) return 0;
-  vehicleOperations->LaunchDeliveryAircraft(*aircraft, startX, startY, startHeight, targetX, targetY,
-                                            targetHeight, order.recordId, dropFlag);
+  bomberRuns->LaunchDeliveryAircraft(*aircraft, CMapPos{u16(startX), u16(startY), u16(startHeight)},
+                                     CMapPos{u16(targetX), u16(targetY), u16(targetHeight)}, order.recordId,
+                                     dropFlag);
   aircraft->Release();
   return 1;
 }

@@ -1,5 +1,6 @@
 // What the deliveries ask of the vehicles they make: transports that carry a building kit or
-// fetch an object, the carrier that brings a bought squad, the aircraft that drops a unit.
+// fetch an object, the carrier that brings a bought squad (the aircraft that drops one asks the
+// aircraft, bomber_runs.h).
 // Each body is what happens while no vehicle serves it: nothing.
 #pragma once
 
@@ -30,14 +31,6 @@ class IVehicleOperations {
   virtual bool ReservesCell(CGeneric& transport, i32 x, i32 y, i32 layer) {
     (void)transport, (void)x, (void)y, (void)layer;
     return false;
-  }
-  // Fine coordinates (256 a cell) and heights; the aircraft makes the record's object at the
-  // target, dropped when dropFlag is set.
-  virtual void LaunchDeliveryAircraft(CGeneric& aircraft, i32 startX, i32 startY, i32 startHeight,
-                                      i32 targetX, i32 targetY, i32 targetHeight, i32 recordId,
-                                      i32 dropFlag) {
-    (void)aircraft, (void)startX, (void)startY, (void)startHeight, (void)targetX, (void)targetY;
-    (void)targetHeight, (void)recordId, (void)dropFlag;
   }
   // The transport's passengers by experience level into the statistics of their owners'
   // players in its world.

@@ -2,7 +2,9 @@
 // troops lost with a carrier shot down, and its crew bailing out.
 #include "aircraft_fixture.h"
 
+#include "buildings/aircraft/bomber_flights.h"
 #include "core/random.h"
+#include "players/bomber_runs.h"
 
 namespace testing_support {
 namespace {
@@ -94,6 +96,33 @@ TEST_F(ParadropTest, ACarrierShotDownLosesTheTroopsStillAboard) {
   EXPECT_EQ(pilots.losses, 3);
   EXPECT_EQ(randomBank[kRandomGame], state) << "no crew record: no draw";
   EXPECT_EQ(pilots.jumpers.size(), 2u);
+}
+
+// An air delivery as the players ask for it: the bomber made for it flies the squad in from
+// the start and its humans jump over the target, marked as bought; a record without humans to
+// drop, or an aircraft that is no bomber, leaves the made aircraft off the map.
+TEST_F(ParadropTest, AnAirDeliveryFliesTheSquadInAndItsHumansJumpOverTheTarget) {
+  const bool served = bomberRuns.IsServed();
+  RegisterBomberFlights();
+  CBomber* carrier = Fly<CBomber>("Bomber");
+  bomberRuns->LaunchDeliveryAircraft(*carrier, Fine(5, 30, 1500), Fine(40, 30, 0), GetRecordIdByName("Five"), 1);
+  EXPECT_TRUE(carrier->IsInBlockGrid());
+  EXPECT_EQ(carrier->paradrop, 1u);
+  EXPECT_EQ(carrier->target, Fine(40, 30, 0));
+  EXPECT_EQ(FlyOver(carrier).ticks.size(), 5u);
+  EXPECT_EQ(pilots.purchases, (std::vector<u32>(5, 1)));
+
+  const struct {
+    const char* aircraft;
+    const char* cargo;
+  } refused[] = {{"Bomber", "Jumper"}, {"Bomber", "Bomb"}, {"Plane", "Five"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.aircraft) + " with " + c.cargo);
+    CGeneric* made = Fly<CGeneric>(c.aircraft);
+    bomberRuns->LaunchDeliveryAircraft(*made, Fine(5, 30, 1500), Fine(40, 30, 0), GetRecordIdByName(c.cargo), 1);
+    EXPECT_FALSE(static_cast<CMapObject*>(made)->IsInBlockGrid());
+  }
+  if (!served) bomberRuns.Install(nullptr);
 }
 
 TEST_F(ParadropTest, TheCrewBailsOutOnAnOddDraw) {

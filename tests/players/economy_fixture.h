@@ -16,6 +16,7 @@
 #include "player_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/bomber_runs.h"
 #include "players/player_operations.h"
 #include "players/vehicle_operations.h"
 
@@ -128,13 +129,15 @@ struct LoggedVehicles : IVehicleOperations {
   }
   void SetCollectObject(CGeneric& transport, CGeneric&) override { Log(transport, "collect"); }
   bool ReservesCell(CGeneric&, i32 x, i32 y, i32) override { return x == 7 && y == 7; }
-  void LaunchDeliveryAircraft(CGeneric& aircraft, i32 startX, i32 startY, i32 startHeight,
-                              i32 targetX, i32 targetY, i32 targetHeight, i32 recordId,
+};
+
+struct LoggedAircraft : IBomberRuns {
+  void LaunchDeliveryAircraft(CGeneric& aircraft, const CMapPos& start, const CMapPos& target, i32 recordId,
                               i32 dropFlag) override {
-    Log(aircraft, "launch " + std::to_string(startX) + "," + std::to_string(startY) + "," +
-                      std::to_string(startHeight) + " to " + std::to_string(targetX) + "," +
-                      std::to_string(targetY) + "," + std::to_string(targetHeight) + " " +
-                      RecordNameOf(recordId) + " drop " + std::to_string(dropFlag));
+    LoggedVehicles::Log(aircraft, "launch " + std::to_string(start.x) + "," + std::to_string(start.y) + "," +
+                                      std::to_string(start.z) + " to " + std::to_string(target.x) + "," +
+                                      std::to_string(target.y) + "," + std::to_string(target.z) + " " +
+                                      RecordNameOf(recordId) + " drop " + std::to_string(dropFlag));
   }
 };
 
@@ -228,10 +231,12 @@ class EconomyTest : public AreaTest {
   MadeObjects madeObjects;
   EconomyQueries queries;
   LoggedVehicles vehicles;
+  LoggedAircraft aircraft;
   ScriptOffers offers;
   ScopedService<IRecordObjects> creation{recordObjects, madeObjects};
   ScopedService<IPlayerObjectQueries> querySlot{playerObjectQueries, queries};
   ScopedService<IVehicleOperations> vehicleSlot{vehicleOperations, vehicles};
+  ScopedService<IBomberRuns> aircraftSlot{bomberRuns, aircraft};
   ScopedService<IPlayerOperations> operationSlot{playerOperations, offers};
 };
 

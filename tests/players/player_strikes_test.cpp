@@ -23,7 +23,8 @@ std::string PosText(const CMapPos& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
 }
 
-struct LoggedRuns : IBomberRuns {
+// The deliveries by air go to the economy log as the fixture logs them.
+struct LoggedRuns : LoggedAircraft {
   void StartBomberRun(CGeneric&, const CMapPos& start, const CMapPos& aim, i32 bombRecord, i32 bombs,
                       i32 width, i32 passOn, i32 backOffset) override {
     runs.push_back(PosText(start) + " to " + PosText(aim) + " " + RecordNameOf(bombRecord) + " x" +
