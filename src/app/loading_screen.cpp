@@ -4,9 +4,11 @@
 #include "app/game_session.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/level_files.h"
 #include "gamedata/level_services.h"
+#include "hud/background_screens.h"
 #include "hud/interface_manager.h"
 #include "render/render_engine.h"
 #include "render/world/frame_render.h"
@@ -25,6 +27,13 @@ CRefPtr<CDialog>& LoadingDialog() {
   return dialog;
 }
 
+// The full-screen picture under the dialog, when the screen has one of its own; the front end's
+// background shows through otherwise.
+CRefPtr<CDialog>& LoadingPicture() {
+  static CRefPtr<CDialog> picture;
+  return picture;
+}
+
 CProgressBar* LoadingBar() {
   return LoadingDialog() ? dynamic_cast<CProgressBar*>(LoadingDialog()->GetItem(kLoadingBarItem)) : nullptr;
 }
@@ -34,15 +43,35 @@ void ShowLoadingText(const CWideString& text) {
   if (line != nullptr) line->SetText(text);
 }
 
-void EndLoadingDialog() {
-  CRefPtr<CDialog> dialog = LoadingDialog();
-  LoadingDialog().Release();
+void EndAndRelease(CRefPtr<CDialog>& slot) {
+  CRefPtr<CDialog> dialog = slot;
+  slot.Release();
   if (dialog) dialog->EndDialog(-1);
 }
 
-// The template's dialog, modal on the window stack; none when it cannot be made.
+void EndLoadingDialog() {
+  EndAndRelease(LoadingDialog());
+  EndAndRelease(LoadingPicture());
+}
+
+// The chosen picture over the whole screen, on the window stack below where the dialog goes; a
+// picture the file system does not know shows nothing.
+void OpenLoadingPicture() {
+  const CNarrowString& file = loadingScreen.background;
+  if (file.Length() == 0 || FileSystem().GetFileStamp(file.Text()) == 0) return;
+  CRefPtr<CDialog> picture;
+  picture.Attach(CreateFullScreenDialog(kBackgroundDialogStyle));
+  if (!picture || !AddFullScreenPicture(picture.Get(), file) || picture->Run(&CDialog::DefaultProc, 0, 0, 0) != 1)
+    return;
+  LoadingPicture() = picture;
+  WriteTraceLog("Loading screen over %s\n", file.Text());
+}
+
+// The picture, then the template's dialog, modal on the window stack above it; none when it
+// cannot be made.
 void OpenLoadingDialog(const CWideString& text) {
   EndLoadingDialog();
+  OpenLoadingPicture();
   CRefPtr<CDialog> dialog;
   dialog.Attach(new CDialog);
   if (dialog->LoadFromResource(kLoadingTemplateName, nullptr) == 0 || dialog->Run(&CDialog::DefaultProc, 0, 1, 0) != 1) return;
@@ -154,6 +183,9 @@ void SetLoadingBackground(const char* name) {
     return;
   loadingScreen.background = picture;
   loadingScreen.frontEndBackground = 0;
+  // The new picture must lie under the dialog: both are made again, the bar where it stood.
+  OpenLoadingDialog(loadingScreen.text);
+  SetLoadingProgressBar(loadingScreen.bar);
   Redraw();
 }
 
@@ -244,6 +276,7 @@ void SetLoadingProgressBar(i32 percent) {
 }
 
 CDialog* GetLoadingDialog() { return LoadingDialog().Get(); }
+CDialog* GetLoadingPicture() { return LoadingPicture().Get(); }
 
 void AdvanceLoadingProgress(i32 step) {
   if (step < 0 || step >= kLoadingStepCount) return;

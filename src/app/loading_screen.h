@@ -32,6 +32,8 @@ extern CLoadingScreenState loadingScreen;
 // The open loading dialog, or null (closed, or its template or skins are missing: the state
 // above then goes on without it).
 CDialog* GetLoadingDialog();
+// The full-screen picture under it; null without one.
+CDialog* GetLoadingPicture();
 // 1; a dialog that cannot be made leaves the screen to its state. A background shows only when backgroundAlways is
 // set or the front end runs, never in the editor: the requested one, else the front-end
 // screen's; a game's panels are then destroyed when the screen closes.

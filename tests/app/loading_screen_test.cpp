@@ -11,10 +11,13 @@
 #include "app/game_session.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/terrain_set.h"
+#include "hud/background_screens.h"
 #include "hud/interface_manager.h"
 #include "render/render_engine.h"
 #include "render/world/engine_switches.h"
 #include "support/scoped_service.h"
+#include "support/tex_file_writer.h"
+#include "support/texture_files.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/progress_bar.h"
@@ -120,6 +123,51 @@ TEST_F(LoadingScreenTest, TheProgramsDialogShowsTheTextAndTheBarUntilTheScreenCl
   CloseLoadingScreen();
   EXPECT_EQ(GetLoadingDialog(), nullptr);
   EXPECT_EQ(CUIManager::GetWindowCount(), windowsBefore);
+}
+
+// A screen with a picture of its own shows it over the whole screen under its dialog, a new one
+// asked for while it is open takes its place there with the bar where it stood, and both go
+// when it closes. A picture the file system does not know shows nothing.
+TEST_F(LoadingScreenTest, ThePictureLiesOverTheWholeScreenUnderTheDialogUntilTheScreenCloses) {
+  RegisterProgramResources();
+  const i32 width = GetDisplayModeWidth(), height = GetDisplayModeHeight();
+  IInterfaceManager().SetDisplayModeSize(800, 600);
+  // A full-screen picture is six tiles, as the front end's are.
+  testing_support::TexFileParts tiles;
+  for (i32 n = 0; n < 6; ++n) tiles.images.push_back(testing_support::RgbaImage(4, 4, 1));
+  fixture::TextureFiles files;
+  files.Put("Interface\\Loading.tex", testing_support::WriteTexFile(tiles));
+  files.Put("Interface\\Later.tex", testing_support::WriteTexFile(tiles));
+  const i32 windowsBefore = CUIManager::GetWindowCount();
+  const auto below = [](CDialog* dialog) {
+    const i32 count = CUIManager::GetWindowCount();
+    return count >= 2 && CUIManager::GetWindow(count - 2) == dialog && CUIManager::GetWindow(count - 1) == GetLoadingDialog();
+  };
+  SetLoadingBackground("Interface\\Loading.tex");
+  ASSERT_EQ(OpenLoadingScreen(u"", 0, 1), 1);
+  CDialog* picture = GetLoadingPicture();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(below(picture));
+  EXPECT_EQ(picture->rect, (UIRect{0, 0, 800, 600}));
+  EXPECT_NE(picture->GetItem(kBackgroundPictureId), nullptr);
+
+  SetLoadingProgressBar(40);
+  SetLoadingBackground("Interface\\Later.tex");
+  ASSERT_NE(GetLoadingPicture(), nullptr);
+  EXPECT_TRUE(below(GetLoadingPicture()));
+  auto* bar = dynamic_cast<CProgressBar*>(GetLoadingDialog()->GetItem(kLoadingBarItem));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetPos(), 40);
+  CloseLoadingScreen();
+  EXPECT_EQ(GetLoadingPicture(), nullptr);
+  EXPECT_EQ(CUIManager::GetWindowCount(), windowsBefore);
+
+  SetLoadingBackground("Interface\\Missing.tex");
+  ASSERT_EQ(OpenLoadingScreen(u"", 0, 1), 1);
+  EXPECT_EQ(GetLoadingPicture(), nullptr);
+  EXPECT_NE(GetLoadingDialog(), nullptr);
+  CloseLoadingScreen();
+  IInterfaceManager().SetDisplayModeSize(width, height);
 }
 
 class CountingEngine : public IRenderEngine {
