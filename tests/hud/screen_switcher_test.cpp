@@ -304,8 +304,8 @@ TEST_F(ScreenSwitcherTest, TheSlideShowAndTheTimedTitlesFadeLightTheInterface) {
       for (const float component : light.colour) EXPECT_FLOAT_EQ(component, c.colour);
     }
   }
-  title->EndDialog(-1);
   IInterfaceManager().CreateGameViews(4, 0);
+  title->EndDialog(-1);
   for (ScreenLight& light : screenLights) light = ScreenLight();
   platform::ReleaseSimulatedTickCount();
   frontEndView.Install(nullptr);
