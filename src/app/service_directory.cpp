@@ -28,7 +28,6 @@
 #include "effects/mine_natives.h"
 #include "buildings/building_mobile_form.h"
 #include "buildings/building_supply_units.h"
-#include "objects/command_entries.h"
 #include "buildings/passives/artefact.h"
 #include "buildings/passives/passive_queries.h"
 #include "frontend/front_end_state.h"
@@ -48,6 +47,7 @@
 #include "gamedata/terrain_set.h"
 #include "hud/frame_interface_server.h"
 #include "hud/frame_update.h"
+#include "hud/front_end_view_server.h"
 #include "hud/cursor/placement_cursor.h"
 #include "hud/game_interface.h"
 #include "hud/order_packets.h"
@@ -173,7 +173,6 @@ const CServiceEntry kServiceSlots[] = {
     {&effectSequences, kBoundary},
     {&mobileForms, kBoundary},
     {&supplyUnits, kBoundary},
-    {&commandKeys, kPlaceholder},
     // units
     {&movementBudgets, kSeam},
     // natives
@@ -186,7 +185,7 @@ const CServiceEntry kServiceSlots[] = {
     {&onlineLobby, kBoundary},
     {&wavePackCache, kSeam},
     {&soundSystem, kPlaceholder},
-    {&terrainResources, kPlaceholder},
+    {&terrainResources, kSeam},
     // render and mesh
     {&renderEngine, kPlaceholder},
     {&frameEvents, kBoundary},
@@ -196,8 +195,8 @@ const CServiceEntry kServiceSlots[] = {
     {&videoPlayer, kSeam},
     {&videoSoundTrack, kBoundary},
     {&musicStream, kPlaceholder},
-    {&displaySetup, kPlaceholder},
-    {&playerColours, kPlaceholder},
+    {&displaySetup, kSeam},
+    {&playerColours, kSeam},
     {&cameraSystem, kSeam},
     {&cameraPlayer, kBoundary},
     {&frameInterface, kBoundary},
@@ -216,7 +215,7 @@ const CServiceEntry kServiceSlots[] = {
     {&soundScene, kBoundary},
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
-    {&interfaceService, kPlaceholder},
+    {&interfaceService, kSeam},
     {&viewWorlds, kPlaceholder},
     {&shortcutTable, kSeam},
     {&orderSession, kSeam},
@@ -256,6 +255,7 @@ void RegisterServices() {
   RegisterMiniMapServices();
   RegisterHudFrameServices(GameSession().localGameInterface);
   RegisterFrameUpdateServices();
+  RegisterFrontEndViewServices();
   RegisterHudUiGameServices(GameSession().localGameInterface);
   RegisterGameInterfaceServices(GameSession().localGameInterface);
   RegisterHudSoundServices(GameSession().localGameInterface);

@@ -27,5 +27,6 @@ void RegisterServices();
 
 std::span<const CServiceEntry> ServiceSlots();
 const char* ServiceKindName(ServiceKind kind);
-// Boundaries and placeholders still answered by their defaults: the work still to come.
+// Boundaries and placeholders still answered by their defaults: a subsystem still to come, or a
+// boundary that nothing in the game serves on purpose.
 bool IsAwaitingServer(const CServiceEntry& entry);

@@ -7,6 +7,7 @@
 #include "buildings/building_player_links.h"
 #include "core/translation.h"
 #include "gamedata/parameter_database.h"
+#include "objects/command_definitions.h"
 #include "objects/command_entries.h"
 #include "objects/commandable_object.h"
 #include "objects/object_parts.h"
@@ -94,7 +95,8 @@ void Offer(CCommandEntryList& list, const CCommandLook& look, const CWideString&
   entry.available = look.words[4];
   entry.optionText = caption;
   entry.optionDescription = description;
-  entry.sortKey = i32(commandKeys->KeyBinding(look.command));
+  // The command's place in the panels' fixed order, the same whatever keys the player bound.
+  entry.sortKey = i32(CommandSlotIndex(i32(look.command)));
   entry.optionSkin = look.icon;
   list.Update(entry);
 }

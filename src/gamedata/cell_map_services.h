@@ -57,6 +57,9 @@ class ITerrainShading {
   virtual void ReleaseShadeTexture(CLevelMaps&) {}
 };
 
+// The wrap of the unit cache stamp (AdvanceUnitCacheStamp) asks each unit to clear its stamp here.
+// No unit keeps a value cached against that stamp (the make-way search memoises with the search
+// pass, gamedata/search_pass.h), so the game serves nothing here and the wrap clears nothing.
 class IUnitSearchCaches {
  public:
   virtual ~IUnitSearchCaches() = default;

@@ -1,6 +1,5 @@
 // The interface manager: the in-game message log, building the interface for the screen and
-// the game mode, its per-frame update, the close request and the pause command. The least
-// the shell needs until the interface windows arrive.
+// the game mode, its per-frame update, the close request and the pause command.
 #pragma once
 
 #include "core/service.h"
@@ -40,8 +39,8 @@ extern CServiceSlot<IInterfaceShell> interfaceShell;
 class CGameInterface;
 class CStream;
 
-// What the shell asks of the interface until the interface windows arrive; while no one serves
-// it, the placeholder below answers.
+// What the shell asks of the interface. The bodies are the interface itself; the slot lets a
+// test watch the shell's calls.
 class IInterfaceManager {
  public:
   virtual ~IInterfaceManager() = default;
@@ -63,7 +62,9 @@ class IInterfaceManager {
   virtual void CreateGameViews(i32 mode, i32 flag);
   // With a current profile and no first screen chosen yet, the front end starts at screen 1.
   virtual void MarkProfileChosen();
-  // The in-game panels for an interface, and their destruction; no panel exists yet.
+  // The in-game panels for a new interface, and their end after a loading screen. The panels
+  // are the game windows BuildGameInterface makes for the mode, and they read the local
+  // interface at every refresh: neither asks anything more of them.
   virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
   virtual void DestroyGamePanels() {}
   // The manager's part of a saved game, written last: the cameras and the views' worlds, the

@@ -8,8 +8,6 @@
 #include "core/strings.h"
 #include "objects/command_definitions.h"
 
-CServiceSlot<ICommandKeys> commandKeys("command keys");
-
 namespace {
 
 // Words 0-6, the parameter, the sort key and the two skins at least, and four text lengths.

@@ -6,7 +6,6 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
-#include "core/service.h"
 #include "core/strings.h"
 #include "platform/types.h"
 
@@ -70,15 +69,3 @@ class CCommandEntryList : public CSerializable {
  private:
   CGrowArray<CCommandEntry, CUnsavedRecordTraits<CCommandEntry>> entries;
 };
-
-// The key bound to a command id in the global key-binding table; 0 while the interface does
-// not serve it.
-class ICommandKeys {
- public:
-  virtual ~ICommandKeys() = default;
-  virtual u32 KeyBinding(u32 command) {
-    (void)command;
-    return 0;
-  }
-};
-extern CServiceSlot<ICommandKeys> commandKeys;

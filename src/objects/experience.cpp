@@ -2,12 +2,19 @@
 #include "objects/owned_object.h"
 
 #include "gamedata/parameter_database.h"
+#include "objects/object_parts.h"
 
 CExperienceLevel experienceTable[kMaxExperienceLevel + 1];
 
 namespace {
 
 constexpr i32 kExperienceTableLink = 3;
+
+// Every parameter set brings its own experience levels: the table follows each load.
+class CExperienceTableRefill final : public IParameterSetListener {
+ public:
+  void OnParameterSetLoaded() override { COwnedObject::LoadExperienceTable(); }
+};
 
 // Raises level while experience reaches the next level's requirement; answers whether it rose.
 bool RaiseLevel(u8& level, u32 experience) {
@@ -34,6 +41,11 @@ void COwnedObject::LoadExperienceTable() {
     experienceTable[level].required = values[0];
     for (i32 n = 0; n < 3; ++n) experienceTable[level].abilities[n] = values[1 + n];
   }
+}
+
+void RegisterExperienceTableRefill() {
+  static CExperienceTableRefill refill;
+  parameterSetListener.Install(&refill);
 }
 
 u16 COwnedObject::GetExperience() {

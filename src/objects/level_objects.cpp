@@ -1,4 +1,5 @@
-// The object model's side of the worlds' and the terrain analysis' services.
+// The object model's side of the worlds', the terrain analysis' and the parameter database's
+// services.
 #include "objects/level_objects.h"
 
 #include "gamedata/block_grid.h"
@@ -9,6 +10,7 @@
 #include "objects/free_objects.h"
 #include "objects/map_object.h"
 #include "objects/object_creation.h"
+#include "objects/object_parts.h"
 #include "objects/object_services.h"
 #include "objects/terrain_edits.h"
 #include "objects/top_objects.h"
@@ -134,6 +136,7 @@ CObjectModelTerrainObjects objectModelTerrainObjects;
 void RegisterObjectServices() {
   levelObjects.Install(&objectModelLevelObjects);
   terrainObjects.Install(&objectModelTerrainObjects);
+  RegisterExperienceTableRefill();
   AddUnitMethodNativeInstaller();
 }
 

@@ -133,3 +133,6 @@ struct CExperienceLevel {
   u32 abilities[3] = {};
 };
 extern CExperienceLevel experienceTable[kMaxExperienceLevel + 1];
+// From start-up on, every load of the parameter database refills the table
+// (COwnedObject::LoadExperienceTable).
+void RegisterExperienceTableRefill();

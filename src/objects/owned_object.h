@@ -320,6 +320,7 @@ class COwnedObject : public CMapObject {
   }
 
   // Non-virtual operations.
+  // Called at the end of every load of the parameter database (RegisterExperienceTableRefill).
   static void LoadExperienceTable();
   // True when the hit points are at the maximum afterwards.
   bool AddHitPoints(i32 amount);

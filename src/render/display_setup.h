@@ -5,9 +5,12 @@
 #include "core/service.h"
 #include "platform/types.h"
 
+// The bodies are the renderer's own; the slot lets a test watch the shell's calls.
 class IDisplaySetup {
  public:
   virtual ~IDisplaySetup() = default;
+  // Nothing: no part of the game reads a monitor list, the display device list alone offers the
+  // choice.
   virtual void EnumerateMonitors();
   // The configured renderer type; 3 asks for the display devices to be listed.
   virtual i32 CheckDisplaySettings();

@@ -1,11 +1,13 @@
 // The player slots whose side colours the renderer holds, as slots are created, loaded and
-// destroyed. The colour tables themselves come with the renderer.
+// destroyed. The renderer draws an object in its side colour read from the object and its
+// player at each frame, so it keeps only which slots are registered.
 #pragma once
 
 #include "core/service.h"
 #include "platform/types.h"
 
-// The bodies keep the mask that GetRegisteredPlayerColours answers.
+// The bodies are the renderer's own and keep the mask that GetRegisteredPlayerColours answers;
+// the slot lets a test watch the shell's calls.
 class IPlayerColours {
  public:
   virtual ~IPlayerColours() = default;

@@ -5,7 +5,8 @@
 #include "core/service.h"
 #include "platform/types.h"
 
-// The bodies keep the states that the queries below answer.
+// The bodies are the terrain renderer's own and keep the states that the queries below answer;
+// the slot lets a test watch the shell's calls.
 class ITerrainResources {
  public:
   virtual ~ITerrainResources() = default;

@@ -1,6 +1,6 @@
 // The directory lists every slot the sources define, each once with its kind; after the
 // start-up registrations the boundaries and placeholders still on their defaults are these
-// (tools/unserved_services prints them); the list shrinks as subsystems arrive.
+// (tools/unserved_services prints them): only those that nothing in the game should serve.
 #include "app/service_directory.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +48,10 @@ TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServe
   std::vector<std::pair<std::string, std::string>> awaiting;
   for (const CServiceEntry& entry : ServiceSlots())
     if (IsAwaitingServer(entry)) awaiting.emplace_back(ServiceKindName(entry.kind), entry.slot->Name());
+  // Both have no server in the game on purpose (their headers say why).
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"boundary", "unit search caches"},
       {"boundary", "passage targets"},
-      {"boundary", "parameter set listener"},
-      {"placeholder", "command keys"},
-      {"placeholder", "terrain resources"},
-      {"placeholder", "display setup"},
-      {"placeholder", "player colours"},
-      {"boundary", "front-end view"},
-      {"placeholder", "interface manager"},
   };
   EXPECT_EQ(awaiting, expected);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "building_fixture.h"
@@ -78,7 +79,6 @@ class BuildingCommandsTest : public BuildingTest {
     std::vector<ExpectedEntry> out;
     for (i32 i = 0; i < list.GetSize(); ++i) {
       const CCommandEntry& e = list[i];
-      EXPECT_EQ(e.sortKey, 0) << e.command;
       EXPECT_EQ(e.parameter, 0) << e.command;
       EXPECT_EQ(e.titleSkin, -1) << e.command;
       EXPECT_TRUE(e.title.IsEmpty() && e.titleDescription.IsEmpty()) << e.command;
@@ -123,8 +123,8 @@ TEST_F(BuildingCommandsTest, AnArmedMannedBuildingOffersItsCommandsInThePanelsOr
   Cannon(*fort)->kind = 9;
   ASSERT_TRUE(fort->IsManned());
   ExpectList(*fort,
-             {{55, 104, {1, 0, 1, 0, 1}}, {10, 124}, {22, 127}, {26, 118}, {27, 118, {0, 0, 0, 1, 1}},
-              kSelfDestruct, kSell, {262, 163}},
+             {{55, 104, {1, 0, 1, 0, 1}}, {10, 124}, {22, 127}, {26, 118}, {262, 163}, kSell,
+              kSelfDestruct, {27, 118, {0, 0, 0, 1, 1}}},
              "fire at will");
   fort->SetAttackMode(0);
   EXPECT_EQ(EntryOf(*fort, 55).optionSkin, 106) << "hold fire";
@@ -132,6 +132,17 @@ TEST_F(BuildingCommandsTest, AnArmedMannedBuildingOffersItsCommandsInThePanelsOr
   EXPECT_EQ(fort->IsCommandAvailable(263), 0);
   player.buildingsRecyclePercent = 0;
   EXPECT_EQ(fort->IsCommandAvailable(261), 0);
+}
+
+// The sort key is the command's place in the panels' fixed list (exit crew, to mobile, gate,
+// sell, self-destruct, ...), 255 for a command outside it; a key binding never moves a button.
+TEST_F(BuildingCommandsTest, EachEntrySortsByItsCommandsPlaceInThePanelsFixedList) {
+  CBuilding* fort = Placed("Fort", &player);
+  Cannon(*fort)->kind = 9;
+  const std::pair<u32, i32> places[] = {{55, 255}, {10, 2},   {22, 5},   {26, 24},
+                                        {27, 255}, {260, 28}, {261, 27}, {262, 25}};
+  for (const auto& [command, place] : places) EXPECT_EQ(EntryOf(*fort, command).sortKey, place) << command;
+  EXPECT_EQ(EntryOf(*Placed("Gate", &player, 40, 40), 263).sortKey, 26);
 }
 
 TEST_F(BuildingCommandsTest, WhatIsLeftOfTheListByKindJobAndRemoval) {
@@ -151,7 +162,7 @@ TEST_F(BuildingCommandsTest, WhatIsLeftOfTheListByKindJobAndRemoval) {
       {"a frame that dismantles", "Frame", kFrameJobDismantle, 0, 50, {}},
       {"taken down after its sale", "Radar", 0, kRemovalDismantled, 50, {}},
       {"packing into its mobile form", "Radar", 0, kRemovalPacking, 50, {}},
-      {"a sale running", "Radar", 0, kRemovalSelling, 50, {kSelfDestruct, selling}},
+      {"a sale running", "Radar", 0, kRemovalSelling, 50, {selling, kSelfDestruct}},
       {"a sale running without recycling", "Radar", 0, kRemovalSelling, 0, {kSelfDestruct}},
   };
   for (const Case& c : cases) {
@@ -178,7 +189,7 @@ TEST_F(BuildingCommandsTest, AGateShowsItsModeAndOtherValuesShowTheAutomaticText
   CBuilding* gate = Placed("Gate", &player);
   for (const Case& c : cases) {
     gate->gateMode = c.mode;
-    ExpectList(*gate, {{263, c.icon, {1, 0, 0, 0, 1}}, kSelfDestruct, kSell}, c.caption);
+    ExpectList(*gate, {{263, c.icon, {1, 0, 0, 0, 1}}, kSell, kSelfDestruct}, c.caption);
     const CCommandEntry entry = EntryOf(*gate, 263);
     EXPECT_EQ(entry.optionText, CNarrowString(c.caption).ToWide()) << int(c.mode);
     EXPECT_EQ(entry.optionDescription, CNarrowString((std::string(c.caption) + "Description").c_str()).ToWide());
@@ -207,7 +218,7 @@ TEST_F(BuildingCommandsTest, AReadyStrikeBuildingOffersItsSpecialAction) {
     striker->state = c.state;
     player.money = c.money;
     if (!c.driver) striker->crewFlags &= ~kCrewCanDrive;
-    std::vector<ExpectedEntry> expected = {kSelfDestruct, kSell};
+    std::vector<ExpectedEntry> expected = {kSell, kSelfDestruct};
     if (c.command) expected.insert(expected.begin(), {c.command, c.icon, {0, 0, 0, 1, 1}});
     ExpectList(*striker, expected, c.record);
     if (c.command) {
@@ -321,7 +332,7 @@ TEST_F(BuildingCommandsTest, ASpyCentreOffersOnlyComputerPlayersThatAreNeitherFr
   player.globalPlayer = &slots[0];
   Translations({{"translateCommandSpyPlayer_s", u"Spy on %s"}});
   CBuilding* spy = Placed("Spy", &player);
-  ExpectList(*spy, {kSelfDestruct, kSell, {268, 181}, {273, 181}}, "spy centre");
+  ExpectList(*spy, {{268, 181}, {273, 181}, kSell, kSelfDestruct}, "spy centre");
   EXPECT_EQ(EntryOf(*spy, 268).optionText, CWideString(u"Spy on Red"));
   CWideString raceName(u"Spy on ");
   raceName += GetRaceDisplayName(0);

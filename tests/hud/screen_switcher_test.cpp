@@ -1,7 +1,8 @@
 // The screen switcher: a code's background window and its template dialog (the code's own, else
 // its kind's, else none), the remembered code with its flags, the two quits, the slide-show
 // page's buttons, the end credits and their "ShowOnEnd" setting, and the fading slide's table
-// and its end, which shows the next sub-page or screen 0.
+// and its end, which shows the next sub-page or screen 0; what the frame's interface lights take
+// of the screen showing and the slide's fade.
 #include "hud/screen_switcher.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,13 @@
 #include "frontend/front_end_state.h"
 #include "hud/background_files.h"
 #include "hud/background_screens.h"
+#include "hud/front_end_view_server.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_scheme.h"
 #include "hud/interface_windows.h"
+#include "platform/clock.h"
+#include "render/screen_drawing.h"
+#include "render/world/front_end_colours.h"
 #include "support/interface_fonts.h"
 #include "support/kvq_stream_builder.h"
 #include "support/scoped_service.h"
@@ -261,6 +266,49 @@ TEST_F(ScreenSwitcherTest, AKeyEndsTheSlideAndTheNextPageFollowsUntilAPictureIsM
     EXPECT_EQ(frontEndState.load() & 0xFFFF, c.shown);
     EXPECT_EQ((InterfaceState & kStateSlideShowing) != 0, c.shown != 0) << "cleared at the end of the sequence";
   }
+}
+
+// Served by the switcher, the frame lights the interface fully for the slide show and at the
+// timed title's fade; a main-menu screen, or a slide show's code kept through a game, leaves the
+// light set's values.
+TEST_F(ScreenSwitcherTest, TheSlideShowAndTheTimedTitlesFadeLightTheInterface) {
+  RegisterFrontEndViewServices();
+  platform::SetSimulatedTickCount(10000);
+  CRefPtr<CDialog> title;
+  title.Attach(CreateFullScreenDialog(kBackgroundDialogStyle));
+  ASSERT_TRUE(title);
+  ASSERT_EQ(title->Run(&SlideScreenProc, 0, 1, 0), 1);
+  platform::SetSimulatedTickCount(10500);
+  title->SendMessage(kDialogTimer, 0, 0);
+  ASSERT_FLOAT_EQ(GetSlideFade(), 0.25f);
+  const struct {
+    i32 mode;
+    u32 code;
+    float position;  // x, y and radius of every light afterwards
+    float colour;    // every colour component afterwards
+  } cases[] = {
+      {4, 0x0001, 0.5f, 0.3f},   // the main menu
+      {4, 0x0214, 0.5f, 1.0f},   // the slide show, any page
+      {4, 0x0130, 0.25f, 0.25f}, // the timed title screen, half way through its fade-in
+      {1, 0x0214, 0.5f, 0.3f},   // in a game no front-end screen shows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    IInterfaceManager().CreateGameViews(c.mode, 0);
+    frontEndState.store(0x00250000u | c.code);
+    for (ScreenLight& light : screenLights) light = {0.5f, 0.5f, 0.5f, {0.3f, 0.3f, 0.3f}};
+    ApplyFrontEndColours();
+    for (const ScreenLight& light : screenLights) {
+      EXPECT_FLOAT_EQ(light.y, c.position);
+      EXPECT_FLOAT_EQ(light.radius, c.position);
+      for (const float component : light.colour) EXPECT_FLOAT_EQ(component, c.colour);
+    }
+  }
+  IInterfaceManager().CreateGameViews(4, 0);
+  title->EndDialog(-1);
+  for (ScreenLight& light : screenLights) light = ScreenLight();
+  platform::ReleaseSimulatedTickCount();
+  frontEndView.Install(nullptr);
 }
 
 }  // namespace screen_switcher_test

@@ -2,9 +2,11 @@
 // in the owner's current version, the voice pack, and the experience table.
 #include <gtest/gtest.h>
 
+#include "gamedata/parameter_database.h"
 #include "gamedata/record_types.h"
 #include "gamedata/record_values.h"
 #include "objects/object_creation.h"
+#include "objects/object_parts.h"
 #include "owned_object_fixture.h"
 
 namespace {
@@ -77,32 +79,56 @@ TEST_F(OwnedCreationTest, TheOneCellBitFollowsTheFootprintOfDirectionZero) {
   }
 }
 
-class ExperienceTableTest : public ObjectTest {};
+class ExperienceTableTest : public ObjectTest {
+ protected:
+  ~ExperienceTableTest() override {
+    parameterSetListener.Install(nullptr);
+    for (CExperienceLevel& entry : experienceTable) entry = CExperienceLevel{};
+  }
+  // Nine level records whose values are base + level * 10 + n, linked by special update 3.
+  static ParFile LevelFile(u32 base) {
+    std::vector<ParRecord> levels;
+    for (u32 level = 0; level < 9; ++level) {
+      ParRecord record = DataRecord("Level" + std::to_string(level), 4);
+      for (u32 n = 0; n < 4; ++n) record.fields[n] = Num(base + level * 10 + n);
+      levels.push_back(record);
+    }
+    ParFile file;
+    file.groups.push_back(ParGroup{0, kGroupKindNamedData, levels});
+    std::vector<ParRecord> special;
+    for (i32 n = 0; n < 4; ++n) {
+      ParRecord link = DataRecord(n == 0 ? "__SPECIAL_UPDATES_FIRST__" : "Link" + std::to_string(n), 2);
+      SetNameField(link, 0, n == 3 ? "Level0" : "Level8");
+      special.push_back(link);
+    }
+    file.groups.push_back(ParGroup{0, kGroupKindSpecialUpdates, special});
+    return file;
+  }
+  static void ExpectLevels(u32 base) {
+    for (i32 level = 0; level <= kMaxExperienceLevel; ++level) {
+      EXPECT_EQ(experienceTable[level].required, base + u32(level * 10)) << base << " level " << level;
+      EXPECT_EQ(experienceTable[level].abilities[2], base + u32(level * 10 + 3)) << base << " level " << level;
+    }
+  }
+};
 
 TEST_F(ExperienceTableTest, NineLevelsFollowTheLinkedRecord) {
-  std::vector<ParRecord> levels;
-  for (u32 level = 0; level < 9; ++level) {
-    ParRecord record = DataRecord("Level" + std::to_string(level), 4);
-    for (u32 n = 0; n < 4; ++n) record.fields[n] = Num(level * 10 + n);
-    levels.push_back(record);
-  }
-  ParFile file;
-  file.groups.push_back(ParGroup{0, kGroupKindNamedData, levels});
-  std::vector<ParRecord> special;
-  for (i32 n = 0; n < 4; ++n) {
-    ParRecord link = DataRecord(n == 0 ? "__SPECIAL_UPDATES_FIRST__" : "Link" + std::to_string(n), 2);
-    SetNameField(link, 0, n == 3 ? "Level0" : "Level8");
-    special.push_back(link);
-  }
-  file.groups.push_back(ParGroup{0, kGroupKindSpecialUpdates, special});
-  AddFile(1, file);
+  AddFile(1, LevelFile(0));
   ASSERT_EQ(Load({1}), 1);
   COwnedObject::LoadExperienceTable();
-  for (i32 level = 0; level <= kMaxExperienceLevel; ++level) {
-    EXPECT_EQ(experienceTable[level].required, u32(level * 10)) << level;
-    EXPECT_EQ(experienceTable[level].abilities[2], u32(level * 10 + 3)) << level;
-  }
-  for (CExperienceLevel& entry : experienceTable) entry = CExperienceLevel{};
+  ExpectLevels(0);
+}
+
+// Without the refill every level needs 0 experience and the first gain makes a veteran.
+TEST_F(ExperienceTableTest, FromStartUpOnEveryParameterLoadRefillsTheTable) {
+  RegisterExperienceTableRefill();
+  ASSERT_TRUE(parameterSetListener.IsServed());
+  AddFile(1, LevelFile(0));
+  AddFile(2, LevelFile(1000));
+  ASSERT_EQ(Load({1}), 1);
+  ExpectLevels(0);
+  ASSERT_EQ(Load({2}), 1);
+  ExpectLevels(1000);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The recording fakes of the placeholder subsystems the shell drives, installed for a test's
-// lifetime: each records its calls in the test call log, then does what the placeholder does.
+// The recording fakes of the subsystems the shell drives, installed in their slots for a test's
+// lifetime: each records its calls in the test call log, then does what the slot's default does.
 #pragma once
 
 #include "support/recorded_app.h"

@@ -1,6 +1,7 @@
 // What the frame takes of the front end's screens: the screen showing and the timed title
-// screen's fade, which set the interface lights before anything is drawn. While no one serves
-// the slot no front-end screen shows, and the lights stay as the light set made them.
+// screen's fade, which set the interface lights before anything is drawn. The screen switcher
+// serves it (hud/front_end_view_server.h); while no one serves the slot, as in a program without
+// a front end, no front-end screen shows and the lights stay as the light set made them.
 #pragma once
 
 #include "core/service.h"
