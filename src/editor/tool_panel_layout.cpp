@@ -64,6 +64,17 @@ RichTextSize MeasureCaption(const CWideString& text, i32 skin) {
 
 RichTextSize MeasureKey(const char* key, i32 skin) { return MeasureCaption(Translate(key), skin); }
 
+RichTextSize MeasureFramedKey(const char* key, i32 skin) {
+  RichTextSize size = MeasureKey(key, skin);
+  const CSkin* s = GetSkin(skin);
+  const CSkinPart* zero = s != nullptr ? s->GetPart(0) : nullptr;
+  if (zero == nullptr) return size;
+  const UIRect frame = SkinPartInsets(*zero);
+  size.width += frame.left + frame.right;
+  size.height += frame.top + frame.bottom;
+  return size;
+}
+
 i32 SkinFixedWidth(i32 skin) {
   const CSkin* s = GetSkin(skin);
   return s != nullptr ? (s->fixedWidth < 0 ? -s->fixedWidth : s->fixedWidth) : 0;

@@ -56,6 +56,9 @@ enum : i32 {
 // The translated caption's extent in the font of part 0 of that skin (0 x 0 without one).
 RichTextSize MeasureCaption(const CWideString& text, i32 skin);
 RichTextSize MeasureKey(const char* key, i32 skin);
+// The same extent plus the frame of that skin's part 0: the size a framed caption needs for its
+// text to show whole inside the frame.
+RichTextSize MeasureFramedKey(const char* key, i32 skin);
 // A skin's size metric: the absolute value of its fixed width or height (0 without the skin).
 i32 SkinFixedWidth(i32 skin);
 i32 SkinFixedHeight(i32 skin);

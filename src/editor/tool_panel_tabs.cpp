@@ -105,6 +105,9 @@ void CEditorToolPanel::BuildAltitudesTab(CTabPage* page, const UIRect& a, bool t
 void CEditorToolPanel::BuildObjectsTab(CTabPage* page, const UIRect& a, bool) {
   const i32 L = a.left, T = a.top, R = a.right, B = a.bottom, W = R - L, H = B - T;
   const RichTextSize player = MeasureKey("translateEditorPlayer", kPanelPlayerSkin);
+  // The caption sits in its skin's frame, which the text must clear to show whole; the row is
+  // as high as the framed caption.
+  const RichTextSize framed = MeasureFramedKey("translateEditorPlayer", kPanelPlayerSkin);
   const RichTextSize start = MeasureKey("translateEditorStartingPoint", kPanelStaticSkin);
   const i32 bh = MeasureKey("translateEditorBuildings", kPanelStaticSkin).height;
   const i32 k = SkinFixedWidth(kPanelRightArrowSkin);
@@ -113,13 +116,12 @@ void CEditorToolPanel::BuildObjectsTab(CTabPage* page, const UIRect& a, bool) {
   (new CComboBox)->Create(kPanelComboStyle, {L, T + (3 * start.height) / 2, L + c1, B + 5}, page, 1435, nullptr);
   // Four and a half lines down, or as far as the page lets the row stay on it: a row below the
   // page's bottom would be drawn where no click reaches it.
-  const i32 rowTop = Min(T + (9 * player.height) / 2, B - player.height), rowLeft = L + player.height / 2;
-  const CSkin* playerSkin = GetSkin(kPanelPlayerSkin);
-  const i32 rowBottom = rowTop + player.height - (playerSkin != nullptr ? playerSkin->fixedHeight : 0);
+  const i32 rowTop = Min(T + (9 * player.height) / 2, B - framed.height), rowLeft = L + player.height / 2;
+  const i32 rowBottom = rowTop + framed.height;
   (new CStatic)->CreateAligned(Translate("translateEditorPlayer"), kPanelStaticStyle,
-                               {rowLeft, rowTop, rowLeft + player.width, rowTop + player.height}, page, 1373,
+                               {rowLeft, rowTop, rowLeft + framed.width, rowTop + framed.height}, page, 1373,
                                GetSkin(kPanelPlayerSkin));
-  const i32 editLeft = rowLeft + player.width, editRight = editLeft + player.width / 2;
+  const i32 editLeft = rowLeft + framed.width, editRight = editLeft + player.width / 2;
   (new CEdit)->Create(kPanelEditStyle, {editLeft, rowTop, editRight, rowBottom}, page, 1280, nullptr);
   const CWideString none;
   (new CButton)->CreateSimple(none, kGridStyle, {editRight, rowTop, editRight + k, rowBottom}, page, 1281,

@@ -128,6 +128,16 @@ void CGameInterface::RemoveConsoleTextDisplay(i32 world, i32 index) {
   list.RemoveAll();
 }
 
+void CGameInterface::ClearConsoleLines(i32 world) {
+  std::lock_guard<std::recursive_mutex> hold(LinesLock());
+  for (i32 w = 0; w < kInterfaceWorlds; ++w) {
+    if (world >= 0 && w != world) continue;
+    for (const CConsoleLine& line : consoleLines[w])
+      if (CControl* control = StatusItem(line.controlId)) control->Close();
+    consoleLines[w].RemoveAll();
+  }
+}
+
 void CGameInterface::SetConsoleText(i32 world, i32 index, const CWideString& text) {
   std::lock_guard<std::recursive_mutex> hold(LinesLock());
   if (!ValidWorld(world) || index < 0 || index >= consoleLines[world].GetSize()) return;

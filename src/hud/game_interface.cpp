@@ -269,7 +269,7 @@ void CGameInterface::OnWorldRemoved(CLevel* level, u32 quick) {
     if (level && level->rect.Contains(mark.position.CellX(), mark.position.CellY())) mark.used = 0;
   if (OwnerLivesIn(cursorObject.Get(), level)) cursorObject.Release();
   for (i32& index : nextUnitIndex) index = -1;
-  if (w >= 0) consoleLines[w].RemoveAll();
+  if (w >= 0) ClearConsoleLines(w);
   for (i32 world = 0; world < kInterfaceWorlds; ++world)
     if (w < 0 || world == w)
       for (u32& value : tabValues[world]) value = 0;
@@ -284,7 +284,7 @@ void CGameInterface::ResetWorldState(i32 world, u32 full) {
     if (world >= 0 && i != world) continue;
     delete selections[i];
     selections[i] = nullptr;
-    consoleLines[i].RemoveAll();
+    ClearConsoleLines(i);
     for (i32 slot = 0; slot < 2; ++slot) {
       toolbarTexts[i][slot] = CWideString();
       toolbarTooltips[i][slot] = CWideString();

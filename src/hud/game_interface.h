@@ -233,6 +233,9 @@ class CGameInterface : public CPlayerInterface {
   // 0..3; another world, an index out of range or a removed display does nothing.
   i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format);
   void RemoveConsoleTextDisplay(i32 world, i32 index);
+  // Every display of the world (all worlds for -1) gone with its control, as when its mission
+  // ends: the next mission's status line must not keep the last one's goal.
+  void ClearConsoleLines(i32 world);
   void SetConsoleText(i32 world, i32 index, const CWideString& text);
   // In the side colour of player slot player when it exists, else of colour index player.
   void SetConsoleTextColor(i32 world, i32 index, i32 player, const CWideString& text);

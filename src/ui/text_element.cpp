@@ -1,6 +1,8 @@
 // Tooltips: creation beside an anchor, suppression by the owner and the hover tracking.
 #include "ui/text_element.h"
 
+#include <algorithm>
+
 #include "ui/control.h"
 #include "ui/input_system.h"
 #include "ui/rich_text_measure.h"
@@ -106,11 +108,16 @@ i32 CTextElement::OnTimer(u32 tick) {
     return 1;
   }
   if (!(tipState & kTipHidden)) return 1;
-  // Beside the pointer, kept on the display: above it near the bottom, left of the right edge.
+  // Beside the pointer and whole on the display: below the pointer, above it where the bottom
+  // would cut it; starting at the pointer, ending there where the right edge would cut it, so
+  // that neither the edge nor the pointer's arrow hides its end; never past the top or the left.
   const i32 width = rect.Width(), height = rect.Height();
   const i32 gap = i32(UIScaleY * float(kPointerGapUnits));
-  const i32 top = y + gap + height > UIScreenHeight() ? y - height : y + gap;
-  const i32 left = x + width > UIScreenWidth() ? UIScreenWidth() - width : x;
+  const i32 screenWidth = UIScreenWidth(), screenHeight = UIScreenHeight();
+  i32 top = y + gap + height > screenHeight ? y - height : y + gap;
+  i32 left = x + width > screenWidth ? x - width : x;
+  left = std::max(0, std::min(left, screenWidth - width));
+  top = std::max(0, std::min(top, screenHeight - height));
   tipState &= ~kTipHidden;
   Move(left - rect.left, top - rect.top);
   Repaint();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -404,6 +405,47 @@ TEST_F(DemoDataTest, OneFileOfPatchesGivesEveryDetailMesh) {
     EXPECT_TRUE(firstSize == secondSize && std::memcmp(first, second, firstSize) == 0);
     delete[] first;
     delete[] second;
+  }
+  preloadedMeshes->ReleaseMeshList();
+  SetMainMeshTextureFolder("");
+  EXPECT_TRUE(Problems().empty()) << Problems().front();
+}
+
+// The world map draws its meshes at patch level 0, every patch flat: the globe is a ball of 128
+// patches (sixteen sectors of six bands and two polar caps) whose corners all lie on its sphere
+// of 0.45, below its centre as well as above, its normals pointing out. The space behind it
+// stands its root box below the globe, where anything the size of a pixel is a stray dot.
+TEST_F(DemoDataTest, TheWorldMapsGlobeIsRoundAndItsSpaceLeavesNoDotBelowIt) {
+  SetMainMeshTextureFolder("Textures");
+  {
+    CRefPtr<CMesh> mesh;
+    mesh.Attach(CMesh::GetByName("NEXEARTH1", -1));
+    auto* model = dynamic_cast<CMeshObject*>(mesh.Get());
+    ASSERT_NE(model, nullptr);
+    const CMeshNode* node = &model->rootNode;
+    while (node && std::string(node->name.Text()) != "North") node = node->next;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->triangles.GetSize(), 16 * (6 * 2 + 2));
+    float lowest = 1, highest = -1;
+    for (const CMeshVertex& v : *node) {
+      const float r = std::sqrt(v.position.x * v.position.x + v.position.y * v.position.y + v.position.z * v.position.z);
+      EXPECT_NEAR(r, 0.45f, 1e-3f);
+      EXPECT_GT(v.normal.x * v.position.x + v.normal.y * v.position.y + v.normal.z * v.position.z, 0.0f);
+      lowest = std::min(lowest, v.position.z), highest = std::max(highest, v.position.z);
+    }
+    EXPECT_NEAR(lowest, -0.45f, 1e-3f);
+    EXPECT_NEAR(highest, 0.45f, 1e-3f);
+  }
+  for (const char* name : {"NEXSPACE1", "NEXSPACE2"}) {
+    CRefPtr<CMesh> mesh;
+    mesh.Attach(CMesh::GetByName(name, -1));
+    auto* model = dynamic_cast<CMeshObject*>(mesh.Get());
+    ASSERT_NE(model, nullptr) << name;
+    for (const CMeshVertex& v : model->rootNode) {
+      EXPECT_LT(std::abs(v.position.x), 0.002f) << name;
+      EXPECT_LT(std::abs(v.position.y), 0.002f) << name;
+      EXPECT_LT(v.position.z, 0.002f) << name;
+    }
   }
   preloadedMeshes->ReleaseMeshList();
   SetMainMeshTextureFolder("");

@@ -10,6 +10,7 @@
 
 #include "demo_editor_fixture.h"
 #include "editor/tool_panel.h"
+#include "editor/tool_panel_layout.h"
 #include "core/translation.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_scheme.h"
@@ -360,6 +361,25 @@ TEST_F(DemoEditorPanelTest, AGridThatDoesNotFitLeavesTheRestOfTheTabLaidOut) {
   EXPECT_EQ(Item<CControl>(*editor, kTabAltitudes, 1444)->rect.top, 60) << "below the one-button grid, 60 high";
   EXPECT_NE(Item<CControl>(*editor, kTabObjects, 1436), nullptr);
   ClearEditorCommands();
+}
+
+// The objects tab's "Player" caption sits in its skin's frame: the space inside the frame holds
+// the whole text, and the player's number field starts where the caption ends.
+TEST_F(DemoEditorPanelTest, TheObjectsTabsPlayerCaptionShowsWhole) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  CControl* caption = Item<CControl>(*editor, kTabObjects, 1373);
+  CControl* number = Item<CControl>(*editor, kTabObjects, 1280);
+  ASSERT_TRUE(caption && number);
+  EXPECT_EQ(caption->GetTextChars().ToNarrow(), CNarrowString("Player"));
+  UIRect inside{};
+  caption->GetClientRect(&inside);
+  const RichTextSize text = MeasureCaption(caption->GetTextChars(), kPanelPlayerSkin);
+  ASSERT_GT(text.width, 0);
+  EXPECT_GE(inside.Width(), text.width);
+  EXPECT_GE(inside.Height(), text.height);
+  EXPECT_EQ(number->rect.left, caption->rect.right);
+  EXPECT_EQ(number->rect.top, caption->rect.top);
 }
 
 // On the objects tab the race and group combos fill the entry list, and the row chosen there is

@@ -113,6 +113,26 @@ TEST_F(ConsoleTextsTest, RowZeroGivesWayToTheStatusText) {
   EXPECT_FALSE(Hidden(0, zero));
 }
 
+// A mission's displays go with its world's state, their controls with them: the next mission's
+// status line must not keep the last one's goal. Another world's display stays.
+TEST_F(ConsoleTextsTest, ClearingAWorldsStateTakesItsDisplaysOffTheStatusWindow) {
+  BuildWindows();
+  const i32 goal = gameInterface->AddConsoleTextDisplay(0, 1, 0, 100, 0);
+  const i32 other = gameInterface->AddConsoleTextDisplay(1, 1, 0, 100, 0);
+  gameInterface->SetConsoleText(0, goal, CWideString(u"Goal: hold the bridge"));
+  gameInterface->SetConsoleText(1, other, CWideString(u"elsewhere"));
+  const i32 goalId = IdOf(0, goal), otherId = IdOf(1, other);
+  ASSERT_NE(StatusWindow->GetItem(goalId), nullptr);
+  gameInterface->ResetWorldState(0, 1);
+  EXPECT_EQ(gameInterface->consoleLines[0].GetSize(), 0);
+  EXPECT_EQ(StatusWindow->GetItem(goalId), nullptr) << "the old goal's control stayed on the status line";
+  ASSERT_EQ(gameInterface->consoleLines[1].GetSize(), 1);
+  EXPECT_NE(StatusWindow->GetItem(otherId), nullptr);
+  gameInterface->ResetWorldState(-1, 1);
+  EXPECT_EQ(StatusWindow->GetItem(otherId), nullptr);
+  EXPECT_EQ(gameInterface->GetConsoleRowCount(), 0);
+}
+
 // A coloured console text names a player slot: an existing slot's side colour (slot 1 sits at
 // position 1), else the number as a side colour. A coloured toolbar text takes the colour index.
 TEST_F(ConsoleTextsTest, ColouredTextsTakeTheSlotsSideColourOrTheNumber) {

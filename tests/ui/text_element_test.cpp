@@ -18,7 +18,7 @@
 namespace {
 
 constexpr u32 kTipOwnerShown = 0x10000000;
-constexpr UIRect kLabelRect{600, 500, 780, 590};
+constexpr UIRect kLabelRect{600, 500, 800, 600};  // in the display's bottom right corner
 // 20 glyphs of 7, the glyph cell's 6 and the 4-pixel frame: 150 pixels wide.
 const std::string kTipText(20, 't');
 
@@ -72,23 +72,34 @@ TEST_F(TextElementTest, ShownAtTheFirstTickAfterEnteringWhereThePointerThenIs) {
   EXPECT_FALSE(tip->IsShown()) << "out of the anchor";
 }
 
-TEST_F(TextElementTest, KeptOnTheDisplayLeftOfTheRightEdgeAndAboveThePointerAtTheBottom) {
+// Near the right edge the tooltip ends at the pointer instead of running past the edge or under
+// the pointer's arrow; near the bottom it stands above the pointer; in the corner both.
+TEST_F(TextElementTest, KeptWholeOnTheDisplayNearTheRightAndBottomEdges) {
   struct Case {
+    const char* where;
     i32 x, y;
     UIRect expected;
   };
   const i32 h = tip->rect.Height();
   const Case cases[] = {
-      {700, 510, {650, 534, 800, 534 + h}},
-      {610, 590 - 1, {610, 589 - h, 760, 589}},
+      {"room on both sides", 620, 510, {620, 534, 770, 534 + h}},
+      {"near the right edge", 700, 510, {550, 534, 700, 534 + h}},
+      {"a pixel from the right edge", 799, 510, {649, 534, 799, 534 + h}},
+      {"near the bottom", 610, 589, {610, 589 - h, 760, 589}},
+      {"in the bottom right corner", 795, 599, {645, 599 - h, 795, 599}},
   };
   i32 tick = 200;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
     At(tick++, 400, 100);
     At(tick++, c.x, c.y);
     At(tick++, c.x, c.y);
     EXPECT_TRUE(tip->IsShown());
     EXPECT_EQ(tip->rect, c.expected) << c.x << ", " << c.y;
+    EXPECT_GE(tip->rect.left, 0);
+    EXPECT_GE(tip->rect.top, 0);
+    EXPECT_LE(tip->rect.right, 800);
+    EXPECT_LE(tip->rect.bottom, 600);
   }
 }
 
@@ -121,7 +132,7 @@ TEST_F(TextElementTest, SuppressionHidesItAndAllowedAgainItWaitsForTheNextHover)
   At(404, 700, 550);
   EXPECT_TRUE(tip->IsShown());
   // Clicks where it shows reach the button beneath.
-  const i32 x = tip->rect.left + 2, y = std::min(tip->rect.top + 2, kLabelRect.bottom - 2);
+  const i32 x = std::max(tip->rect.left, kLabelRect.left) + 2, y = std::min(tip->rect.top + 2, kLabelRect.bottom - 2);
   EXPECT_EQ(CUIManager::WindowFromPoint(x, y), dialog);
   CUIManager::OnLButtonDown(x, y, 0);
   EXPECT_TRUE(label->controlState & kButtonPressed);

@@ -2,6 +2,7 @@
 #include "demo_data/demo_meshes.h"
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "demo_data/demo_boxes.h"
@@ -117,14 +118,16 @@ bool ReadMeshLine(const std::vector<std::string>& words, const std::string& line
   }
   if (words[0] == "patch") {
     float v[4];
-    const bool kindKnown = words.size() > 2 && (words[2] == "dome" || words[2] == "cap");
-    if (words.size() != 8 || !kindKnown || !ParseFloats({words.begin(), words.end() - 1}, 3, v, 4)) {
-      why = "patch wants: patch NAME dome|cap X Y Z RADIUS TEXTURE|BONE";
+    static const std::map<std::string, PatchKind> kinds = {
+        {"dome", PatchKind::kDome}, {"cap", PatchKind::kCap}, {"ball", PatchKind::kBall}};
+    const auto kind = words.size() > 2 ? kinds.find(words[2]) : kinds.end();
+    if (words.size() != 8 || kind == kinds.end() || !ParseFloats({words.begin(), words.end() - 1}, 3, v, 4)) {
+      why = "patch wants: patch NAME dome|cap|ball X Y Z RADIUS TEXTURE|BONE";
       return false;
     }
     CPatchShape patch;
     patch.name = words[1];
-    patch.kind = words[2] == "dome" ? PatchKind::kDome : PatchKind::kCap;
+    patch.kind = kind->second;
     patch.x = v[0], patch.y = v[1], patch.z = v[2], patch.radius = v[3];
     CMeshShape& shape = shapes.back();
     if (shape.skinned) {

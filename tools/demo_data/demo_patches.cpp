@@ -84,10 +84,11 @@ class CPatchWriter {
     return {a.t + (b.t - a.t) / 3.0f, a.f + (b.f - a.f) / 3.0f};
   }
   void Handle(CSpherePoint a, CSpherePoint b, float out[3]) const {
-    if (a.f == kQuarter) a.t = b.t;
-    if (b.f == kQuarter) b.t = a.t;
+    if (IsPole(a)) a.t = b.t;
+    if (IsPole(b)) b.t = a.t;
     sphere.Handle(a, b, out);
   }
+  static bool IsPole(CSpherePoint s) { return s.f == kQuarter || s.f == -kQuarter; }
   int Place(CSpherePoint s, const float* handle) {
     float p[3], u, v;
     if (handle) {
@@ -144,22 +145,52 @@ std::string CPatchLists::Text() const {
   return text + "}\n";
 }
 
+namespace {
+
+// The sectors around and the elevations of the bands' edges of each kind: the dome's two bands
+// and the cap's none reach from the base circle up; the ball's six from the south polar cap to
+// the north one.
+struct CPatchBands {
+  int sectors;
+  std::vector<float> edges;
+};
+
+CPatchBands BandsOf(PatchKind kind) {
+  switch (kind) {
+    case PatchKind::kDome:
+      return {4, {0.0f, 0.61086524f, 1.1344640f}};
+    case PatchKind::kCap:
+      return {4, {0.0f}};
+    case PatchKind::kBall:
+      break;
+  }
+  CPatchBands ball{16, {}};
+  for (int k = -3; k <= 3; ++k) ball.edges.push_back(float(k) * kQuarter / 4.0f);
+  return ball;
+}
+
+}  // namespace
+
 std::vector<int> AddPatchShape(const CPatchShape& shape, int material, CPatchLists& lists) {
   const CSphere sphere{shape.x, shape.y, shape.z, shape.radius};
   CPatchWriter writer(sphere, material, lists);
-  // The dome: two bands of four-sided patches and a cap of three-sided ones; the cap alone
-  // reaches from the base circle to the apex.
-  const std::vector<float> bands = shape.kind == PatchKind::kDome
-                                       ? std::vector<float>{0.0f, 0.61086524f, 1.1344640f}
-                                       : std::vector<float>{0.0f};
-  for (int sector = 0; sector < 4; ++sector) {
-    const float t0 = float(sector) * kQuarter, t1 = float(sector + 1) * kQuarter;
-    for (size_t band = 0; band + 1 < bands.size(); ++band) {
-      const float f0 = bands[band], f1 = bands[band + 1];
+  const CPatchBands bands = BandsOf(shape.kind);
+  const float sector = 4.0f * kQuarter / float(bands.sectors);
+  for (int s = 0; s < bands.sectors; ++s) {
+    const float t0 = float(s) * sector, t1 = float(s + 1) * sector;
+    // A ball closes its bottom with a cap about the south pole, its corners turned the other
+    // way so that its normal points out as well.
+    if (shape.kind == PatchKind::kBall) {
+      const float f = bands.edges.front();
+      const CSpherePoint corners[3] = {{(t0 + t1) / 2, -kQuarter}, {t1, f}, {t0, f}};
+      writer.Patch(corners, 3);
+    }
+    for (size_t band = 0; band + 1 < bands.edges.size(); ++band) {
+      const float f0 = bands.edges[band], f1 = bands.edges[band + 1];
       const CSpherePoint corners[4] = {{t0, f0}, {t1, f0}, {t1, f1}, {t0, f1}};
       writer.Patch(corners, 4);
     }
-    const float f = bands.back();
+    const float f = bands.edges.back();
     const CSpherePoint corners[3] = {{(t0 + t1) / 2, kQuarter}, {t0, f}, {t1, f}};
     writer.Patch(corners, 3);
   }

@@ -1,5 +1,7 @@
 // Curved demo surfaces in the text mesh form: a dome of eight four-sided and four three-sided
-// patches, and a cap of four three-sided patches, as points and "PatchFaceList" lines.
+// patches, a cap of four three-sided patches, and a ball of sixteen sectors in six bands of
+// four-sided patches between three-sided ones at both poles (round even where the patches are
+// drawn flat, as the interface draws its meshes), as points and "PatchFaceList" lines.
 #pragma once
 
 #include <map>
@@ -8,12 +10,12 @@
 
 namespace demo_data {
 
-enum class PatchKind { kDome, kCap };
+enum class PatchKind { kDome, kCap, kBall };
 
 struct CPatchShape {
   std::string name;
   PatchKind kind = PatchKind::kDome;
-  float x = 0, y = 0, z = 0;  // the centre of its base circle
+  float x = 0, y = 0, z = 0;  // the centre of its base circle (of a ball, its centre)
   float radius = 1;
   std::string texture;  // of a mesh's own patch object
   std::string bone;     // in a skinned mesh: the bone its control points follow

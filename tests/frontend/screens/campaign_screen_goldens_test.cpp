@@ -17,6 +17,7 @@
 #include "frontend/screens/cutscene_screen.h"
 #include "frontend/screens/mission_screen.h"
 #include "frontend/screens/subtitle_lines.h"
+#include "hud/background_files.h"
 #include "hud/background_screens.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
@@ -143,20 +144,42 @@ TEST_F(CampaignScreenGoldensTest, TheCreditsOneSecondIntoTheirRoll) {
 }
 
 // A briefing of the demo with the template's Start and Quit, Start inactive, over the picture
-// the script names.
+// the script names, and over the screen's own picture when it names none, as the demo campaign's
+// briefing does.
 TEST_F(CampaignScreenGoldensTest, TheMissionScreenWithABriefing) {
-  CRefPtr<CMissionScreen> screen;
-  screen.Attach(ShowMissionScreen(CWideString(), 1, CWideString(), 0, "Interface\\Bkg0014.tex", nullptr,
-                                  Translate("translateDuelBriefing1")));
-  ASSERT_TRUE(screen);
-  auto* start = dynamic_cast<CControl*>(screen->GetItem(kMissionStartId));
-  ASSERT_NE(start, nullptr);
-  EXPECT_NE(start->controlState & kControlDisabled, 0u);
-  ExpectNoKeysShown(screen.Get());
-  Draw();
-  EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath("demo_mission_screen.png"), view.Capture()));
-  screen->SendMessage(kDialogCommand, kMissionQuitId, 0);
-  EXPECT_FALSE(screen->IsOpen());
+  const struct {
+    const char* picture;
+    const char* golden;
+  } cases[] = {{"Interface\\Bkg0014.tex", "demo_mission_screen.png"},
+               {nullptr, "demo_campaign_mission_screen.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    CRefPtr<CMissionScreen> screen;
+    screen.Attach(ShowMissionScreen(CWideString(), 1, CWideString(), 0, c.picture, nullptr,
+                                    Translate("translateDuelBriefing1")));
+    ASSERT_TRUE(screen);
+    auto* start = dynamic_cast<CControl*>(screen->GetItem(kMissionStartId));
+    ASSERT_NE(start, nullptr);
+    EXPECT_NE(start->controlState & kControlDisabled, 0u);
+    ExpectNoKeysShown(screen.Get());
+    Draw();
+    EXPECT_TRUE(testing_support::MatchesGolden(GoldenPath(c.golden), view.Capture()));
+    screen->SendMessage(kDialogCommand, kMissionQuitId, 0);
+    EXPECT_FALSE(screen->IsOpen());
+    CloseMissionScreen(1);
+  }
+}
+
+// The screens between a campaign's missions have pictures of their own in the demo, not the
+// front end's default one: the watched videos' (0x11), the mission screen's (0x22) and the
+// cut-scenes' (0x23).
+TEST_F(CampaignScreenGoldensTest, TheScreensBetweenMissionsHaveTheirOwnPictures) {
+  const struct {
+    u32 number;
+    const char* picture;
+  } cases[] = {{0x11, "Interface\\Bkg0011.tex"}, {0x22, "Interface\\Bkg0022.tex"}, {0x23, "Interface\\Bkg0023.tex"}};
+  for (const auto& c : cases)
+    EXPECT_STREQ(ResolveBackgroundPicture(c.number, -1).Text(), c.picture) << std::hex << c.number;
 }
 
 }  // namespace campaign_screen_goldens_test
