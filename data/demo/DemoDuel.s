@@ -20,7 +20,8 @@
 # its own picture ("Interface\DuelEnd.tex"), which the statistics screen opens over. Played as
 # a campaign's mission (assembled with campaign_mission set), a duel North won ends the mission
 # instead, with result 1, so the campaign goes on; a lost one still ends the game. The side that
-# lost is kept in word 7.
+# lost is kept in word 7. A game North lost ends with the mission's result 0 (the end-mission
+# button kept off), so the statistics read it as lost; a won one keeps the default 1.
 # Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
@@ -34,7 +35,7 @@
 # heading, angle, display, world) and 536 MoveCamera(the same, ticks, turn), angles in 256ths of
 # a turn, -1 keeping the camera's own; 542 StoreCamera. The end's: 1327 GetNumberOfUnits of a
 # player; 531 ShowMessage(key) and 528 EndGame(picture), without a host; 2313 EndMission(result)
-# of the host.
+# and 2283 EnableEndMissionButton(on, result) of the host.
   .set instance_size, 32
   .set goal_row, 1
   .set goal_left, 0
@@ -291,6 +292,15 @@ state_0:
   jmp 8f
 12:
   .endif
+  cmpl $north, 28(%ecx)
+  jne 14f
+  pushl %ecx
+  pushl $0
+  pushl $0
+  pushl -12(%ecx)
+  call native_2283
+  popl %ecx
+14:
   pushl %ecx
   pushl $end_picture
   call native_528

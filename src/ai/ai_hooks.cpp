@@ -222,8 +222,11 @@ void CAIPlayer::AnnounceElimination() {
   featureWord &= ~kAIInGameBit;
   const CGlobalPlayer* slot = GetSlot();
   if (!slot || missionResultShown) return;
+  // A slot without a name of its own (every computer player of a setup, a script's or a
+  // campaign's slot) is shown by its race's stand-in, as the interface shows it everywhere else.
   CWideString name;
   slot->CopyName(name);
+  GetPlayerDisplayName(name, slot->race);
   CWideString text;
   TranslateWithArgs(text, "translateEliminatedMessage", name.Text(), nullptr);
   // The game's own box, which nothing waits for: a system box would hold the frame (and the

@@ -1,6 +1,7 @@
 // Elimination: the computer player is told, then the whole world is walked for the player.
 #include "players/player_elimination.h"
 
+#include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "players/area_operations.h"
@@ -17,6 +18,7 @@ constexpr i32 kWholeWorldRadius = 255;
 
 void EliminatePlayer(i32 n, i32 clear) {
   if (!currentWorld || n < 0 || n >= kPlayerSlotCount || !globalPlayers[n]) return;
+  WriteTraceLog("Player %d eliminated\n", n);
   CPlayer* player = globalPlayers[n]->GetWorldPlayer(-1);
   if (player && player->GetAIPlayer()) player->GetAIPlayer()->OnEliminated();
   const CCellRect& rect = currentWorld->rect;

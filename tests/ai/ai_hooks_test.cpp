@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "ai_economy_fixture.h"
+#include "core/memory_stream.h"
+#include "core/translation.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "players/player_interface.h"
+#include "support/lan_writer.h"
+#include "support/stream_buffers.h"
 
 namespace {
 
@@ -191,6 +195,42 @@ TEST_F(AIHooksTest, TheEliminationMessageShowsOnceAndNeverAfterTheMissionResult)
   EXPECT_EQ(other.featureWord & kAIInGameBit, 0u);
   EXPECT_EQ(interfaces.boxes.size(), 1u);
   playerInterfaces.Install(before);
+}
+
+// A slot without a name of its own (every computer player of a setup) is announced by its race's
+// stand-in, as the interface shows it everywhere else; a named slot by its own name.
+TEST_F(AIHooksTest, TheEliminationMessageNamesAnUnnamedPlayerByItsRacesStandIn) {
+  ParRecord info = DataRecord("InfoNorth", 39);
+  SetNameField(info, 0, "North");
+  ParFile races;
+  races.groups.push_back(ParGroup{1, 10, {info}});
+  const u32 economy = fileNumber;
+  AddFile(++fileNumber, races);
+  ASSERT_EQ(Load({economy, fileNumber}), 1);
+  SetTranslationHook(&TranslateHook);
+  testing_support::OwnedBuffer buffer(testing_support::LanguageFile(
+      {{"translateEliminatedMessage", u"<%0> is out"}, {"translatePlayerNameNorth", u"Northern Commander"}}));
+  CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+  ASSERT_TRUE(LoadLanguageFile(stream));
+  TRecordingInterfaces interfaces;
+  IPlayerInterfaces* before = playerInterfaces.Install(&interfaces);
+  const struct {
+    i32 number;
+    const char16_t* name;
+    const char* shown;
+  } cases[] = {{5, u"", "Northern Commander is out"}, {6, u"Anna", "Anna is out"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CPlayer* player = AddPlayer(c.number, kPlayerHuman);
+    player->globalPlayer->race = 1;
+    player->globalPlayer->SetName(CWideString(c.name));
+    interfaces.boxes.clear();
+    AIOf(player).OnEliminated();
+    EXPECT_EQ(interfaces.boxes, std::vector<std::string>{c.shown});
+  }
+  playerInterfaces.Install(before);
+  SetTranslationHook(nullptr);
+  ClearTranslationTable();
 }
 
 }  // namespace

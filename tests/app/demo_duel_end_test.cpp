@@ -32,6 +32,9 @@ TEST_F(DemoDuelEndTest, SouthsLastUnitLostShowsTheBoxAndEndsTheGameOnItsPicture)
   const std::size_t end = trace.find("Game mode 4");
   EXPECT_NE(end, std::string::npos) << "the script's end returns to the front end:\n" << trace;
   EXPECT_NE(trace.find("Front-end screen 0009"), std::string::npos) << "the statistics screen:\n" << trace;
+  // North won: the script's end keeps the mission's result and eliminates nobody.
+  EXPECT_NE(trace.find("Statistics over Interface\\DuelEnd.tex, mission won"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(" eliminated"), std::string::npos) << trace;
   const char* goldens[] = {"demo_duel_end_box.png", "demo_duel_end_picture.png"};
   for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(Matches(goldens[i], frames[i])) << goldens[i];
 }

@@ -75,6 +75,9 @@ TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
   const size_t yes = trace.find("PointerMove(\"453, 408\") -> 1");
   ASSERT_NE(yes, std::string::npos) << trace;
   EXPECT_NE(trace.find("Front-end screen", yes), std::string::npos) << trace;
+  // The person gave the game up: North is eliminated and the mission counts as lost.
+  EXPECT_NE(trace.find("Player 0 eliminated", yes), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Statistics over Bkg0121, mission lost", yes), std::string::npos) << trace;
   // The front end shows the duel's statistics first: North and South with the five tabs.
   ASSERT_GT(frames[1].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_end_statistics.png", frames[1])) << trace;

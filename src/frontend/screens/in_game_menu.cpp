@@ -11,6 +11,7 @@
 #include "gamedata/worlds.h"
 #include "hud/briefing_dialog.h"
 #include "hud/game_interface.h"
+#include "hud/interface_manager.h"
 #include "hud/status_text.h"
 #include "ui/dialog.h"
 #include "ui/message_box.h"
@@ -47,12 +48,14 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
   (void)dialog, (void)param;
   // In the editor the main menu's procedure asks and carries out its own end question.
   const bool inGame = sessionState->GameMode() != kGameModeEditor;
-  // A forced end that the interface holds (a script's EndGame, the main window closed) is
-  // carried out as a Yes to the end question.
+  // A forced end that the interface holds is carried out at once. The main window closed is
+  // the person leaving, as a Yes to the end question; a script's EndGame is the mission ending
+  // itself, won or lost, so it ends as a mission-result box's OK does: with the result the
+  // mission holds, and nobody eliminated (a Yes would make every won duel read as a loss).
   if (message == kDialogTimer && inGame && EndGameAnswer == -1 &&
       GetMissionResultState() == kMissionEndedWithoutMessage) {
     SetMissionResultState(-1);
-    EndGameAnswer = kBoxYes;
+    EndGameAnswer = IsQuitRequestPending() ? kBoxYes : kBoxOk;
   }
   if (message == kDialogTimer && EndGameAnswer != -1 && inGame) {
     const i32 answer = EndGameAnswer;

@@ -12,8 +12,8 @@ inline constexpr u32 kMenuGoalsCommand = 0x2008;
 inline constexpr u32 kMenuOptionsCommand = 0x2009;
 inline constexpr u32 kMenuEndCommand = 0x200A;
 
-// The pending end-of-game request: 6 Yes (or a forced end), 1 OK of a mission-result message,
-// another value No; -1 while none is pending.
+// The pending end-of-game request: 6 Yes (or the main window closed), 1 OK of a mission-result
+// message (or a script's end), another value No; -1 while none is pending.
 extern i32 EndGameAnswer;
 
 // 1 when the message was handled.

@@ -7,6 +7,7 @@
 #include "audio/menu_music.h"
 #include "audio/sound_system.h"
 #include "core/file_system.h"
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "frontend/screens/background_screen.h"
@@ -237,10 +238,14 @@ CDialog* ShowStatisticsScreen(i32 inGame) {
   frontEndGame->TakeMissionEnd(records, &localPlayer, &result);
   const i32 race = RaceOf(records, localPlayer);
   auto* background = new CBackgroundScreen;
-  if (!picture.IsEmpty() && FileSystem().GetFileStamp(picture.Text()) != 0)
+  const i32 resultPicture = ((race & 0xFF) << 8) | (result != 0 ? 0x20 : 0x21);
+  if (!picture.IsEmpty() && FileSystem().GetFileStamp(picture.Text()) != 0) {
     background->CreateNamed(rect, picture.Text(), inGame);
-  else
-    background->Create(rect, ((race & 0xFF) << 8) | (result != 0 ? 0x20 : 0x21), -1, inGame);
+    WriteTraceLog("Statistics over %s, mission %s\n", picture.Text(), result != 0 ? "won" : "lost");
+  } else {
+    background->Create(rect, resultPicture, -1, inGame);
+    WriteTraceLog("Statistics over Bkg%04x, mission %s\n", unsigned(resultPicture), result != 0 ? "won" : "lost");
+  }
   auto* window = new CStatisticsWindow(records, tables);
   window->background.Attach(background);
   window->openTime = StatisticsClockNow();

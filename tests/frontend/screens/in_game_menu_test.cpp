@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "front_end_fixture.h"
 #include "frontend/front_end_state.h"
+#include "gamedata/level.h"
+#include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
+#include "gamedata/worlds.h"
+#include "hud/game_interface.h"
+#include "hud/interface_manager.h"
 #include "hud/status_text.h"
 #include "ui/message_box.h"
 
@@ -90,8 +96,8 @@ TEST_F(InGameMenuTest, AMissionResultsOkUsesTheMissionsResultAndNoPlayer) {
 }
 
 // A script's EndGame (or the main window closed) leaves the interface's pending end without a
-// message: the next timer takes it as a Yes to the end question, once; the editor leaves it be.
-TEST_F(InGameMenuTest, AForcedEndIsCarriedOutAtTheNextTimerAsAYes) {
+// message: the next timer carries it out, once; the editor leaves it be.
+TEST_F(InGameMenuTest, AForcedEndIsCarriedOutAtTheNextTimerOnce) {
   const struct {
     i32 mode;
     std::vector<std::pair<i32, i32>> finished;
@@ -116,6 +122,60 @@ TEST_F(InGameMenuTest, AForcedEndIsCarriedOutAtTheNextTimerAsAYes) {
     EXPECT_EQ(ending.returns, c.returns) << "carried out once";
     SetMissionResultState(-1);
   }
+}
+
+// With a mission in world 0 that holds a win and a local player 3: the person's Yes, and the
+// main window closed, give the game up (result 0 reported, player 3 eliminated); a script's
+// EndGame ends the mission as it stands (its result, nobody eliminated, nothing reported).
+TEST_F(InGameMenuTest, AScriptsEndKeepsTheMissionsResultAndTheLocalPlayerWhileLeavingGivesUp) {
+  CLevel world;
+  auto* host = new CMissionScriptHost;
+  host->missionResult = 1;
+  world.SetMissionHost(host);
+  host->Release();
+  worlds[0] = &world;
+  auto local = std::make_unique<CGameInterface>();
+  local->playerNumber = 3;
+  CGameInterface* slot = local.get();
+  SetLocalInterfaceSlot(&slot);
+  const u32 stateBefore = InterfaceState;
+  enum class End { kYes, kScript, kWindowClosed };
+  const struct {
+    End end;
+    std::vector<i32> reported;
+    std::vector<std::pair<i32, i32>> finished;
+  } cases[] = {
+      {End::kYes, {0}, {{0, 3}}},
+      {End::kScript, {}, {{1, -1}}},
+      {End::kWindowClosed, {0}, {{0, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.end));
+    session.reported.clear();
+    ending.finished.clear();
+    ending.returns = 0;
+    switch (c.end) {
+      case End::kYes:
+        Send(kMenuCommandMessage, kMenuEndCommand);
+        AnswerBox(kBoxYes);
+        break;
+      case End::kScript:
+        ShowMissionResultMessage(nullptr);
+        break;
+      case End::kWindowClosed:
+        SetMissionResultState(kMissionEndedWithoutMessage);
+        InterfaceState |= kStateCloseRequested;
+        break;
+    }
+    EXPECT_EQ(Send(kDialogTimer, 0), 1);
+    EXPECT_EQ(session.reported, c.reported);
+    EXPECT_EQ(ending.finished, c.finished);
+    EXPECT_EQ(ending.returns, 1);
+    InterfaceState = stateBefore;
+  }
+  SetLocalInterfaceSlot(nullptr);
+  worlds[0] = nullptr;
+  world.SetMissionHost(nullptr);
 }
 
 TEST_F(InGameMenuTest, TheEditorKeepsItsOwnEndAndOtherCommandsPassOn) {
