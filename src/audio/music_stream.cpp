@@ -155,6 +155,9 @@ void StartTrackLocked() {
   state.pendingMemory.reset();
   state.playing = 1;
   state.trackVolume = state.categoryVolume;
+  // The ring's bytes are the track's samples as decoded, so it plays at the track's rate
+  // whatever rate the output runs at.
+  if (ring->buffer) ring->buffer->SetFrequency(track->Decoder().SamplingRate());
   ResetStreamRing();
   TraceSoundStart("music", state.requestedName.Text());
   track->Release();

@@ -19,7 +19,11 @@ using namespace platform::audio;
 
 constexpr u32 kPrimaryRate = 22050;
 constexpr u32 kRingSeconds = 3;
-constexpr u32 kRingFlags = 0x1008A;  // volume, cursor position 2, software, static
+// Volume, frequency, cursor position 2, software, static. The ring is made at the output rate
+// but plays each track at the track's own rate (music_stream.cpp): Layer II has no 22,050 Hz
+// form, so at the default 22,050 Hz output a 44,100 Hz track would otherwise sound an octave
+// low at half its speed.
+constexpr u32 kRingFlags = 0x100AA;
 constexpr u32 kProbeFlags = 0x200B0;
 constexpr u32 kPrimaryFlags = kBufferPrimary | kBufferCtrl3D;
 constexpr u32 kRequiredCaps = kCapsPrimaryStereo | kCapsPrimary16Bit;

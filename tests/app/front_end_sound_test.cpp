@@ -99,13 +99,17 @@ double ToneAboveNeighbours(const std::vector<double>& mix, size_t from, size_t c
          std::max(LevelAt(mix, from, count, hertz - apart), LevelAt(mix, from, count, hertz + apart));
 }
 
-// The demo's melodies move over C4 to C5: a half-second of music holds, in one of its quarters
-// (a note may change in the middle), one of those notes 25 dB above the frequencies 20 Hz
-// around it, which neither noise (6 dB), shots nor silence do.
+// The pad every demo track holds on middle C under its melody, from its start to its tail.
+constexpr double kPadHertz = 261.63;
+
+// A half-second of music holds the pad, in one of its quarters (a track's end or the game's
+// may cut the other), 25 dB above the frequencies 20 Hz around it, which neither noise (6 dB),
+// shots nor silence do. The pad sounds under every note of the melodies (C4 to C5) and in
+// their tails, so it answers for the music where a note would not; a track played at another
+// rate than its own moves it off middle C.
 bool HoldsMusic(const std::vector<double>& mix, size_t from) {
   for (size_t quarter : {from, from + kHalfSecond / 2})
-    for (double note : {261.63, 293.66, 329.63, 349.23, 392.0, 440.0, 493.88, 523.25})
-      if (ToneAboveNeighbours(mix, quarter, kHalfSecond / 2, note, 20.0) >= 25.0) return true;
+    if (ToneAboveNeighbours(mix, quarter, kHalfSecond / 2, kPadHertz, 20.0) >= 25.0) return true;
   return false;
 }
 

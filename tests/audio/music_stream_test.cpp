@@ -267,26 +267,35 @@ TEST_F(MusicStreamTest, ATrackThatIsNoStreamIsDroppedAndTheRingPlaysSilence) {
   EXPECT_FALSE(IsMusicPlaying());
 }
 
-TEST_F(MusicStreamTest, AloneTheTrackIsHeardAsLibmpg123DecodesIt) {
-  soundVolumes[kSoundTrackInterface] = 255;
-  PlayMusicStream("Music\\long.ksq", 0, 0, 1);
-  headless::TakeMix();
-  RunSoundThreadPass();
-  std::vector<i16> mix;
-  for (u32 n = 0; n < 100; ++n) {
-    headless::AdvanceFrames(441);
-    const auto part = headless::TakeMix();
-    mix.insert(mix.end(), part.begin(), part.end());
-    RunSoundThreadPass();
-  }
+// At either output rate the ring plays the 44,100 Hz track at its own rate: the default 22,050 Hz
+// output must neither halve its speed nor drop its pitch by an octave.
+TEST_F(MusicStreamTest, AloneTheTrackIsHeardAsLibmpg123DecodesItAtEitherOutputRate) {
   const auto reference = reference_audio::DecodeWithMpg123(longTrack);
-  const size_t lead = kStreamLead / 2;  // samples of silence before the track
-  ASSERT_GT(mix.size(), lead + 2 * 40000);
-  for (size_t i = 0; i < lead; ++i) ASSERT_EQ(mix[i], 0) << i;
-  i32 largest = 0;
-  for (size_t i = lead; i < mix.size(); ++i)
-    largest = std::max(largest, std::abs(i32(mix[i]) - i32(reference[i - lead])));
-  EXPECT_LE(largest, 2);
+  for (const u32 outputRate : {44100u, 22050u}) {
+    SCOPED_TRACE(outputRate);
+    ShutdownSoundSystem();
+    StartEngine(outputRate);
+    SetStreamEnabled(1);
+    soundVolumes[kSoundTrackInterface] = 255;
+    PlayMusicStream("Music\\long.ksq", 0, 0, 1);
+    headless::TakeMix();
+    RunSoundThreadPass();
+    std::vector<i16> mix;
+    for (u32 n = 0; n < 100; ++n) {
+      headless::AdvanceFrames(441);
+      const auto part = headless::TakeMix();
+      mix.insert(mix.end(), part.begin(), part.end());
+      RunSoundThreadPass();
+    }
+    const size_t lead = kStreamLead / 2;  // samples of silence before the track
+    ASSERT_GT(mix.size(), lead + 2 * 40000);
+    for (size_t i = 0; i < lead; ++i) ASSERT_EQ(mix[i], 0) << i;
+    i32 largest = 0;
+    for (size_t i = lead; i < mix.size(); ++i)
+      largest = std::max(largest, std::abs(i32(mix[i]) - i32(reference[i - lead])));
+    EXPECT_LE(largest, 2);
+    StopMusicStream();
+  }
 }
 
 TEST(MusicStreamLock, RequestsFromOtherThreadsMeetTheSoundThreadCleanly) {

@@ -99,7 +99,7 @@ TEST_F(SoundEngineTest, TheStartSetsUpTheListenerTheAmbientLoopsAndTheStreamRing
        {"CreateSoundBuffer 0x11 0", "SetFormat 2 22050 16", "Listener SetOrientation 0 0 1 0 1 0",
         "Listener SetRolloffFactor 1", "Listener SetDopplerFactor 0", "3D SetConeAngles 360 360",
         "3D SetMinDistance 1024", "3D SetMaxDistance 7680", "3D SetMode 1", "3D SetPosition 0 -2 3",
-        "3D SetPosition 0 0 3", "CreateSoundBuffer 0x1008A 529200"})
+        "3D SetPosition 0 0 3", "CreateSoundBuffer 0x100AA 529200"})
     EXPECT_TRUE(Logged(log, call)) << call;
   // Rolloff 2, as the shell asks through the slot.
   EXPECT_EQ(SetListenerRolloff(2.0f), 1u);

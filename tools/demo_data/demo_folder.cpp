@@ -104,7 +104,8 @@ bool WriteMachineScope(const std::string& folder, const std::string& data,
   out << "REGEDIT4\n\n[" << platform::kProductKey << "\\FileSystem]\n"
       << "\"DataPath\"=\"" << RegText(dataPath) << "\"\n"
       << "\"OutputDir\"=\"" << RegText(GameFolder(output)) << "\"\n"
-      // The music's Layer II has no 22,050 Hz form, so the demo plays at 44,100 Hz.
+      // The demo plays at 44,100 Hz, its music's own rate (the music ring follows a track's
+      // rate at either output rate; its waves come in both).
       << "\n[" << platform::kProductKey << "\\Sound]\n"
       << "\"Frequency\"=dword:0000ac44\n";
   return bool(out.flush());
