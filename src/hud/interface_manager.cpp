@@ -198,16 +198,10 @@ void AdjustScreenCodeAfterGame(bool fromEditor) {
 i32 GetInterfaceMode() { return interfaceMode.load(); }
 
 bool IInterfaceManager::SaveInterfaceState(CStream& stream) { return SaveInterfaceBlock(stream); }
-bool IInterfaceManager::LoadInterfaceState(CStream& stream) {
-  if (!LoadInterfaceBlock(stream)) return false;
-  TakeUpLoadedPause();
-  return true;
-}
+bool IInterfaceManager::LoadInterfaceState(CStream& stream) { return LoadInterfaceBlock(stream); }
 
-void TakeUpLoadedPause() {
-  const bool paused = InPausableMode() && sessionState->IsGamePaused();
-  pauseShown.store(paused);
-  if (CGameInterface* local = LocalInterface()) local->ShowPauseState(paused);
+void RestorePauseShown(bool shownBefore) {
+  pauseShown.store(shownBefore && InPausableMode() && sessionState->IsGamePaused());
 }
 
 void IInterfaceManager::MarkProfileChosen() {

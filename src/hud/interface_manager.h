@@ -67,8 +67,7 @@ class IInterfaceManager {
   virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
   virtual void DestroyGamePanels() {}
   // The manager's part of a saved game, written last: the cameras and the views' worlds, the
-  // shown panels and the mission's locks. The load then takes up the logic's pause
-  // (TakeUpLoadedPause).
+  // shown panels and the mission's locks.
   virtual bool SaveInterfaceState(CStream& stream);
   virtual bool LoadInterfaceState(CStream& stream);
 };
@@ -90,10 +89,11 @@ bool IsQuitRequestPending();
 // Pauses or resumes in game modes 0 and 1 only; true when the pause state changed.
 bool PauseGame(i32 pause);
 bool IsPauseShown();
-// A save holds no pause and a load keeps the logic's as it was, while the views' rebuild forgets
-// the shown one: the loaded game shows and records the logic's pause as its own (modes 0 and 1),
-// so a dialog that pauses around itself only a running game leaves it as it found it.
-void TakeUpLoadedPause();
+// A save holds no pause: a load keeps the logic's pause as it was, while the views' rebuild
+// forgets the pause the interface showed. The load hands back what IsPauseShown said before it,
+// so a game still paused goes on as the one before did (a dialog that pauses only a running
+// game around itself leaves it paused); modes 0 and 1 only.
+void RestorePauseShown(bool shownBefore);
 // The mode the views were last built for (5 until the first build).
 i32 GetInterfaceMode();
 
