@@ -17,13 +17,18 @@
 # entry in world 0. Event 2 (a mission ended) marks its entry done (state 1, off the world map)
 # and keeps it in the mask of word 4, and says so in the briefings' voice; once both are done
 # the world map is no longer asked for and the credits roll over their video.
+# Function 1 saves and loads words 2 to 4 (the stage, the difficulty, the done missions' mask)
+# with the game, so a campaign loaded neither plays its cut-scene nor starts the duel again and
+# still rolls the credits once the other mission ends.
 # Natives (stdcall, no receiver): 2489 AddMission(entry, level, script, text key, group mask,
 # longitude, latitude, three values), 2487 EnableMission(entry, on), 2488 ShowMission(entry,
 # on), 2474 StartMission(world, entry), 2468 EnableChooseMission(on), 2462 SetMissionState(entry,
 # state), 2467 CreatePlayer(player, race, computer, name), 2470 CreatePlayerInterface(player,
 # world); 2447 ShowMissionScreen(start key, start off, quit key, quit off, picture, sound,
 # message key, one int value), empty keys keeping the screen's own captions; 513
-# ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category).
+# ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category); 8
+# SerializeInt(the word's address).
+  .include "InstanceWords.s"
   .set instance_size, 20
   .set mission_count, 2
   .set both_done, 3
@@ -75,10 +80,10 @@ credits_video:
 function_3:
   xorl %eax, %eax
   ret $4
+function_1:
+  save_words 8, 20
 function_4:
-  movl 4(%esp), %ecx
-  movl 8(%esp), %eax
-  movl %eax, 12(%ecx)
+  keep_choice 12
   pushl $0
   pushl $0
   pushl $0

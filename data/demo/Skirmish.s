@@ -13,10 +13,13 @@
 # other; a human's enemy is no choice of its own). Instance word 2 counts the ticks. As a
 # campaign's mission (assembled with campaign_mission set) nothing wins the skirmish, so its first
 # tick lets the person end it: the mission button then offers the end, whose Yes ends the mission.
+# Function 1 saves and loads words 2 to 4 with the game, so a loaded skirmish does not start its
+# players again.
 # Natives (stdcall, the receiver first): 2311 GetPlayer(number) of the mission host; on a
 # player 1280 GetRace, 1183 SetPlayerBankCapacity, 1354 SetMoney, 1231 AddProductionUnit(name),
 # 1227 AddProductionBuilding(name), 1188 CaptureProductionPoint(number), 1275 ChooseEnemy; on
-# the host 2284 EnableEndMissionButton(on).
+# the host 2284 EnableEndMissionButton(on); 8 SerializeInt(the word's address).
+  .include "InstanceWords.s"
   .set instance_size, 20
   .set start_money, 10000
   .set bank_capacity, 100000
@@ -181,12 +184,10 @@ event_10:
 
 # function_4(instance, choice), function_5(instance, choice): the choice the room tells.
 function_4:
-  movl 4(%esp), %ecx
-  movl 8(%esp), %eax
-  movl %eax, 12(%ecx)
+  keep_choice 12
   ret $8
 function_5:
-  movl 4(%esp), %ecx
-  movl 8(%esp), %eax
-  movl %eax, 16(%ecx)
+  keep_choice 16
   ret $8
+function_1:
+  save_words 8, 20

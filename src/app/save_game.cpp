@@ -357,6 +357,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
     return 0;
   }
   soundSystem->ResetSoundForLoad();
+  const bool pauseShown = IsPauseShown();
   CFileEntry entry;
   session.currentFileTag = FileSystem().Lookup(fileName, &entry) ? entry.tag : 0;
   const CSaveHeader& header = contents.header;
@@ -394,6 +395,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
     return 0;
   }
   lastLoadFailure.Clear();
+  RestorePauseShown(pauseShown);
   stream.Close();
   CMapView::RedrawArea(-1, -1, -1, -1, 1);
   SetTickRate(loopTiming.tickRate.load(), 0);

@@ -42,6 +42,8 @@ std::atomic<i32> interfaceMode{5};
 bool centreCursor = true;
 
 i32 CurrentGameMode() { return sessionState->GameMode(); }
+// A person pauses only a game of one's own: a network game pauses through its session.
+bool InPausableMode() { return CurrentGameMode() == 0 || CurrentGameMode() == 1; }
 
 }  // namespace
 
@@ -139,8 +141,7 @@ void IInterfaceManager::RequestClose(i32) {
 bool IsQuitRequestPending() { return (InterfaceState & kStateCloseRequested) != 0; }
 
 bool PauseGame(i32 pause) {
-  const i32 mode = CurrentGameMode();
-  if (mode != 0 && mode != 1) return false;
+  if (!InPausableMode()) return false;
   if (!interfaceShell->SetLogicPaused(pause != 0)) return false;
   pauseShown.store(pause != 0);
   if (CGameInterface* local = LocalInterface()) local->ShowPauseState(pause != 0);
@@ -198,6 +199,10 @@ i32 GetInterfaceMode() { return interfaceMode.load(); }
 
 bool IInterfaceManager::SaveInterfaceState(CStream& stream) { return SaveInterfaceBlock(stream); }
 bool IInterfaceManager::LoadInterfaceState(CStream& stream) { return LoadInterfaceBlock(stream); }
+
+void RestorePauseShown(bool shownBefore) {
+  pauseShown.store(shownBefore && InPausableMode() && sessionState->IsGamePaused());
+}
 
 void IInterfaceManager::MarkProfileChosen() {
   if (GetCurrentPlayerName().IsEmpty()) return;

@@ -90,6 +90,11 @@ bool IsQuitRequestPending();
 // Pauses or resumes in game modes 0 and 1 only; true when the pause state changed.
 bool PauseGame(i32 pause);
 bool IsPauseShown();
+// A save holds no pause: a load keeps the logic's pause as it was, while the views' rebuild
+// forgets the pause the interface showed. The load hands back what IsPauseShown said before it,
+// so a game still paused goes on as the one before did (a dialog that pauses only a running
+// game around itself leaves it paused); modes 0 and 1 only.
+void RestorePauseShown(bool shownBefore);
 // The mode the views were last built for (5 until the first build).
 i32 GetInterfaceMode();
 

@@ -11,10 +11,14 @@
 #include "app/campaign_manager.h"
 #include "app/campaign_records.h"
 #include "app/logic_thread.h"
+#include "app/saved_game_body.h"
 #include "core/object_list.h"
+#include "core/random.h"
 #include "demo_duel_session.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/mission_host.h"
+#include "hud/interface_manager.h"
+#include "hud/interface_scheme.h"
 #include "players/area_operations.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -58,6 +62,60 @@ class DemoCampaignStartTest : public session_test::DemoSessionTest {
     }
     ASSERT_NE(worlds[0], nullptr) << "the campaign's road leads to the duel";
   }
+
+  // South's units all lost, the duel's script ends the mission 100 ticks after its message: the
+  // campaign takes the end, the game goes on and the duel is done on the world map.
+  static void WinTheDuel() {
+    session_test::Tick(45);  // past the opening
+    CLevel* duel = worlds[0];
+    const CCellRect& rect = duel->rect;
+    ASSERT_NE(KillObjectsInArea(duel, globalPlayers[1]->GetWorldPlayer(0)->GetPlayerBit(), (rect.x0 + rect.x1) / 2,
+                                (rect.y0 + rect.y1) / 2, 0, 255),
+              0u);
+    for (i32 tick = 0; tick < 110 && worlds[0] != nullptr; ++tick) session_test::Tick(1);
+    EXPECT_EQ(worlds[0], nullptr) << "the won duel ends its mission";
+    EXPECT_NE(GameSession().gameMode.load(), kGameModeFrontEnd) << "the campaign goes on";
+    ASSERT_NE(WorldMapMissionAt(0), nullptr);
+    EXPECT_EQ(WorldMapMissionAt(0)->state & kMissionStateValueMask, 1u) << "the duel is done";
+  }
+
+  // The skirmish chosen on the world map, started in world 0 with its first tick run.
+  static void StartTheSkirmish() {
+    ChooseNextMission(1);
+    session_test::Tick(1);
+    ServeMissionStarts();
+    ASSERT_NE(worlds[0], nullptr);
+    EXPECT_EQ(campaign.currentMission, 1);
+    session_test::Tick(1);
+    ASSERT_NE(worlds[0]->missionHost, nullptr);
+    EXPECT_NE(worlds[0]->missionHost->interfaceSwitches & kEndMissionButton, 0u)
+        << "the campaign's skirmish lets the person end it on the mission button";
+  }
+
+  // The videos the campaign plays, in order; the screens' other work is not wanted here.
+  struct CRecordedVideos : IFrontEndScreens {
+    CDialog* PlayCutscene(const char* videoName, const char*, i32, i32, i32, i32) override {
+      played.emplace_back(videoName);
+      return nullptr;
+    }
+    std::vector<std::string> played;
+  };
+
+  // The skirmish ended as the mission button's Yes ends it; the videos the campaign then plays.
+  static std::vector<std::string> EndTheSkirmish() {
+    CRecordedVideos videos;
+    testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, videos};
+    RequestMissionEnd();
+    session_test::Tick(1);
+    EXPECT_EQ(worlds[0], nullptr);
+    return videos.played;
+  }
+
+  std::vector<u8> SavedBody(const char* name) const {
+    return testing_support::SavedGameBody(DiskBytes(std::string("Save\\") + name));
+  }
+
+  static constexpr u32 kSeed = 0x4F52;
 
   // The live units of each player in world 0, slots 0 to 5; -1 for a slot without a player
   // there.
@@ -105,39 +163,53 @@ TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUni
 TEST_F(DemoCampaignStartTest, BothMissionsEndedRollTheCredits) {
   PlayToTheDuel();
   if (HasFatalFailure()) return;
-  session_test::Tick(45);  // past the opening
-  CLevel* duel = worlds[0];
-  const CCellRect& rect = duel->rect;
-  ASSERT_NE(KillObjectsInArea(duel, globalPlayers[1]->GetWorldPlayer(0)->GetPlayerBit(), (rect.x0 + rect.x1) / 2,
-                              (rect.y0 + rect.y1) / 2, 0, 255),
-            0u);
-  for (i32 tick = 0; tick < 110 && worlds[0] != nullptr; ++tick) session_test::Tick(1);
-  EXPECT_EQ(worlds[0], nullptr) << "the won duel ends its mission";
-  EXPECT_NE(GameSession().gameMode.load(), kGameModeFrontEnd) << "the campaign goes on";
-  ASSERT_NE(WorldMapMissionAt(0), nullptr);
-  EXPECT_EQ(WorldMapMissionAt(0)->state & kMissionStateValueMask, 1u) << "the duel is done";
+  WinTheDuel();
+  if (HasFatalFailure()) return;
+  StartTheSkirmish();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(EndTheSkirmish(), std::vector<std::string>{"credits"});
+}
 
-  ChooseNextMission(1);
-  session_test::Tick(1);
+// Saved in the skirmish after the duel was won and loaded, the campaign is where it was: the
+// loaded game's next ticks save what the unsaved game's did (its script's stage and done
+// missions come back with it, and the skirmish does not start its players again), the world
+// map still shows the duel done, no cut-scene plays again, and ending the skirmish rolls the
+// credits.
+TEST_F(DemoCampaignStartTest, ACampaignSavedAfterTheDuelWonLoadsKnowingItDone) {
+  PlayToTheDuel();
+  if (HasFatalFailure()) return;
+  WinTheDuel();
+  if (HasFatalFailure()) return;
+  StartTheSkirmish();
+  if (HasFatalFailure()) return;
+  CRecordedVideos videos;
+  testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, videos};
+  // A load builds the game's windows, which the campaign's road here, without a screen, leaves
+  // unbuilt: built for the unsaved game too, their state is alike in both.
+  Still([] { return BuildGameInterface(GetDisplayModeWidth(), GetDisplayModeHeight(), kDefaultInterfaceScheme, 0); });
+  ASSERT_EQ(Save("Save\\campaign.sav"), 1);
+  constexpr i32 kTicksOn = 5;
+  SeedRandomBank(kSeed);
+  session_test::Tick(kTicksOn);
   ServeMissionStarts();
-  ASSERT_NE(worlds[0], nullptr);
+  ASSERT_EQ(Save("Save\\unsaved.sav"), 1);
+  ASSERT_EQ(Load("Save\\campaign.sav"), 1);
+  SeedRandomBank(kSeed);
+  session_test::Tick(kTicksOn);
+  ServeMissionStarts();
+  ASSERT_EQ(Save("Save\\loaded.sav"), 1);
+  const std::vector<u8> unsaved = SavedBody("unsaved.sav"), loaded = SavedBody("loaded.sav");
+  ASSERT_FALSE(unsaved.empty());
+  EXPECT_TRUE(loaded == unsaved || testing_support::DiffersOnlyInTheSoundSection(unsaved, loaded))
+      << "the loaded campaign went another way";
+
+  EXPECT_TRUE(videos.played.empty()) << "the loaded campaign is past its cut-scene";
   EXPECT_EQ(campaign.currentMission, 1);
-  session_test::Tick(1);
-  ASSERT_NE(worlds[0]->missionHost, nullptr);
-  EXPECT_NE(worlds[0]->missionHost->interfaceSwitches & kEndMissionButton, 0u)
-      << "the campaign's skirmish lets the person end it on the mission button";
-  struct TScreens : IFrontEndScreens {
-    CDialog* PlayCutscene(const char* videoName, const char*, i32, i32, i32, i32) override {
-      played.emplace_back(videoName);
-      return nullptr;
-    }
-    std::vector<std::string> played;
-  } screens;
-  testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, screens};
-  RequestMissionEnd();
-  session_test::Tick(1);
-  EXPECT_EQ(worlds[0], nullptr);
-  EXPECT_EQ(screens.played, std::vector<std::string>{"credits"});
+  ASSERT_NE(WorldMapMissionAt(0), nullptr);
+  EXPECT_EQ(WorldMapMissionAt(0)->state & kMissionStateValueMask, 1u) << "the duel is still done";
+  ASSERT_NE(WorldMapMissionAt(1), nullptr);
+  EXPECT_EQ(WorldMapMissionAt(1)->state & kMissionStateValueMask, 0u);
+  EXPECT_EQ(EndTheSkirmish(), std::vector<std::string>{"credits"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/memory_stream.h"
 #include "script/ubx_image.h"
 #include "support/stream_buffers.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -267,6 +268,19 @@ TEST(ScriptAssembly, AnInstanceSizeThatDiffersFromTheOptionIsAnError) {
   options.instanceSize = 12;
   const ScriptAssembly script = AssembleScript(" .set instance_size, 16\n .text\n ret\n", options);
   EXPECT_NE(script.error.find("differs"), std::string::npos) << script.error;
+}
+
+// A piece that scripts share, found by `.include` in the folder given, and only there.
+TEST(ScriptAssembly, AnIncludedPieceIsFoundInTheIncludeFolder) {
+  testing_support::TempFolder folder;
+  ASSERT_TRUE(testing_support::TempFolder::WriteText(folder.Host("Shared.s"),
+                                                     " .macro answer value\n movl $\\value, %eax\n ret $4\n .endm\n"));
+  const std::string text = " .include \"Shared.s\"\n .text\n nop\nstate_0:\n answer 3\n";
+  const ScriptAssembly script = AssembleScript(text, {}, folder.Host());
+  ASSERT_TRUE(script.Ok()) << script.error;
+  const std::vector<u8> expected = {0x90, 0xB8, 3, 0, 0, 0, 0xC2, 4, 0};
+  EXPECT_EQ(script.code, expected);
+  EXPECT_FALSE(AssembleScript(text).Ok()) << "without the folder the piece is not found";
 }
 
 TEST(ScriptAssembly, AMissingAssemblerIsReported) {
