@@ -35,6 +35,7 @@
 # a turn, -1 keeping the camera's own; 542 StoreCamera. The end's: 1327 GetNumberOfUnits of a
 # player; 531 ShowMessage(key) and 528 EndGame(picture), without a host; 2313 EndMission(result)
 # of the host.
+  .include "instance_words.s"
   .set instance_size, 32
   .set goal_row, 1
   .set goal_left, 0
@@ -321,21 +322,7 @@ event_14:
   xorl %eax, %eax
   ret $12
 function_1:
-  movl 4(%esp), %ecx
-  movl $8, %edx
-4:
-  pushl %ecx
-  pushl %edx
-  leal (%ecx,%edx), %eax
-  pushl %eax
-  call native_8
-  popl %edx
-  popl %ecx
-  addl $4, %edx
-  cmpl $20, %edx
-  jne 4b
-  xorl %eax, %eax
-  ret $4
+  serialise_instance_words 20
   .data
 north_lost:
   .asciz "translateDuelNorthLost"

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,27 @@ TEST(ScriptAssembly, AMissingAssemblerIsReported) {
   EXPECT_NE(script.error.find("cannot run the assembler '/nonexistent/orvanta-as'"),
             std::string::npos)
       << script.error;
+}
+
+// The text is assembled in a folder of its own, so a piece it includes is found only in the
+// folder the caller names.
+TEST(ScriptAssembly, IncludedPiecesAreFoundInTheIncludeFolder) {
+  char pattern[] = "/tmp/orvanta_include_test_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  const std::string piece = folder + "/piece.s";
+  FILE* file = std::fopen(piece.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("  .macro answer value\n  movl $\\value, %eax\n  ret $4\n  .endm\n", file);
+  std::fclose(file);
+  const char* const text = "  .include \"piece.s\"\n  .text\n  nop\nfunction_1:\n  answer 7\n";
+  const ScriptAssembly included = AssembleScript(text, {}, folder);
+  const ScriptAssembly unfound = AssembleScript(text);
+  std::remove(piece.c_str());
+  rmdir(folder.c_str());
+  ASSERT_TRUE(included.Ok()) << included.error;
+  EXPECT_EQ(included.code, (std::vector<u8>{0x90, 0xB8, 7, 0, 0, 0, 0xC2, 4, 0}));
+  EXPECT_NE(unfound.error.find("piece.s"), std::string::npos) << unfound.error;
 }
 
 TEST(ScriptAssembly, DamagedObjectsGiveErrorsNotCrashes) {

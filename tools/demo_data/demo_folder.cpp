@@ -275,12 +275,12 @@ bool WriteLevelAndMissions(const std::string& source,
 }
 
 // The prelude goes before the file's text: symbols one source tests with .ifdef to be built
-// two ways.
+// two ways. The pieces sources share by `.include` are in the source folder.
 bool AssembleSource(const std::string& source, const char* name, std::vector<u8>& bytes,
                     std::string& error, const char* prelude = "") {
   std::string text;
   if (!ReadSourceText(source + "/" + name, text, error)) return false;
-  const ScriptAssembly script = AssembleScript(prelude + text);
+  const ScriptAssembly script = AssembleScript(prelude + text, {}, source);
   if (!script.Ok()) {
     error = std::string(name) + ": " + script.error;
     return false;

@@ -58,7 +58,7 @@ int Run(const std::string& program, std::vector<std::string> arguments, const st
 
 }  // namespace
 
-AssembledObject AssembleObject(const std::string& gnuAsText) {
+AssembledObject AssembleObject(const std::string& gnuAsText, const std::string& includeFolder) {
   AssembledObject result;
   const char* configured = std::getenv("ORVANTA_AS");
   const std::string assembler = configured != nullptr && configured[0] != 0 ? configured : "as";
@@ -76,7 +76,9 @@ AssembledObject AssembleObject(const std::string& gnuAsText) {
     result.error = "cannot write " + source;
   } else {
     int spawnError = 0;
-    const int status = Run(assembler, {"--32", "-o", object, source}, log, &spawnError);
+    std::vector<std::string> arguments = {"--32", "-o", object, source};
+    if (!includeFolder.empty()) arguments.insert(arguments.begin(), {"-I", includeFolder});
+    const int status = Run(assembler, arguments, log, &spawnError);
     std::vector<u8> messages;
     ReadFile(log, messages);
     const std::string text(messages.begin(), messages.end());
@@ -96,8 +98,9 @@ AssembledObject AssembleObject(const std::string& gnuAsText) {
   return result;
 }
 
-ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOptions& options) {
-  const AssembledObject object = AssembleObject(gnuAsText);
+ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOptions& options,
+                              const std::string& includeFolder) {
+  const AssembledObject object = AssembleObject(gnuAsText, includeFolder);
   if (!object.error.empty()) {
     ScriptAssembly failed;
     failed.error = object.error;

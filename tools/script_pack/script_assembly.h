@@ -13,8 +13,10 @@ struct AssembledObject {
   std::vector<u8> bytes;
 };
 
-// The assembler is $ORVANTA_AS when set, else `as` on the PATH.
-AssembledObject AssembleObject(const std::string& gnuAsText);
+// The assembler is $ORVANTA_AS when set, else `as` on the PATH. The text's `.include` files are
+// looked for in includeFolder when one is given (the text itself is assembled elsewhere).
+AssembledObject AssembleObject(const std::string& gnuAsText, const std::string& includeFolder = {});
 
 // Assembles and packs; a failure of either step is in the result's error.
-ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOptions& options = {});
+ScriptAssembly AssembleScript(const std::string& gnuAsText, const ScriptPackOptions& options = {},
+                              const std::string& includeFolder = {});
