@@ -72,14 +72,45 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The shortest times, in seconds, of the work measured and of its reference over the
+// iterations; the work's time is the iteration's. Reported as "<work>_ms", "goal_ms",
+// "<reference>_ms" and "ratio_to_<reference>", in milliseconds.
+class CBestTimes {
+ public:
+  void Reference(double seconds) { reference_ = std::min(reference_, seconds); }
+  void Work(benchmark::State& state, double seconds) {
+    work_ = std::min(work_, seconds);
+    state.SetIterationTime(seconds);
+  }
+  void Report(benchmark::State& state, const std::string& work, double goalMs,
+              const std::string& reference) const {
+    state.counters[work + "_ms"] = work_ * 1000;
+    state.counters["goal_ms"] = goalMs;
+    state.counters[reference + "_ms"] = reference_ * 1000;
+    state.counters["ratio_to_" + reference] = work_ / reference_;
+  }
+
+ private:
+  double work_ = 1e9;
+  double reference_ = 1e9;
+};
+
+// The wide strings of the narrow texts make(0) to make(count - 1), in that order.
+template <typename Make>
+std::vector<CWideString> WideStrings(u32 count, Make make) {
+  std::vector<CWideString> made;
+  made.reserve(count);
+  for (u32 i = 0; i < count; ++i) made.push_back(CNarrowString(make(i).c_str()).ToWide());
+  return made;
+}
+
 void BM_LobbyLineBurst(benchmark::State& state) {
   const std::vector<u8>& burst = Burst();
-  double bestClient = 1e9;
-  double bestScan = 1e9;
+  CBestTimes best;
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();
     const u32 scanned = CountWithMemchr(burst);
-    bestScan = std::min(bestScan, Seconds(begin));
+    best.Reference(Seconds(begin));
 
     CCountingClient client;
     begin = std::chrono::steady_clock::now();
@@ -87,16 +118,11 @@ void BM_LobbyLineBurst(benchmark::State& state) {
       client.textIn.Append(burst.data() + at, std::min<u32>(kPiece, u32(burst.size()) - at));
     }
     client.HandleReceivedLines();
-    const double took = Seconds(begin);
-    bestClient = std::min(bestClient, took);
-    state.SetIterationTime(took);
+    best.Work(state, Seconds(begin));
     if (client.lines != scanned || scanned != kLines) state.SkipWithError("lines lost");
   }
   state.SetBytesProcessed(i64(state.iterations()) * kBurst);
-  state.counters["burst_ms"] = bestClient * 1000;
-  state.counters["goal_ms"] = 100;
-  state.counters["memchr_ms"] = bestScan * 1000;
-  state.counters["ratio_to_memchr"] = bestClient / bestScan;
+  best.Report(state, "burst", 100, "memchr");
 }
 BENCHMARK(BM_LobbyLineBurst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -110,40 +136,28 @@ namespace {
 constexpr u32 kListedUsers = 1000;
 
 const std::vector<CWideString>& UserLines() {
-  static const std::vector<CWideString> lines = [] {
-    std::vector<CWideString> made;
-    for (u32 i = 0; i < kListedUsers; ++i) {
-      const std::string line = "$user \"Player" + std::to_string(i) + "\" 1";
-      made.push_back(CNarrowString(line.c_str()).ToWide());
-    }
-    return made;
-  }();
+  static const std::vector<CWideString> lines =
+      WideStrings(kListedUsers, [](u32 i) { return "$user \"Player" + std::to_string(i) + "\" 1"; });
   return lines;
 }
 
 void BM_LobbyUserListing(benchmark::State& state) {
   const std::vector<CWideString>& lines = UserLines();
-  double bestWindow = 1e9;
-  double bestParse = 1e9;
+  CBestTimes best;
   for (auto _ : state) {
     CQuietLobbyClient parser(0);
     auto begin = std::chrono::steady_clock::now();
     for (const CWideString& line : lines) parser.ParseServerLine(line.Text(), 0);
-    bestParse = std::min(bestParse, Seconds(begin));
+    best.Reference(Seconds(begin));
 
     CLobbyWindow* window = new CLobbyWindow();
     begin = std::chrono::steady_clock::now();
     for (const CWideString& line : lines) window->ParseServerLine(line.Text(), 0);
-    const double took = Seconds(begin);
-    bestWindow = std::min(bestWindow, took);
-    state.SetIterationTime(took);
+    best.Work(state, Seconds(begin));
     if (window->users.GetSize() != i32(kListedUsers)) state.SkipWithError("users lost");
     window->Release();
   }
-  state.counters["listing_ms"] = bestWindow * 1000;
-  state.counters["goal_ms"] = 50;
-  state.counters["parse_ms"] = bestParse * 1000;
-  state.counters["ratio_to_parse"] = bestWindow / bestParse;
+  best.Report(state, "listing", 50, "parse");
 }
 BENCHMARK(BM_LobbyUserListing)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -158,14 +172,11 @@ constexpr i32 kSortedUsers = 5000;
 
 const std::vector<CWideString>& ShuffledNames() {
   static const std::vector<CWideString> names = [] {
-    std::vector<CWideString> made;
     u32 seed = 12345;
-    for (i32 i = 0; i < kSortedUsers; ++i) {
+    return WideStrings(u32(kSortedUsers), [&seed](u32) {
       seed = seed * 1103515245u + 12345u;
-      const std::string name = "Player" + std::to_string(seed % 100000);
-      made.push_back(CNarrowString(name.c_str()).ToWide());
-    }
-    return made;
+      return "Player" + std::to_string(seed % 100000);
+    });
   }();
   return names;
 }
@@ -182,8 +193,7 @@ double FillList(bool sorted) {
 }
 
 void BM_LobbySortedUserList(benchmark::State& state) {
-  double bestSorted = 1e9;
-  double bestUnsorted = 1e9;
+  CBestTimes best;
   for (auto _ : state) {
     const double unsorted = FillList(false);
     const double sorted = FillList(true);
@@ -191,14 +201,10 @@ void BM_LobbySortedUserList(benchmark::State& state) {
       state.SkipWithError("rows lost");
       break;
     }
-    bestUnsorted = std::min(bestUnsorted, unsorted);
-    bestSorted = std::min(bestSorted, sorted);
-    state.SetIterationTime(sorted);
+    best.Reference(unsorted);
+    best.Work(state, sorted);
   }
-  state.counters["sorted_ms"] = bestSorted * 1000;
-  state.counters["goal_ms"] = 20;
-  state.counters["unsorted_ms"] = bestUnsorted * 1000;
-  state.counters["ratio_to_unsorted"] = bestSorted / bestUnsorted;
+  best.Report(state, "sorted", 20, "unsorted");
 }
 BENCHMARK(BM_LobbySortedUserList)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -221,25 +227,19 @@ const CWideString& LongChatLine() {
 void BM_LobbyChatLineWrap(benchmark::State& state) {
   CUIFont* font = BenchArialFont();
   const CWideString& line = LongChatLine();
-  double bestWrap = 1e9;
-  double bestMeasure = 1e9;
+  CBestTimes best;
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();
     const RichTextSize size = MeasureRichText(line, kTextSingleLine, font, 0, nullptr);
-    bestMeasure = std::min(bestMeasure, Seconds(begin));
+    best.Reference(Seconds(begin));
     benchmark::DoNotOptimize(size);
     CWideStringArray rows;
     begin = std::chrono::steady_clock::now();
     WrapTextLines(line.Text(), 400, 1, font, rows);
-    const double took = Seconds(begin);
-    bestWrap = std::min(bestWrap, took);
-    state.SetIterationTime(took);
+    best.Work(state, Seconds(begin));
     if (rows.GetSize() < 2) state.SkipWithError("the line did not wrap");
   }
-  state.counters["wrap_ms"] = bestWrap * 1000;
-  state.counters["goal_ms"] = 0.5;
-  state.counters["measure_ms"] = bestMeasure * 1000;
-  state.counters["ratio_to_measure"] = bestWrap / bestMeasure;
+  best.Report(state, "wrap", 0.5, "measure");
 }
 BENCHMARK(BM_LobbyChatLineWrap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -114,6 +114,8 @@ for _ in \$(seq 600); do
 done
 xdotool search --sync --name '^Orvanta\$' windowfocus --sync > /dev/null
 sleep 0.5
+# shot: Print Screen, which writes the next SShot<n>.bmp and a trace line of the view.
+shot() { xdotool key Print; sleep 0.3; }
 DRIVE
   [ "$briefing" = briefing ] || return 0
   cat <<'DRIVE'
@@ -662,7 +664,6 @@ start_duel_window() {
   echo "== smoke run: $title"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # The mission's opening flies the camera from North's base to the bridge once the briefing
 # closes (40 ticks, 2 s): the drive starts when the trace log says the flight ended.
 for _ in $(seq 600); do
@@ -692,6 +693,29 @@ fail_duel_window() {
   cat "$root/output.txt"
   [ -n "$duelTrace" ] && cat "$duelTrace"
   return 1
+}
+
+# True when the window run at ROOT ended cleanly with a trace log and FAULTS is empty; otherwise
+# says why the run TITLE failed (fail_duel_window) and is false.
+passed_duel_window() {
+  local root="$1" title="$2" faults="$3"
+  [ "$duelStatus" -eq 0 ] && [ -n "$duelTrace" ] && [ -z "$faults" ] && return 0
+  fail_duel_window "$root" "$title" "$faults"
+}
+
+# Each of the PATTERNS no line of the window run's trace log starts with, as " [PATTERN]"; all
+# of them when the run wrote no trace log.
+missing_trace_lines() {
+  local pattern
+  for pattern in "$@"; do
+    [ -n "$duelTrace" ] && grep -q "^$pattern" "$duelTrace" || printf ' [%s]' "$pattern"
+  done
+}
+
+# " [every text translated]" when the window run's trace log shows an untranslated text key.
+untranslated_texts() {
+  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && printf ' [every text translated]'
+  return 0
 }
 
 # The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
@@ -732,10 +756,8 @@ DRIVE
       if (yaw[5] == yaw[4]) print "the right-drag did not turn the view"
       if (x[6] == x[5] && y[6] == y[5]) print "the left arrow did not scroll"
     }' "$duelTrace")"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot005.bmp" ]; then
-    fail_duel_window "$root" "camera window" "$verdict"
-    return 1
-  fi
+  [ -s "$root/out/SShot005.bmp" ] || verdict="$verdict [no SShot005.bmp]"
+  passed_duel_window "$root" "camera window" "$verdict" || return 1
   grep "^Screenshot" "$duelTrace"
 }
 
@@ -783,10 +805,7 @@ DRIVE
       if (x[n - 1] == x[b]) print "the swap button did not bring view 1 into the main view"
       if (x[n] != x[b] || y[n] != y[b]) print "the second click did not swap the views back"
     }' "$duelTrace")"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
-    fail_duel_window "$root" "view frames window" "$verdict"
-    return 1
-  fi
+  passed_duel_window "$root" "view frames window" "$verdict" || return 1
   grep "^Screenshot" "$duelTrace"
 }
 
@@ -836,10 +855,8 @@ if shots[2] == shots[1]: print("the terrain button did not change the map's colo
 CHECK
 )"
   fi
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ] || [ ! -s "$root/out/SShot003.bmp" ]; then
-    fail_duel_window "$root" "mini-map window" "$verdict"
-    return 1
-  fi
+  [ -s "$root/out/SShot003.bmp" ] || verdict="$verdict [no SShot003.bmp]"
+  passed_duel_window "$root" "mini-map window" "$verdict" || return 1
   grep "^Screenshot" "$duelTrace"
 }
 
@@ -873,10 +890,7 @@ DRIVE
     [ "$(grep -c 'TickRate(25) -> 1' "$duelTrace")" -eq 2 ] || verdict="the typed and the recalled command did not both run"
     grep -q "^translate" "$duelTrace" && verdict="$verdict; an untranslated text was shown"
   fi
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$verdict" ]; then
-    fail_duel_window "$root" "chat window" "$verdict"
-    return 1
-  fi
+  passed_duel_window "$root" "chat window" "$verdict" || return 1
   grep "TickRate" "$duelTrace"
 }
 
@@ -1008,7 +1022,6 @@ run_menu_window() {
   echo "== smoke run: the demo from the player menu through the game's menu to the statistics in its window"
   write_window_drive_start "^Front-end screen 0000" > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # at COUNTS...: the pointer to the corner, then COUNTS away from it.
 at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
 # awaited PATTERN [TENTHS] [TIMES]: true once the trace log has TIMES lines (1 when not given)
@@ -1080,12 +1093,9 @@ DRIVE
     next_line <= n && $0 ~ line[next_line] { next_line++ }
     END { for (i = next_line; i <= n; i++) printf " [%s]", line[i] }' "$duelTrace")"
   [ -f "$root/out/Players/Anna/Skirmish/000000.sav" ] || missing="$missing [Players/Anna/Skirmish/000000.sav]"
-  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
+  missing="$missing$(untranslated_texts)"
   heard_within "$root/mix.raw" 100000 || missing="$missing [sound in the mix]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "menu window" "missing$missing"
-    return 1
-  fi
+  passed_duel_window "$root" "menu window" "${missing:+missing$missing}" || return 1
   grep "^Game saved\|^Loaded \|^Options: volume 1\|^Game mode 4\|^Front-end screen" "$duelTrace"
 }
 
@@ -1109,14 +1119,9 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Interface bar: advanced commands 1" "Interface bar: tooltips at the cursor 1"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "bar window" "missing$missing"
-    return 1
-  fi
+  local missing
+  missing="$(missing_trace_lines "Interface bar: advanced commands 1" "Interface bar: tooltips at the cursor 1")"
+  passed_duel_window "$root" "bar window" "${missing:+missing$missing}" || return 1
   grep "^Interface bar" "$duelTrace"
 }
 
@@ -1154,7 +1159,6 @@ run_selection_window() {
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # From the top left corner to North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -1172,16 +1176,11 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Selected 1 objects" "Selected 2 objects" "Order 7 at [0-9]*, [0-9]* for 2 objects" \
-      "Order 10 at [0-9]*, [0-9]* for 2 objects"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
+  local missing
+  missing="$(missing_trace_lines "Selected 1 objects" "Selected 2 objects" "Order 7 at [0-9]*, [0-9]* for 2 objects" \
+    "Order 10 at [0-9]*, [0-9]* for 2 objects")"
   [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshot]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "selection window" "missing$missing"
-    return 1
-  fi
+  passed_duel_window "$root" "selection window" "${missing:+missing$missing}" || return 1
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
@@ -1195,7 +1194,6 @@ run_panel_window() {
   echo "== smoke run: the command panel in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 sleep 3
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
@@ -1213,16 +1211,11 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Selected 1 objects" "Order 11 at [0-9]*, [0-9]* for 1 objects"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
+  local missing
+  missing="$(missing_trace_lines "Selected 1 objects" "Order 11 at [0-9]*, [0-9]* for 1 objects")"
   [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "panel window" "missing$missing"
-    return 1
-  fi
+  missing="$missing$(untranslated_texts)"
+  passed_duel_window "$root" "panel window" "${missing:+missing$missing}" || return 1
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
@@ -1237,7 +1230,6 @@ run_placement_window() {
   echo "== smoke run: a wall placed with the cursor in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # The construction unit at pixel (487, 340), then the cells at (428, 410) and (390, 640).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 304 212; sleep 0.1
@@ -1252,15 +1244,10 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Selected 1 objects" "Order 31 from [0-9]*, [0-9]* to [0-9]*, [0-9]* for 1 objects"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
+  local missing
+  missing="$(missing_trace_lines "Selected 1 objects" "Order 31 from [0-9]*, [0-9]* to [0-9]*, [0-9]* for 1 objects")"
   [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "placement window" "missing$missing"
-    return 1
-  fi
+  passed_duel_window "$root" "placement window" "${missing:+missing$missing}" || return 1
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
@@ -1283,7 +1270,6 @@ run_buildings_window() {
   echo "== smoke run: an artillery post bought on the buildings page in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # answered PATTERN: true once the trace log has a line matching it, within a second.
 answered() {
   for _ in $(seq 10); do
@@ -1325,16 +1311,12 @@ kill -s TERM "$game" 2> /dev/null
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Buy TANK" "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" "bought player 0: units for [1-9][0-9]*, buildings for [1-9]"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
+  local missing
+  missing="$(missing_trace_lines "Buy TANK" "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" \
+    "bought player 0: units for [1-9][0-9]*, buildings for [1-9]")"
   [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "buildings window" "missing$missing"
-    return 1
-  fi
+  missing="$missing$(untranslated_texts)"
+  passed_duel_window "$root" "buildings window" "${missing:+missing$missing}" || return 1
   grep "^Buy\|^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
 }
 
@@ -1347,7 +1329,6 @@ run_group_popup_window() {
   echo "== smoke run: the group bar and the command popup in the game's window"
   write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
-shot() { xdotool key Print; sleep 0.3; }
 # The briefing holds the game paused until the start's Return closes it; the tank drives on
 # from then and stands at the pixel below three seconds later (half a second after the close
 # the click found the ground it has not reached yet).
@@ -1368,17 +1349,12 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
-      "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
+  local missing
+  missing="$(missing_trace_lines "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
+    "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*")"
   [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshots]"
-  [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && missing="$missing [every text translated]"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "group bar and popup window" "missing$missing"
-    return 1
-  fi
+  missing="$missing$(untranslated_texts)"
+  passed_duel_window "$root" "group bar and popup window" "${missing:+missing$missing}" || return 1
   grep "^Selected \|^Group \|^Command popup" "$duelTrace" | sort | uniq -c
 }
 
@@ -1413,16 +1389,11 @@ kill -s TERM "$game"
 wait "$game"
 DRIVE
   run_duel_window "$root"
-  local missing=""
-  for line in "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 1 objects" \
-      "Group 1 recalled: 1 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
-      "View follows the object at cell" "View follows nothing" "The game runs faster"; do
-    [ -n "$duelTrace" ] && grep -q "^$line" "$duelTrace" || missing="$missing [$line]"
-  done
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ -n "$missing" ]; then
-    fail_duel_window "$root" "command keys window" "missing$missing"
-    return 1
-  fi
+  local missing
+  missing="$(missing_trace_lines "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 1 objects" \
+    "Group 1 recalled: 1 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
+    "View follows the object at cell" "View follows nothing" "The game runs faster")"
+  passed_duel_window "$root" "command keys window" "${missing:+missing$missing}" || return 1
   grep "^Game \|^Tick rate\|^Group \|^View " "$duelTrace" | uniq -c
 }
 

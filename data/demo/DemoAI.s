@@ -10,106 +10,32 @@
 # a quarter of the enemy's, rating the enemies at three times their hit points; then it sleeps.
 # It buys what the player's production list holds of these, at the production point the
 # mission script gave the player.
-# Natives (stdcall, the player first): 1205 AddAIRecordRole(name, category, rating),
-# 1316..1318 AIEnableFeatures3, 2 and 1 (mask, on), 1319 AIEnable, 1253 SetAttackPeriod(ticks),
-# 1263 SetAIScaleFactors(strength, hit points).
+# The pieces it is made of, and the natives they call, are in rivals_play.s.
+  .include "rivals_play.s"
   .set instance_size, 16
   .data
-LIGHTTANK_name:
-  .asciz "LIGHTTANK"
-HEAVYTANK_name:
-  .asciz "HEAVYTANK"
-SCOUTCAR_name:
-  .asciz "SCOUTCAR"
-GUNCARRIAGE_name:
-  .asciz "GUNCARRIAGE"
-TANK_name:
-  .asciz "TANK"
-ENEMYTANK_name:
-  .asciz "ENEMYTANK"
-ARMOUREDCAR_name:
-  .asciz "ARMOUREDCAR"
-ARTILLERY_name:
-  .asciz "ARTILLERY"
+  unit_name LIGHTTANK
+  unit_name HEAVYTANK
+  unit_name SCOUTCAR
+  unit_name GUNCARRIAGE
+  unit_name TANK
+  unit_name ENEMYTANK
+  unit_name ARMOUREDCAR
+  unit_name ARTILLERY
   .text
   nop
 state_0:
   pushl %esi
   movl 8(%esp), %esi
-  pushl $0x1111
-  pushl $5
-  pushl $LIGHTTANK_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $7
-  pushl $HEAVYTANK_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $8
-  pushl $SCOUTCAR_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $9
-  pushl $GUNCARRIAGE_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $5
-  pushl $TANK_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $5
-  pushl $ENEMYTANK_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $8
-  pushl $ARMOUREDCAR_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0x1111
-  pushl $9
-  pushl $ARTILLERY_name
-  pushl -12(%esi)
-  call native_1205
-  pushl $0
-  pushl $0xFFFFFFFF
-  pushl -12(%esi)
-  call native_1318
-  pushl $1
-  pushl $0x8004000
-  pushl -12(%esi)
-  call native_1318
-  pushl $1
-  pushl -12(%esi)
-  call native_1319
-  pushl $0
-  pushl $0x7FFFFFFE
-  pushl -12(%esi)
-  call native_1317
-  pushl $1
-  pushl $0x2010
-  pushl -12(%esi)
-  call native_1317
-  pushl $0
-  pushl $0xFFFFFFFF
-  pushl -12(%esi)
-  call native_1316
-  pushl $1
-  pushl $0x41A6
-  pushl -12(%esi)
-  call native_1316
-  pushl $201
-  pushl -12(%esi)
-  call native_1253
-  pushl $384
-  pushl $128
-  pushl -12(%esi)
-  call native_1263
+  buys_unit LIGHTTANK, 5
+  buys_unit HEAVYTANK, 7
+  buys_unit SCOUTCAR, 8
+  buys_unit GUNCARRIAGE, 9
+  buys_unit TANK, 5
+  buys_unit ENEMYTANK, 5
+  buys_unit ARMOUREDCAR, 8
+  buys_unit ARTILLERY, 9
+  rivals_features
   popl %esi
   movl $100000, %eax
   ret $4

@@ -28,7 +28,7 @@
 # message key, one int value), empty keys keeping the screen's own captions; 513
 # ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category); 8
 # SerializeInt(the word's address).
-  .include "InstanceWords.s"
+  .include "instance_words.s"
   .set instance_size, 20
   .set mission_count, 2
   .set both_done, 3

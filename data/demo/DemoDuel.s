@@ -22,7 +22,8 @@
 # instead, with result 1, so the campaign goes on; a lost one still ends the game. The side that
 # lost is kept in word 7. A game North lost ends with the mission's result 0 (the end-mission
 # button kept off), so the statistics read it as lost; a won one keeps the default 1.
-# Function 1 saves and loads words 2 to 4, so a loaded game counts on from its tick.
+# Function 1 saves and loads words 2 to 7, so a loaded game counts on from its tick and a loss it
+# saw before the save is neither announced nor waited for again.
 # Natives (stdcall, the host first): 2307 Rain and 2306 Snow (x, y, radius, fade in, duration,
 # fade out, strength); 8 SerializeInt (the word's address); 2263 AddConsoleTextDisplay(row,
 # left, width, format); 2268 SetConsoleText(display, key); 2247 AddWorldMapSign(x, y, layer,
@@ -36,6 +37,7 @@
 # a turn, -1 keeping the camera's own; 542 StoreCamera. The end's: 1327 GetNumberOfUnits of a
 # player; 531 ShowMessage(key) and 528 EndGame(picture), without a host; 2313 EndMission(result)
 # and 2283 EnableEndMissionButton(on, result) of the host.
+  .include "instance_words.s"
   .set instance_size, 32
   .set goal_row, 1
   .set goal_left, 0
@@ -331,21 +333,7 @@ event_14:
   xorl %eax, %eax
   ret $12
 function_1:
-  movl 4(%esp), %ecx
-  movl $8, %edx
-4:
-  pushl %ecx
-  pushl %edx
-  leal (%ecx,%edx), %eax
-  pushl %eax
-  call native_8
-  popl %edx
-  popl %ecx
-  addl $4, %edx
-  cmpl $20, %edx
-  jne 4b
-  xorl %eax, %eax
-  ret $4
+  save_words 8, instance_size
   .data
 north_lost:
   .asciz "translateDuelNorthLost"

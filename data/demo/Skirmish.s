@@ -19,7 +19,7 @@
 # player 1280 GetRace, 1183 SetPlayerBankCapacity, 1354 SetMoney, 1231 AddProductionUnit(name),
 # 1227 AddProductionBuilding(name), 1188 CaptureProductionPoint(number), 1275 ChooseEnemy; on
 # the host 2284 EnableEndMissionButton(on); 8 SerializeInt(the word's address).
-  .include "InstanceWords.s"
+  .include "instance_words.s"
   .set instance_size, 20
   .set start_money, 10000
   .set bank_capacity, 100000

@@ -7,6 +7,7 @@
 #include "app/debug_commands.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
+#include "app/game_state_resets.h"
 #include "app/loading_screen.h"
 #include "app/loop_timing.h"
 #include "app/mission_results.h"
@@ -27,7 +28,6 @@
 #include "gamedata/mission_file.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/race_table.h"
-#include "gamedata/search_pass.h"
 #include "gamedata/session_state.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
@@ -40,13 +40,8 @@
 #include "players/player.h"
 #include "players/player_elimination.h"
 #include "players/player_slots.h"
-#include "humans/human_type_cache.h"
 #include "script/script_instance.h"
 #include "terrain/terrain_resources.h"
-#include "units/movement_budgets.h"
-#include "units/supply_unit.h"
-#include "units/tool_unit.h"
-#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -60,12 +55,7 @@ CCutsceneRequest cutsceneRequest;
 
 void BeginNewStart() {
   ClearTargetList();
-  movementBudgets->ResetForGame();
-  ResetUnitScriptCells();
-  ResetSupplyApproachPoint();
-  ResetToolWorkPoint();
-  ResetSearchPass();  // every peer starts its make-way passes alike
-  ClearHumanTypeCache();
+  ResetStateForGame();
   missionResultShown = false;  // a new game has shown no mission-end box
   SetLoadingStartCount(1);
   GameSession().loading.closeScreensAfterLoad = 0;

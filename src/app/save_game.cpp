@@ -7,6 +7,7 @@
 #include "app/campaign_manager.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
+#include "app/game_state_resets.h"
 #include "app/loading_screen.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
@@ -26,7 +27,6 @@
 #include "frontend/statistics.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
-#include "gamedata/search_pass.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
@@ -42,12 +42,7 @@
 #include "players/player_slots.h"
 #include "render/player_colours.h"
 #include "render/world/player_banners.h"
-#include "humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"
-#include "units/movement_budgets.h"
-#include "units/supply_unit.h"
-#include "units/tool_unit.h"
-#include "units/unit_script_cells.h"
 
 namespace {
 
@@ -369,12 +364,7 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
                         i32(header.playerCount));
   if (session.gameMode.load() != kGameModeFrontEnd) TearDownForLoad();
   LoadParameterSet(header.parameterFileIds);
-  movementBudgets->ResetForGame();
-  ResetUnitScriptCells();
-  ResetSupplyApproachPoint();
-  ResetToolWorkPoint();
-  ResetSearchPass();  // every peer starts its make-way passes alike
-  ClearHumanTypeCache();
+  ResetStateForGame();
   CArchiveStream stream(new CMemoryStream(&contents.body, &contents.bodySize, kModeRead));
   const char* message = "";
   if (!ReadBody(stream, message)) {

@@ -44,12 +44,8 @@ u32 ShiftVariantOf(u32 command) {
 }
 
 void CGameInterface::IssuePlayerOrder(u32 command, i32 record) {
-  CObjectRef<COrder> order;
-  order.Attach(new COrder(u16(command)));
-  if (!order) {
-    WriteOrderPoolExhausted(command);
-    return;
-  }
+  CObjectRef<COrder> order = NewOrderOrTrace(u16(command));
+  if (!order) return;
   order->firstRecordId = record;
   IssueOrder(order.Get(), nullptr);
 }
@@ -84,12 +80,8 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
       pendingRecord = -1;
       commandObject.Release();
       if (!noVariant && ShiftKeyHeld()) id = ShiftVariantOf(id);
-      CObjectRef<COrder> order;
-      order.Attach(new COrder(u16(id)));
-      if (!order) {
-        WriteOrderPoolExhausted(id);
-        break;
-      }
+      CObjectRef<COrder> order = NewOrderOrTrace(u16(id));
+      if (!order) break;
       if (definition->parameterKind == 1) {
         order->parameter = CommandEntryMixed(entry) ? 0 : 0xFF;
         IssueOrder(order.Get(), target);
@@ -237,16 +229,16 @@ void CGameInterface::IssuePlacementOrder() {
     CMapPos cell{};
     placementCursor.GetCell(cell);
     if (!layerAllowed(cell.z)) return;
-    order.Attach(new COrder(u16(pendingCommand)));
-    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    order = NewOrderOrTrace(u16(pendingCommand));
+    if (!order) return;
     put(order->firstPoint, cell);
     if (pendingCommand == 289) order->firstRecordId = pendingRecord;
   } else if (placementKind <= 4) {
     CMapPos first{}, second{};
     placementCursor.GetCorners(first, second);
     if (!layerAllowed(first.z)) return;
-    order.Attach(new COrder(u16(pendingCommand)));
-    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    order = NewOrderOrTrace(u16(pendingCommand));
+    if (!order) return;
     put(order->firstPoint, first);
     put(order->secondPoint, second);
   } else {
@@ -254,8 +246,8 @@ void CGameInterface::IssuePlacementOrder() {
     CMapPos cell{};
     placementCursor.GetPosition(record, cell, facing);
     if (!layerAllowed(cell.z)) return;
-    order.Attach(new COrder(u16(pendingCommand)));
-    if (!order) return WriteOrderPoolExhausted(pendingCommand);
+    order = NewOrderOrTrace(u16(pendingCommand));
+    if (!order) return;
     put(order->firstPoint, cell);
     order->secondPoint[0] = u8(facing);
     order->firstRecordId = record;

@@ -177,13 +177,9 @@ i32 CGameInterface::AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool
   COwnedObject* owned = SelectedOwned(object);
   if (owned && player && owned->capturedFrom >= 0 && owned->capturedFrom < 16 &&
       (player->GetAllyMask() & (1u << owned->capturedFrom))) {
-    CObjectRef<COrder> order;
-    order.Attach(new COrder(kOrderReturnMarkedObjects));
-    if (order) {
+    if (CObjectRef<COrder> order = NewOrderOrTrace(kOrderReturnMarkedObjects)) {
       order->firstPoint[0] = u8(owned->capturedFrom);
       IssueOrder(order.Get(), object);
-    } else {
-      WriteOrderPoolExhausted(kOrderReturnMarkedObjects);
     }
   }
   return 1;
@@ -553,6 +549,9 @@ CSelectionVisits& SelectionVisits() {
   return visits;
 }
 
-void WriteOrderPoolExhausted(u32 command) {
-  WriteTraceLog("Order %u not given: the order pool is exhausted\n", command);
+CObjectRef<COrder> NewOrderOrTrace(u16 command) {
+  CObjectRef<COrder> order;
+  order.Attach(new COrder(command));
+  if (!order) WriteTraceLog("Order %u not given: the order pool is exhausted\n", u32(command));
+  return order;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base_objects.h"
 #include "platform/types.h"
 
 class CGeneric;
+class COrder;
 class COwnedObject;
 
 // The object is of the class (null is of none).
@@ -76,5 +78,6 @@ class CSelectionVisits {
 // The one visited set; the frame semaphore keeps it to one caller.
 CSelectionVisits& SelectionVisits();
 
-// A trace line for an order the exhausted pool could not supply; the order is not given.
-void WriteOrderPoolExhausted(u32 command);
+// A new order of the command; empty, after a trace line that the order is not given, when the
+// exhausted pool cannot supply one.
+CObjectRef<COrder> NewOrderOrTrace(u16 command);

@@ -272,12 +272,8 @@ bool CGameInterface::SelectionOwnedForOrders() {
 void CGameInterface::IssueClickOrder(u32 command, i32 x, i32 y, i32 layer, CGeneric* target, CGeneric* alone) {
   clickFeedbackKind = FeedbackOf(command);
   clickFeedbackTime = ClickFeedbackClock();
-  CObjectRef<COrder> order;
-  order.Attach(new COrder(u16(command)));
-  if (!order) {
-    WriteOrderPoolExhausted(command);
-    return;
-  }
+  CObjectRef<COrder> order = NewOrderOrTrace(u16(command));
+  if (!order) return;
   order->firstPoint[0] = u8(x);
   order->firstPoint[1] = u8(y);
   order->firstPoint[2] = u8(layer);
@@ -353,12 +349,8 @@ i32 CGameInterface::IssueMoveOrder(const CMapPos& position, u32) {
   const i32 x = position.CellX(), y = position.CellY();
   if (!InPlayable(GetPlayableRect(), x, y)) return 0;
   if (commands.Contains(kCommandMove)) {
-    CObjectRef<COrder> order;
-    order.Attach(new COrder(kCommandMove));
-    if (!order) {
-      WriteOrderPoolExhausted(kCommandMove);
-      return 0;
-    }
+    CObjectRef<COrder> order = NewOrderOrTrace(kCommandMove);
+    if (!order) return 0;
     order->firstPoint[0] = u8(x);
     order->firstPoint[1] = u8(y);
     order->firstPoint[2] = u8(ViewLayer());

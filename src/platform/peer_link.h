@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -56,6 +57,29 @@ class PeerLinkEvents {
 
  protected:
   ~PeerLinkEvents() = default;
+};
+
+// An event a link holds until its Poll reports it, as both back ends queue them.
+struct PeerLinkEvent {
+  enum Kind { Connected, Received, Disconnected, SendDone, Datagram } kind = Connected;
+  LinkId link = 0;
+  bool flag = false;  // incoming, timed out, delivered, on the enumeration port
+  u32 word = 0;
+  LinkChannel channel = LinkChannel::Reliable;
+  u64 token = 0;
+  LinkAddress from;
+  std::vector<u8> bytes;
+
+  // Reports the event to events; its bytes go with it.
+  void ReportTo(PeerLinkEvents& events) {
+    switch (kind) {
+      case Connected: events.OnLinkConnected(link, flag, word); break;
+      case Received: events.OnLinkReceived(link, channel, std::move(bytes)); break;
+      case Disconnected: events.OnLinkDisconnected(link, flag, word); break;
+      case SendDone: events.OnSendDone(token, flag); break;
+      case Datagram: events.OnDatagram(from, flag, std::move(bytes)); break;
+    }
+  }
 };
 
 class PeerLink {

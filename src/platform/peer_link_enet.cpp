@@ -75,17 +75,6 @@ struct PacketNote {
   bool secret;
 };
 
-struct Queued {
-  enum Kind { Connected, Received, Disconnected, SendDone, Datagram } kind = Connected;
-  LinkId link = 0;
-  bool flag = false;
-  u32 word = 0;
-  LinkChannel channel = LinkChannel::Reliable;
-  u64 token = 0;
-  LinkAddress from;
-  std::vector<u8> bytes;
-};
-
 class EnetLink final : public PeerLink {
  public:
   EnetLink() {
@@ -196,14 +185,14 @@ class EnetLink final : public PeerLink {
             bool secret) override {
     auto it = peers_.find(link);
     if (it == peers_.end()) {
-      if (token) queue_.push_back({Queued::SendDone, link, false, 0, channel, token, {}, {}});
+      if (token) queue_.push_back({PeerLinkEvent::SendDone, link, false, 0, channel, token, {}, {}});
       return;
     }
     const enet_uint32 flags =
         channel == LinkChannel::Reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
     ENetPacket* packet = enet_packet_create(data, size, flags);
     if (!packet) {
-      if (token) queue_.push_back({Queued::SendDone, link, false, 0, channel, token, {}, {}});
+      if (token) queue_.push_back({PeerLinkEvent::SendDone, link, false, 0, channel, token, {}, {}});
       return;
     }
     if (token || secret) {
@@ -250,17 +239,9 @@ class EnetLink final : public PeerLink {
       HoldResendWaits();
     }
     ReadEnumerationSocket();
-    std::vector<Queued> ready;
+    std::vector<PeerLinkEvent> ready;
     ready.swap(queue_);
-    for (Queued& q : ready) {
-      switch (q.kind) {
-        case Queued::Connected: events.OnLinkConnected(q.link, q.flag, q.word); break;
-        case Queued::Received: events.OnLinkReceived(q.link, q.channel, std::move(q.bytes)); break;
-        case Queued::Disconnected: events.OnLinkDisconnected(q.link, q.flag, q.word); break;
-        case Queued::SendDone: events.OnSendDone(q.token, q.flag); break;
-        case Queued::Datagram: events.OnDatagram(q.from, q.flag, std::move(q.bytes)); break;
-      }
-    }
+    for (PeerLinkEvent& q : ready) q.ReportTo(events);
   }
   void Flush() override {
     if (host_) enet_host_flush(host_);
@@ -279,7 +260,7 @@ class EnetLink final : public PeerLink {
     }
     relay_.reset();
     CloseEnumeration();
-    for (Queued& q : queue_) std::fill(q.bytes.begin(), q.bytes.end(), u8(0));
+    for (PeerLinkEvent& q : queue_) std::fill(q.bytes.begin(), q.bytes.end(), u8(0));
     queue_.clear();
   }
   bool NeedsServiceThread() const override { return true; }
@@ -341,16 +322,16 @@ class EnetLink final : public PeerLink {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT:
         if (id) {
-          queue_.push_back({Queued::Connected, id, false, 0, LinkChannel::Reliable, 0, {}, {}});
+          queue_.push_back({PeerLinkEvent::Connected, id, false, 0, LinkChannel::Reliable, 0, {}, {}});
         } else {
           enet_peer_timeout(event.peer, 0, kTimeoutMinimumMs, kTimeoutMaximumMs);
-          queue_.push_back({Queued::Connected, Adopt(event.peer), true, event.data, LinkChannel::Reliable, 0, {}, {}});
+          queue_.push_back({PeerLinkEvent::Connected, Adopt(event.peer), true, event.data, LinkChannel::Reliable, 0, {}, {}});
         }
         break;
       case ENET_EVENT_TYPE_RECEIVE: {
         ENetPacket* packet = event.packet;
         if (id && event.channelID < kLinkChannels) {
-          Queued q{Queued::Received, id, false, 0, LinkChannel(event.channelID), 0, {}, {}};
+          PeerLinkEvent q{PeerLinkEvent::Received, id, false, 0, LinkChannel(event.channelID), 0, {}, {}};
           q.bytes.assign(packet->data, packet->data + packet->dataLength);
           queue_.push_back(std::move(q));
         }
@@ -362,7 +343,7 @@ class EnetLink final : public PeerLink {
       case ENET_EVENT_TYPE_DISCONNECT:
         event.peer->data = nullptr;
         if (id && peers_.erase(id))
-          queue_.push_back({Queued::Disconnected, id, event.data == 0, event.data, LinkChannel::Reliable, 0, {}, {}});
+          queue_.push_back({PeerLinkEvent::Disconnected, id, event.data == 0, event.data, LinkChannel::Reliable, 0, {}, {}});
         break;
       case ENET_EVENT_TYPE_NONE:
         break;
@@ -379,7 +360,7 @@ class EnetLink final : public PeerLink {
       // Freed while the remote is still ours and connected: acknowledged, or handed to the wire.
       const bool delivered = it != link->peers_.end() && (it->second->state == ENET_PEER_STATE_CONNECTED ||
                                                           it->second->state == ENET_PEER_STATE_DISCONNECT_LATER);
-      link->queue_.push_back({Queued::SendDone, note->id, delivered, 0, LinkChannel::Reliable, note->token, {}, {}});
+      link->queue_.push_back({PeerLinkEvent::SendDone, note->id, delivered, 0, LinkChannel::Reliable, note->token, {}, {}});
     }
     delete note;
     packet->userData = nullptr;
@@ -391,7 +372,7 @@ class EnetLink final : public PeerLink {
     ControlKind kind{};
     if (!link || ReadControlHeader(host->receivedData, host->receivedDataLength, &kind) == ControlCheck::BadMagic)
       return 0;  // ENet's own
-    Queued q{Queued::Datagram, 0, false, 0, LinkChannel::Reliable, 0, {}, {}};
+    PeerLinkEvent q{PeerLinkEvent::Datagram, 0, false, 0, LinkChannel::Reliable, 0, {}, {}};
     q.from = link->TrueSource(FromEnet(host->receivedAddress));
     q.bytes.assign(host->receivedData, host->receivedData + host->receivedDataLength);
     link->queue_.push_back(std::move(q));
@@ -408,7 +389,7 @@ class EnetLink final : public PeerLink {
       buffer.dataLength = sizeof data;
       const int got = enet_socket_receive(enumSocket_, &from, &buffer, 1);
       if (got <= 0) break;
-      Queued q{Queued::Datagram, 0, true, 0, LinkChannel::Reliable, 0, FromEnet(from), {}};
+      PeerLinkEvent q{PeerLinkEvent::Datagram, 0, true, 0, LinkChannel::Reliable, 0, FromEnet(from), {}};
       q.bytes.assign(data, data + got);
       queue_.push_back(std::move(q));
     }
@@ -420,7 +401,7 @@ class EnetLink final : public PeerLink {
   u16 publicPort_ = 0;
   LinkId nextLink_ = 1;
   std::map<LinkId, ENetPeer*> peers_;
-  std::vector<Queued> queue_;
+  std::vector<PeerLinkEvent> queue_;
   int wakeFd_ = -1;
   std::atomic<int> hostFd_{-1};
   std::atomic<int> enumFd_{-1};

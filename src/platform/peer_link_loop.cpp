@@ -64,17 +64,6 @@ struct Connection {
   u32 lastDelayMs = 0;
 };
 
-struct LinkEvent {
-  enum Kind { Connected, Received, Disconnected, SendDone, Datagram } kind = Connected;
-  LinkId link = 0;
-  bool flag = false;  // incoming, timed out, delivered, on the enumeration port
-  u32 word = 0;
-  LinkChannel channel = LinkChannel::Reliable;
-  u64 token = 0;
-  LinkAddress from;
-  std::vector<u8> bytes;
-};
-
 }  // namespace hub_parts
 
 using namespace hub_parts;
@@ -193,7 +182,7 @@ class LoopLink final : public PeerLink {
     std::lock_guard guard(hub_.lock);
     const auto [id, toInitiator] = Find(link);
     if (!id) {
-      if (token) Queue({LinkEvent::SendDone, link, false, 0, channel, token, {}, {}});
+      if (token) Queue({PeerLinkEvent::SendDone, link, false, 0, channel, token, {}, {}});
       return;
     }
     Delivery d;
@@ -214,7 +203,7 @@ class LoopLink final : public PeerLink {
     if (v.copies == 0) ++hub_.counts.unsequencedLost;
     if (v.copies == 2) ++hub_.counts.unsequencedDuplicated;
     if (v.delayMs > hub_.faults.delayMaxMs) ++hub_.counts.unsequencedHeldBack;
-    if (token) Queue({LinkEvent::SendDone, link, true, 0, channel, token, {}, {}});
+    if (token) Queue({PeerLinkEvent::SendDone, link, true, 0, channel, token, {}, {}});
     if (v.copies == 2) {
       Delivery copy = d;
       copy.due = hub_.now + v.duplicateDelayMs;
@@ -272,20 +261,12 @@ class LoopLink final : public PeerLink {
 
   void Poll(u64 nowMs, PeerLinkEvents& events) override {
     (void)nowMs;
-    std::vector<LinkEvent> ready;
+    std::vector<PeerLinkEvent> ready;
     {
       std::lock_guard guard(hub_.lock);
       ready.swap(inbox_);
     }
-    for (LinkEvent& e : ready) {
-      switch (e.kind) {
-        case LinkEvent::Connected: events.OnLinkConnected(e.link, e.flag, e.word); break;
-        case LinkEvent::Received: events.OnLinkReceived(e.link, e.channel, std::move(e.bytes)); break;
-        case LinkEvent::Disconnected: events.OnLinkDisconnected(e.link, e.flag, e.word); break;
-        case LinkEvent::SendDone: events.OnSendDone(e.token, e.flag); break;
-        case LinkEvent::Datagram: events.OnDatagram(e.from, e.flag, std::move(e.bytes)); break;
-      }
-    }
+    for (PeerLinkEvent& e : ready) e.ReportTo(events);
   }
   void Flush() override {}
   void Close(u32 reason) override {
@@ -306,7 +287,7 @@ class LoopLink final : public PeerLink {
     }
     open_ = false;
     enumeration_ = false;
-    for (LinkEvent& e : inbox_) std::fill(e.bytes.begin(), e.bytes.end(), u8(0));
+    for (PeerLinkEvent& e : inbox_) std::fill(e.bytes.begin(), e.bytes.end(), u8(0));
     inbox_.clear();
   }
   bool NeedsServiceThread() const override { return false; }
@@ -317,7 +298,7 @@ class LoopLink final : public PeerLink {
   u64 RandomSeed() override { return seed_; }
 
   // Under the hub's lock.
-  void Queue(LinkEvent e) { inbox_.push_back(std::move(e)); }
+  void Queue(PeerLinkEvent e) { inbox_.push_back(std::move(e)); }
   LinkAddress Address() const { return {kLoopbackIp, port_}; }
   bool Open() const { return open_; }
   bool Enumerates() const { return enumeration_; }
@@ -349,7 +330,7 @@ class LoopLink final : public PeerLink {
   u64 seed_ = 0;
   LinkId nextLink_ = 1;
   std::map<LinkId, std::pair<u32, bool>> byLink_;
-  std::vector<LinkEvent> inbox_;
+  std::vector<PeerLinkEvent> inbox_;
 };
 
 }  // namespace hub_parts
@@ -388,9 +369,9 @@ void PeerHub::State::CloseConnection(u32 id, bool timedOut, bool toInitiator, u3
   // The side told: its unacknowledged sends fail first, then it hears the link went.
   auto tell = [&](LoopLink* side, LinkId link, bool& open, Direction& outgoing) {
     if (!side || !open) return;
-    for (const auto& [sequence, token] : outgoing.unacked) side->Queue({LinkEvent::SendDone, link, false, 0, LinkChannel::Reliable, token, {}, {}});
+    for (const auto& [sequence, token] : outgoing.unacked) side->Queue({PeerLinkEvent::SendDone, link, false, 0, LinkChannel::Reliable, token, {}, {}});
     outgoing.unacked.clear();
-    side->Queue({LinkEvent::Disconnected, link, timedOut, reason, LinkChannel::Reliable, 0, {}, {}});
+    side->Queue({PeerLinkEvent::Disconnected, link, timedOut, reason, LinkChannel::Reliable, 0, {}, {}});
     open = false;
   };
   if (timedOut || toInitiator) tell(c.initiator, c.initiatorId, c.initiatorOpen, c.toAcceptor);
@@ -402,7 +383,7 @@ void PeerHub::State::CloseConnection(u32 id, bool timedOut, bool toInitiator, u3
     const LinkId otherId = toInitiator ? c.acceptorId : c.initiatorId;
     if (other)
       for (const auto& [sequence, token] : outgoing.unacked)
-        other->Queue({LinkEvent::SendDone, otherId, false, 0, LinkChannel::Reliable, token, {}, {}});
+        other->Queue({PeerLinkEvent::SendDone, otherId, false, 0, LinkChannel::Reliable, token, {}, {}});
     outgoing.unacked.clear();
   }
   if (!c.initiatorOpen && !c.acceptorOpen) {
@@ -421,13 +402,13 @@ void PeerHub::State::Process(Delivery& d) {
       LoopLink* last = nullptr;
       for (LoopLink* e : endpoints) {
         if (!e->Enumerates() || IsSilent(e)) continue;
-        if (broadcast) e->Queue({LinkEvent::Datagram, 0, true, 0, LinkChannel::Reliable, 0, d.from, d.bytes});
+        if (broadcast) e->Queue({PeerLinkEvent::Datagram, 0, true, 0, LinkChannel::Reliable, 0, d.from, d.bytes});
         else if (!last || e->EnumerationOrder() > last->EnumerationOrder()) last = e;
       }
-      if (last) last->Queue({LinkEvent::Datagram, 0, true, 0, LinkChannel::Reliable, 0, d.from, std::move(d.bytes)});
+      if (last) last->Queue({PeerLinkEvent::Datagram, 0, true, 0, LinkChannel::Reliable, 0, d.from, std::move(d.bytes)});
     } else if (!broadcast) {
       if (LoopLink* e = EndpointAt(d.to.port); e && !IsSilent(e))
-        e->Queue({LinkEvent::Datagram, 0, false, 0, LinkChannel::Reliable, 0, d.from, std::move(d.bytes)});
+        e->Queue({PeerLinkEvent::Datagram, 0, false, 0, LinkChannel::Reliable, 0, d.from, std::move(d.bytes)});
     }
     return;
   }
@@ -453,7 +434,7 @@ void PeerHub::State::Process(Delivery& d) {
     const LinkId senderId = d.toInitiator ? c.initiatorId : c.acceptorId;
     const bool open = d.toInitiator ? c.initiatorOpen : c.acceptorOpen;
     if (found != sent.unacked.end()) {
-      if (sender && open) sender->Queue({LinkEvent::SendDone, senderId, true, 0, LinkChannel::Reliable, found->second, {}, {}});
+      if (sender && open) sender->Queue({PeerLinkEvent::SendDone, senderId, true, 0, LinkChannel::Reliable, found->second, {}, {}});
       sent.unacked.erase(found);
     }
     return;
@@ -462,7 +443,7 @@ void PeerHub::State::Process(Delivery& d) {
     LoopLink* receiver = d.toInitiator ? c.initiator : c.acceptor;
     const bool open = d.toInitiator ? c.initiatorOpen : c.acceptorOpen;
     if (receiver && open && c.established)
-      receiver->Queue({LinkEvent::Received, d.toInitiator ? c.initiatorId : c.acceptorId, false, 0, d.channel, 0, {}, std::move(d.bytes)});
+      receiver->Queue({PeerLinkEvent::Received, d.toInitiator ? c.initiatorId : c.acceptorId, false, 0, d.channel, 0, {}, std::move(d.bytes)});
     return;
   }
   // Reliable kinds arrive in their order: hold the early ones.
@@ -504,7 +485,7 @@ void PeerHub::State::Process(Delivery& d) {
         cc.acceptor = acceptor;
         cc.acceptorId = acceptor->NewLinkId(r.connection, false);
         cc.acceptorOpen = true;
-        acceptor->Queue({LinkEvent::Connected, cc.acceptorId, true, r.word, LinkChannel::Reliable, 0, {}, {}});
+        acceptor->Queue({PeerLinkEvent::Connected, cc.acceptorId, true, r.word, LinkChannel::Reliable, 0, {}, {}});
         Delivery accept;
         accept.kind = DeliveryKind::ConnectAccept;
         SendReliable(r.connection, true, std::move(accept));
@@ -513,11 +494,11 @@ void PeerHub::State::Process(Delivery& d) {
       case DeliveryKind::ConnectAccept:
         cc.established = true;
         if (cc.initiator && cc.initiatorOpen)
-          cc.initiator->Queue({LinkEvent::Connected, cc.initiatorId, false, 0, LinkChannel::Reliable, 0, {}, {}});
+          cc.initiator->Queue({PeerLinkEvent::Connected, cc.initiatorId, false, 0, LinkChannel::Reliable, 0, {}, {}});
         break;
       case DeliveryKind::Reliable: {
         if (receiver && receiverOpen)
-          receiver->Queue({LinkEvent::Received, r.toInitiator ? cc.initiatorId : cc.acceptorId, false, 0, LinkChannel::Reliable, 0, {}, std::move(r.bytes)});
+          receiver->Queue({PeerLinkEvent::Received, r.toInitiator ? cc.initiatorId : cc.acceptorId, false, 0, LinkChannel::Reliable, 0, {}, std::move(r.bytes)});
         break;
       }
       case DeliveryKind::Disconnect:

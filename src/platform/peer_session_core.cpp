@@ -32,6 +32,27 @@ PeerAddress AddressOf(const LinkAddress& a, u16 port) {
 
 bool IsResultCode(u32 reason) { return (reason & 0x80000000u) != 0; }
 
+// The player limit a description asks for: 0, or more than a session holds, asks for the most.
+u32 MaxPlayersOf(const PeerApplicationDesc& desc) {
+  return desc.maxPlayers == 0 || desc.maxPlayers > kPeerMaxPlayers ? kPeerMaxPlayers : desc.maxPlayers;
+}
+
+// Whether a description's name, published data and password fit what the wire carries.
+bool FitsTheWire(const PeerApplicationDesc& desc) {
+  return desc.sessionName.size() <= kPeerMaxNameUnits && desc.reservedData.size() <= kPeerMaxReservedBytes &&
+         desc.password.View().size() <= kPeerMaxNameUnits;
+}
+
+// What a session's description on the wire says, into desc; the application and the player
+// count travel beside it.
+void TakeWireSession(const WireSession& wire, PeerApplicationDesc& desc) {
+  desc.flags = wire.flags;
+  desc.maxPlayers = wire.maxPlayers;
+  desc.instance = wire.instance;
+  desc.sessionName = wire.name;
+  desc.reservedData = wire.reserved;
+}
+
 }  // namespace
 
 PeerSessionCore::PeerSessionCore(std::unique_ptr<PeerLink> link)
@@ -191,9 +212,7 @@ u32 PeerSessionCore::CancelAsyncOperation(PeerHandle handle, u32 flags) {
 u32 PeerSessionCore::Host(const PeerApplicationDesc& desc, const PeerAddress& device) {
   std::lock_guard guard(lock_);
   if (!initialized_ || closed_ || role_ != Role::Idle) return kPeerErrorNotReady;
-  if (desc.sessionName.size() > kPeerMaxNameUnits || desc.reservedData.size() > kPeerMaxReservedBytes ||
-      desc.password.View().size() > kPeerMaxNameUnits || device.port > 0xFFFF)
-    return kPeerErrorInvalidParam;
+  if (!FitsTheWire(desc) || device.port > 0xFFFF) return kPeerErrorInvalidParam;
   if (link_->IsOpen() && device.port && link_->PublicPort() != device.port) link_->Close(kLinkReasonLeaving);
   if (!OpenLink(u16(device.port))) return kPeerErrorAddressInUse;
   if (link_->OpenEnumeration() != kPeerOk)
@@ -203,8 +222,7 @@ u32 PeerSessionCore::Host(const PeerApplicationDesc& desc, const PeerAddress& de
   session_.flags = desc.flags;
   session_.application = desc.application;
   session_.instance = NewInstance();
-  session_.maxPlayers = desc.maxPlayers == 0 || desc.maxPlayers > kPeerMaxPlayers ? kPeerMaxPlayers
-                                                                                  : desc.maxPlayers;
+  session_.maxPlayers = MaxPlayersOf(desc);
   session_.sessionName = desc.sessionName;
   session_.reservedData = desc.reservedData;
   password_ = desc.password;
@@ -323,11 +341,8 @@ u32 PeerSessionCore::GetApplicationDesc(PeerApplicationDesc* out) {
 u32 PeerSessionCore::SetApplicationDesc(const PeerApplicationDesc& desc) {
   std::lock_guard guard(lock_);
   if (role_ != Role::Hosting) return kPeerErrorNotReady;
-  const u32 maxPlayers = desc.maxPlayers == 0 || desc.maxPlayers > kPeerMaxPlayers ? kPeerMaxPlayers
-                                                                                   : desc.maxPlayers;
-  if (desc.sessionName.size() > kPeerMaxNameUnits || desc.reservedData.size() > kPeerMaxReservedBytes ||
-      desc.password.View().size() > kPeerMaxNameUnits || maxPlayers < CurrentPlayerCount())
-    return kPeerErrorInvalidParam;
+  const u32 maxPlayers = MaxPlayersOf(desc);
+  if (!FitsTheWire(desc) || maxPlayers < CurrentPlayerCount()) return kPeerErrorInvalidParam;
   session_.flags = desc.flags;
   session_.maxPlayers = maxPlayers;
   session_.sessionName = desc.sessionName;
@@ -674,11 +689,7 @@ void PeerSessionCore::HandleWelcome(LinkId link, const std::vector<u8>& bytes) {
   }
   selfId_ = welcome.yourId;
   hostId_ = welcome.hostId;
-  session_.flags = welcome.session.flags;
-  session_.maxPlayers = welcome.session.maxPlayers;
-  session_.instance = welcome.session.instance;
-  session_.sessionName = welcome.session.name;
-  session_.reservedData = welcome.session.reserved;
+  TakeWireSession(welcome.session, session_);
   players_.clear();
   for (const WirePlayer& w : welcome.players) {
     Player p;
@@ -1000,13 +1011,9 @@ void PeerSessionCore::TakeAnswer(const LinkAddress& from, const EnumAnswer& answ
     event.messageId = kPeerMsgEnumHostsResponse;
     event.context = e.context;
     event.sender = AddressOf(from, answer.gamePort);
-    event.desc.flags = answer.session.flags;
-    event.desc.instance = answer.session.instance;
+    TakeWireSession(answer.session, event.desc);
     event.desc.application = answer.application;
-    event.desc.maxPlayers = answer.session.maxPlayers;
     event.desc.currentPlayers = answer.currentPlayers;
-    event.desc.sessionName = answer.session.name;
-    event.desc.reservedData = answer.session.reserved;
     event.milliseconds = u32(Now()) - answer.stamp;
     Raise(std::move(event));
     return;

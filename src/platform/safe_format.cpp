@@ -1,6 +1,8 @@
 // The signal-safe formatter and the asctime form by plain arithmetic.
 #include "platform/safe_format.h"
 
+#include "platform/civil_calendar.h"
+
 namespace platform {
 namespace {
 
@@ -113,19 +115,6 @@ Size ReadSize(const char*& p) {
   }
 }
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(i64 days, i64* year, i32* month, i32* day) {
-  days += 719468;
-  const i64 era = (days >= 0 ? days : days - 146096) / 146097;
-  const i64 dayOfEra = days - era * 146097;
-  const i64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const i64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const i64 shiftedMonth = (5 * dayOfYear + 2) / 153;
-  *day = i32(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-  *month = i32(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-  *year = yearOfEra + era * 400 + (*month <= 2 ? 1 : 0);
-}
-
 }  // namespace
 
 u32 FormatSignalSafeV(char* out, u32 capacity, const char* format, va_list args) {
@@ -206,19 +195,12 @@ u32 FormatSignalSafe(char* out, u32 capacity, const char* format, ...) {
 void FormatAsctime(i64 seconds, char* out) {
   static const char kWeekdays[] = "SunMonTueWedThuFriSat";
   static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  i64 days = seconds / 86400;
-  i64 rest = seconds % 86400;
-  if (rest < 0) {
-    rest += 86400;
-    --days;
-  }
-  i64 year;
-  i32 month, day;
-  CivilFromDays(days, &year, &month, &day);
-  const i64 weekday = ((days % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday
+  const DayAndSecond time = SplitDays(seconds);
+  const CivilDate date = CivilFromDays(time.days);
+  const i64 rest = time.second;
   FormatSignalSafe(out, kAsctimeLength + 1, "%.3s %.3s%3d %02d:%02d:%02d %lld",
-                   kWeekdays + weekday * 3, kMonths + (month - 1) * 3, day, i32(rest / 3600),
-                   i32(rest / 60 % 60), i32(rest % 60), static_cast<long long>(year));
+                   kWeekdays + WeekdayOfDays(time.days) * 3, kMonths + (date.month - 1) * 3, date.day,
+                   i32(rest / 3600), i32(rest / 60 % 60), i32(rest % 60), static_cast<long long>(date.year));
 }
 
 }  // namespace platform

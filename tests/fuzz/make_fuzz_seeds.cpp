@@ -236,7 +236,8 @@ void AddConsoleScripts(Corpus& corpus) {
 void AddCompiledScripts(Corpus& corpus) {
   for (const char* name : {"DemoDuel", "Unit"}) {
     const Bytes text = SourceFile(std::string("data/demo/") + name + ".s");
-    const ScriptAssembly script = AssembleScript(std::string(text.begin(), text.end()));
+    const ScriptAssembly script =
+        AssembleScript(std::string(text.begin(), text.end()), {}, testing_support::SourceTreePath("data/demo"));
     if (!script.Ok()) {
       std::fprintf(stderr, "%s.s: %s\n", name, script.error.c_str());
       continue;

@@ -280,7 +280,11 @@ TEST(ScriptAssembly, AnIncludedPieceIsFoundInTheIncludeFolder) {
   ASSERT_TRUE(script.Ok()) << script.error;
   const std::vector<u8> expected = {0x90, 0xB8, 3, 0, 0, 0, 0xC2, 4, 0};
   EXPECT_EQ(script.code, expected);
-  EXPECT_FALSE(AssembleScript(text).Ok()) << "without the folder the piece is not found";
+  // The text is assembled in a folder of its own: without the caller's folder the piece is not
+  // found, and the error names it.
+  const ScriptAssembly unfound = AssembleScript(text);
+  EXPECT_FALSE(unfound.Ok());
+  EXPECT_NE(unfound.error.find("Shared.s"), std::string::npos) << unfound.error;
 }
 
 TEST(ScriptAssembly, AMissingAssemblerIsReported) {

@@ -287,8 +287,9 @@ bool WriteFile(const std::string& path, const std::vector<u8>& bytes, std::strin
   return true;
 }
 
+// The demo's sources include their shared pieces from the demo folder.
 bool WriteScript(const std::string& text, std::vector<u8>& bytes, std::string& error) {
-  const ScriptAssembly script = AssembleScript(text);
+  const ScriptAssembly script = AssembleScript(text, {}, testing_support::SourceTreePath("data/demo"));
   if (!script.Ok()) {
     error = script.error;
     return false;

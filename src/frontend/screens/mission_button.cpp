@@ -14,7 +14,6 @@
 #include "hud/interface_manager.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/view_layout.h"
-#include "mesh/mesh.h"
 #include "ui/anim_button.h"
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
@@ -30,7 +29,6 @@ constexpr float kPi = 3.14159265f;
 constexpr u32 kButtonWindowStyle = 0x10400101;
 constexpr u32 kBackgroundStyle = 0x90000000;
 constexpr u32 kFaceStyle = 0x90006000;
-constexpr i32 kButtonSkin = 62;
 constexpr float kButtonDistance = 3.2f;
 constexpr u32 kTooltipStyle = 1;
 constexpr u32 kYesNoButtons = 4;
@@ -63,7 +61,7 @@ CScreenRect ButtonRect() {
 void OpenButtonWindow(const CScreenRect& r) {
   CRefPtr<CDialog> window;
   window.Attach(new CDialog);
-  if (!window->Create(kButtonWindowStyle, {r.left, r.top, r.right, r.bottom}, GetSkin(kButtonSkin))) return;
+  if (!window->Create(kButtonWindowStyle, {r.left, r.top, r.right, r.bottom}, GetSkin(kMissionSceneSkin))) return;
   MissionButtonWindow = window;
   window->Run(&MissionButtonProc, 0, 0, 0);
   CUIManager::InsertAtBottom(window.Get());
@@ -76,17 +74,7 @@ void EndButtonWindow() {
 }
 
 CAnimButton* MakeButton(CDialog* dialog, u32 style, const UIRect& r, i32 id, const char* meshName) {
-  auto* button = new CAnimButton;  // the window holds it
-  if (!button->Create(style, r, dialog, id, GetSkin(kButtonSkin))) {
-    button->Release();
-    return nullptr;
-  }
-  CRefCounted* meshes[kInterfaceMeshSlots] = {};
-  CMesh* mesh = CMesh::GetByName(meshName, -1);
-  meshes[0] = mesh;
-  button->SetFrames(meshes, 0, kButtonDistance, 0.0f, 0.0f, 0.0f, kPi / 2);
-  if (mesh != nullptr) mesh->Release();
-  return button;
+  return MakeSceneButton(dialog, style, r, id, meshName, kButtonDistance, 0.0f, 0.0f, kPi / 2);
 }
 
 void BuildButton(CDialog* dialog) {

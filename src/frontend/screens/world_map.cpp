@@ -53,7 +53,7 @@ constexpr u32 kDescriptionStyle = 0x90004C44;
 constexpr u32 kMissionListStyle = 0x90000400;
 constexpr u32 kDifficultyStyle = 0x90000003;
 constexpr u32 kPanelButtonStyle = 0x90000000;
-constexpr i32 kWorldMapSkin = 2, kSceneSkin = 62, kFrameSkin = 0, kRowSkin = 3, kMarginSkin = 10;
+constexpr i32 kWorldMapSkin = 2, kFrameSkin = 0, kRowSkin = 3, kMarginSkin = 10;
 constexpr i32 kDescriptionFontSkin = 2;
 constexpr i32 kDifficultyRows = 3;
 
@@ -99,21 +99,6 @@ void AttachMarker(CAnimButton* globe, u32 key, const char* meshName, float longi
   const float p[kInterfaceAnimationParameters] = {longitude, latitude, 0.0f, 0.0f, 0.0f, 0.0f};
   globe->AddAnimation(key, mesh, p);
   if (mesh != nullptr) mesh->Release();
-}
-
-CAnimButton* MakeSceneButton(CDialog* dialog, u32 style, const UIRect& r, i32 id, const char* meshName,
-                             float distance, float height, float yaw, float pitch) {
-  auto* button = new CAnimButton;  // the dialog holds it
-  if (!button->Create(style, r, dialog, id, GetSkin(kSceneSkin))) {
-    button->Release();
-    return nullptr;
-  }
-  CRefCounted* meshes[kInterfaceMeshSlots] = {};
-  CMesh* mesh = CMesh::GetByName(meshName, -1);
-  meshes[0] = mesh;
-  button->SetFrames(meshes, 0, distance, 0.0f, height, yaw, pitch);
-  if (mesh != nullptr) mesh->Release();
-  return button;
 }
 
 void ApplyMeshFrames(CDialog* dialog) {
@@ -416,6 +401,21 @@ void PickMarker(CDialog* dialog) {
 }
 
 }  // namespace
+
+CAnimButton* MakeSceneButton(CDialog* dialog, u32 style, const UIRect& r, i32 id, const char* meshName,
+                             float distance, float height, float yaw, float pitch) {
+  auto* button = new CAnimButton;  // the dialog holds it
+  if (!button->Create(style, r, dialog, id, GetSkin(kMissionSceneSkin))) {
+    button->Release();
+    return nullptr;
+  }
+  CRefCounted* meshes[kInterfaceMeshSlots] = {};
+  CMesh* mesh = CMesh::GetByName(meshName, -1);
+  meshes[0] = mesh;
+  button->SetFrames(meshes, 0, distance, 0.0f, height, yaw, pitch);
+  if (mesh != nullptr) mesh->Release();
+  return button;
+}
 
 CWorldMapMeshNames WorldMapMeshNames(u32 picture) {
   const bool second = picture >= 8;

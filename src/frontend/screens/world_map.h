@@ -11,7 +11,9 @@
 #include "core/strings.h"
 #include "platform/types.h"
 
+class CAnimButton;
 class CDialog;
+struct UIRect;
 
 // Bits of MissionSceneFlags.
 enum MissionSceneBit : u32 {
@@ -65,6 +67,13 @@ struct CWorldMapMotion {
   i32 lastCursorX = 0, lastCursorY = 0;
 };
 extern CWorldMapMotion WorldMapMotion;
+
+// The skin of both scenes' windows and buttons.
+inline constexpr i32 kMissionSceneSkin = 62;
+// A button of either scene in dialog showing the named mesh, seen from distance and height,
+// turned by yaw and pitch (radians); null when it cannot be made. The dialog holds it.
+CAnimButton* MakeSceneButton(CDialog* dialog, u32 style, const UIRect& r, i32 id, const char* meshName,
+                             float distance, float height, float yaw, float pitch);
 
 // The meshes of both scenes for a campaign picture number.
 struct CWorldMapMeshNames {

@@ -266,6 +266,26 @@ void JoinTimer() {
 
 bool IsReadyMark(u32 id) { return id >= kRoomReadyMark && id < kRoomReadyMark + kRoomSlotTotal; }
 
+// What the host's and the joiner's rooms answer alike: once shown, a lobby game's chat lines go
+// to the room's chat list; Return in the chat input sends its line (host: as the host); the
+// room closes with its window. Any other message is left to the dialog (1).
+i32 SharedRoomMessage(CDialog* dialog, u32 message, u32 wParam, u32 lParam, bool host) {
+  switch (message) {
+    case kDialogShown:
+      if (SetupState & kSetupLobbyGame)
+        onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
+      return 1;
+    case kEditNotification:
+      if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, host);
+      return 0;
+    case kDialogDestroy:
+      CloseSetupRoom();
+      return 1;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace
 
 i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
@@ -276,10 +296,6 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       OpenSetupRoom(dialog, kSetupHostRoom);
       hostRefreshStamp = platform::GetTickCountMs() - kRefreshMs;
       HostTimer(dialog);
-      return 1;
-    case kDialogShown:
-      if (SetupState & kSetupLobbyGame)
-        onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
       return 1;
     case kDialogTimer:
       PerformRequestedStart();
@@ -318,14 +334,8 @@ i32 HostRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
         ChooseRace(wParam - kRoomRaceList, dialog, true);
       return 0;
-    case kEditNotification:
-      if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, true);
-      return 0;
-    case kDialogDestroy:
-      CloseSetupRoom();
-      return 1;
     default:
-      return 1;
+      return SharedRoomMessage(dialog, message, wParam, lParam, true);
   }
 }
 
@@ -342,10 +352,6 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       joinRefreshStamp = platform::GetTickCountMs() - kJoinSlotRefreshMs - 1;
       return 1;
     }
-    case kDialogShown:
-      if (SetupState & kSetupLobbyGame)
-        onlineLobby->SetLobbyChatTarget(dynamic_cast<CListBox*>(dialog->GetItem(kRoomChatList)));
-      return 1;
     case kDialogTimer:
       PerformRequestedStart();
       if (GetSetupStep() == kSetupJoinRoom) JoinTimer();
@@ -381,13 +387,7 @@ i32 JoinRoomProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       if (wParam >= kRoomRaceList && wParam < kRoomRaceList + kRoomSlotTotal)
         ChooseRace(wParam - kRoomRaceList, dialog, false);
       return 0;
-    case kEditNotification:
-      if (wParam == kRoomChatInput && lParam == 1) SendChatLine(dialog, false);
-      return 0;
-    case kDialogDestroy:
-      CloseSetupRoom();
-      return 1;
     default:
-      return 1;
+      return SharedRoomMessage(dialog, message, wParam, lParam, false);
   }
 }
