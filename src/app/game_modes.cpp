@@ -12,6 +12,7 @@
 #include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "gamedata/parameter_database.h"
+#include "hud/briefing_dialog.h"
 #include "hud/interface_manager.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
@@ -50,6 +51,7 @@ void IGameTearDown::TearDownGame() {
   if (session.gameMode.load() < kGameModeFrontEnd) playerProfiles->SavePlayerProfile();
   ClearObjectIdTable();
   CloseScreens(1);
+  ForgetRequestedBriefing();
   if (session.lastMission.missionResultsFromCampaign != 0) EndMissionResults(1);
   CMapView::Reset();
   // The interface lets go of its objects while their worlds and players still stand.

@@ -357,6 +357,8 @@ void ShowRequestedBriefing() {
   if (requested != kNoBriefingRequest) ShowBriefing(requested);
 }
 
+void ForgetRequestedBriefing() { requestedPage.store(kNoBriefingRequest); }
+
 // The console's page: the key's text without speech, as a script's AddBriefing adds it.
 i32 AddBriefingPageCommand(const char* key) {
   CMissionScriptHost* host = BriefingMission();

@@ -28,6 +28,9 @@ i32 ShowBriefing(i32 page);
 void RequestBriefing(i32 page);
 // Main thread, in the frame: the requested dialog opened.
 void ShowRequestedBriefing();
+// The game whose mission asked is torn down before the frame showed it: the request goes with
+// it, and the next mode's first frame opens no briefing of a mission that no longer exists.
+void ForgetRequestedBriefing();
 // The console's "Briefing <key>": a page of the key's text, without speech, added to the
 // current world's mission, which opens the dialog on its briefings tab; 0 without a mission.
 i32 AddBriefingPageCommand(const char* key);

@@ -172,13 +172,20 @@ void RefreshMiniMapButtons(i32 all) {
   for (i32 id : {kMiniMapTerrain, kMiniMapSides, kMiniMapTypes}) RemakeModeButton(id, level->levelFlags);
 }
 
+void EndMiniMapWindow() {
+  if (!MiniMapWindow) return;
+  CRefPtr<CDialog> old = MiniMapWindow;
+  MiniMapWindow.Release();
+  old->SetAnchor(0, 0, 0);
+  old->EndDialog(-1);
+  // The dialog may outlive its slot while someone else still holds it; the map stops drawing
+  // into it now.
+  CMapWindow* map = CMapView::GetWindow();
+  if (map != nullptr && map->parent == old.Get()) CMapView::ForgetWindow(map);
+}
+
 i32 CreateMiniMapWindow() {
-  if (MiniMapWindow) {
-    CRefPtr<CDialog> old = MiniMapWindow;
-    MiniMapWindow.Release();
-    old->SetAnchor(0, 0, 0);
-    old->EndDialog(-1);
-  }
+  EndMiniMapWindow();
   const bool editor = GetInterfaceMode() == kGameModeEditor;
   if (!editor && (CurrentInterfaceMask() & kMaskNoMiniMap)) return 1;
   const bool shown = (InterfaceState & kStateMiniMapShown) != 0;

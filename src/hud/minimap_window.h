@@ -19,6 +19,10 @@ enum MiniMapControl : i32 {
 // Ends an old window and builds MiniMapWindow for the state word (none under mask bit 21
 // outside the editor); 1.
 i32 CreateMiniMapWindow();
+// Ends MiniMapWindow, its picture and buttons, and the map's hold on them: as the skins they are
+// made of go, so nothing the game does later (a new viewer, a world switched to) reaches them.
+// The next build of the game windows makes them anew.
+void EndMiniMapWindow();
 // A button press (8485..8489), also from the commands 211-215 and the map's own input.
 void ApplyMiniMapMode(i32 id);
 // The mode buttons follow the shown world; all also renews the zoom buttons' tooltips.

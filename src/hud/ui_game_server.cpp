@@ -5,6 +5,7 @@
 #include "gamedata/session_state.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/minimap_window.h"
 #include "hud/side_panels.h"
 #include "ui/ui_game.h"
 
@@ -21,6 +22,9 @@ class CHudUiGame final : public IUiGame {
   void HideGameViews(i32 hide) override { ::HideGameViews(hide); }
   u32 InterfaceOptions() override { return InterfaceState; }
   void CloseChatWindow() override { CloseChatEntryOnDialog(); }
+  // The mini-map is the window the game reaches between builds of the interface (each new
+  // player becomes its viewer and lays it out): it goes with the skins.
+  void ForgetSkinSet() override { EndMiniMapWindow(); }
 
  private:
   CGameInterface* const& slot_;

@@ -12,6 +12,7 @@
 #include "render/texture_cache.h"
 #include "ui/skin.h"
 #include "ui/ui_font.h"
+#include "ui/ui_game.h"
 
 float UIScaleX = 1.0f;
 float UIScaleY = 1.0f;
@@ -140,6 +141,8 @@ SkinSetResult LoadSkinSetBody(CStream& stream, u32 version) {
 
 void FreeSkinSet() {
   SkinTables& tables = Tables();
+  // Windows made while no skins were loaded hold none.
+  if (!tables.skins.empty()) uiGame->ForgetSkinSet();
   tables.skins.clear();
   for (CTexture* texture : tables.textures) texture->Release();
   tables.textures.clear();

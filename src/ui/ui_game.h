@@ -1,7 +1,8 @@
 // What the interface framework asks of the in-game interface above it: whether a game's
 // interface exists, and the calls its dialogs make on the game (pause, hiding the game views,
-// closing the chat window, the interface options, the game mode). The in-game interface
-// serves it; without a game the defaults answer as the front end needs.
+// closing the chat window, the interface options, the game mode, the end of the skins its
+// windows are made of). The in-game interface serves it; without a game the defaults answer as
+// the front end needs.
 #pragma once
 
 #include "core/service.h"
@@ -22,5 +23,8 @@ class IUiGame {
   virtual u32 GameMode() { return 4; }
   // The game's count of logic ticks; 0 without a game.
   virtual u32 TickCounter() { return 0; }
+  // The skin set is about to be freed: windows kept outside the window stack to be shown again,
+  // and whatever reaches them, let go of the skins they were made of.
+  virtual void ForgetSkinSet() {}
 };
 extern CServiceSlot<IUiGame> uiGame;

@@ -49,6 +49,7 @@
 #include "ui/input_system.h"
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
+#include "ui/ui_manager.h"
 #include "units/unit.h"
 
 namespace {
@@ -89,6 +90,15 @@ class EditorRoundTripTest : public session_test::SessionTest {
     FreeSkinSet();
   }
   bool registeredBefore = false;
+  // A person's press of that button of the question on top of the window stack: the box stores
+  // the answer where its asker reads it and goes.
+  static void PressOnTopBox(i32 button) {
+    const i32 windows = CUIManager::GetWindowCount();
+    auto* box = dynamic_cast<CDialog*>(windows > 0 ? CUIManager::GetWindow(windows - 1) : nullptr);
+    ASSERT_NE(box, nullptr) << "no question is open";
+    box->SendMessage(kDialogCommand, u32(button), 0);
+    EXPECT_EQ(CUIManager::GetWindowCount(), windows - 1) << "the box went with the press";
+  }
   static std::vector<u16> Region(const u16* map, const CCellRect& r) {
     std::vector<u16> out;
     for (i32 y = r.y0; y < r.y1; ++y)
@@ -371,8 +381,9 @@ TEST_F(EditorRoundTripTest, TheMenusEndAsksTheEditorsSaveQuestionFirst) {
   EXPECT_EQ(MainMenuDialogProc(nullptr, kDialogCommand, kMenuEndCommand, 0), 0);
   EXPECT_EQ(editorGlobals.flags & kEndQuestionBits, kEndQuestionBits) << "the editor asks about the changes";
   EXPECT_EQ(EndGameAnswer, -1);
-  // No to saving: the editor's answer carries End on by itself.
-  editor->ContinueMenuAction(kBoxNo);
+  // No to saving, pressed on the editor's box: its tick carries End on by itself.
+  PressOnTopBox(kBoxNo);
+  GameTick(0);
   EXPECT_EQ(IsEditorEndRequested(), 1);
   Still([] {
     EditorRequestsTick();
@@ -388,7 +399,8 @@ TEST_F(EditorRoundTripTest, TheMenusEndAsksTheEditorsSaveQuestionFirst) {
   EXPECT_EQ(MainMenuDialogProc(nullptr, kDialogCommand, kMenuEndCommand, 0), 1);
   EXPECT_EQ(editorGlobals.flags & kEndQuestionBits, 0u) << "nothing changed: the editor lets End go on";
   EXPECT_EQ(IsEditorEndRequested(), 0) << "the menu's own question waits";
-  EndGameAnswer = kBoxYes;  // the question's Yes
+  PressOnTopBox(kBoxYes);
+  EXPECT_EQ(EndGameAnswer, kBoxYes);
   MainMenuDialogProc(nullptr, kDialogTimer, 0, 0);
   EXPECT_EQ(EndGameAnswer, -1);
   EXPECT_EQ(IsEditorEndRequested(), 1);

@@ -1,5 +1,6 @@
 // Mode switches: the logic thread runs exactly below mode 4, the tick counter presets, the
-// resumed game, the tear-down order, and the first frame that leaves start-up.
+// resumed game, the tear-down order and what it forgets, and the first frame that leaves
+// start-up.
 #include "app/game_modes.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,16 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "support/call_log.h"
+#include "hud/briefing_dialog.h"
 #include "hud/interface_manager.h"
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
 #include "objects/target_search.h"
 #include "humans/human_animation.h"
 #include "humans/human_type_cache.h"
+#include "ui/dialog.h"
+#include "ui/resource_table.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
@@ -174,6 +179,36 @@ TEST_F(GameModesTest, EachModeChangeEmptiesTheHumansMuzzleOffsets) {
     ASSERT_EQ(GetHumanTypeCacheCount(), 1);
     SwitchHeld(mode);
     EXPECT_EQ(GetHumanTypeCacheCount(), 0) << "mode " << mode;
+  }
+}
+
+// A mission's script asks for its briefing, which the next frame opens. A game torn down before
+// that frame takes the request with it: the next mode's first frame opens no briefing over the
+// front end for a mission that is gone.
+TEST_F(GameModesTest, ABriefingAskedForBeforeTheTearDownDoesNotOpenAfterIt) {
+  RegisterProgramResources();  // the briefing's template
+  const struct {
+    const char* how;
+    bool tornDown;
+    i32 mode;
+  } cases[] = {{"the frame comes first", false, 0},
+               {"torn down for the front end", true, kGameModeFrontEnd},
+               {"torn down for start-up", true, kGameModeStartup}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const i32 windows = CUIManager::GetWindowCount();
+    RequestBriefing(1);
+    if (c.tornDown) {
+      FrameSemaphore().Wait(platform::kInfinite);
+      ResetGameForMode(c.mode);
+      FrameSemaphore().Release();
+    }
+    ShowRequestedBriefing();
+    CDialog* briefing = OpenBriefingDialog();
+    EXPECT_EQ(briefing != nullptr, !c.tornDown);
+    EXPECT_EQ(CUIManager::GetWindowCount(), windows + (c.tornDown ? 0 : 1));
+    if (briefing) briefing->EndDialog(-1);
+    EXPECT_EQ(CUIManager::GetWindowCount(), windows);
   }
 }
 
