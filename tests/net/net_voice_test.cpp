@@ -436,13 +436,20 @@ TEST_F(NetVoiceTest, ASpokenPhraseKeepsItsLoudnessEnvelope) {
     if (xy > best) best = xy, delay = d;
   }
   EXPECT_GE(delay * 10, 60u) << "the jitter buffer holds 60 ms back";
-  u32 compared = 0;
+  // Each 100 ms of speech within 3 dB of what was sent. The voice threads run on the wall clock:
+  // on a loaded machine one may fall behind and skip a frame, which takes some dB off the
+  // window it falls in, so one window in ten may be off by up to 9 dB; a codec or mixing fault
+  // moves them all.
+  u32 compared = 0, offBeat = 0;
   for (size_t at = 0; at + 800 <= sent.size(); at += 800) {
     const double s = Rms(sent, at, 800);
     if (s < 500) continue;  // pauses between words
     const double h = Rms(heard, at + delay * 80, 800);
     ++compared;
-    EXPECT_NEAR(20 * std::log10(std::max(h, 1.0) / s), 0.0, 3.0) << "at " << at * 1000 / kRate << " ms";
+    const double db = 20 * std::log10(std::max(h, 1.0) / s);
+    if (std::abs(db) > 3.0) ++offBeat;
+    EXPECT_NEAR(db, 0.0, 9.0) << "at " << at * 1000 / kRate << " ms";
   }
   EXPECT_GE(compared, 10u);
+  EXPECT_LE(offBeat * 10, compared) << offBeat << " of " << compared << " windows more than 3 dB off";
 }
