@@ -36,15 +36,16 @@ constexpr char kHeardScript[] = ORVANTA_INTO_THE_DUEL
     "AfterInput LogicClockScale 20\nWaitFrames 600\n"
     "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
 
-// Neither side has units at the start. A North tank is put out of the fight's reach with the view
-// over it, and a click on it (under the view's centre) selects it: it answers. Unit sounds keep
-// 60 sound updates apart, counted from the game's start, hence the wait before the click. Then,
+// Neither side has units at the start. A North tank is put out of the fight's reach under the
+// view's centre, and a click on it selects it: it answers. Unit sounds keep 60 sound updates
+// apart, counted from the game's start, hence the wait; the tank comes just before the click, as
+// it soon drives off on its own and a slower game runs more ticks in the frames waited. Then,
 // with the view over the ground between them, two tanks of each side are put in range of the
 // other's and fight on their own. They carry a cannon only, so that no machine gun's rattle
 // stands between their shots.
 constexpr char kFightScript[] = ORVANTA_INTO_THE_DUEL
-    "AfterInput EnableDebugCommands\nAfterInput CreateObjectFor 34, 21, 0, 0 TANK\n"
-    "AfterInput SetCamera 34.5,21.5,20,0,40\nWaitFrames 70\nClickAt 512,355\nWaitFrames 3\n"
+    "AfterInput EnableDebugCommands\nAfterInput SetCamera 34.5,21.5,20,0,40\nWaitFrames 70\n"
+    "AfterInput CreateObjectFor 34, 21, 0, 0 TANK\nWaitFrames 3\nClickAt 512,355\nWaitFrames 3\n"
     "AfterInput SetCamera 37,28.5,30,0,40\nAfterInput CreateObjectsAt 36-37, 26-26, 0 ENEMYTANK\n"
     "AfterInput CreateObjectFor 36, 31, 1, 128 ENEMYTANK\nAfterInput CreateObjectFor 38, 31, 1, 128 ENEMYTANK\n"
     "AfterInput LogicClockScale 20\nWaitFrames 350\n"
