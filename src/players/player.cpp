@@ -173,6 +173,7 @@ u32 CPlayer::GetPlayerKind() const { return globalPlayer ? globalPlayer->kind : 
 bool CPlayer::IsLocal() const {
   return globalPlayer && (globalPlayer->localFlag & kPlayerLocal) != 0;
 }
+bool CPlayer::VoicesEnabled() const { return globalPlayer && globalPlayer->localFlag != 0; }
 i32 CPlayer::GetColourIndex() const {
   return globalPlayer ? globalPlayer->position : CObjectOwner::GetColourIndex();
 }

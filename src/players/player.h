@@ -144,6 +144,9 @@ class CPlayer : public CObjectOwner {
   void RemoveBuildingCount(CGeneric& building);
   u32 GetPlayerKind() const override;
   bool IsLocal() const override;
+  // The slot played on this machine speaks: its objects take their voice packs, as its world
+  // players take the race's talk pack. Only the local user hears a unit's voice.
+  bool VoicesEnabled() const override;
   i32 GetColourIndex() const override;
   i32 GetRace() const override;
   // The current versions come from the slot's technology; -1 without a slot.

@@ -1,11 +1,13 @@
 // The demo heard as a person plays it from the front end, in the game binary with its headless
-// sound output writing its mix to a file: the intro's sound track, the menus' clicks and the
-// duel's music, each found in the mix where the trace says it started.
+// sound output writing its mix to a file: the intro's sound track, the menus' clicks, the duel's
+// music, a tank's spoken answer and the cannon shots, each found in the mix where the trace says
+// it started.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,17 @@ constexpr char kHeardScript[] = ORVANTA_INTO_THE_DUEL
     "AfterInput LogicClockScale 20\nWaitFrames 600\n"
     "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
 
-// Neither side has units at the start: two tanks of each are put in range of the other's, near
-// the camera, and fight on their own. The tanks carry a cannon only, so that no machine gun's
-// rattle stands between their shots.
+// Neither side has units at the start. A North tank is put out of the fight's reach under the
+// view's centre, and a click on it selects it: it answers. Unit sounds keep 60 sound updates
+// apart, counted from the game's start, hence the wait; the tank comes just before the click, as
+// it soon drives off on its own and a slower game runs more ticks in the frames waited. Then,
+// with the view over the ground between them, two tanks of each side are put in range of the
+// other's and fight on their own. They carry a cannon only, so that no machine gun's rattle
+// stands between their shots.
 constexpr char kFightScript[] = ORVANTA_INTO_THE_DUEL
-    "AfterInput EnableDebugCommands\nAfterInput CreateObjectsAt 36-37, 26-26, 0 ENEMYTANK\n"
+    "AfterInput EnableDebugCommands\nAfterInput SetCamera 34.5,21.5,20,0,40\nWaitFrames 70\n"
+    "AfterInput CreateObjectFor 34, 21, 0, 0 TANK\nWaitFrames 3\nClickAt 512,355\nWaitFrames 3\n"
+    "AfterInput SetCamera 37,28.5,30,0,40\nAfterInput CreateObjectsAt 36-37, 26-26, 0 ENEMYTANK\n"
     "AfterInput CreateObjectFor 36, 31, 1, 128 ENEMYTANK\nAfterInput CreateObjectFor 38, 31, 1, 128 ENEMYTANK\n"
     "AfterInput LogicClockScale 20\nWaitFrames 350\n"
     "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
@@ -72,10 +80,11 @@ const SoundStart* FindStart(const std::vector<SoundStart>& starts, const std::st
   return nullptr;
 }
 
-// The left channel of 44,100 Hz 16-bit little-endian stereo.
-std::vector<double> LeftChannel(const std::vector<u8>& bytes) {
-  std::vector<double> left(bytes.size() / 4);
-  for (size_t n = 0; n < left.size(); ++n) left[n] = double(i16(u16(bytes[4 * n] | (bytes[4 * n + 1] << 8))));
+// The left channel of 44,100 Hz 16-bit little-endian samples of that many channels.
+std::vector<double> LeftChannel(const std::vector<u8>& bytes, size_t channels = 2) {
+  std::vector<double> left(bytes.size() / (2 * channels));
+  for (size_t n = 0; n < left.size(); ++n)
+    left[n] = double(i16(u16(bytes[2 * channels * n] | (bytes[2 * channels * n + 1] << 8))));
   return left;
 }
 
@@ -113,11 +122,26 @@ bool HoldsMusic(const std::vector<double>& mix, size_t from) {
   return false;
 }
 
+// The samples of a 16-bit mono wave file; empty for anything else.
+std::vector<double> WaveSamples(const std::vector<u8>& bytes) {
+  auto word = [&](size_t at) { return u32(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | u32(bytes[at + 3]) << 24); };
+  bool mono16 = false;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.begin() + at, bytes.begin() + at + 4);
+    const size_t size = std::min<size_t>(word(at + 4), bytes.size() - at - 8);
+    if (id == "fmt " && size >= 16) mono16 = bytes[at + 10] == 1 && bytes[at + 11] == 0 && bytes[at + 22] == 16;
+    if (id == "data" && mono16) return LeftChannel(std::vector<u8>(bytes.begin() + at + 8, bytes.begin() + at + 8 + size / 2 * 2), 1);
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
 // The game played with the script as its autoexec.con, its mix written by the headless output.
 struct HeardRun {
   std::string trace;
   std::vector<double> mix;
   std::vector<SoundStart> starts;
+  std::map<std::string, std::vector<double>> waves;  // the 44,100 Hz wave of each voice started
   bool drawn = false;  // a GL device came up
 };
 
@@ -145,6 +169,12 @@ HeardRun Hear(const char* script, bool introVideo) {
   if (!run.drawn) return run;
   run.mix = LeftChannel(fixture::ReadHostFile(mixPath));
   run.starts = SoundStarts(run.trace);
+  for (const SoundStart& start : run.starts) {
+    if (start.kind != "voice" || run.waves.count(start.name)) continue;
+    std::string file = "Wave44KH/" + start.name;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    run.waves[start.name] = WaveSamples(fixture::ReadHostFile(installation.folder.Host("data/" + file)));
+  }
   return run;
 }
 
@@ -203,26 +233,90 @@ double StepPowerAt(const std::vector<double>& mix, size_t from, size_t count) {
   return 10.0 * std::log10(sum / double(count) + 1.0);
 }
 
-// Tanks put near each other in the duel fire on their own, over the day music: each cannon shot
-// that starts after the shot before it has died away (the first, at least) is a clear onset in
-// the mix, its first 20 ms 10 dB louder in its high frequencies than the 20 ms before its traced
-// start. Shots closer together ride on the last one's tail, too loud a floor to hold to this.
-TEST(FrontEndPlayTest, TheDuelsCannonShotsReachTheMixWhereTheyStart) {
+// How closely frames [from, from + count) of the mix follow the wave's first count samples:
+// their normalised correlation, 1 for the wave alone at any loudness, near 0 for sounds unlike it.
+double MatchAt(const std::vector<double>& mix, size_t from, const std::vector<double>& wave, size_t count) {
+  double both = 0.0, mixPower = 0.0, wavePower = 0.0;
+  for (size_t i = 0; i < count && i < wave.size() && from + i < mix.size(); ++i) {
+    both += mix[from + i] * wave[i];
+    mixPower += mix[from + i] * mix[from + i];
+    wavePower += wave[i] * wave[i];
+  }
+  return both / std::sqrt(mixPower * wavePower + 1.0);
+}
+
+constexpr size_t kTwentyMs = 882, kTenthSecond = 4410;
+constexpr size_t kWholeShot = 26460;  // 600 ms: past the longest cannon wave and a hit
+
+bool IsBattleSound(const SoundStart& start) {
+  return start.kind == "voice" && (start.name.rfind("shots\\", 0) == 0 || start.name.rfind("hits\\", 0) == 0);
+}
+
+// Whether no start that `rivals` takes for one began in the `before` frames before `start`, nor
+// in the `after` frames after it; one at the same frame adds to it and does not count.
+template <typename Rivals>
+bool ClearOf(const std::vector<SoundStart>& starts, const SoundStart& start, size_t before, size_t after, Rivals rivals) {
+  if (start.frame < before) return false;
+  for (const SoundStart& other : starts)
+    if (&other != &start && rivals(other) && other.frame != start.frame && other.frame + before >= start.frame &&
+        other.frame < start.frame + after)
+      return false;
+  return true;
+}
+
+// A sound that its trace line names, heard in the mix where that line says it started. Shots
+// are white noise: each that starts after every battle sound before it has died away (closer
+// ones ride on the last one's tail) is an onset, its first 20 ms 10 dB louder in its high
+// frequencies than the 20 ms before it. A spoken line (or a hit) is found by its own wave: the
+// mix's first tenth of a second from the traced frame follows it (a correlation of 0.1 and more,
+// through the shots' noise) three times as closely as it does at the five tenths before, so long
+// as no other start of that wave stands in those tenths or its own.
+struct HeardKind {
+  const char* prefix;
+  bool byOnset;
+  size_t least;  // starts that must be heard
+};
+
+size_t CheckHeard(const HeardRun& run, const HeardKind& kind) {
+  size_t heard = 0;
+  for (const SoundStart& start : run.starts) {
+    if (start.kind != "voice" || start.name.rfind(kind.prefix, 0) != 0) continue;
+    if (kind.byOnset) {
+      if (!ClearOf(run.starts, start, kWholeShot, 0, IsBattleSound)) continue;
+      ++heard;
+      EXPECT_GE(StepPowerAt(run.mix, start.frame, kTwentyMs) - StepPowerAt(run.mix, start.frame - kTwentyMs, kTwentyMs),
+                10.0)
+          << start.name << " at frame " << start.frame;
+      continue;
+    }
+    const auto sameWave = [&](const SoundStart& other) { return other.name == start.name; };
+    if (!ClearOf(run.starts, start, 5 * kTenthSecond, kTenthSecond, sameWave)) continue;
+    const std::vector<double>& wave = run.waves.at(start.name);
+    ++heard;
+    if (wave.size() < kTenthSecond) {
+      ADD_FAILURE() << start.name << " has no tenth of a second of 16-bit mono wave";
+      continue;
+    }
+    double before = 0.0;
+    for (size_t tenth = 1; tenth <= 5; ++tenth)
+      before = std::max(before, std::fabs(MatchAt(run.mix, start.frame - tenth * kTenthSecond, wave, kTenthSecond)));
+    const double match = MatchAt(run.mix, start.frame, wave, kTenthSecond);
+    EXPECT_GE(match, std::max(0.1, 3.0 * before)) << start.name << " at frame " << start.frame << ", before " << before;
+  }
+  return heard;
+}
+
+// A click on a North tank of the duel selects it, and it answers "Ready."; tanks put near each
+// other fire on their own, over the day music.
+TEST(FrontEndPlayTest, TheDuelsSpokenAnswerAndCannonShotsReachTheMixWhereTheyStart) {
   const HeardRun run = Hear(kFightScript, /*introVideo=*/false);
   if (!run.drawn) GTEST_SKIP() << "no GL device:\n" << run.trace;
-  constexpr size_t kTwentyMs = 882, kWholeShot = 26460;  // 600 ms: past the longest cannon wave
-  size_t previous = 0, onsets = 0;
-  for (const SoundStart& start : run.starts) {
-    if (start.kind != "voice" || start.name.rfind("shots\\", 0) != 0) continue;
-    const bool clear = previous == 0 || start.frame >= previous + kWholeShot;
-    previous = start.frame;
-    if (!clear || start.name.rfind("shots\\tank", 0) != 0) continue;
-    ++onsets;
-    EXPECT_GE(StepPowerAt(run.mix, start.frame, kTwentyMs) - StepPowerAt(run.mix, start.frame - kTwentyMs, kTwentyMs),
-              10.0)
-        << start.name << " at frame " << start.frame;
+  EXPECT_NE(run.trace.find("Selected 1 objects"), std::string::npos) << run.trace;
+  EXPECT_NE(FindStart(run.starts, "voice", "voices\\ready.wav"), nullptr) << run.trace;
+  for (const HeardKind& kind : {HeardKind{"voices\\", false, 1}, HeardKind{"shots\\tank", true, 1}}) {
+    SCOPED_TRACE(kind.prefix);
+    EXPECT_GE(CheckHeard(run, kind), kind.least) << run.trace;
   }
-  EXPECT_GE(onsets, 1u) << run.trace;
 }
 
 }  // namespace

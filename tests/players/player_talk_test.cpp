@@ -186,6 +186,18 @@ TEST_F(TalkTest, APlayerWithoutInterfaceHandsItsEventsToItsSlotsShownPlayerWhenT
   worlds[0] = nullptr;
 }
 
+// The player of the slot played on this machine speaks through its objects' voices (their packs
+// are taken only then): a selected tank answers. Another machine's slot, or a player without a
+// slot, loads none.
+TEST_F(TalkTest, OnlyTheSlotPlayedHereGivesItsObjectsTheirVoices) {
+  for (const u32 local : {0u, 1u}) {
+    slot.localFlag = local;
+    EXPECT_EQ(player.VoicesEnabled(), local != 0) << local;
+  }
+  CPlayer slotless;
+  EXPECT_FALSE(slotless.VoicesEnabled());
+}
+
 TEST_F(TalkTest, AnEventAtAPlaceRecordsTheAlertAndShowsTheSignItsEntryNames) {
   SetDelay("EventDelays", kComplete, 0, 3, 4);
   SetDelay("EventDelays", kAttacked, 0, -1, 4);
