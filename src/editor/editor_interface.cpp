@@ -197,10 +197,17 @@ void CEditorInterface::Tick(u32 tickFlags) {
     ContinueMenuAction(pendingMenuAction);
     pendingMenuAction = -1;
   }
-  if (COrder* command = TakeEditorCommand()) {
+  // Every command waiting is carried out in this tick: a panel's click posts several (the
+  // race, the group, the tab's tool), and taken one a tick the editor would stand between
+  // them for as many ticks, the tool and the cursor depending on how the ticks fell.
+  // While a question waits for its answer, the commands go on one a tick.
+  for (i32 taken = 0; taken < kEditorQueueSlots; ++taken) {
+    COrder* command = TakeEditorCommand();
+    if (!command) break;
     ExecuteEditorCommand(*command);
     FlushEditorLighting();
     command->Release();
+    if (editorGlobals.flags & kEditorAwaitingAnswer) break;
   }
   editorCursor.SetLayer(EditorLayer());
   const CCursorCell& cell = CTerrainX::CursorCell();

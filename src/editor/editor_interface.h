@@ -247,6 +247,7 @@ class CEditorInterface : public CGameInterface {
   i32 edgeOrientation = 0;
   i32 locomotiveMode = 0;
   i32 paletteCounter = 0;
+  static constexpr u32 kAreaBrushSeed = 0x2F6B41u;
   CObjectRef<CGeneric> startPointMarkers[16];
   CObjectRef<CGeneric> productionPointMarkers[16];
   i32 currentMarkPoint = 0;
@@ -254,6 +255,10 @@ class CEditorInterface : public CGameInterface {
   i32 areaUnit = 0;
   i32 areaValue = 2;
   i32 areaSize = 1;
+  // The area brush's own random stream, stepped by its strokes alone: the level's tiling and
+  // the tools that recompute cells draw from the editor's shared state as often as the cells
+  // they touch, so the cells a stroke fills would follow whatever ran before it.
+  u32 areaBrushRandom = kAreaBrushSeed;
   i32 bridgeWidth = 1;
   i32 resourceKind = 0;
   i32 resourceAmount = 10;

@@ -45,13 +45,6 @@ bool RecordHasCrew(i32 recordId) {
   return false;
 }
 
-// The next 15-bit draw of the editor's random state.
-i32 NextEditorDraw() {
-  u32& state = randomBank[kRandomEditor];
-  state = state * 214013u + 2531011u;
-  return i32((state >> 16) & 0x7FFF);
-}
-
 }  // namespace
 
 CNarrowString CEditorInterface::MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const {
@@ -151,7 +144,7 @@ void CEditorInterface::ScatterPaletteObjects(const CCellRect& r, i32 layer, i32 
       const i32 x0 = std::max(r.x0, bx * kBlockSize), x1 = std::min(r.x1, (bx + 1) * kBlockSize);
       for (i32 y = y0; y < y1; ++y)
         for (i32 x = x0; x < x1; ++x) {
-          if (NextEditorDraw() > threshold) continue;
+          if (i32(StepRandom(areaBrushRandom)) > threshold) continue;
           bool skipped = false;
           ForEachObjectInBlocks(CCellRect{x, y, x + 1, y + 1}, [&](CGeneric& object) {
             if (skipped || !StandsOnCell(object, x, y, layer)) return false;

@@ -60,6 +60,14 @@ void ShowStatusLine() {
 
 // Once per step of the interface clock.
 void ExpireMessageLogEachTick() {
+  if (frameCaptureState.capturing) {
+    static i32 lastFrame = -1;
+    const i32 frame = frameCaptureState.frameCounter;
+    if (frame == lastFrame) return;
+    lastFrame = frame;
+    ExpireMessageLogOnCapturedFrame(u32(frame));
+    return;
+  }
   static u32 lastTick = 0;
   const u32 tick = UITickCount.load();
   if (tick == lastTick) return;

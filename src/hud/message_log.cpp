@@ -227,6 +227,11 @@ void ExpireMessageLogOnTick(u32 uiTick) {
   ExpireMessageLogLine(0);
 }
 
+void ExpireMessageLogOnCapturedFrame(u32 frame) {
+  if (OutputTime < 1 || frame == 0 || frame % u32(OutputTime) != 0) return;
+  ExpireMessageLogLine(1);
+}
+
 void ClearMessageLogLines() {
   for (CRefPtr<CStatic>& line : lines) {
     if (line) line->Close();

@@ -37,6 +37,10 @@ i32 AddMessageLogLineFormatted(i32 unused, const char16_t* format, ...);
 void ExpireMessageLogLine(i32 force);
 // The frame's expiry: unforced, on every OutputTime-th interface tick.
 void ExpireMessageLogOnTick(u32 uiTick);
+// A captured film's expiry: forced, on every OutputTime-th frame written (from the first, 0,
+// none). What a film shows then follows its frames alone: the interface clock's count at the
+// capture's start and the once-a-second guard both follow the wall clock.
+void ExpireMessageLogOnCapturedFrame(u32 frame);
 // Closes every shown line and empties the list.
 void ClearMessageLogLines();
 // The shown lines' controls, oldest first (null slots skipped): count and text of each.

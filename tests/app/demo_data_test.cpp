@@ -1274,9 +1274,8 @@ TEST_F(DemoGameTest, TheEditorShowsTheMarkersAndObjectsPlacedOnTheDemo) {
   for (const char* line : {"objects EDSTART player 0: 1,", "objects EDSTART player 1: 1,", "objects EDMARK player 0: 2,",
                            "objects TANK player 0: 1,", "objects DEPOT player 1: 1,", "objects TREE neutral: "})
     EXPECT_NE(trace.find(line), std::string::npos) << line << "\n" << trace;
-  // The console's lines leave by the clock, which the frames do not keep.
-  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
-      testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame, {{0, 10, 170, 70}}));
+  // The console's lines leave by the captured frames: they are part of the picture.
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_objects.png"), frame));
 }
 
 // The editor opened on a bare level file draws its ground and mini-map as it does opened on a
@@ -1337,9 +1336,8 @@ TEST_F(DemoGameTest, TheEditorShowsAPitASandStrokeAndTheWaterPoured) {
   ASSERT_NE(trace.find("Editor opened Levels\\DemoLand"), std::string::npos) << trace;
   EXPECT_EQ(trace.find("translate"), std::string::npos) << "every text shown is translated:\n" << trace;
   ASSERT_GT(frame.width, 0u) << trace;
-  // The console's lines leave by the clock, which the frames do not keep.
-  EXPECT_TRUE(testing_support::MatchesGoldenMasked(
-      testing_support::SourceTreePath("tests/app/goldens/editor_terrain_tools.png"), frame, {{0, 10, 170, 70}}));
+  // The console's lines leave by the captured frames: they are part of the picture.
+  EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/editor_terrain_tools.png"), frame));
 }
 
 // With the secondary views on, the duel's screen splits at two thirds of its width: the column

@@ -680,6 +680,7 @@ TEST_F(DemoEditorPanelTest, TheChoiceButtonsFollowThePropertyKind) {
 TEST_F(DemoEditorPanelTest, PlusThreeTimesRaisesTheChosenBridgeByThirty) {
   CEditorInterface* editor = StartedPanel("Levels\\DemoLand");
   ASSERT_NE(editor, nullptr);
+  GameTick(0);  // the panel's set-up commands, carried out before a person's first click
   CRecordEntry* record = GetMutableRecordEntry(GetRecordIdByName("BRIDGE"));
   ASSERT_NE(record, nullptr);
   const u32 flagsBefore = record->GetValue(kValuePassiveFlags);

@@ -16,7 +16,9 @@ namespace {
 
 using EditorCommandTest = EditorTest;
 
-TEST_F(EditorCommandTest, AFullQueueRefusesTheSixthAndTicksRunTheFiveInOrder) {
+// One tick carries out every command waiting, in the order posted: what one click of the panel
+// posts together (the race, the group, the tab's tool) takes effect together.
+TEST_F(EditorCommandTest, AFullQueueRefusesTheSixthAndOneTickRunsTheFiveInOrder) {
   CEditorInterface* editor = StartedEditor();
   ASSERT_NE(editor, nullptr);
   const i32 ordersBefore = LiveEditorCommands();
@@ -26,12 +28,14 @@ TEST_F(EditorCommandTest, AFullQueueRefusesTheSixthAndTicksRunTheFiveInOrder) {
   EXPECT_EQ(PostEditorCommand(sixth), 0);
   sixth->Release();
   EXPECT_EQ(LiveEditorCommands(), ordersBefore + 5);
-  for (u32 k = 0; k < 5; ++k) {
-    GameTick(0);
-    for (u32 j = 0; j < 8; ++j) EXPECT_EQ(surfaceLayerSwitches.on[j], j <= k ? 0 : 1) << k << " " << j;
-  }
+  GameTick(0);
+  for (u32 j = 0; j < 8; ++j) EXPECT_EQ(surfaceLayerSwitches.on[j], j < 5 ? 0 : 1) << j;
   EXPECT_EQ(CountEditorCommands(), 0);
   EXPECT_EQ(LiveEditorCommands(), ordersBefore);
+  editor->SelectToolMode(kToolTextures);
+  for (u32 size : {1u, 6u, 4u}) ASSERT_EQ(Post(kEditorCmdRange, size), 1);
+  GameTick(0);
+  EXPECT_EQ(editor->textureSize, 4) << "the last posted size is the one kept";
 }
 
 TEST_F(EditorCommandTest, SwitchCommandsSetTheirFlagBits) {

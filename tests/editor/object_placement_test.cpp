@@ -6,6 +6,7 @@
 #include <set>
 
 #include "buildings/passives/passive.h"
+#include "core/random.h"
 #include "editor/editor_object_walk.h"
 #include "editor_objects_fixture.h"
 #include "objects/object_creation.h"
@@ -111,6 +112,34 @@ TEST_F(ObjectPlacementTest, AClickOfSizeOneFillsEveryCellAndHalfTheCellsAtValueF
   const i32 filled = CountIn(wide, "TREE");
   EXPECT_GE(filled, 400);
   EXPECT_LE(filled, 600);
+}
+
+// The cells a stroke fills follow the brush's own stream alone: the editor's shared state, which
+// the level's tiling and the terrain tools draw from as often as the cells they recompute,
+// may stand anywhere before it. Three strokes at three cells in four over equal squares, each
+// from the brush's first state and lying alike over the blocks, fill the same cells of their squares.
+TEST_F(ObjectPlacementTest, AStrokesCellsDoNotFollowTheEditorsSharedRandomState) {
+  Choose(0, kSceneryGroup, 2);  // the one-line subgroup "Trees"
+  editor->SelectToolMode(kToolAreaObjects);
+  editor->areaSize = 2;
+  editor->areaValue = 6;
+  std::set<std::pair<i32, i32>> first;
+  const u32 sharedStates[] = {1, 0x12345u, 0xBEEF01u};
+  for (i32 stroke = 0; stroke < 3; ++stroke) {
+    SCOPED_TRACE(stroke);
+    randomBank[kRandomEditor] = sharedStates[stroke];
+    editor->areaBrushRandom = CEditorInterface::kAreaBrushSeed;
+    const CCellRect square{cx - 16 + 12 * stroke, cy - 12, cx - 8 + 12 * stroke, cy - 4};
+    editor->ScatterPaletteObjects(square, 0, 1);
+    std::set<std::pair<i32, i32>> filled;
+    for (i32 y = square.y0; y < square.y1; ++y)
+      for (i32 x = square.x0; x < square.x1; ++x)
+        if (NamesAt(x, y)["TREE"] > 0) filled.insert({x - square.x0, y - square.y0});
+    EXPECT_GT(filled.size(), 32u);
+    EXPECT_LT(filled.size(), 64u);
+    if (stroke == 0) first = filled;
+    else EXPECT_EQ(filled, first);
+  }
 }
 
 TEST_F(ObjectPlacementTest, ScatteringReplacesTreesAndLeavesTriggersBuildingsAndUnits) {

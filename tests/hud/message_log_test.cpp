@@ -117,6 +117,26 @@ TEST_F(MessageLogTest, TheLogLosesAtMostOneLineASecondUnlessForced) {
   EXPECT_EQ(Shown(), std::vector<std::string>{});
 }
 
+// A captured film's lines leave on every OutputTime-th frame written, whatever the wall clock
+// says: the film shows the same lines however fast its frames came.
+TEST_F(MessageLogTest, ACapturedFilmLosesALineEveryOutputTimeFramesWhateverTheClock) {
+  OutputLines = 3;
+  OutputTime = 20;
+  BuildWindows();
+  for (const char16_t* text : {u"a", u"b", u"c"}) ShowGameMessageNow(CWideString(text));
+  platform::SetSimulatedTickCount(70000);
+  for (u32 frame = 0; frame < 20; ++frame) ExpireMessageLogOnCapturedFrame(frame);
+  EXPECT_EQ(Shown().size(), 3u) << "frames 0 to 19";
+  ExpireMessageLogOnCapturedFrame(20);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"b", "c"})) << "the clock has not moved";
+  ExpireMessageLogOnCapturedFrame(40);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"c"}));
+  OutputTime = 0;
+  ExpireMessageLogOnCapturedFrame(60);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"c"})) << "OutputTime 0 never expires by time";
+  OutputTime = 20;
+}
+
 // OutputLines below 1 keeps one line; OutputTime 0 never expires by time; neither loops or faults.
 TEST_F(MessageLogTest, ZeroLinesAndZeroTimeNeitherHangNorFault) {
   OutputLines = 0;
