@@ -27,8 +27,11 @@ TEST_F(DemoEditorDialogsTest, TheMenusDialogsOpenOverTheEditorsFrame) {
       // Alt+F1 saves the opened level into the editor's folder, then the list shows both.
       {"EditorMenu 40324\nAtFrame 1 EditorMenu 40353\n", "editor_level_list.png", "Editor menu command 40353"},
       {"AtFrame 1 EditorMenu 40355\n", "editor_properties_dialog.png", "Editor menu command 40355"},
-      // Roughened, the level has changes: New asks about them first.
-      {"EditorCommand 363\nRunTicks 1\nAtFrame 1 EditorMenu 40352\n", "editor_save_changes_question.png",
+      // Roughened, the level has changes: New asks about them first. The editor takes one queued
+      // command a tick, and the start leaves four queued ahead of the roughening: with the two
+      // ticks above, three more make sure it has run before the menu command, however few ticks
+      // the logic thread found time for.
+      {"EditorCommand 363\nRunTicks 3\nAtFrame 1 EditorMenu 40352\n", "editor_save_changes_question.png",
        "Editor menu command 40352", 240},
   };
   for (const auto& c : kCases) {
