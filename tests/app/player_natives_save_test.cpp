@@ -15,6 +15,7 @@
 #include "players/player.h"
 #include "players/player_technology.h"
 #include "script/builtin_natives.h"
+#include "script/native_descriptor.h"
 #include "script/native_table.h"
 #include "script/script_class_fixture.h"
 #include "session_fixture/unit_scripts.h"
