@@ -162,17 +162,16 @@ TEST_F(LobbyScreenTest, ControlRectanglesAtEightHundredBySixHundred) {
     UIRect place;
   };
   // Worked out by hand from the layout rules with the demo skins at scale 1: font lines 15
-  // high with an 8-pixel list frame, static lines 11 high (the labels' smaller font), buttons
-  // 32 high; the selector then grows by the 3 pixels its rows of 16 lack. The right column's
-  // buttons share the height from the chat display's top (below the counters) to Back evenly.
+  // high with an 8-pixel list frame, static lines 15 high, buttons 32 high; the selector then
+  // grows by the 3 pixels its rows of 16 lack.
   const Expected table[] = {
       {kLobbyDefaultBanner, {183, 15, 785, 135}}, {kLobbySelector, {15, 529, 175, 585}},
-      {kLobbyList, {15, 15, 175, 533}},           {kLobbyHeader, {183, 143, 785, 154}},
-      {kLobbyCounters, {183, 154, 785, 165}},     {kLobbyChatDisplay, {183, 170, 574, 554}},
-      {kLobbyChatInput, {183, 562, 574, 585}},    {kLobbyNewChannel, {582, 170, 785, 202}},
-      {kLobbyNewGame, {582, 229, 785, 261}},      {kLobbyWhisperBox, {582, 288, 785, 320}},
-      {kLobbyLadder, {582, 347, 785, 379}},       {kLobbyMonthLadder, {582, 407, 785, 439}},
-      {kLobbyWeekLadder, {582, 466, 785, 498}},   {kLobbyBack, {582, 553, 785, 585}},
+      {kLobbyList, {15, 15, 175, 533}},           {kLobbyHeader, {183, 143, 785, 158}},
+      {kLobbyCounters, {183, 158, 785, 173}},     {kLobbyChatDisplay, {183, 178, 574, 554}},
+      {kLobbyChatInput, {183, 562, 574, 585}},    {kLobbyNewChannel, {582, 178, 785, 210}},
+      {kLobbyNewGame, {582, 236, 785, 268}},      {kLobbyWhisperBox, {582, 294, 785, 326}},
+      {kLobbyLadder, {582, 352, 785, 384}},       {kLobbyMonthLadder, {582, 410, 785, 442}},
+      {kLobbyWeekLadder, {582, 468, 785, 500}},   {kLobbyBack, {582, 553, 785, 585}},
   };
   ASSERT_EQ(UIScaleX, 1.0f);
   for (const Expected& e : table) {
