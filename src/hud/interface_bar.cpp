@@ -107,11 +107,19 @@ CSkin* SkinOr(i32 wanted, i32 fallback) {
   return skin != nullptr ? skin : GetSkin(fallback);
 }
 
-// Ten of the font's nominal characters; digits are as wide as any in the faces the data names.
+// Room for ten of the font's nominal characters (digits are as wide as any in the faces the
+// data names) inside the skin's frame: the text is drawn within the frame's margins, so a field
+// only as wide as its text would lose its first characters under the frame.
 i32 FieldWidth() {
   CSkin* skin = GetSkin(kBarFieldSkin);
   const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
-  return font != nullptr ? kFieldCharacters * font->Advance(u'0') : 0;
+  if (font == nullptr) return 0;
+  i32 width = kFieldCharacters * font->Advance(u'0');
+  if (const CSkinPart* zero = skin->GetPart(0)) {
+    const UIRect frame = SkinPartInsets(*zero);
+    width += frame.left + frame.right;
+  }
+  return width;
 }
 
 void SetTooltipIfEnabled(i32 id, const char* key, i32 command) {

@@ -5,6 +5,7 @@
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
+#include "hud/side_panels.h"
 #include "hud/view_frames.h"
 #include "mesh/camera.h"
 
@@ -60,6 +61,12 @@ void PlaceWorldIndicator(i32 view) {
   const i32 side = i32(size * 0.1f);
   const CScreenRect& r = viewRects[view];
   CScreenRect square{r.right - side, r.top, r.right, r.top + side};
+  // The status line lies over the whole width of the view's top edge in the arrangements that
+  // put it against the screen's far edge from a bottom bar or under a top bar; there it would
+  // hide the compass's upper half, so the square starts below it.
+  const UIRect status = GetStatusWindowRect(nullptr);
+  if (status.Height() > 0 && (status.Contains(square.left, square.top) || status.Contains(square.right - 1, square.top)))
+    square.top = status.bottom, square.bottom = status.bottom + side;
   // A shown mini-map that covers the square's top corners pushes it off its edge, the way the
   // side windows are arranged.
   if ((InterfaceState & kStateMiniMapShown) && MiniMapWindow) {

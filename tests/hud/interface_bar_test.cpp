@@ -24,29 +24,30 @@ using namespace testing_support;
 class InterfaceBarTest : public InterfaceWindowsTest {
  protected:
   // Ten characters of the fixture font.
-  static i32 FieldWidth() { return 10 * GetSkin(kBarFieldSkin)->GetPartFont(0)->Advance(u'0'); }
+  static i32 TextRoom() { return 10 * GetSkin(kBarFieldSkin)->GetPartFont(0)->Advance(u'0'); }
   static UIRect Bar(i32 id) { return ItemRect(InterfaceBarWindow.Get(), id); }
 };
 
 // On a 20-pixel bar the gap is 10: the left cursor starts at 10, the right at 630, and each
-// control is followed by the gap. Mirrored, the Map and Panel buttons go to the right before
-// the money field; the editor's bar holds only Map, Panel and the world label.
+// control is followed by the gap. The world label and the money field are ten characters of
+// text (70 pixels) plus their skin's frame of 3 on either side: 76. Mirrored, the Map and Panel
+// buttons go to the right before the money field; the editor's bar holds only Map, Panel and
+// the world label.
 TEST_F(InterfaceBarTest, TheControlsTakeTheirPlacesFromBothEnds) {
   LoadSkins();
-  const i32 f = FieldWidth();
-  ASSERT_EQ(f, 70) << "the fixture's digits are 7 pixels wide";
+  ASSERT_EQ(TextRoom(), 70) << "the fixture's digits are 7 pixels wide";
   const struct {
     u32 state;
     i32 mode;
     UIRect map, panel, label, modeSwitch, tooltipSwitch, alliance, gift, objectives, assembly, money;
   } cases[] = {
-      {0, kGameModeSinglePlayer, {10, 0, 26, 20}, {36, 0, 56, 20}, {66, 0, 136, 20}, {146, 0, 170, 20},
-       {180, 0, 208, 20}, {218, 0, 250, 20}, {260, 0, 296, 20}, {306, 0, 346, 20}, {356, 0, 400, 20},
-       {560, 0, 630, 20}},
-      {kStateMirroredLayout, kGameModeMultiplayer, {614, 0, 630, 20}, {584, 0, 604, 20}, {10, 0, 80, 20},
-       {90, 0, 114, 20}, {124, 0, 152, 20}, {162, 0, 194, 20}, {204, 0, 240, 20}, {250, 0, 290, 20},
-       {300, 0, 344, 20}, {504, 0, 574, 20}},
-      {kStateBarAtBottom, kGameModeEditor, {10, 460, 26, 480}, {36, 460, 56, 480}, {66, 460, 136, 480}, {}, {}, {},
+      {0, kGameModeSinglePlayer, {10, 0, 26, 20}, {36, 0, 56, 20}, {66, 0, 142, 20}, {152, 0, 176, 20},
+       {186, 0, 214, 20}, {224, 0, 256, 20}, {266, 0, 302, 20}, {312, 0, 352, 20}, {362, 0, 406, 20},
+       {554, 0, 630, 20}},
+      {kStateMirroredLayout, kGameModeMultiplayer, {614, 0, 630, 20}, {584, 0, 604, 20}, {10, 0, 86, 20},
+       {96, 0, 120, 20}, {130, 0, 158, 20}, {168, 0, 200, 20}, {210, 0, 246, 20}, {256, 0, 296, 20},
+       {306, 0, 350, 20}, {498, 0, 574, 20}},
+      {kStateBarAtBottom, kGameModeEditor, {10, 460, 26, 480}, {36, 460, 56, 480}, {66, 460, 142, 480}, {}, {}, {},
        {}, {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -276,7 +277,8 @@ TEST_F(InterfaceBarTest, TheInterfacesMenuShowsAsAStripAtTheRight) {
     bool shown;
     i32 right, bottom;  // the strip's right edge and its items' bottom
   } cases[] = {
-      {0, 0, kGameModeSinglePlayer, true, 550, -1},
+      // The gap of 10 left of the framed money field at 554.
+      {0, 0, kGameModeSinglePlayer, true, 544, -1},
       {kStateBarAtBottom, 0, kGameModeEditor, true, 630, 480},
       {0, kMaskNoMenuStrip, kGameModeSinglePlayer, false, 0, 0},
   };

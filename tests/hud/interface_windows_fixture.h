@@ -46,14 +46,17 @@ class TWindowsSession : public ISessionState {
 };
 
 // Bar skin widths: Map 16, Panel 20, the mode switches 24 and 28, Alliance 32, Give money 36,
-// Objectives 40, Assembly point 44; the bar 20 high. Every text skin uses font 0.
+// Objectives 40, Assembly point 44; the bar 20 high. Every text skin uses font 0. The bar's
+// field skin has a 3-pixel frame, so a field sized by its text alone shows the fault of the
+// frame covering the text.
 struct TBarSkin {
   u16 number;
   u32 flags;
   i16 width, height;
+  i16 edge = 0;
 };
 inline constexpr TBarSkin kWindowSkins[] = {
-    {0, 0, 24, 24},  {2, 0, 24, 24},  {23, 2, 24, 20},  {24, 0, 24, 24},  {27, 1, 16, 16},  {28, 1, 20, 16},
+    {0, 0, 24, 24},  {2, 0, 24, 24},  {23, 2, 24, 20},  {24, 0, 24, 24, 3},  {27, 1, 16, 16},  {28, 1, 20, 16},
     {86, 1, 24, 16}, {57, 1, 28, 16}, {176, 1, 32, 16}, {177, 1, 36, 16}, {178, 1, 40, 16}, {26, 1, 44, 16},
     {50, 0, 24, 24}, {9, 0, 24, 24},
 };
@@ -101,7 +104,7 @@ class InterfaceWindowsTest : public InterfaceTest {
       skin.number = s.number;
       skin.flags = s.flags;
       for (i16 part : {0, 1, 4, 8, 12})
-        skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, 0, s.width, s.height, {0u, u32(-1)}));
+        skin.parts.push_back(data_writers::FramedPart(part, 0, 0, 0, s.edge, s.width, s.height, {0u, u32(-1)}));
       set.skins.push_back(skin);
     }
     set.skins.insert(set.skins.end(), extra.begin(), extra.end());

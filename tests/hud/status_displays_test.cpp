@@ -13,6 +13,7 @@
 #include "net/net_session.h"
 #include "support/lan_writer.h"
 #include "support/stream_buffers.h"
+#include "ui/control.h"
 
 namespace {
 
