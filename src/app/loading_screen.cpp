@@ -43,12 +43,6 @@ void ShowLoadingText(const CWideString& text) {
   if (line != nullptr) line->SetText(text);
 }
 
-void EndAndRelease(CRefPtr<CDialog>& slot) {
-  CRefPtr<CDialog> dialog = slot;
-  slot.Release();
-  if (dialog) dialog->EndDialog(-1);
-}
-
 void EndLoadingDialog() {
   EndAndRelease(LoadingDialog());
   EndAndRelease(LoadingPicture());

@@ -21,12 +21,6 @@ namespace {
 u32 slideStart = 0;
 float slideFade = 0.0f;
 
-void EndAndRelease(CRefPtr<CDialog>& slot) {
-  CRefPtr<CDialog> window = slot;
-  slot.Release();
-  if (window) window->EndDialog(-1);
-}
-
 i32 RunWithFrontEndProc(CDialog* dialog, u32 parameter) {
   return dialog->Run(&FrontEndScreenProc, parameter, 1, 0);
 }

@@ -28,12 +28,6 @@ CRefPtr<CDialog> StatusWindow;
 
 namespace {
 
-void EndAndRelease(CRefPtr<CDialog>& slot) {
-  CRefPtr<CDialog> window = slot;
-  slot.Release();
-  if (window) window->EndDialog(-1);
-}
-
 void SetLayoutBits(u32 bits) { InterfaceState = (InterfaceState & ~u32(kStateLayoutMask)) | (bits & kStateLayoutMask); }
 
 i32 BuildWithScheme(const char* name) {

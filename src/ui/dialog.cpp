@@ -35,6 +35,12 @@ i32 HandleMnemonicOf(CUIElement* element, u32 character) {
 
 u32 PackPoint(i32 x, i32 y) { return (u32(x) & 0xFFFF) | (u32(y) << 16); }
 
+void EndAndRelease(CRefPtr<CDialog>& slot) {
+  CRefPtr<CDialog> dialog = slot;
+  slot.Release();
+  if (dialog) dialog->EndDialog(-1);
+}
+
 UIRect ConvertDialogRect(const UIRect& rect, const CSkin* skin, u32 style) {
   UIRect r = rect;
   auto scale = [&r] {

@@ -199,3 +199,6 @@ class CDialog : public CUIElement {
 UIRect ConvertDialogRect(const UIRect& rect, const CSkin* skin, u32 style);
 // x in the low 16 bits, y in the high 16 bits.
 u32 PackPoint(i32 x, i32 y);
+// The slot lets its dialog go first, then the dialog ends: whatever its end runs finds the slot
+// empty. Nothing for an empty slot.
+void EndAndRelease(CRefPtr<CDialog>& slot);

@@ -92,6 +92,15 @@ class DemoCampaignStartTest : public session_test::DemoSessionTest {
         << "the campaign's skirmish lets the person end it on the mission button";
   }
 
+  // The road to the campaign's second mission: the duel played, won, and the skirmish started.
+  static void PlayIntoTheSkirmishAfterTheDuelWon() {
+    PlayToTheDuel();
+    if (HasFatalFailure()) return;
+    WinTheDuel();
+    if (HasFatalFailure()) return;
+    StartTheSkirmish();
+  }
+
   // The videos the campaign plays, in order; the screens' other work is not wanted here.
   struct CRecordedVideos : IFrontEndScreens {
     CDialog* PlayCutscene(const char* videoName, const char*, i32, i32, i32, i32) override {
@@ -161,11 +170,7 @@ TEST_F(DemoCampaignStartTest, AMissionChosenOnTheWorldMapStartsWithItsPlayersUni
 // campaign takes the end (the game goes on, the duel is off the world map); the skirmish chosen
 // next is ended as the mission button's Yes ends it, and with both done the credits roll.
 TEST_F(DemoCampaignStartTest, BothMissionsEndedRollTheCredits) {
-  PlayToTheDuel();
-  if (HasFatalFailure()) return;
-  WinTheDuel();
-  if (HasFatalFailure()) return;
-  StartTheSkirmish();
+  PlayIntoTheSkirmishAfterTheDuelWon();
   if (HasFatalFailure()) return;
   EXPECT_EQ(EndTheSkirmish(), std::vector<std::string>{"credits"});
 }
@@ -176,11 +181,7 @@ TEST_F(DemoCampaignStartTest, BothMissionsEndedRollTheCredits) {
 // map still shows the duel done, no cut-scene plays again, and ending the skirmish rolls the
 // credits.
 TEST_F(DemoCampaignStartTest, ACampaignSavedAfterTheDuelWonLoadsKnowingItDone) {
-  PlayToTheDuel();
-  if (HasFatalFailure()) return;
-  WinTheDuel();
-  if (HasFatalFailure()) return;
-  StartTheSkirmish();
+  PlayIntoTheSkirmishAfterTheDuelWon();
   if (HasFatalFailure()) return;
   CRecordedVideos videos;
   testing_support::ScopedService<IFrontEndScreens> slot{frontEndScreens, videos};

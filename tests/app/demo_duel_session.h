@@ -14,10 +14,14 @@
 #include "gamedata/circle_spans.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
 #include "hud/shortcuts.h"
 #include "mesh/mesh_texture_folders.h"
 #include "script/script_runtime.h"
 #include "session_test_env.h"
+#include "support/interface_fonts.h"
+#include "ui/skin_set.h"
+#include "ui/ui_manager.h"
 
 namespace session_test {
 
@@ -76,6 +80,32 @@ class DemoDuelSessionTest : public DemoSessionTest {
   }
 
   CGameInterface* ui = nullptr;
+};
+
+// The duel with what its interface windows are made of: the installed fonts and a 640 x 480
+// screen; the tests load the skins. The windows, the interface and the skins go before the
+// session ends and again after it, since the front end its end returns to takes the skins up.
+class DemoDuelInterfaceTest : public DemoDuelSessionTest {
+ protected:
+  void SetUp() override {
+    DemoDuelSessionTest::SetUp();
+    if (HasFatalFailure()) return;
+    testing_support::PinInstalledFonts();
+    SetUIScreenSize(640, 480);
+  }
+  void TearDown() override {
+    EndInterface();
+    SetUIScreenSize(0, 0);
+    DemoDuelSessionTest::TearDown();
+    EndInterface();
+  }
+
+ private:
+  static void EndInterface() {
+    DestroyInterfaceWindows(0);
+    CUIManager::Shutdown();
+    FreeSkinSet();
+  }
 };
 
 }  // namespace session_test

@@ -21,20 +21,8 @@ namespace {
 
 using session_test::Still;
 
-class DemoDuelSkinSetTest : public session_test::DemoDuelSessionTest {
+class DemoDuelSkinSetTest : public session_test::DemoDuelInterfaceTest {
  protected:
-  void SetUp() override {
-    DemoDuelSessionTest::SetUp();
-    if (HasFatalFailure()) return;
-    testing_support::PinInstalledFonts();
-    SetUIScreenSize(640, 480);
-  }
-  void TearDown() override {
-    DestroyInterfaceWindows(0);
-    CUIManager::Shutdown();
-    SetUIScreenSize(0, 0);
-    DemoDuelSessionTest::TearDown();
-  }
   // The game windows built in the demo's skins, the mini-map's window among them.
   static void BuildWindowsInTheDemoSkins() {
     ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);

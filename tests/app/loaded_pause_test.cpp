@@ -29,30 +29,17 @@ using session_test::Still;
 
 constexpr u32 kPauseCommand = 160;
 
-class LoadedPauseTest : public session_test::DemoDuelSessionTest {
+class LoadedPauseTest : public session_test::DemoDuelInterfaceTest {
  protected:
   void SetUp() override {
-    DemoDuelSessionTest::SetUp();
+    DemoDuelInterfaceTest::SetUp();
     if (HasFatalFailure()) return;
-    // The interface's skins and fonts, which the status line and the question's box are made of.
-    testing_support::PinInstalledFonts();
-    SetUIScreenSize(640, 480);
+    // The interface's skins, which the status line and the question's box are made of.
     ASSERT_EQ(LoadSkinSet(demo_data::kDemoSkinSet), SkinSetResult::Ok);
     Still([] {
       BuildGameInterface(640, 480, GetInterfaceSchemeName(-1), 0);
       return 0;
     });
-  }
-  void TearDown() override {
-    DestroyInterfaceWindows(0);
-    CUIManager::Shutdown();
-    FreeSkinSet();
-    SetUIScreenSize(0, 0);
-    DemoDuelSessionTest::TearDown();
-    // The front end the tear-down goes to takes up the skins again: they go too.
-    DestroyInterfaceWindows(0);
-    CUIManager::Shutdown();
-    FreeSkinSet();
   }
 
   // What the status line shows once the frame has handed it the pending text.
