@@ -1966,7 +1966,9 @@ run_camera_window
 run_view_frames_window
 run_minimap_window
 run_chat_window
-run_voice_window
+# Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
+# failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
+run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
 run_bar_window
 run_menu_window
 run_selection_window

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/desync_report.h"
+#include "support/process_trace_lines.h"
 #include "support/sanitized_runs.h"
 #include "support/soak_peers.h"
 #include "support/source_tree.h"
@@ -357,8 +358,11 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
     ASSERT_EQ(leftA.size(), 1u) << "order 168 for Dan in Ann's record";
     EXPECT_EQ(StepsOfOrder(steps[1], 168, 3), leftA);
     EXPECT_EQ(StepsOfOrder(steps[2], 168, 3), leftA);
-    // C's outage: nobody destroyed C, and A waited for it, counting down from 30 s.
-    for (SoakPeer* peer : {&a, &b, &c, &d}) EXPECT_FALSE(Contains(peer->Trace(), "DESTROY_PLAYER Cid")) << peer->name;
+    // C's outage: nobody destroyed C, and A waited for it, counting down from 30 s. C's own leave
+    // at the quit tick is seen by whoever quits after it, and says so.
+    for (SoakPeer* peer : {&a, &b, &c, &d})
+      for (const std::string& line : testing_support::LinesOf(peer->Trace()))
+        if (Contains(line, "DESTROY_PLAYER Cid")) EXPECT_TRUE(Contains(line, "DESTROY_PLAYER Cid: left")) << peer->name << ": " << line;
     bool waitedFromThirty = false, waitedLonger = false;
     for (const std::string& line : FileLines(a.OutPath("steps.txt"))) {
       if (line.rfind("status ", 0) != 0 || !Contains(line, "Cid<*>: ")) continue;
