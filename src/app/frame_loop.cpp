@@ -80,14 +80,16 @@ bool RunFrame(u64* lastUiStep) {
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   if (StepInterfaceClock(timing, lastUiStep)) UITickCount.fetch_add(1);
   if (IsStopSignalled() || !IsRunSignalled()) soundSystem->UpdateSounds(0);
-  const u64 tickSeen = timing.nextTickTime.load();
+  // Counted by each finished pass under the semaphore: nextTickTime also moves outside it, when
+  // the logic thread starts, and would let a captured frame go on without a pass.
+  const u32 passesSeen = timing.logicPassesDone.load();
   semaphore.Release();
 
   const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());
   platform::Sleep(sleepMs > 0 ? u32(sleepMs) : 0);
   // A captured frame waits for one logic pass, unless the game is paused or no logic runs.
   if (timing.catchUpDeadline.load() == 0) {
-    while (timing.nextTickTime.load() == tickSeen && IsRunSignalled() && !IsStopSignalled()) {
+    while (timing.logicPassesDone.load() == passesSeen && IsRunSignalled() && !IsStopSignalled()) {
       platform::Sleep(0);
     }
   }

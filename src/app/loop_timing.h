@@ -7,8 +7,8 @@
 
 #include "platform/types.h"
 
-// Shared by the frame loop and the logic thread; nextTickTime and frameStartTime are the only
-// signals between them and are only compared for change.
+// Shared by the frame loop and the logic thread; logicPassesDone and frameStartTime, both written
+// under the frame semaphore, are the only signals between them and are only compared for change.
 struct CLoopTiming {
   std::atomic<u64> clockTicksPerMs{0};
   std::atomic<u32> maxFrameRate{160};

@@ -7,7 +7,9 @@
 #include "support/recorded_subsystems.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_modes.h"
@@ -94,6 +96,36 @@ TEST_F(FrameLoopTest, QuitRequestEndsAfterTheCurrentFrame) {
   const Log drawn = calllog::Take();
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "RenderFrame"), 1);
   EXPECT_EQ(loopTiming.quitMarker.load(), kQuitMarker);
+}
+
+// A captured frame goes on only after a logic pass finished. The logic thread's start moves
+// nextTickTime outside the semaphore; a frame that took that for a pass would be drawn (and
+// captured) before the game moved. A stand-in plays the thread: its start, then one pass.
+TEST_F(FrameLoopTest, ACapturedFrameWaitsForAFinishedLogicPass) {
+  ASSERT_TRUE(renderEngine->LoadEngineResources(0, mainWindow));
+  GameSession().gameMode = kGameModeFrontEnd;
+  SetCatchUpDisabled(true);
+  StopEvent().Reset();
+  RunEvent().Set();
+  std::atomic<bool> passFinished{false};
+  std::thread logic([&] {
+    // The frame's body has begun once frameStartTime moved and is over once the semaphore is free.
+    while (loopTiming.frameStartTime.load() == 0) std::this_thread::yield();
+    FrameSemaphore().Wait(platform::kInfinite);
+    FrameSemaphore().Release();
+    loopTiming.nextTickTime = loopTiming.nextTickTime.load() + loopTiming.tickInterval.load();
+    platform::Sleep(50);
+    FrameSemaphore().Wait(platform::kInfinite);
+    passFinished = true;
+    loopTiming.logicPassesDone += 1;
+    FrameSemaphore().Release();
+  });
+  const bool goesOn = RunFrame(&lastUiStep);
+  const bool sawThePass = passFinished.load();
+  logic.join();
+  StopEvent().Set();
+  EXPECT_TRUE(goesOn);
+  EXPECT_TRUE(sawThePass) << "the frame went on when only the schedule moved";
 }
 
 // Notes whether the logic thread, whose network step uses the session, still ran at its close.
