@@ -5,6 +5,7 @@
 #include "gamedata/session_state.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"
+#include "hud/interface_windows.h"
 #include "hud/minimap_window.h"
 #include "hud/side_panels.h"
 #include "ui/ui_game.h"
@@ -22,9 +23,14 @@ class CHudUiGame final : public IUiGame {
   void HideGameViews(i32 hide) override { ::HideGameViews(hide); }
   u32 InterfaceOptions() override { return InterfaceState; }
   void CloseChatWindow() override { CloseChatEntryOnDialog(); }
-  // The mini-map is the window the game reaches between builds of the interface (each new
-  // player becomes its viewer and lays it out): it goes with the skins.
-  void ForgetSkinSet() override { EndMiniMapWindow(); }
+  // Every window of the game and of the front end is made of the skins, and the game reaches
+  // them between builds of the interface (a new player becomes the mini-map's viewer, a message
+  // goes to the status window's log, the money to the bar): they go with the skins, the mini-map
+  // with the map's hold on it. The next build makes them anew.
+  void ForgetSkinSet() override {
+    EndMiniMapWindow();
+    DestroyInterfaceWindows(0);
+  }
 
  private:
   CGameInterface* const& slot_;
