@@ -1074,6 +1074,9 @@ awaited "^Front-end screen 0009" || exit 1
 # The count-up runs for two seconds.
 sleep 2.5
 shot
+# The person gave the game up: the box telling them so stands over the statistics, and Return
+# closes it before Escape leaves them.
+xdotool key Return; sleep 0.5
 setupShown="$(grep -c "^Front-end screen 0003" "$trace"/out/*-Trace.txt)"
 xdotool key Escape
 awaited "^Front-end screen 0003" 100 $((setupShown + 1)) || exit 1

@@ -153,7 +153,7 @@ bool IsPauseShown() { return pauseShown.load(); }
 void IInterfaceManager::CreateGameViews(i32 mode, i32 build) {
   BuildGameViews(mode);
   ResetChatRecipient();
-  ResetStatusText();
+  ResetStatusText(mode >= 4 ? QueuedBoxes::Keep : QueuedBoxes::Drop);
   SetMusicCountdown(0);
   pauseShown.store(false);
   if (mode >= 4) {

@@ -97,7 +97,7 @@ CWideString GetShownStatusText() {
   return s.shown;
 }
 
-void ResetStatusText() {
+void ResetStatusText(QueuedBoxes boxes) {
   {
     CStatusText& s = Status();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -109,7 +109,7 @@ void ResetStatusText() {
   r.shownThisGame = false;
   r.queued = false;
   r.text.Clear();
-  r.scriptMessageCount = 0;
+  if (boxes == QueuedBoxes::Drop) r.scriptMessageCount = 0;
   ScriptEndPictureSet = false;
   missionEndState.store(-1);
 }

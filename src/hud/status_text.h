@@ -17,8 +17,12 @@ void SetStatusLinePresent(bool present);
 bool ApplyPendingStatusText();
 // What the status line shows (a copy taken under the lock).
 CWideString GetShownStatusText();
-// A new game: nothing pending, no result message shown, the result state -1.
-void ResetStatusText();
+// What becomes of the boxes queued for the next frame when the status text is reset.
+enum class QueuedBoxes { Drop, Keep };
+// A new game or mode: nothing pending, no result message shown, the result state -1. The queued
+// boxes go at a game's start; the return to the front end keeps them for its first frame, since
+// the game's end may have queued one (the elimination of a person who gave the game up).
+void ResetStatusText(QueuedBoxes boxes = QueuedBoxes::Drop);
 
 // -1 while no mission end is pending; the result box's button, or 6 for an end without a message.
 inline constexpr i32 kMissionEndedWithoutMessage = 6;

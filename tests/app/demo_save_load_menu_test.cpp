@@ -78,7 +78,8 @@ TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
   // The person gave the game up: North is eliminated and the mission counts as lost.
   EXPECT_NE(trace.find("Player 0 eliminated", yes), std::string::npos) << trace;
   EXPECT_NE(trace.find("Statistics over Bkg0121, mission lost", yes), std::string::npos) << trace;
-  // The front end shows the duel's statistics first: North and South with the five tabs.
+  // The front end shows the duel's statistics first: North and South with the five tabs, and
+  // over them the box the elimination queued as the game ended, telling the person they are out.
   ASSERT_GT(frames[1].width, 0u) << trace;
   EXPECT_TRUE(Matches("demo_end_statistics.png", frames[1])) << trace;
 }

@@ -45,11 +45,12 @@ constexpr char kScript[] =
     // test: its place here follows the panels, which change as the game goes).
     "AfterInput LoadGame Players\\Anna\\Skirmish\\000000.sav\nAfterInput SaveGame Save\\loaded.sav Demo duel at the bridge 1 min 00 s\n"
     "AfterInput LoadGame Save\\loaded.sav\nAfterInput SaveGame Save\\again.sav Demo duel at the bridge 1 min 00 s\nWaitFrames 5\n"
-    // Game, End, Yes; the statistics after their count-up.
+    // Game, End, Yes; the statistics after their count-up, under the box that tells Anna she
+    // gave the game up.
     "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 725\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 453, 408\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 480\n"
     "AfterInput CaptureFrames 1\nWaitFrames 3\n"
-    // Esc: the setup page.
-    "PressKey 27\nWaitFrames 10\nAfterInput QuitAfterFrames 1\n";
+    // Enter closes the box; Esc: the setup page.
+    "PressKey 13\nWaitFrames 10\nPressKey 27\nWaitFrames 10\nAfterInput QuitAfterFrames 1\n";
 
 TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
   testing_support::PinInstalledFonts();

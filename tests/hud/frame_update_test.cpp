@@ -19,6 +19,7 @@
 #include "hud/music_countdown.h"
 #include "hud/chat_entry.h"
 #include "hud/side_panels.h"
+#include "hud/status_text.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "mesh/camera_motion.h"
@@ -335,6 +336,29 @@ TEST_F(FrameUpdateTest, TheMusicCountdownStartsTheMenuMusicWhenItRunsOut) {
   IInterfaceManager().CreateGameViews(1, 0);
   EXPECT_EQ(GetMusicCountdown(), 0);
   ResetMenuMusic();
+}
+
+// A box queued in the frame that ends the game (the elimination of a person who gave the game
+// up) shows over the front end the next frame; a game's start drops what the one before left.
+TEST_F(FrameUpdateTest, BoxesQueuedAsAGameEndsShowOverTheFrontEndAndAStartDropsThem) {
+  const struct {
+    const char* how;
+    i32 mode;
+    i32 boxesShown;
+  } cases[] = {
+      {"the return to the front end", 4, 1},
+      {"a game's start", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    QueueScriptMessage(CWideString(u"North has been eliminated."));
+    IInterfaceManager().CreateGameViews(c.mode, 0);
+    const i32 windowsBefore = CUIManager::GetWindowCount();
+    Frame();
+    EXPECT_EQ(CUIManager::GetWindowCount() - windowsBefore, c.boxesShown);
+    EXPECT_EQ(QueuedScriptMessageCount(), 0);
+    CUIManager::Shutdown();
+  }
 }
 
 }  // namespace
