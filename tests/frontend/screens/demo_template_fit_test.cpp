@@ -196,4 +196,20 @@ TEST_F(DemoTemplateFitTest, TheMapTitlesAndTheFixedChoicesShowWhole) {
   }
 }
 
+// The statistics screen's player list gives a name what one fifth of the 640-pixel design
+// leaves beside the badge, a square of the row's height (at least 32 design pixels), and a gap
+// of 2: each race's default player name, which a computer player shows, fits that room whole.
+TEST_F(DemoTemplateFitTest, TheRacesDefaultPlayerNamesFitTheStatisticsPlayerList) {
+  ASSERT_NO_FATAL_FAILURE(LoadDemoInterface());
+  const CSkin* text = GetSkin(kStaticSkin);
+  CUIFont* font = text != nullptr ? text->GetPartFont(0) : nullptr;
+  ASSERT_NE(font, nullptr);
+  const i32 room = i32(640 * UIScaleX) / 5 - i32(32 * UIScaleY) - 2;
+  for (const char* key : {"translatePlayerNameNorth", "translatePlayerNameSouth"}) {
+    const CWideString name = Translate(key);
+    ASSERT_FALSE(name == Wide(key)) << key << ": no text in the demo's language table";
+    EXPECT_LE(TextWidth(font, name), room) << key;
+  }
+}
+
 }  // namespace demo_template_fit_test
