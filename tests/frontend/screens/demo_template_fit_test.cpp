@@ -18,6 +18,7 @@
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 #include "ui/combo_box.h"
+#include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
 #include "ui/list_box.h"
@@ -25,6 +26,7 @@
 #include "ui/rich_text_measure.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
+#include "ui/scroll_bar.h"
 #include "ui/ui_font.h"
 #include "ui_view/ui_view_scene.h"
 
@@ -209,6 +211,33 @@ TEST_F(DemoTemplateFitTest, TheRacesDefaultPlayerNamesFitTheStatisticsPlayerList
     const CWideString name = Translate(key);
     ASSERT_FALSE(name == Wide(key)) << key << ": no text in the demo's language table";
     EXPECT_LE(TextWidth(font, name), room) << key;
+  }
+}
+
+bool Overlap(const UIRect& a, const UIRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Built with the demo fonts, the options pages' labels, a line high, end above the sliders they
+// name, which would otherwise be drawn over their lower half.
+TEST_F(DemoTemplateFitTest, TheOptionsPagesLabelsLieClearOfTheirSliders) {
+  ASSERT_NO_FATAL_FAILURE(LoadDemoInterface());
+  for (const char* page : {"#15541", "#15521", "#15524"}) {
+    SCOPED_TRACE(page);
+    CRefPtr<CDialog> built = BuildPage(page);
+    ASSERT_TRUE(built);
+    std::vector<const CUIElement*> labels, sliders;
+    for (i32 i = 0; i < built->GetChildCount(); ++i) {
+      const CUIElement* child = built->GetChild(i);
+      if (dynamic_cast<const CStatic*>(child) != nullptr) labels.push_back(child);
+      if (dynamic_cast<const CTrackBar*>(child) != nullptr) sliders.push_back(child);
+    }
+    EXPECT_FALSE(labels.empty());
+    EXPECT_FALSE(sliders.empty());
+    for (const CUIElement* label : labels)
+      for (const CUIElement* slider : sliders)
+        EXPECT_FALSE(Overlap(label->rect, slider->rect))
+            << "label at " << label->rect.top << ".." << label->rect.bottom << ", slider from " << slider->rect.top;
   }
 }
 
