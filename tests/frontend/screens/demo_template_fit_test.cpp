@@ -17,6 +17,7 @@
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
+#include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -219,8 +220,9 @@ bool Overlap(const UIRect& a, const UIRect& b) {
 }
 
 // Built with the demo fonts, the options pages' labels, a line high, end above the sliders they
-// name, which would otherwise be drawn over their lower half.
-TEST_F(DemoTemplateFitTest, TheOptionsPagesLabelsLieClearOfTheirSliders) {
+// name, which would otherwise be drawn over their lower half, and every group's caption ends
+// within its frame.
+TEST_F(DemoTemplateFitTest, TheOptionsPagesLabelsLieClearOfTheirSlidersAndCaptionsInTheirFrames) {
   ASSERT_NO_FATAL_FAILURE(LoadDemoInterface());
   for (const char* page : {"#15541", "#15521", "#15524"}) {
     SCOPED_TRACE(page);
@@ -234,6 +236,17 @@ TEST_F(DemoTemplateFitTest, TheOptionsPagesLabelsLieClearOfTheirSliders) {
     }
     EXPECT_FALSE(labels.empty());
     EXPECT_FALSE(sliders.empty());
+    i32 groups = 0;
+    for (i32 i = 0; i < built->GetChildCount(); ++i) {
+      CUIElement* group = built->GetChild(i);
+      bool framed = false;
+      for (i32 k = 0; group != nullptr && k < 5; ++k) framed = framed || dynamic_cast<CGroupBoxPiece*>(group->GetChild(k));
+      const CUIElement* caption = framed ? dynamic_cast<CTextControl*>(group->GetChild(0)) : nullptr;
+      if (caption == nullptr) continue;
+      ++groups;
+      EXPECT_LE(caption->rect.right, group->rect.right) << "a group's caption runs out of its frame at " << group->rect.top;
+    }
+    EXPECT_GT(groups, 0);
     for (const CUIElement* label : labels)
       for (const CUIElement* slider : sliders)
         EXPECT_FALSE(Overlap(label->rect, slider->rect))
