@@ -1,7 +1,9 @@
-// The demo skin set against the front end's own game setup page: the labels, whose template
-// rows are shorter than a line of the demo font, are made one line high; every check box's box
-// and caption fit the box's row, so that nothing is cut at the bottom or lies on the controls
-// below.
+// The demo skin set and texts against the program's own pages: on the game setup page the
+// labels, whose template rows are shorter than a line of the demo font, are made one line high
+// and every check box's box and caption fit the box's row, so that nothing is cut at the bottom
+// or lies on the controls below; the map titles, the fixed choices of the setup page and the
+// rooms and the races' default player names on the statistics screen show whole; the options
+// pages' labels lie clear of their sliders and their group captions within their frames.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -25,9 +27,9 @@
 #include "ui/list_box.h"
 #include "ui/resource_table.h"
 #include "ui/rich_text_measure.h"
+#include "ui/scroll_bar.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
-#include "ui/scroll_bar.h"
 #include "ui/ui_font.h"
 #include "ui_view/ui_view_scene.h"
 
