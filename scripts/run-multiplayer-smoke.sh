@@ -176,7 +176,7 @@ run() {
   shot join room
   [ "$mode" = start ] || return 0
 
-  # The map list's second row, "Demo skirmish for four"; then Bob's Ready and Ann's Start,
+  # The map list's second row, "Skirmish for four"; then Bob's Ready and Ann's Start,
   # which share their place. Start is enabled once Bob's ready bit has reached Ann.
   click host 390 126
   sleep 1

@@ -43,8 +43,8 @@ constexpr char kScript[] =
     "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 648\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nPressKey 13\nWaitFrames 20\n"
     // That save loaded, saved at once, loaded and saved again (the menu's Load dialog has its own
     // test: its place here follows the panels, which change as the game goes).
-    "AfterInput LoadGame Players\\Anna\\Skirmish\\000000.sav\nAfterInput SaveGame Save\\loaded.sav Demo duel at the bridge 1 min 00 s\n"
-    "AfterInput LoadGame Save\\loaded.sav\nAfterInput SaveGame Save\\again.sav Demo duel at the bridge 1 min 00 s\nWaitFrames 5\n"
+    "AfterInput LoadGame Players\\Anna\\Skirmish\\000000.sav\nAfterInput SaveGame Save\\loaded.sav Duel at the bridge 1 min 00 s\n"
+    "AfterInput LoadGame Save\\loaded.sav\nAfterInput SaveGame Save\\again.sav Duel at the bridge 1 min 00 s\nWaitFrames 5\n"
     // Game, End, Yes; the statistics after their count-up, under the box that tells Anna she
     // gave the game up.
     "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 725\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 453, 408\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 480\n"
