@@ -20,6 +20,10 @@
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/statistics_screen.h"
 #include "frontend/statistics.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
+#include "players/statistics_values.h"
 #include "gamedata/circle_spans.h"
 #include "hud/interface_manager.h"
 #include "hud/background_screens.h"
@@ -117,6 +121,68 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+}
+
+// Every value a row of the statistics can show, each by its number and sub-index, with the
+// identity the screen draws the row by.
+std::vector<u32> StatisticValues(const CPlayerRecord& record) {
+  std::vector<u32> values;
+  for (i32 number = 0; number <= kStatisticHumansKilledSum; ++number) {
+    const i32 subs = number == kStatisticExperienceLosses ? kStatisticExperienceLevels
+                     : number >= kStatisticBuildingsDestroyed && number <= kStatisticHumansKilled ? kStatisticPlayers
+                                                                                                  : 1;
+    for (i32 sub = 0; sub < subs; ++sub) values.push_back(GetStatisticValue(record, number, sub));
+  }
+  for (u32 value : {record.ownerKind, record.speechFlag, record.playerBit, record.playerNumber, record.race,
+                    record.colourIndex, record.money})
+    values.push_back(value);
+  return values;
+}
+
+// The duel's players' records with statistics: as they stand, or completed as a mission's end
+// completes them.
+std::vector<std::vector<u32>> DuelStatistics(bool complete) {
+  return Still([complete] {
+    std::vector<std::vector<u32>> rows;
+    for (CGlobalPlayer* player : globalPlayers) {
+      CPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+      if (part && part->statisticsEnabled)
+        rows.push_back(StatisticValues(complete ? part->FillStatistics() : part->statistics));
+    }
+    return rows;
+  });
+}
+
+void RunTicks(i32 count) {
+  Still([count] {
+    session_test::Tick(count);
+    return 0;
+  });
+}
+
+// A loaded game goes on as the unsaved one: the counters its players raised before the save
+// come back with it, and the ticks after count on from there alike, to every value the screen
+// can show.
+TEST_F(DemoStatisticsTest, ASavedAndLoadedDuelCountsAsTheUnsavedOne) {
+  constexpr i32 kBeforeSave = 300, kAfterSave = 600;
+  RunTicks(kBeforeSave);
+  const std::vector<std::vector<u32>> atSave = DuelStatistics(false);
+  ASSERT_EQ(Save("Save\\statistics.sav"), 1) << LastSaveFailure().Text();
+  RunTicks(kAfterSave);
+  const std::vector<std::vector<u32>> movedOn = DuelStatistics(false);
+  EXPECT_NE(movedOn, atSave) << "the duel's fight counts after the save too";
+  const std::vector<std::vector<u32>> unsaved = DuelStatistics(true);
+  ASSERT_EQ(unsaved.size(), 2u) << "North and South";
+  EXPECT_GT(unsaved[0][kStatisticUnitsPlaced], 0u) << "the duel's units are counted";
+
+  ASSERT_EQ(Load("Save\\statistics.sav"), 1) << LastLoadFailure().Text();
+  EXPECT_EQ(DuelStatistics(false), atSave) << "what the save held";
+  RunTicks(kAfterSave);
+  const std::vector<std::vector<u32>> loaded = DuelStatistics(true);
+  ASSERT_EQ(loaded.size(), unsaved.size());
+  for (size_t row = 0; row < unsaved.size(); ++row)
+    for (size_t value = 0; value < unsaved[row].size(); ++value)
+      EXPECT_EQ(loaded[row][value], unsaved[row][value]) << "row " << row << ", value " << value;
 }
 
 // Shown during the game, as a mission's end in a campaign-less game opens it: the game's windows
