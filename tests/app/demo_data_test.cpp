@@ -1624,7 +1624,7 @@ TEST_F(DemoGameTest, TheSkirmishSetupPageMatchesItsGoldenAndStartsTheDuel) {
   ASSERT_GT(frame.width, 0u) << trace;
   EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath("tests/app/goldens/front_end_skirmish_setup.png"), frame));
   // The computer player's script chose the user as its enemy: the game runs with it.
-  EXPECT_NE(trace.find("Commander<*> has declared you an enemy."), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Chief<*> has declared you an enemy."), std::string::npos) << trace;
   EXPECT_NE(trace.find("RunTicks(2000) -> 2000"), std::string::npos) << trace;
   // The battle goes on: the players' objects of the map are not placed when the players choose
   // their races, and a side that has had no unit yet is not beaten.

@@ -25,6 +25,7 @@
 #include "players/player_slots.h"
 #include "players/statistics_values.h"
 #include "gamedata/circle_spans.h"
+#include "gamedata/parameter_database.h"
 #include "hud/interface_manager.h"
 #include "hud/background_screens.h"
 #include "hud/interface_windows.h"
@@ -36,11 +37,40 @@
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
+#include "ui/control.h"
+#include "ui/skin.h"
+#include "ui/ui_font.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 using session_test::Still;
+
+// The player list's names stand whole in their items, from the badge up to a fifth of the
+// window: the names shown, and the stand-ins of both races for a player without a name.
+void ExpectPlayerNamesFit(CStatisticsWindow& window) {
+  const CUIFont* font = nullptr;
+  i32 room = 0, names = 0;
+  for (i32 index = 0; index < window.children.GetSize(); ++index) {
+    auto* text = dynamic_cast<CStatic*>(window.children[index].Get());
+    if (!text || text->caption.IsEmpty()) continue;
+    ++names;
+    font = text->skin ? text->skin->GetPartFont(0) : nullptr;
+    ASSERT_NE(font, nullptr);
+    UIRect client{};
+    text->GetClientRect(&client);
+    room = client.Width();
+    EXPECT_LE(font->MeasureWidth(text->caption.Text(), text->caption.Length()), room)
+        << "cut: " << text->caption.ToNarrow().Text();
+  }
+  ASSERT_EQ(names, 2) << "a name a row";
+  for (i32 race : {1, 2}) {
+    CWideString name;
+    GetPlayerDisplayName(name, race);
+    ASSERT_FALSE(name.IsEmpty()) << race;
+    EXPECT_LE(font->MeasureWidth(name.Text(), name.Length()), room) << "cut: " << name.ToNarrow().Text();
+  }
+}
 
 class DemoStatisticsTest : public session_test::SessionTest {
  protected:
@@ -64,6 +94,9 @@ class DemoStatisticsTest : public session_test::SessionTest {
     BuildDefaultCommandTable();
     ASSERT_TRUE(LoadLanguageFiles());
     SetLogicPaused(true);
+    // As the program's start-up does: the console start takes the players' races from the
+    // loaded race table.
+    parameterLoader->LoadParameters();
     ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
     Still([] { return 0; });
     // The interface's skins, which the screen's tab control and pages are made of.
@@ -117,6 +150,7 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   EXPECT_EQ(window->tables.tabs[3].columns.GetSize(), 3) << "a column for each of the two players and the total";
   ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
   EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
+  ExpectPlayerNamesFit(*window);
   // Esc released, through the windows as the keyboard's keys come.
   CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
