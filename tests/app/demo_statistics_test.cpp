@@ -1,6 +1,7 @@
 // The end of the demo duel through the in-game menu's End and Yes: the mission's players are
-// collected with the five default tabs, the front end shows their statistics first, and Esc
-// there goes on to the setup page.
+// collected with the five default tabs, the front end shows their statistics first, with each
+// player's name whole beside its own badge, and Esc there goes on to the setup page. A saved and
+// loaded duel counts its statistics as the unsaved one.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
@@ -37,6 +38,8 @@
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
+#include "ui/tex_image.h"
+#include "render/world/player_banners.h"
 #include "ui/control.h"
 #include "ui/skin.h"
 #include "ui/ui_font.h"
@@ -70,6 +73,20 @@ void ExpectPlayerNamesFit(CStatisticsWindow& window) {
     ASSERT_FALSE(name.IsEmpty()) << race;
     EXPECT_LE(font->MeasureWidth(name.Text(), name.Length()), room) << "cut: " << name.ToNarrow().Text();
   }
+}
+
+// The player list's badges: without banner ids or a profile picture of their own, the duel's
+// two sides show their races' banners, which are pictures of their own.
+void ExpectBadgesOfTheirOwn(CStatisticsWindow& window) {
+  std::vector<CTexture*> badges;
+  for (i32 index = 0; index < window.children.GetSize(); ++index)
+    if (auto* badge = dynamic_cast<CTexImage*>(window.children[index].Get())) badges.push_back(badge->GetTexture());
+  ASSERT_EQ(badges.size(), 2u) << "a badge a row";
+  EXPECT_NE(badges[0], nullptr);
+  EXPECT_NE(badges[0], badges[1]);
+  const CNarrowString north = RaceBannerPath(1), south = RaceBannerPath(2);
+  EXPECT_FALSE(north.IsEmpty());
+  EXPECT_NE(std::string(north.Text()), std::string(south.Text()));
 }
 
 class DemoStatisticsTest : public session_test::SessionTest {
@@ -151,6 +168,7 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
   EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
   ExpectPlayerNamesFit(*window);
+  ExpectBadgesOfTheirOwn(*window);
   // Esc released, through the windows as the keyboard's keys come.
   CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
