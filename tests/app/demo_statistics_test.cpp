@@ -1,6 +1,7 @@
 // The end of the demo duel through the in-game menu's End and Yes: the mission's players are
-// collected with the five default tabs, the front end shows their statistics first, and Esc
-// there goes on to the setup page.
+// collected with the five default tabs, the front end shows their statistics first, with each
+// player's name whole beside its own badge, and Esc there goes on to the setup page. A saved and
+// loaded duel counts its statistics as the unsaved one.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
 #include "script/sandbox/machine.h"
 
@@ -20,7 +21,12 @@
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/statistics_screen.h"
 #include "frontend/statistics.h"
+#include "players/global_player.h"
+#include "players/player.h"
+#include "players/player_slots.h"
+#include "players/statistics_values.h"
 #include "gamedata/circle_spans.h"
+#include "gamedata/parameter_database.h"
 #include "hud/interface_manager.h"
 #include "hud/background_screens.h"
 #include "hud/interface_windows.h"
@@ -32,11 +38,56 @@
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
+#include "ui/tex_image.h"
+#include "render/world/player_banners.h"
+#include "ui/control.h"
+#include "ui/skin.h"
+#include "ui/ui_font.h"
 #include "ui/ui_manager.h"
 
 namespace {
 
 using session_test::Still;
+
+// The player list's names stand whole in their items, from the badge up to a fifth of the
+// window: the names shown, and the stand-ins of both races for a player without a name.
+void ExpectPlayerNamesFit(CStatisticsWindow& window) {
+  const CUIFont* font = nullptr;
+  i32 room = 0, names = 0;
+  for (i32 index = 0; index < window.children.GetSize(); ++index) {
+    auto* text = dynamic_cast<CStatic*>(window.children[index].Get());
+    if (!text || text->caption.IsEmpty()) continue;
+    ++names;
+    font = text->skin ? text->skin->GetPartFont(0) : nullptr;
+    ASSERT_NE(font, nullptr);
+    UIRect client{};
+    text->GetClientRect(&client);
+    room = client.Width();
+    EXPECT_LE(font->MeasureWidth(text->caption.Text(), text->caption.Length()), room)
+        << "cut: " << text->caption.ToNarrow().Text();
+  }
+  ASSERT_EQ(names, 2) << "a name a row";
+  for (i32 race : {1, 2}) {
+    CWideString name;
+    GetPlayerDisplayName(name, race);
+    ASSERT_FALSE(name.IsEmpty()) << race;
+    EXPECT_LE(font->MeasureWidth(name.Text(), name.Length()), room) << "cut: " << name.ToNarrow().Text();
+  }
+}
+
+// The player list's badges: without banner ids or a profile picture of their own, the duel's
+// two sides show their races' banners, which are pictures of their own.
+void ExpectBadgesOfTheirOwn(CStatisticsWindow& window) {
+  std::vector<CTexture*> badges;
+  for (i32 index = 0; index < window.children.GetSize(); ++index)
+    if (auto* badge = dynamic_cast<CTexImage*>(window.children[index].Get())) badges.push_back(badge->GetTexture());
+  ASSERT_EQ(badges.size(), 2u) << "a badge a row";
+  EXPECT_NE(badges[0], nullptr);
+  EXPECT_NE(badges[0], badges[1]);
+  const CNarrowString north = RaceBannerPath(1), south = RaceBannerPath(2);
+  EXPECT_FALSE(north.IsEmpty());
+  EXPECT_NE(std::string(north.Text()), std::string(south.Text()));
+}
 
 class DemoStatisticsTest : public session_test::SessionTest {
  protected:
@@ -60,6 +111,9 @@ class DemoStatisticsTest : public session_test::SessionTest {
     BuildDefaultCommandTable();
     ASSERT_TRUE(LoadLanguageFiles());
     SetLogicPaused(true);
+    // As the program's start-up does: the console start takes the players' races from the
+    // loaded race table.
+    parameterLoader->LoadParameters();
     ASSERT_EQ(StartGameOnMissionName("DemoDuel"), 1);
     Still([] { return 0; });
     // The interface's skins, which the screen's tab control and pages are made of.
@@ -113,10 +167,74 @@ TEST_F(DemoStatisticsTest, EndAndYesShowTheDuelsStatisticsAndEscTheSetupPage) {
   EXPECT_EQ(window->tables.tabs[3].columns.GetSize(), 3) << "a column for each of the two players and the total";
   ASSERT_EQ(window->records.GetSize(), 2) << "North and South";
   EXPECT_FALSE(MissionEndStatistics().table.HasTabs());
+  ExpectPlayerNamesFit(*window);
+  ExpectBadgesOfTheirOwn(*window);
   // Esc released, through the windows as the keyboard's keys come.
   CUIManager::OnKeyUp(0x1B, 0);
   EXPECT_EQ(frontEndState.load() & 0xFFFFu, u32(kScreenGameSetup)) << "sub-page 0: the setup page";
   EXPECT_EQ(IsStatisticsScreenOpen(), 0);
+}
+
+// Every value a row of the statistics can show, each by its number and sub-index, with the
+// identity the screen draws the row by.
+std::vector<u32> StatisticValues(const CPlayerRecord& record) {
+  std::vector<u32> values;
+  for (i32 number = 0; number <= kStatisticHumansKilledSum; ++number) {
+    const i32 subs = number == kStatisticExperienceLosses ? kStatisticExperienceLevels
+                     : number >= kStatisticBuildingsDestroyed && number <= kStatisticHumansKilled ? kStatisticPlayers
+                                                                                                  : 1;
+    for (i32 sub = 0; sub < subs; ++sub) values.push_back(GetStatisticValue(record, number, sub));
+  }
+  for (u32 value : {record.ownerKind, record.speechFlag, record.playerBit, record.playerNumber, record.race,
+                    record.colourIndex, record.money})
+    values.push_back(value);
+  return values;
+}
+
+// The duel's players' records with statistics: as they stand, or completed as a mission's end
+// completes them.
+std::vector<std::vector<u32>> DuelStatistics(bool complete) {
+  return Still([complete] {
+    std::vector<std::vector<u32>> rows;
+    for (CGlobalPlayer* player : globalPlayers) {
+      CPlayer* part = player ? player->GetWorldPlayer(0) : nullptr;
+      if (part && part->statisticsEnabled)
+        rows.push_back(StatisticValues(complete ? part->FillStatistics() : part->statistics));
+    }
+    return rows;
+  });
+}
+
+void RunTicks(i32 count) {
+  Still([count] {
+    session_test::Tick(count);
+    return 0;
+  });
+}
+
+// A loaded game goes on as the unsaved one: the counters its players raised before the save
+// come back with it, and the ticks after count on from there alike, to every value the screen
+// can show.
+TEST_F(DemoStatisticsTest, ASavedAndLoadedDuelCountsAsTheUnsavedOne) {
+  constexpr i32 kBeforeSave = 300, kAfterSave = 600;
+  RunTicks(kBeforeSave);
+  const std::vector<std::vector<u32>> atSave = DuelStatistics(false);
+  ASSERT_EQ(Save("Save\\statistics.sav"), 1) << LastSaveFailure().Text();
+  RunTicks(kAfterSave);
+  const std::vector<std::vector<u32>> movedOn = DuelStatistics(false);
+  EXPECT_NE(movedOn, atSave) << "the duel's fight counts after the save too";
+  const std::vector<std::vector<u32>> unsaved = DuelStatistics(true);
+  ASSERT_EQ(unsaved.size(), 2u) << "North and South";
+  EXPECT_GT(unsaved[0][kStatisticUnitsPlaced], 0u) << "the duel's units are counted";
+
+  ASSERT_EQ(Load("Save\\statistics.sav"), 1) << LastLoadFailure().Text();
+  EXPECT_EQ(DuelStatistics(false), atSave) << "what the save held";
+  RunTicks(kAfterSave);
+  const std::vector<std::vector<u32>> loaded = DuelStatistics(true);
+  ASSERT_EQ(loaded.size(), unsaved.size());
+  for (size_t row = 0; row < unsaved.size(); ++row)
+    for (size_t value = 0; value < unsaved[row].size(); ++value)
+      EXPECT_EQ(loaded[row][value], unsaved[row][value]) << "row " << row << ", value " << value;
 }
 
 // Shown during the game, as a mission's end in a campaign-less game opens it: the game's windows

@@ -74,6 +74,7 @@ TEST(FrontEndPlayTest, FromTheNewPlayerToTheStatisticsAndBackToTheSetupPage) {
     if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
     GTEST_SKIP() << "no GL device:\n" << trace;
   }
+  for (size_t at = trace.find("DEBUGSTAT"); at != std::string::npos; at = trace.find("DEBUGSTAT", at + 1)) std::printf("%s\n", trace.substr(at, 40).c_str());
   EXPECT_FALSE(PlayTraceHas(trace, "translate")) << "every text shown is translated:\n" << trace;
   // The intro: its video opened and drawn picture by picture to its end, before the player menu.
   const size_t intro = trace.find("Intro video video\\intro0.kvq: 640 x 256");
