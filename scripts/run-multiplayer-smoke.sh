@@ -38,7 +38,8 @@ trap cleanup EXIT
 start_copy() {
   local name="$1" display="$2" root="$work/$1"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  "$demoTool" ${ORVANTA_DEMO_COPY:+--copy-of "$ORVANTA_DEMO_COPY"} --settings "$root/config" --output-dir "$root/out" \
+    "$root/data" > /dev/null
   cat > "$root/config/user.reg" <<'REG'
 REGEDIT4
 

@@ -80,6 +80,12 @@ sources="$PWD"
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
 trap 'rm -rf "$fixture"' EXIT
 
+# The demo data set is written once (encoding its videos costs seconds a run); each run's data
+# folder is a copy of it, with settings of its own. The multiplayer runs' copies take it too.
+"$demoTool" "$fixture/demo-data" > /dev/null
+export ORVANTA_DEMO_COPY="$fixture/demo-data"
+demo_data() { "$demoTool" --copy-of "$fixture/demo-data" "$@"; }
+
 # settings ROOT OUTPUT: a machine scope naming ROOT/data and the output folder ROOT/OUTPUT,
 # which DataPath also names (as the README says), so what one run writes the next one finds.
 write_settings() {
@@ -298,7 +304,7 @@ PY
 run_profile() {
   local root="$fixture/profile"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   # The output folder is searched too, as the README asks, so the next run finds the profile.
   python3 - "$root/config/machine.reg" "$root/out" <<'PY'
 import sys
@@ -354,7 +360,7 @@ demo_session() {
   shift 2
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   # The demo data's intro would take its seconds before the game in every run.
   write_no_intro > "$root/config/user.reg"
   cat > "$root/data/autoexec.con" <<'CON'
@@ -403,7 +409,7 @@ run_demo_window() {
   local root="$fixture/demo-window"
   mkdir -p "$root/config" "$root/out"
   # A data set the tool could not finish would show only as a missing mission in the trace.
-  if ! "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > "$root/tool.txt" 2>&1 \
+  if ! demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > "$root/tool.txt" 2>&1 \
       || [ ! -s "$root/data/Levels/DemoDuel.mis" ]; then
     echo "smoke run demo mission in its window: the demo data tool did not write the mission"
     cat "$root/tool.txt"
@@ -443,7 +449,7 @@ DRIVE
 run_editor_window() {
   local root="$fixture/editor-window"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf 'StartEditor \nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
   echo "== smoke run: the level editor in its window"
@@ -478,7 +484,7 @@ DRIVE
 run_editor_save_window() {
   local root="$fixture/editor-save"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf 'StartEditor \nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
   echo "== smoke run: the level editor's map painted and saved by mouse and keys in its window"
@@ -527,7 +533,7 @@ DRIVE
 run_front_end_window() {
   local root="$fixture/front-end"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf 'QuitAfterFrames 6000\n' > "$root/data/autoexec.con"
   echo "== smoke run: player menu and main menu in the game's window"
@@ -591,7 +597,7 @@ signals_in_game() {
   shift 3
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
   cat > "$root/signal.sh" <<'SIGNAL'
@@ -658,7 +664,7 @@ panelsHiddenAtStart='ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\n'
 start_duel_window() {
   local root="$1" lines="$2" title="$3"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf '%b%bStartGame DemoDuel\nQuitAfterFrames 20000\n' "$panelsHiddenAtStart" "$lines" > "$root/data/autoexec.con"
   echo "== smoke run: $title"
@@ -912,7 +918,7 @@ run_voice_window() {
   local peer
   for peer in ann bob; do
     mkdir -p "$root/$peer/config" "$root/$peer/out"
-    "$demoTool" --settings "$root/$peer/config" --output-dir "$root/$peer/out" "$root/$peer/data" > /dev/null
+    demo_data --settings "$root/$peer/config" --output-dir "$root/$peer/out" "$root/$peer/data" > /dev/null
     write_no_intro > "$root/$peer/config/user.reg"
   done
   echo "== smoke run: net voice between two copies of the game in their windows"
@@ -1016,7 +1022,7 @@ DRIVE
 run_menu_window() {
   local root="$fixture/menu-window"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf '%bQuitAfterFrames 20000\n' "$panelsHiddenAtStart" > "$root/data/autoexec.con"
   echo "== smoke run: the demo from the player menu through the game's menu to the statistics in its window"
@@ -1145,7 +1151,7 @@ DRIVE
 prepare_duel_at() {
   local root="$1" camera="$2" ticks="${3:-1}"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf '%bPauseGame 1\nStartGame DemoDuel\nRunTicks %s\nMouseScroll 0\nSetCamera %s\nPauseGame 0\nQuitAfterFrames 40000\n' \
     "$panelsHiddenAtStart" "$ticks" "$camera" > "$root/data/autoexec.con"
@@ -1265,7 +1271,7 @@ DRIVE
 run_buildings_window() {
   local root="$fixture/buildings-window"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   # The camera set once the held duel has run its first tick stops the opening's flight there.
   printf 'PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nMouseScroll 0\nSetCamera 32.5,40.5,40,0,40\nPauseGame 0\nQuitAtTick 400\nQuitAfterFrames 40000\n' \
@@ -1554,7 +1560,7 @@ run_ui_view() {
   local root="$fixture/ui-view-$label"
   mkdir -p "$root/config"
   echo "== smoke run: ui_view $label"
-  "$demoTool" --settings "$root/config" "$root/data" > /dev/null
+  demo_data --settings "$root/config" "$root/data" > /dev/null
   cat > "$root/drive.sh" <<'DRIVE'
 root="$1" actions="$2"
 shift 2
@@ -1591,7 +1597,7 @@ run_sound_probe() {
   local root="$fixture/sound-probe"
   mkdir -p "$root"
   echo "== smoke run: sound_probe TankShot"
-  "$demoTool" "$root/data" > /dev/null
+  demo_data "$root/data" > /dev/null
   local status=0
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/mix.raw" ORVANTA_AUDIO=sdl timeout 60 \
     "$soundProbe" "$root/data" TankShot > "$root/output.txt" 2>&1 || status=$?
@@ -1625,7 +1631,7 @@ PY
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
   printf '%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
@@ -1702,7 +1708,7 @@ PY
 run_intro_window() {
   local root="$fixture/intro-window"
   mkdir -p "$root/config" "$root/out"
-  "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   printf 'QuitAfterFrames 30\n' > "$root/data/autoexec.con"
   echo "== smoke run: the intro in the game's window"
   write_window_drive_start "^Intro video " > "$root/drive.sh"

@@ -17,6 +17,8 @@ constexpr const char* kUsage =
     "                     ORVANTA_CONFIG_DIR=DIR orvanta plays the demo data\n"
     "  --output-dir DIR   the OutputDir that machine.reg names (saves, trace log; default\n"
     "                     DATA_FOLDER)\n"
+    "  --copy-of DIR      copies DIR, a data folder this tool wrote from the same descriptions,\n"
+    "                     instead of writing the set anew (the settings are written as usual)\n"
     "  --help             prints this and writes nothing\n"
     "What is written, from the descriptions in the source folder:\n"
     "  Parameters\\VLT.par               the records (records.txt)\n"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
     std::string* value = argument == "--source"       ? &options.source
                          : argument == "--settings"   ? &options.settings
                          : argument == "--output-dir" ? &options.outputDir
+                         : argument == "--copy-of"    ? &options.copyOf
                                                       : nullptr;
     if (argument == "--help") {
       std::fputs(kUsage, stdout);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -77,6 +78,7 @@ class CFreeTypeSource : public IGlyphSource {
     metrics.ascent = RoundUp26(size.ascender);
     metrics.descent = RoundUp26(-size.descender);
     metrics.height = metrics.ascent + metrics.descent;
+    glyphAdvances.assign(size_t(face->num_glyphs > 0 ? face->num_glyphs : 0), kAdvanceNotLoaded);
   }
   ~CFreeTypeSource() override {
     std::lock_guard<std::mutex> guard(LibraryLock());
@@ -85,10 +87,16 @@ class CFreeTypeSource : public IGlyphSource {
 
   FontMetrics Metrics() const override { return metrics; }
 
+  // A font's widths ask for all 65,535 characters, most of which share the missing glyph, so
+  // each glyph's hinted advance is loaded once (as FT_Load_Char finds the glyph) and kept.
   i32 Advance(char16_t character) override {
     std::lock_guard<std::mutex> guard(LibraryLock());
-    if (FT_Load_Char(face, character, FT_LOAD_TARGET_MONO) != 0) return 0;
-    return i32((face->glyph->advance.x + 32) >> 6);
+    const FT_UInt glyph = face->charmap != nullptr ? FT_Get_Char_Index(face, character) : FT_UInt(character);
+    if (glyph < glyphAdvances.size() && glyphAdvances[glyph] != kAdvanceNotLoaded) return glyphAdvances[glyph];
+    const i32 advance =
+        FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO) != 0 ? 0 : i32((face->glyph->advance.x + 32) >> 6);
+    if (glyph < glyphAdvances.size()) glyphAdvances[glyph] = advance;
+    return advance;
   }
 
   void Render(char16_t character, u8* bits, i32 pitch, i32 width, i32 height) override {
@@ -112,8 +120,11 @@ class CFreeTypeSource : public IGlyphSource {
   }
 
  private:
-  FT_Face face;
+  static constexpr i32 kAdvanceNotLoaded = -1;
+
+  FT_Face face = nullptr;
   FontMetrics metrics;
+  std::vector<i32> glyphAdvances;  // by glyph index; kAdvanceNotLoaded until asked
 };
 
 std::atomic<GlyphSourceFactory> glyphSourceFactory{nullptr};

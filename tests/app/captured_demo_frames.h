@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"

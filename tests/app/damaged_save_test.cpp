@@ -11,7 +11,7 @@
 #include "app/save_files.h"
 #include "app/save_game.h"
 #include "core/class_registry.h"
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "objects/object_services.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/worlds.h"

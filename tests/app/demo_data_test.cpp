@@ -23,7 +23,7 @@
 #include "core/virtual_file.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "core/runtime_libraries.h"
 #include "core/translation.h"
 #include "demo_data/demo_terrain.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "app/editor_shell_service.h"
 #include "app/game_start.h"
 #include "app/game_tick.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "app/editor_shell_service.h"
 #include "app/game_start.h"

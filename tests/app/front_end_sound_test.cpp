@@ -13,6 +13,8 @@
 
 #include "app/captured_demo_frames.h"
 #include "app/installation_fixture.h"
+#include "demo_data/demo_music.h"
+#include "support/source_tree.h"
 
 namespace front_end_sound {
 namespace {
@@ -195,11 +197,18 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   const SoundStart* intro = FindStart(starts, "music", "video\\intro0.ksq");
   ASSERT_NE(intro, nullptr) << trace;
   EXPECT_LT(intro->traceAt, ended) << trace;
-  // Its four seconds of melody, every half-second of them up to the menu's music.
+  // Its four seconds of melody, every half-second of them up to the menu's music, or up to the
+  // track's own end where the intro's pictures outlast it (a slower machine draws them later).
   const SoundStart* menu = FindStart(starts, "music", "Music\\Menu.ksq");
   ASSERT_NE(menu, nullptr) << trace;
   ASSERT_GE(menu->frame, intro->frame + 6 * kHalfSecond) << trace;
-  for (size_t from = intro->frame; from + kHalfSecond <= menu->frame; from += kHalfSecond)
+  double trackSeconds = 0.0;
+  std::string error;
+  ASSERT_TRUE(demo_data::DemoTrackSeconds(testing_support::SourceTreePath("data/demo"), "Video\\intro0", trackSeconds,
+                                          error))
+      << error;
+  const size_t trackEnd = intro->frame + size_t(trackSeconds * kMixRate);
+  for (size_t from = intro->frame; from + kHalfSecond <= std::min(menu->frame, trackEnd); from += kHalfSecond)
     EXPECT_TRUE(HoldsMusic(mix, from)) << "the intro's track at frame " << from << " of its start " << intro->frame;
 
   // Each click of the menus: the 1,200 Hz tone of the button's sound in the 60 ms from where the

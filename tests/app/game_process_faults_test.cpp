@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/installation_fixture.h"
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "platform/host_info.h"
 #include "support/small_filesystem.h"
 #include "support/wd_archive_writer.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "app/installation_fixture.h"
 #include "support/child_process.h"
 #include "support/process_trace_lines.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/installation_fixture.h"
-#include "app/demo_data_install.h"
+#include "support/demo_data_install.h"
 #include "support/child_process.h"
 #include "support/process_trace_lines.h"
 #include "support/sanitized_runs.h"

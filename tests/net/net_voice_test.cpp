@@ -418,8 +418,17 @@ TEST_F(NetVoiceTest, ASpokenPhraseKeepsItsLoudnessEnvelope) {
   Targets(A(), 0x2);
   headless::TakePlayback(B().Peer());
   ASSERT_TRUE(headless::CaptureWavFile(A().Peer(), wav, &why)) << why;
-  Run(u32(sent.size() * 1000 / kRate) + 600);
-  const std::vector<i16> heard = headless::TakePlayback(B().Peer());
+  // B is listened to by its own playback clock, not the wall's: a voice thread that falls behind
+  // on a loaded machine skips frames, so a fixed wall time may not hold the phrase and its delay.
+  constexpr size_t kLongestDelayEnvelopes = 100;  // 1 s
+  const size_t wanted = sent.size() + kLongestDelayEnvelopes * 80;
+  std::vector<i16> heard;
+  for (u32 waited = 0; heard.size() < wanted && waited < 30000; waited += 100) {
+    Run(100);
+    const std::vector<i16> more = headless::TakePlayback(B().Peer());
+    heard.insert(heard.end(), more.begin(), more.end());
+  }
+  ASSERT_GE(heard.size(), wanted) << "B played " << heard.size() * 1000 / kRate << " ms in 30 s";
 
   // The delay: the shift of the 10 ms envelopes that agree best.
   auto envelope = [](const std::vector<i16>& s) {
@@ -430,7 +439,7 @@ TEST_F(NetVoiceTest, ASpokenPhraseKeepsItsLoudnessEnvelope) {
   const std::vector<double> es = envelope(sent), eh = envelope(heard);
   size_t delay = 0;
   double best = -1;
-  for (size_t d = 0; d < 60 && d + es.size() <= eh.size(); ++d) {
+  for (size_t d = 0; d < kLongestDelayEnvelopes && d + es.size() <= eh.size(); ++d) {
     double xy = 0;
     for (size_t i = 0; i < es.size(); ++i) xy += es[i] * eh[i + d];
     if (xy > best) best = xy, delay = d;

@@ -50,7 +50,7 @@ constexpr unsigned kScheduleTicks = 20000;
 // tests side by side: a shorter game with more time per tick still carries every message kind,
 // fault, order and check of the plain one.
 constexpr const char* kSuiteTicks = testing_support::kSanitizedRun ? "1200" : "2000";
-// Wall seconds allowed per tick, past a minute for the start and the end.
+// Wall seconds a tick takes at most on an idle machine, past a minute for the start and the end.
 double SecondsPerTick(bool schedule) {
   if (testing_support::kSanitizedRun) return 0.15;
   return schedule ? 0.03 : 0.05;
@@ -211,7 +211,12 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
   std::map<std::string, double> dropSeen;  // peer name: seconds from D's kill to its DESTROY_PLAYER
   double lateJoinRemovedAfter = -1;
   std::map<SoakPeer*, PeerWatch> watch;
-  const double limitSeconds = 60 + settings.ticks * SecondsPerTick(settings.schedule);
+  // A hung game is one whose peers stop reaching new ticks: the soak ends when none has for a
+  // minute. How long the whole game takes follows the machine's load (the sanitized peers run on
+  // a machine shared with the rest of the suite), so its time only caps a game that crawls on.
+  const double limitSeconds = 3 * (60 + settings.ticks * SecondsPerTick(settings.schedule));
+  constexpr double kStallSeconds = 60;
+  Clock::time_point progressAt = begun;
   bool timedOut = false;
   for (;;) {
     const Clock::time_point now = Clock::now();
@@ -224,11 +229,12 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
         w.started = true;
         w.lastTick = tick;
         w.lastTickAt = now;
+        progressAt = now;
       }
       running |= !run.Reap(*peer);
     }
     if (!running) break;
-    if (Seconds(begun, now) > limitSeconds) {
+    if (Seconds(progressAt, now) > kStallSeconds || Seconds(begun, now) > limitSeconds) {
       timedOut = true;
       break;
     }
@@ -279,7 +285,8 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
   }
   const double wallSeconds = Seconds(begun, Clock::now());
   run.KillAll();
-  ASSERT_FALSE(timedOut) << "the soak outlived " << limitSeconds << " s; logs in " << run.Folder();
+  ASSERT_FALSE(timedOut) << "the soak reached no new tick for " << kStallSeconds << " s or outlived "
+                         << limitSeconds << " s; logs in " << run.Folder();
 
   // Every peer that was not ended by the test played to its quit tick and left by itself.
   for (SoakPeer* peer : players) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -453,7 +454,21 @@ bool WriteDemoFolder(const DemoFolderOptions& options, std::string& error) {
     return false;
   }
   const std::string data = Absolute(options.data);
-  {
+  if (!options.copyOf.empty()) {
+    std::error_code failure;
+    if (!std::filesystem::is_directory(options.copyOf, failure) ||
+        std::filesystem::equivalent(options.copyOf, data, failure)) {
+      error = options.copyOf + " is no other data folder to copy";
+      return false;
+    }
+    std::filesystem::copy(options.copyOf, data,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          failure);
+    if (failure) {
+      error = "cannot copy " + options.copyOf + " to " + data + ": " + failure.message();
+      return false;
+    }
+  } else {
     CWritingSettings settings;
     if (!settings.Start(data)) {
       error = "cannot make a temporary settings folder";

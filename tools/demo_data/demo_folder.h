@@ -14,6 +14,9 @@ struct DemoFolderOptions {
   // The videos (the intro, the dialogs' and the main menu's), whose encoding is most of the
   // writing's time; a game that is not started through its intro or its menu does without.
   bool introVideo = true;
+  // When not empty: a data folder this writer filled before, from the same descriptions, copied
+  // instead of writing the set anew (the settings are written as usual).
+  std::string copyOf = {};
 };
 
 // The names of what is written, relative to the data folder.

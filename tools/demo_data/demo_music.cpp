@@ -96,11 +96,18 @@ double NoteEnvelope(double t, double length) {
   return attack * held * release;
 }
 
+// The notes' beats and the half-second in which the last echo dies away.
+double TrackSeconds(const TrackLine& track) {
+  const double beat = 60.0 / track.tempo;
+  double seconds = 0.5;
+  for (const MusicNote& note : track.notes) seconds += note.beats * beat;
+  return seconds;
+}
+
 std::vector<i16> SynthesiseTrack(const TrackLine& track) {
   const double rate = kDemoMusicRate;
   const double beat = 60.0 / track.tempo;
-  double seconds = 0.5;  // the last echo dies away
-  for (const MusicNote& note : track.notes) seconds += note.beats * beat;
+  const double seconds = TrackSeconds(track);
   const size_t frames = size_t(seconds * rate);
   std::vector<double> melody(frames, 0.0);
   size_t start = 0;
@@ -137,12 +144,9 @@ std::vector<i16> SynthesiseTrack(const TrackLine& track) {
   return out;
 }
 
-}  // namespace
-
-bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+bool ReadMusicTracks(const std::string& source, std::vector<TrackLine>& tracks, std::string& error) {
   std::string text;
   if (!ReadSourceText(source + "/" + kDemoMusicSource, text, error)) return false;
-  std::vector<TrackLine> tracks;
   if (!ReadLines(text, [&](const std::vector<std::string>& words, const std::string&, std::string& why) {
         tracks.emplace_back();
         return ReadMusicTrack(words, tracks.back(), why);
@@ -150,6 +154,26 @@ bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std
     error = std::string(kDemoMusicSource) + ": " + error;
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool DemoTrackSeconds(const std::string& source, const std::string& name, double& seconds, std::string& error) {
+  std::vector<TrackLine> tracks;
+  if (!ReadMusicTracks(source, tracks, error)) return false;
+  for (const TrackLine& track : tracks)
+    if (track.name == name) {
+      seconds = TrackSeconds(track);
+      return true;
+    }
+  error = std::string(kDemoMusicSource) + " has no track " + name;
+  return false;
+}
+
+bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std::string& error) {
+  std::vector<TrackLine> tracks;
+  if (!ReadMusicTracks(source, tracks, error)) return false;
   for (const TrackLine& track : tracks) {
     layer2_encoder::Settings settings;
     settings.rate = kDemoMusicRate;

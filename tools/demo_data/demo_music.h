@@ -17,5 +17,8 @@ inline constexpr unsigned kDemoMusicKbps = 192;
 inline constexpr double kDemoMusicPadHertz = 261.63;
 
 bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std::string& error);
+// How long the track of that name (as music.txt names it) plays, in seconds; false with the
+// reason in error.
+bool DemoTrackSeconds(const std::string& source, const std::string& name, double& seconds, std::string& error);
 
 }  // namespace demo_data

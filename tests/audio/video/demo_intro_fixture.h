@@ -20,3 +20,10 @@ inline demo_data::IntroDescription DemoIntroForTests() {
 #endif
   return intro;
 }
+
+// The intro as the builder encodes it, encoded once per test process: most of each video test's
+// time went into encoding the same pictures again.
+inline const EncodedVideo& DemoIntroEncodedForTests() {
+  static const EncodedVideo encoded = demo_data::EncodeIntro(DemoIntroForTests());
+  return encoded;
+}

@@ -37,7 +37,7 @@ TEST(IntroPresentation, PictureThirtyOfTheDemoIntroMatchesItsGolden) {
   const demo_data::IntroDescription intro = DemoIntroForTests();
   fixture::TempFolder folder;
   fixture::WdArchiveWriter archive;
-  const std::vector<u8> kvq = demo_data::EncodeIntro(intro).kvq;
+  const std::vector<u8>& kvq = DemoIntroEncodedForTests().kvq;
   archive.Raw(demo_data::kDemoIntroVideo, std::string(kvq.begin(), kvq.end()));
   ResetVirtualFileSystem();
   fixture::WriteHostFile(folder.HostOf("Video.wd"), archive.Build(), fixture::FileTimeFromUnix(1600000000));

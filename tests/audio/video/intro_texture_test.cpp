@@ -27,9 +27,8 @@ void FillFirstStrip(CTextureImage* image, u32 code, void* pixels, i32 pitch) {
 }
 
 TEST(IntroTexture, PictureThirtyThroughTheFillCallbackMatchesItsGolden) {
-  const demo_data::IntroDescription intro = DemoIntroForTests();
   CMpegVideoDecoder decoder;
-  ASSERT_EQ(decoder.Open(new testing_support::COwnedBytesStream(demo_data::EncodeIntro(intro).kvq)), 1);
+  ASSERT_EQ(decoder.Open(new testing_support::COwnedBytesStream(DemoIntroEncodedForTests().kvq)), 1);
   for (int i = 0; i <= 30; ++i) ASSERT_EQ(decoder.DecodePicture(), 1);
   testing_support::RgbImage drawn;
   {

@@ -17,7 +17,7 @@ namespace {
 TEST(KvqView, WritesTheDemoIntrosPictures) {
   const demo_data::IntroDescription intro = DemoIntroForTests();
   testing_support::TempFolder folder;
-  const std::vector<u8> video = demo_data::EncodeIntro(intro).kvq;
+  const std::vector<u8>& video = DemoIntroEncodedForTests().kvq;
   {
     std::ofstream file(folder.Host("intro0.kvq"), std::ios::binary);
     file.write(reinterpret_cast<const char*>(video.data()), std::streamsize(video.size()));

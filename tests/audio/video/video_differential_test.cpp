@@ -107,7 +107,7 @@ TEST(VideoDifferential, OddWidthFineQuantiserMatchesLibmpeg2) {
 // The demo's intro as the demo data set's builder encodes it from its description.
 TEST(VideoDifferential, DemoIntroMatchesLibmpeg2) {
   const demo_data::IntroDescription intro = DemoIntroForTests();
-  ExpectMatchesLibmpeg2(demo_data::EncodeIntro(intro), intro.intraPeriod, intro.pictures, "demo intro");
+  ExpectMatchesLibmpeg2(DemoIntroEncodedForTests(), intro.intraPeriod, intro.pictures, "demo intro");
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 #include "core/file_system.h"
 #include "core/translation.h"
-#include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
 #include "hud/background_screens.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/server_selection.h"
+#include "support/demo_data_install.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
@@ -34,12 +34,9 @@ class LobbyScreenTest : public ::testing::Test {
   void SetUp() override {
     testing_support::PinInstalledFonts();
     ResetVirtualFileSystem();
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    options.introVideo = false;
+    // The process writes the demo data once; each test gets a copy of its own.
     std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
     RegisterProgramResources();

@@ -13,7 +13,6 @@
 
 #include "core/file_system.h"
 #include "core/translation.h"
-#include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
 #include "gamedata/parameter_database.h"
 #include "net/net_addresses.h"
@@ -40,6 +39,7 @@
 #include "platform/peer_hub.h"
 #include "platform/threads.h"
 #include "script/script_class_fixture.h"
+#include "support/demo_data_install.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
@@ -104,12 +104,9 @@ class SetupGoldensTest : public ::testing::Test {
     setenv("ORVANTA_NET", "loop", 1);
     testing_support::PinInstalledFonts();
     ResetVirtualFileSystem();
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    options.introVideo = false;
+    // The process writes the demo data once; each test gets a copy of its own.
     std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
+    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
     ASSERT_TRUE(view.Start()) << view.FailureReason();
     ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
     // The computer players' scripts that the rooms offer and name, and the game types and maps
