@@ -369,7 +369,9 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
     // at the quit tick is seen by whoever quits after it, and says so.
     for (SoakPeer* peer : {&a, &b, &c, &d})
       for (const std::string& line : testing_support::LinesOf(peer->Trace()))
-        if (Contains(line, "DESTROY_PLAYER Cid")) EXPECT_TRUE(Contains(line, "DESTROY_PLAYER Cid: left")) << peer->name << ": " << line;
+        if (Contains(line, "DESTROY_PLAYER Cid")) {
+          EXPECT_TRUE(Contains(line, "DESTROY_PLAYER Cid: left")) << peer->name << ": " << line;
+        }
     bool waitedFromThirty = false, waitedLonger = false;
     for (const std::string& line : FileLines(a.OutPath("steps.txt"))) {
       if (line.rfind("status ", 0) != 0 || !Contains(line, "Cid<*>: ")) continue;
