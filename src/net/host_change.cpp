@@ -117,6 +117,26 @@ void CompleteHandOver(CNetSession& net) {
   SendLogPosition(net, net.netPlayerTable[best].id, i32(ls.logPosition[own]));
 }
 
+void OnHandOverPlayerLeft(CNetSession& net, u32 slot) {
+  if (slot >= kNetMaxPlayers || !net.HasFlags(NET_HOSTING) || !net.HasFlags(NET_GAME_RUNNING) ||
+      !net.HasFlags(NET_RESYNC) || !net.broadcastChannel)
+    return;
+  CHostChangeState& change = net.hostChange;
+  change.reportedMask &= ~(1u << slot);
+  net.lockStep.logPosition[slot] = 0;
+  // The frame step restarts a host left alone, with its player-left orders.
+  if (PresentCount(net) <= 1) return;
+  if (change.askedSlot >= 0 && change.askedSlot != i32(slot)) return;  // its answer is on the way
+  if (change.askedSlot == i32(slot)) {
+    // What the leaver's answers brought so far no one else may have: the remaining players go
+    // on from the host's own log and whoever of them got further.
+    change.askedSlot = -1;
+    CCommandPacketArray none;
+    net.broadcastChannel->LoadHistory(none);
+  }
+  CompleteHandOver(net);
+}
+
 CNetResult AnswerStateRequest(CNetSession& net, u32 senderId, const u8* message, u32 size) {
   if (size != 8) return CNetResult::kBadSize;
   if (senderId != net.netHostPlayerId) return CNetResult::kNotFromHost;

@@ -26,6 +26,9 @@ void OnHostMigrated(CNetSession& net, bool localIsNewHost);
 CNetResult HostOnLogPosition(CNetSession& net, u32 slot, const u8* message, u32 size);
 // Once every present player's position is known: the host restarts, or asks the furthest player.
 void CompleteHandOver(CNetSession& net);
+// A player left while the host waited for its position or its entries: the hand-over goes on
+// without it, so the remaining players never wait for someone who is gone.
+void OnHandOverPlayerLeft(CNetSession& net, u32 slot);
 CNetResult AnswerStateRequest(CNetSession& net, u32 senderId, const u8* message, u32 size);
 CNetResult OnStateAnswer(CNetSession& net, u32 senderId, const u8* message, u32 size);
 // Kind 14 to the host's handling or to the answer, by role.

@@ -36,9 +36,10 @@ class CLockStepParts final : public INetSessionParts {
   }
   void OnHostMigrated(CNetSession& net, bool toLocal) override { ::OnHostMigrated(net, toLocal); }
   void OnPlayerLeft(CNetSession& net, u32 playerId) override {
-    (void)playerId;
     if (net.HasFlags(NET_HOSTING) && net.HasFlags(NET_GAME_RUNNING) && net.broadcastChannel)
       net.broadcastChannel->UpdateHold();
+    const i32 slot = SlotOfPlayer(playerId, net);
+    if (slot >= 0) OnHandOverPlayerLeft(net, u32(slot));
   }
 };
 

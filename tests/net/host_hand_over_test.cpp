@@ -1,12 +1,14 @@
 // The hand-over's messages between a new host and a player, each on a peer that writes down its
 // sends: log positions (kind 14), state answers (kind 15) as their field tables lay them out, the
-// restart with its resends, a one-entry log, and a long gap filled by several answers.
+// restart with its resends, a one-entry log, a long gap filled by several answers, and a player
+// who leaves while the new host still waits for it.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "net/command_message.h"
 #include "net/host_change.h"
+#include "net/net_receive.h"
 #include "net/net_session.h"
 #include "support/command_message_bytes.h"
 #include "support/lock_step_game.h"
@@ -169,5 +171,62 @@ TEST(HostHandOver, APositionThatArrivesBeforeThePlayerKnowsItIsHostCountsInItsHa
   EXPECT_FALSE(bob.net.HasFlags(NET_RESYNC));
   EXPECT_EQ(ResendNumbers(bob.Take(), kThird), (std::vector<u32>{9}));
 }
+
+// Cid got one entry further than Bob and Dan before the old host left (its last step's marker);
+// Cid then leaves too, before its position or its (whole) answer reached Bob. Bob and Dan must
+// go on from what they share instead of waiting for Cid for ever.
+struct LeaveDuringHandOver {
+  const char* name;
+  i32 sharedLast;      // Bob's and Dan's last entry
+  i32 leaverLast;      // Cid's last entry
+  bool leaverReports;  // Cid's position reached Bob before Cid left
+  u32 answersTaken;    // of Cid's answers, those Bob took before Cid left
+};
+
+void PrintTo(const LeaveDuringHandOver& c, std::ostream* os) { *os << c.name; }
+
+class HostHandOverLeave : public ::testing::TestWithParam<LeaveDuringHandOver> {};
+
+TEST_P(HostHandOverLeave, TheRemainingPlayersRestartFromWhatTheyShare) {
+  const LeaveDuringHandOver& c = GetParam();
+  Side bob(true, true);
+  Side cid(false, true);
+  bob.History(c.sharedLast);
+  cid.History(c.leaverLast);
+  ASSERT_EQ(Deliver(bob.net, kThird, {kNewHost, LogPositionBytes(c.sharedLast)}), CNetResult::kOk);
+  if (c.leaverReports) {
+    ASSERT_EQ(Deliver(bob.net, kPlayer, {kNewHost, LogPositionBytes(c.leaverLast)}), CNetResult::kOk);
+  }
+  std::vector<SentMessage> late;  // what Cid sends that Bob never takes
+  for (u32 taken = 0; c.leaverReports;) {
+    std::vector<SentMessage> asks = bob.Take();
+    ASSERT_EQ(asks.size(), 1u);
+    ASSERT_EQ(Deliver(cid.net, kNewHost, asks[0]), CNetResult::kOk);
+    late = cid.Take();
+    ASSERT_EQ(late.size(), 1u);
+    if (taken++ == c.answersTaken) break;
+    ASSERT_EQ(Deliver(bob.net, kPlayer, late[0]), CNetResult::kOk);
+  }
+  EXPECT_TRUE(bob.net.HasFlags(NET_RESYNC));
+
+  platform::PeerDestroyPlayer leave{kPlayer, nullptr, platform::kPlayerLeftNormally};
+  HandleDirectPlayMessage(&bob.net, platform::kPeerMsgDestroyPlayer, &leave);
+  EXPECT_FALSE(bob.net.HasFlags(NET_RESYNC));
+  // Nothing only Cid had stays in Bob's history, so Dan needs no resend.
+  EXPECT_EQ(bob.net.broadcastChannel->history.GetSize(), c.sharedLast + 1);
+  const std::vector<SentMessage> restart = bob.Take();
+  EXPECT_TRUE(ResendNumbers(restart, kThird).empty());
+  for (const SentMessage& m : restart) EXPECT_NE(m.target, kPlayer);
+  if (!late.empty()) {
+    EXPECT_EQ(Deliver(bob.net, kPlayer, late[0]), CNetResult::kNotExpected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostHandOver, HostHandOverLeave,
+    ::testing::Values(LeaveDuringHandOver{"BeforeTellingItsPosition", 40, 41, false, 0},
+                      LeaveDuringHandOver{"AskedButBeforeAnswering", 40, 41, true, 0},
+                      LeaveDuringHandOver{"BetweenTwoAnswers", 0, 600, true, 1}),
+    [](const ::testing::TestParamInfo<LeaveDuringHandOver>& info) { return std::string(info.param.name); });
 
 }  // namespace
