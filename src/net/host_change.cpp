@@ -124,16 +124,16 @@ void OnHandOverPlayerLeft(CNetSession& net, u32 slot) {
   CHostChangeState& change = net.hostChange;
   change.reportedMask &= ~(1u << slot);
   net.lockStep.logPosition[slot] = 0;
-  // The frame step restarts a host left alone, with its player-left orders.
-  if (PresentCount(net) <= 1) return;
-  if (change.askedSlot >= 0 && change.askedSlot != i32(slot)) return;  // its answer is on the way
   if (change.askedSlot == i32(slot)) {
     // What the leaver's answers brought so far no one else may have: the remaining players go
-    // on from the host's own log and whoever of them got further.
+    // on from the host's own log and whoever of them got further. A late answer is refused.
     change.askedSlot = -1;
     CCommandPacketArray none;
     net.broadcastChannel->LoadHistory(none);
   }
+  // The frame step restarts a host left alone, with its player-left orders.
+  if (PresentCount(net) <= 1) return;
+  if (change.askedSlot >= 0) return;  // another player's answer is on the way
   CompleteHandOver(net);
 }
 

@@ -7,6 +7,8 @@
 //   that reaches a player before it knows it is the new host waits for its hand-over.
 // - A state answer carries at most 255 entries and kMaxPayloadBytes of them; only the player
 //   asked may answer, and only the host asks.
+// - A player who leaves during the hand-over is left out of it; what its answers brought is
+//   dropped, since the remaining players may not have it.
 // - Each departed player's order 168 is issued once.
 #pragma once
 

@@ -222,6 +222,25 @@ TEST_P(HostHandOverLeave, TheRemainingPlayersRestartFromWhatTheyShare) {
   }
 }
 
+TEST(HostHandOver, ALateAnswerOfAnAskedPlayerWhoLeftIsRefusedByAHostLeftAlone) {
+  Side bob(true);
+  Side cid(false);
+  bob.History(40);
+  cid.History(41);
+  ASSERT_EQ(Deliver(bob.net, kPlayer, {kNewHost, LogPositionBytes(41)}), CNetResult::kOk);
+  const std::vector<SentMessage> asked = bob.Take();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(Deliver(cid.net, kNewHost, asked[0]), CNetResult::kOk);
+  const std::vector<SentMessage> answer = cid.Take();
+  ASSERT_EQ(answer.size(), 1u);
+  platform::PeerDestroyPlayer leave{kPlayer, nullptr, platform::kPlayerLeftNormally};
+  HandleDirectPlayMessage(&bob.net, platform::kPeerMsgDestroyPlayer, &leave);
+  RestartAlone(bob.net);  // as the frame step does once the leave is reported
+  EXPECT_FALSE(bob.net.HasFlags(NET_RESYNC));
+  EXPECT_EQ(Deliver(bob.net, kPlayer, answer[0]), CNetResult::kNotExpected);
+  EXPECT_EQ(bob.net.broadcastChannel->history.GetSize(), 41);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     HostHandOver, HostHandOverLeave,
     ::testing::Values(LeaveDuringHandOver{"BeforeTellingItsPosition", 40, 41, false, 0},
