@@ -1109,15 +1109,15 @@ DRIVE
 }
 
 # The interface bar's switches clicked by a real mouse in the game's window: at 1024 x 768 the bar
-# lies along the bottom, the simple/advanced switch centred at (282, 745) and the cursor tooltip
-# switch at (335, 745); the pointer goes there from the top left corner at 1.6 pixels a count. The
+# lies along the bottom, the simple/advanced switch centred at (302, 745) and the cursor tooltip
+# switch at (355, 745); the pointer goes there from the top left corner at 1.6 pixels a count. The
 # trace must show both switches turned on.
 run_bar_window() {
   local root="$fixture/bar-window"
   start_duel_window "$root" "" "the interface bar's switches in the game's window"
   cat >> "$root/drive.sh" <<'DRIVE'
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 176 466; sleep 0.3
+xdotool mousemove_relative -- 189 466; sleep 0.3
 xdotool click 1; sleep 0.3
 xdotool mousemove_relative -- 33 0; sleep 0.3
 xdotool click 1; sleep 0.3

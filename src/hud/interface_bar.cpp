@@ -107,21 +107,6 @@ CSkin* SkinOr(i32 wanted, i32 fallback) {
   return skin != nullptr ? skin : GetSkin(fallback);
 }
 
-// Room for ten of the font's nominal characters (digits are as wide as any in the faces the
-// data names) inside the skin's frame: the text is drawn within the frame's margins, so a field
-// only as wide as its text would lose its first characters under the frame.
-i32 FieldWidth() {
-  CSkin* skin = GetSkin(kBarFieldSkin);
-  const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
-  if (font == nullptr) return 0;
-  i32 width = kFieldCharacters * font->Advance(u'0');
-  if (const CSkinPart* zero = skin->GetPart(0)) {
-    const UIRect frame = SkinPartInsets(*zero);
-    width += frame.left + frame.right;
-  }
-  return width;
-}
-
 void SetTooltipIfEnabled(i32 id, const char* key, i32 command) {
   if (TooltipsEnabled) SetBarTooltip(id, BarTooltipText(key, command));
 }
@@ -141,7 +126,7 @@ CButton* AddButton(CDialog* bar, CBarCursor& cursor, i32 id, CSkin* skin, u32 st
 
 void AddField(CDialog* bar, CBarCursor& cursor, i32 id, bool atRight) {
   CStatic* field = new CStatic;
-  if (!field->CreateAligned(CWideString(), kBarFieldStyle, cursor.Take(FieldWidth(), atRight), bar, id,
+  if (!field->CreateAligned(CWideString(), kBarFieldStyle, cursor.Take(InterfaceBarFieldWidth(), atRight), bar, id,
                             GetSkin(kBarFieldSkin)))
     field->Release();
 }
@@ -153,6 +138,22 @@ const CWideString& ToolbarTooltip(const CGameInterface* local, i32 slot) {
 }
 
 }  // namespace
+
+// Room for ten of the font's nominal characters inside the skin's frame: the text is drawn
+// within the frame's margins, so a field only as wide as its text would lose its first
+// characters under the frame. The nominal character is wider than a digit, so the money
+// field's digits with their separator fit where ten digits alone would not.
+i32 InterfaceBarFieldWidth() {
+  CSkin* skin = GetSkin(kBarFieldSkin);
+  const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
+  if (font == nullptr) return 0;
+  i32 width = kFieldCharacters * font->NominalWidth();
+  if (const CSkinPart* zero = skin->GetPart(0)) {
+    const UIRect frame = SkinPartInsets(*zero);
+    width += frame.left + frame.right;
+  }
+  return width;
+}
 
 i32 CreateInterfaceBar() {
   const u32 mask = CurrentInterfaceMask();

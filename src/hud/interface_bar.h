@@ -35,6 +35,9 @@ extern i32 TooltipsEnabled;
 
 // Makes InterfaceBarWindow for the state word and the mask; 1, also when the mask removes it.
 i32 CreateInterfaceBar();
+// The width of the world label and the money field: ten of their font's nominal characters
+// inside their skin's frame (0 without the skin's font).
+i32 InterfaceBarFieldWidth();
 // The world label shows the current view's world, with its full name as a tooltip when cut.
 void RefreshWorldLabel();
 // The interface's menu strip the bar shows, taken off the screen with the bar.

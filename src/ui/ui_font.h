@@ -51,6 +51,10 @@ class CUIFont {
   i32 MeasureWidth(const char16_t* text, i32 length) const;
 
   u8 Advance(char16_t c) const { return cells[c].advance; }
+  // The nominal character width, the measure of texts given in characters: the advance of the
+  // capital M, the face's em. Ten of them hold ten of the face's digits with room for the
+  // spaces and signs between them, where ten digits' advances would hold the digits alone.
+  u8 NominalWidth() const { return cells[u'M'].advance; }
   const CGlyphCell& Cell(char16_t c) const { return cells[c]; }
   i32 GetPageCount() const { return pages.GetSize(); }
   CTexture* GetPage(i32 index) const { return pages[index].Get(); }

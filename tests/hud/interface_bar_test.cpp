@@ -24,7 +24,7 @@ using namespace testing_support;
 class InterfaceBarTest : public InterfaceWindowsTest {
  protected:
   // Ten characters of the fixture font.
-  static i32 TextRoom() { return 10 * GetSkin(kBarFieldSkin)->GetPartFont(0)->Advance(u'0'); }
+  static i32 TextRoom() { return 10 * GetSkin(kBarFieldSkin)->GetPartFont(0)->NominalWidth(); }
   static UIRect Bar(i32 id) { return ItemRect(InterfaceBarWindow.Get(), id); }
 };
 
@@ -35,7 +35,7 @@ class InterfaceBarTest : public InterfaceWindowsTest {
 // the world label.
 TEST_F(InterfaceBarTest, TheControlsTakeTheirPlacesFromBothEnds) {
   LoadSkins();
-  ASSERT_EQ(TextRoom(), 70) << "the fixture's digits are 7 pixels wide";
+  ASSERT_EQ(TextRoom(), 70) << "the fixture's characters are 7 pixels wide";
   const struct {
     u32 state;
     i32 mode;
