@@ -42,12 +42,12 @@ constexpr char kHeardScript[] = ORVANTA_INTO_THE_DUEL
 // it soon drives off on its own and a slower game runs more ticks in the frames waited. Then,
 // with the view over the ground between them, two tanks of each side are put in range of the
 // other's and fight on their own. They carry a cannon only, so that no machine gun's rattle
-// stands between their shots; North's two are light tanks, whose shells strike where they were
-// aimed, so that a shell's hit sounds as well.
+// stands between their shots; their shells strike the tanks they were fired at, so that a shell's
+// hit sounds as well.
 constexpr char kFightScript[] = ORVANTA_INTO_THE_DUEL
     "AfterInput EnableDebugCommands\nAfterInput SetCamera 34.5,21.5,20,0,40\nWaitFrames 70\n"
     "AfterInput CreateObjectFor 34, 21, 0, 0 TANK\nWaitFrames 3\nClickAt 512,355\nWaitFrames 3\n"
-    "AfterInput SetCamera 37,28.5,30,0,40\nAfterInput CreateObjectsAt 36-37, 26-26, 0 LIGHTTANK\n"
+    "AfterInput SetCamera 37,28.5,30,0,40\nAfterInput CreateObjectsAt 36-37, 26-26, 0 ENEMYTANK\n"
     "AfterInput CreateObjectFor 36, 31, 1, 128 ENEMYTANK\nAfterInput CreateObjectFor 38, 31, 1, 128 ENEMYTANK\n"
     "AfterInput LogicClockScale 20\nWaitFrames 350\n"
     "AfterInput GameSummary\nAfterInput QuitAfterFrames 1\n";
