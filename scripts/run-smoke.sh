@@ -1619,20 +1619,27 @@ PY
 # reach the file, and somewhere one side of the field must sound louder than the other (the
 # shots and engines are panned to where they are, not played centred). The day music must
 # play from the mission's first second on: the pad every demo track holds at 261.6 Hz, which
-# no other demo sound makes, stands far above its neighbours in nearly every half-second.
+# no other demo sound makes but speech, stands far above its neighbours in nearly every
+# half-second that no spoken line covers (the trace's sound starts tell the output frame where
+# each line begins; a line is taken to cover two seconds).
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
   "$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf '%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
+  printf 'TraceSounds 1\n%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
   local status=0
   ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$root/mix.raw" timeout 120 "$game" > "$root/output.txt" 2>&1 || status=$?
-  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || ! python3 - "$root/mix.raw" <<'PY'
-import math, struct, sys
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || [ -z "$trace" ] \
+      || ! python3 - "$root/mix.raw" "$trace" <<'PY'
+import math, re, struct, sys
 data = open(sys.argv[1], "rb").read()
+spoken = [int(frame) for frame in re.findall(r"Sound started: voice voices\\\S+ at tick \d+, output frame (\d+)",
+                                             open(sys.argv[2], errors="replace").read())]
 samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
 window = 2 * 22050
 loud = panned = 0
@@ -1658,16 +1665,22 @@ def power(part, hertz):
     return a * a + b * b - w * a * b + 1.0
 
 halves = []
+covered = 0
 for start in range(0, len(samples) - window + 1, window):
+    half = start // window
     part = samples[start : start + window : 2]
     pad = power(part, 261.63)
     around = (power(part, 231.63) + power(part, 291.63)) / 2
-    halves.append(10 * math.log10(pad / around) >= 20)
+    heard = 10 * math.log10(pad / around) >= 20
+    if half >= 2 and any(0 <= half - frame // (window // 2) < 4 for frame in spoken):
+        covered += 1
+        continue
+    halves.append(heard)
 if not any(halves[:2]):
     sys.exit("no music in the mission's first second")
-if sum(halves) < 0.8 * len(halves):
-    sys.exit("music in only %d of %d half-seconds" % (sum(halves), len(halves)))
-print("music in %d of %d half-seconds" % (sum(halves), len(halves)))
+if len(halves) < 4 or sum(halves) < 0.8 * len(halves):
+    sys.exit("music in only %d of %d half-seconds (%d under speech)" % (sum(halves), len(halves), covered))
+print("music in %d of %d half-seconds (%d more under speech)" % (sum(halves), len(halves), covered))
 PY
   then
     echo "smoke run demo mission heard failed (exit $status)"
