@@ -761,10 +761,10 @@ DRIVE
   grep "^Screenshot" "$duelTrace"
 }
 
-# The secondary views in the game's window: the main view scrolled left and come to rest, then
-# the column divider's upper button clicked by a real mouse swaps the main view with view 1 (still
-# over the level's centre), and a second click swaps them back to where the main view rested; a
-# screenshot of each step.
+# The secondary views in the game's window: the main view scrolled left and come to rest (the
+# game paused, so that no hit shakes it), then the column divider's upper button clicked by a
+# real mouse swaps the main view with view 1 (still over the level's centre), and a second click
+# swaps them back to where the main view rested; a screenshot of each step.
 run_view_frames_window() {
   local root="$fixture/view-frames-window"
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
@@ -772,7 +772,9 @@ run_view_frames_window() {
 # At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
 # at (534, 120) on the column divider, which is centred on the height above the object panel's
 # place (the panel is hidden, its place above the bar is kept); the tab bar beside the panel
-# narrows the main view's column.
+# narrows the main view's column. The game is paused first: a shell's hit by the bridge shakes
+# the main view, which would move it between the swaps.
+xdotool key Pause; sleep 0.2
 xdotool mousemove_relative -- 334 -165
 # The edge's scroll glides on after the pointer left it, for more frames the slower they come,
 # and a camera swapped out still glides: the views are swapped once four screenshots in a row,
