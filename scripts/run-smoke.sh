@@ -1156,8 +1156,10 @@ prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 run_selection_window() {
   local root="$fixture/selection-window"
   # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
-  # runs those ticks at once and only then goes on in time, and the drive waits for that.
-  prepare_river_duel "$root" 70
+  # runs those ticks at once and only then goes on in time, and the drive waits for that. At 84
+  # the fireballs of the first shells (tick 66 to 82) are out, and the next hit (117) comes after
+  # the clicks, so that none stands over the tanks the drive clicks.
+  prepare_river_duel "$root" 84
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
