@@ -1335,8 +1335,10 @@ run_group_popup_window() {
   cat >> "$root/drive.sh" <<'DRIVE'
 # The briefing holds the game paused until the start's Return closes it; the tank drives on
 # from then and stands at the pixel below three seconds later (half a second after the close
-# the click found the ground it has not reached yet).
+# the click found the ground it has not reached yet). Then the game is paused: the shells
+# striking by the bridge shake the view, which would move the tank from under the pointer.
 sleep 3
+xdotool key Pause; sleep 0.2
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -1433,19 +1435,19 @@ DRIVE
   echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
 }
 
-# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,425 with
+# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,394 with
 # the engine statistics over it, where the rain and the snow fall, the river runs, the units walk
 # and drive and the smoke of the damaged units rises, between two volleys (the fireballs of the
-# shells that struck at 1,407 are out by 1,424, the next strike at 1,440). The game runs the first
-# 1,405 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
-# window is read back from the X server (xwd) at tick 1,425 and again 10 ticks later. Below the
+# shells that struck at 1,377 are out by 1,393, the next strike at 1,407). The game runs the first
+# 1,375 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
+# window is read back from the X server (xwd) at tick 1,394 and again 10 ticks later. Below the
 # console's lines and above the interface bar, with the statistics' figures (which the frame
 # measures anew) left out, window-changes.py tells each changed pixel as water, weather, unit,
 # smoke or other: the two must differ, water, weather and units must each have moved, and no
 # more than 5% of what changed may be anything else.
 run_series_end_window() {
   local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45 1405
+  prepare_duel_at "$root" 49,50,45,96,45 1375
   { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
   mv "$root/autoexec.con" "$root/data/autoexec.con"
   echo "== smoke run: the series' end moving in the game's window"
@@ -1470,8 +1472,8 @@ dump_at() {
 }
 ticks="$2/out/ticks.txt"
 window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-dump_at 1425 "$2/first.xwd"
-dump_at 1435 "$2/second.xwd"
+dump_at 1394 "$2/first.xwd"
+dump_at 1404 "$2/second.xwd"
 kill -s TERM "$game"
 wait "$game"
 DRIVE
@@ -1490,7 +1492,7 @@ DRIVE
   local verdict="at ticks $from and $to: $changed pixels changed: $water on water, $weather weather,"
   verdict="$verdict $units units, $smoke smoke, $other other"
   if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || ! grep -q "^ShowEngineStatistics" "$duelTrace" \
-      || [ "$from" -lt 1425 ] || [ "$from" -gt 1427 ] || [ $((toEnd - from)) -gt 11 ] \
+      || [ "$from" -lt 1394 ] || [ "$from" -gt 1396 ] || [ $((toEnd - from)) -gt 11 ] \
       || [ $((to - fromEnd)) -lt 9 ] || [ "$changed" -lt 10000 ] || [ "$water" -lt 1000 ] \
       || [ "$weather" -lt 1000 ] || [ "$units" -lt 100 ] || [ $((other * 100)) -gt $((changed * 5)) ]; then
     fail_duel_window "$root" "series-end window" "$verdict"
