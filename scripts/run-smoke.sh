@@ -767,10 +767,10 @@ DRIVE
   grep "^Screenshot" "$duelTrace"
 }
 
-# The secondary views in the game's window: the main view scrolled left and come to rest, then
-# the column divider's upper button clicked by a real mouse swaps the main view with view 1 (still
-# over the level's centre), and a second click swaps them back to where the main view rested; a
-# screenshot of each step.
+# The secondary views in the game's window: the main view scrolled left and come to rest (the
+# game paused, so that no hit shakes it), then the column divider's upper button clicked by a
+# real mouse swaps the main view with view 1 (still over the level's centre), and a second click
+# swaps them back to where the main view rested; a screenshot of each step.
 run_view_frames_window() {
   local root="$fixture/view-frames-window"
   start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
@@ -778,7 +778,9 @@ run_view_frames_window() {
 # At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
 # at (534, 120) on the column divider, which is centred on the height above the object panel's
 # place (the panel is hidden, its place above the bar is kept); the tab bar beside the panel
-# narrows the main view's column.
+# narrows the main view's column. The game is paused first: a shell's hit by the bridge shakes
+# the main view, which would move it between the swaps.
+xdotool key Pause; sleep 0.2
 xdotool mousemove_relative -- 334 -165
 # The edge's scroll glides on after the pointer left it, for more frames the slower they come,
 # and a camera swapped out still glides: the views are swapped once four screenshots in a row,
@@ -1163,8 +1165,10 @@ prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 run_selection_window() {
   local root="$fixture/selection-window"
   # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
-  # runs those ticks at once and only then goes on in time, and the drive waits for that.
-  prepare_river_duel "$root" 70
+  # runs those ticks at once and only then goes on in time, and the drive waits for that. At 84
+  # the fireballs of the first shells (tick 66 to 82) are out, and the next hit (117) comes after
+  # the clicks, so that none stands over the tanks the drive clicks.
+  prepare_river_duel "$root" 84
   echo "== smoke run: units selected and ordered in the game's window"
   write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
   cat >> "$root/drive.sh" <<'DRIVE'
@@ -1340,8 +1344,10 @@ run_group_popup_window() {
   cat >> "$root/drive.sh" <<'DRIVE'
 # The briefing holds the game paused until the start's Return closes it; the tank drives on
 # from then and stands at the pixel below three seconds later (half a second after the close
-# the click found the ground it has not reached yet).
+# the click found the ground it has not reached yet). Then the game is paused: the shells
+# striking by the bridge shake the view, which would move the tank from under the pointer.
 sleep 3
+xdotool key Pause; sleep 0.2
 # North's first tank at the river, at pixel (350, 340).
 xdotool mousemove_relative -- -3000 -3000; sleep 0.1
 xdotool mousemove_relative -- 219 212; sleep 0.1
@@ -1438,18 +1444,19 @@ DRIVE
   echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
 }
 
-# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,400 with
+# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,394 with
 # the engine statistics over it, where the rain and the snow fall, the river runs, the units walk
-# and drive and the smoke of an earlier shell hit rises from a house. The game runs the first
-# 1,380 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
-# window is read back from the X server (xwd) at tick 1,400 and again 10 ticks later. Below the
+# and drive and the smoke of the damaged units rises, between two volleys (the fireballs of the
+# shells that struck at 1,377 are out by 1,393, the next strike at 1,407). The game runs the first
+# 1,375 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
+# window is read back from the X server (xwd) at tick 1,394 and again 10 ticks later. Below the
 # console's lines and above the interface bar, with the statistics' figures (which the frame
 # measures anew) left out, window-changes.py tells each changed pixel as water, weather, unit,
 # smoke or other: the two must differ, water, weather and units must each have moved, and no
 # more than 5% of what changed may be anything else.
 run_series_end_window() {
   local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45 1380
+  prepare_duel_at "$root" 49,50,45,96,45 1375
   { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
   mv "$root/autoexec.con" "$root/data/autoexec.con"
   echo "== smoke run: the series' end moving in the game's window"
@@ -1474,8 +1481,8 @@ dump_at() {
 }
 ticks="$2/out/ticks.txt"
 window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-dump_at 1400 "$2/first.xwd"
-dump_at 1410 "$2/second.xwd"
+dump_at 1394 "$2/first.xwd"
+dump_at 1404 "$2/second.xwd"
 kill -s TERM "$game"
 wait "$game"
 DRIVE
@@ -1494,7 +1501,7 @@ DRIVE
   local verdict="at ticks $from and $to: $changed pixels changed: $water on water, $weather weather,"
   verdict="$verdict $units units, $smoke smoke, $other other"
   if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || ! grep -q "^ShowEngineStatistics" "$duelTrace" \
-      || [ "$from" -lt 1400 ] || [ "$from" -gt 1402 ] || [ $((toEnd - from)) -gt 11 ] \
+      || [ "$from" -lt 1394 ] || [ "$from" -gt 1396 ] || [ $((toEnd - from)) -gt 11 ] \
       || [ $((to - fromEnd)) -lt 9 ] || [ "$changed" -lt 10000 ] || [ "$water" -lt 1000 ] \
       || [ "$weather" -lt 1000 ] || [ "$units" -lt 100 ] || [ $((other * 100)) -gt $((changed * 5)) ]; then
     fail_duel_window "$root" "series-end window" "$verdict"
@@ -1627,20 +1634,27 @@ PY
 # reach the file, and somewhere one side of the field must sound louder than the other (the
 # shots and engines are panned to where they are, not played centred). The day music must
 # play from the mission's first second on: the pad every demo track holds at 261.6 Hz, which
-# no other demo sound makes, stands far above its neighbours in nearly every half-second.
+# no other demo sound makes but speech, stands far above its neighbours in nearly every
+# half-second that no spoken line covers (the trace's sound starts tell the output frame where
+# each line begins; a line is taken to cover two seconds).
 run_demo_sound() {
   local root="$fixture/demo-sound"
   mkdir -p "$root/config" "$root/out"
   demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
   write_no_intro > "$root/config/user.reg"
-  printf '%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
+  printf 'TraceSounds 1\n%bQuitAfterFrames 800\n' "$duelPastBriefing" > "$root/data/autoexec.con"
   echo "== smoke run: demo mission heard"
   local status=0
   ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO=headless ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$root/mix.raw" timeout 120 "$game" > "$root/output.txt" 2>&1 || status=$?
-  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || ! python3 - "$root/mix.raw" <<'PY'
-import math, struct, sys
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ ! -s "$root/mix.raw" ] || [ -z "$trace" ] \
+      || ! python3 - "$root/mix.raw" "$trace" <<'PY'
+import math, re, struct, sys
 data = open(sys.argv[1], "rb").read()
+spoken = [int(frame) for frame in re.findall(r"Sound started: voice voices\\\S+ at tick \d+, output frame (\d+)",
+                                             open(sys.argv[2], errors="replace").read())]
 samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
 window = 2 * 22050
 loud = panned = 0
@@ -1666,16 +1680,22 @@ def power(part, hertz):
     return a * a + b * b - w * a * b + 1.0
 
 halves = []
+covered = 0
 for start in range(0, len(samples) - window + 1, window):
+    half = start // window
     part = samples[start : start + window : 2]
     pad = power(part, 261.63)
     around = (power(part, 231.63) + power(part, 291.63)) / 2
-    halves.append(10 * math.log10(pad / around) >= 20)
+    heard = 10 * math.log10(pad / around) >= 20
+    if half >= 2 and any(0 <= half - frame // (window // 2) < 4 for frame in spoken):
+        covered += 1
+        continue
+    halves.append(heard)
 if not any(halves[:2]):
     sys.exit("no music in the mission's first second")
-if sum(halves) < 0.8 * len(halves):
-    sys.exit("music in only %d of %d half-seconds" % (sum(halves), len(halves)))
-print("music in %d of %d half-seconds" % (sum(halves), len(halves)))
+if len(halves) < 4 or sum(halves) < 0.8 * len(halves):
+    sys.exit("music in only %d of %d half-seconds (%d under speech)" % (sum(halves), len(halves), covered))
+print("music in %d of %d half-seconds (%d more under speech)" % (sum(halves), len(halves), covered))
 PY
   then
     echo "smoke run demo mission heard failed (exit $status)"

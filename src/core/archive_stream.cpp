@@ -203,11 +203,15 @@ void CArchiveStream::OnDestroyed(const CSerializable* object) {
 }
 
 // Holders of a failed object were created inside its load and failed before it, so they go
-// first.
+// first. A failed object goes whatever its count, which is pinned first: a damaged file's
+// references need not add up (one of its own parts may name it), and a reference its
+// destruction releases must not destroy it a second time.
 void CArchiveStream::DestroyFailedObjects() {
   for (i32 i = 0; i < failedObjects.GetSize(); ++i) {
     CSerializable* object = failedObjects[i];
-    if (object) delete object;
+    if (!object) continue;
+    if (auto* counted = dynamic_cast<CObjectBase*>(object)) counted->AddRef();
+    delete object;
   }
   failedObjects.RemoveAll();
   StopWatchingWhenIdle();

@@ -1357,13 +1357,16 @@ TEST_F(DemoGameTest, TheSecondaryViewsShowBesideTheMainViewBetweenTheViewFrames)
       testing_support::SourceTreePath("tests/app/goldens/demo_secondary_views.png"), frame));
 }
 
-// The duel's first shell hit, a miss beside the northern tank: five ticks on, the fireball at its
-// largest with the ground around it lit; a hundred ticks later its crater, scorched and smoking.
+// The duel's first shell hit on its own (the first two strike together at tick 66), at tick 117:
+// five ticks on, the fireball at its largest with the ground around it lit; a hundred ticks
+// later its crater, scorched and smoking.
 TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
   const struct {
     const char* ticks;
     const char* golden;
-  } cases[] = {{"276", "tests/app/goldens/demo_duel_hit.png"}, {"376", "tests/app/goldens/demo_duel_crater.png"}};
+    const char* seen;
+  } cases[] = {{"122", "tests/app/goldens/demo_duel_hit.png", "objects SHELLHIT neutral: 1,"},
+               {"222", "tests/app/goldens/demo_duel_crater.png", "objects CRATER neutral: "}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
     std::string trace;
@@ -1374,9 +1377,7 @@ TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
             "QuitAfterFrames 4\n",
         trace, skip);
     if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
-    EXPECT_NE(trace.find(c.ticks[0] == '2' ? "objects SHELLHIT neutral: 1," : "objects CRATER neutral: "),
-              std::string::npos)
-        << trace;
+    EXPECT_NE(trace.find(c.seen), std::string::npos) << trace;
     ASSERT_GT(frame.width, 0u) << trace;
     EXPECT_TRUE(testing_support::MatchesGolden(testing_support::SourceTreePath(c.golden), frame));
   }
@@ -1487,10 +1488,10 @@ TEST_F(DemoGameTest, TheDuelsBriefingGoalsAndAllianceDialogsMatchTheirGoldens) {
   }
 }
 
-// The series' end: the duel with the statistics overlay over it at tick 1434, the battle by the
-// bridge five ticks after the artillery's second shell around tick 1400 struck the house there
-// (the only fireball near that tick: the first burnt out at 1356, and a hit lives 16 ticks): the
-// fireball lighting the ground, the smoke rising from the house, the rain and, since snow began
+// The series' end: the duel with the statistics overlay over it at tick 1445, the battle by the
+// bridge five ticks after a shell struck at tick 1440 (the only fireball then: those before it
+// burnt out at 1424, and a hit lives 16 ticks): the fireball lighting the ground, the smoke
+// rising from the damaged units, the rain and, since snow began
 // in the north at 1200, the snowflakes among the streaks (each kind falls over every cell the
 // weather covers), the river, the selected unit's brackets, the units' shadows, the walking
 // soldiers and the statistics rows. What is measured anew in every run is masked: the overlay's
@@ -1501,7 +1502,7 @@ TEST_F(DemoGameTest, TheDuelAtItsShellHitNearTick1400ShowsTheWholeWorldUnderTheS
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1434\nGameSummary\n"
+      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1445\nGameSummary\n"
                   "PressKey 13\nSetCamera ") +
           camera + "\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 16\nQuitAfterFrames 19\n",
       trace, skip, 15);

@@ -44,7 +44,8 @@ constexpr char kHeardScript[] = ORVANTA_INTO_THE_DUEL
 // it soon drives off on its own and a slower game runs more ticks in the frames waited. Then,
 // with the view over the ground between them, two tanks of each side are put in range of the
 // other's and fight on their own. They carry a cannon only, so that no machine gun's rattle
-// stands between their shots.
+// stands between their shots; their shells strike the tanks they were fired at, so that a shell's
+// hit sounds as well.
 constexpr char kFightScript[] = ORVANTA_INTO_THE_DUEL
     "AfterInput EnableDebugCommands\nAfterInput SetCamera 34.5,21.5,20,0,40\nWaitFrames 70\n"
     "AfterInput CreateObjectFor 34, 21, 0, 0 TANK\nWaitFrames 3\nClickAt 512,355\nWaitFrames 3\n"
@@ -316,12 +317,15 @@ size_t CheckHeard(const HeardRun& run, const HeardKind& kind) {
 }
 
 // A click on a North tank of the duel selects it, and it answers "Ready."; tanks put near each
-// other fire on their own, over the day music.
+// other fire on their own, over the day music, and a shell's hit starts its sound. (A hit that
+// strikes where it was aimed starts on the frame of its own shot, whose noise covers its wave,
+// so the mix is not searched for it.)
 TEST(FrontEndPlayTest, TheDuelsSpokenAnswerAndCannonShotsReachTheMixWhereTheyStart) {
   const HeardRun run = Hear(kFightScript, /*introVideo=*/false);
   if (!run.drawn) GTEST_SKIP() << "no GL device:\n" << run.trace;
   EXPECT_NE(run.trace.find("Selected 1 objects"), std::string::npos) << run.trace;
   EXPECT_NE(FindStart(run.starts, "voice", "voices\\ready.wav"), nullptr) << run.trace;
+  EXPECT_NE(FindStart(run.starts, "voice", "hits\\hit.wav"), nullptr) << run.trace;
   for (const HeardKind& kind : {HeardKind{"voices\\", false, 1}, HeardKind{"shots\\tank", true, 1}}) {
     SCOPED_TRACE(kind.prefix);
     EXPECT_GE(CheckHeard(run, kind), kind.least) << run.trace;

@@ -302,6 +302,50 @@ TEST_F(ArchiveStreamTest, AFailedNestedLoadNeverDestroysWhatAnOuterLoadIsFilling
   UnregisterClass(ownerRecord);
 }
 
+// Holds a counted reference to its peer, as a vehicle holds its crew; the same stream form as
+// TNode.
+class TCountedHolder : public TNode {
+ public:
+  static constexpr u32 kClassId = 0x41104;
+  u32 GetClassId() const override { return kClassId; }
+  bool Load(CStream& stream) override {
+    const bool loaded = TNode::Load(stream);
+    if (auto* counted = dynamic_cast<CObjectBase*>(peer)) counted->AddRef();
+    return loaded;
+  }
+  ~TCountedHolder() override {
+    auto* counted = dynamic_cast<CObjectBase*>(peer);
+    peer = nullptr;
+    if (counted) counted->Release();
+  }
+};
+
+// A damaged file's counts need not add up: an object saved with a count of 0 that names itself
+// as its own part and then fails goes when the read is over, and the reference its destruction
+// releases does not destroy it a second time.
+TEST_F(ArchiveStreamTest, AFailedObjectHoldingItselfIsDestroyedOnce) {
+  CClassRecord holderRecord;
+  FillClassRecord<TCountedHolder>(holderRecord, TCountedHolder::kClassId);
+  RegisterClass(holderRecord);
+  const Bytes bytes = Le().U32(1).U32(TCountedHolder::kClassId).U32(0).U32(0).U32(1).U32(1).U32(1).bytes;
+  for (bool ownerReleases : {false, true}) {
+    SCOPED_TRACE(ownerReleases ? "the owner releases first" : "released by the stream");
+    constructedCount = 0;
+    ArchiveReader reader(bytes);
+    reader.archive.SetOwnerReleases(ownerReleases);
+    CSerializable* object = nullptr;
+    EXPECT_FALSE(reader.archive.ReadObjectRef(object));
+    EXPECT_EQ(object, nullptr);
+    if (ownerReleases) {
+      ASSERT_EQ(reader.archive.FailedObjectCount(), 1);
+      reader.archive.ReleaseFailedRead([] {});
+    }
+    EXPECT_EQ(constructedCount, 1);
+    EXPECT_TRUE(LiveObjects().empty());
+  }
+  UnregisterClass(holderRecord);
+}
+
 Bytes ChainBytes(u32 length) {
   Le le;
   for (u32 i = 0; i < length; ++i) le.NodeHead(i + 1, 0);

@@ -171,6 +171,13 @@ const std::map<std::string, i32>& ValueNames() {
       {"usesAmmo", kWeaponValueUsesAmmo},
       {"regen", kWeaponValueRegenTicks},
       {"maxAmmo", kWeaponValueMaxAmmo},
+      // Shots: how one flies (1 strikes at once where it was aimed, 2 a shell that curves onto
+      // its aim, 8 an arc, 11 a straight line), its speed in fine units a tick, whether its end
+      // is a blast and the blast's radius in cells.
+      {"flight", kFieldFlightType},
+      {"shotSpeed", kFieldSpeed},
+      {"blast", kFieldAreaFlag},
+      {"blastRadius", kFieldBlastRadius},
       {"flightTime", kProjectileValueFlightTime},
       {"rangeBonus", kProjectileValueRangeBonus},
       {"hardDamage", 50},
