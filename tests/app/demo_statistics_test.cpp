@@ -216,7 +216,7 @@ void RunTicks(i32 count) {
 // come back with it, and the ticks after count on from there alike, to every value the screen
 // can show.
 TEST_F(DemoStatisticsTest, ASavedAndLoadedDuelCountsAsTheUnsavedOne) {
-  constexpr i32 kBeforeSave = 300, kAfterSave = 600;
+  constexpr i32 kBeforeSave = 300, kAfterSave = 1600;  // past the first tank lost, near tick 1,700
   RunTicks(kBeforeSave);
   const std::vector<std::vector<u32>> atSave = DuelStatistics(false);
   ASSERT_EQ(Save("Save\\statistics.sav"), 1) << LastSaveFailure().Text();
