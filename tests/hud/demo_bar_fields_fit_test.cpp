@@ -11,6 +11,7 @@
 #include "demo_data/demo_interface.h"
 #include "hud/interface_bar.h"
 #include "hud/status_displays.h"
+#include "support/demo_interface_view.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
@@ -29,15 +30,7 @@ constexpr i32 kDemoBank = 100000, kDepotStore = 2000;
 class DemoBarFieldsFitTest : public ::testing::Test {
  protected:
   void LoadDemoInterface() {
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(testing_support::StartDemoInterface(view, data.Host()));
   }
   void TearDown() override {
     SetUIScreenSize(0, 0);

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/translation.h"
 #include "core/file_system.h"
+#include "core/translation.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
 #include "hud/tabs/production_tab.h"
+#include "support/demo_interface_view.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
@@ -63,16 +64,7 @@ std::string Golden(const char* name) { return testing_support::SourceTreePath("t
 class ProductionTabGoldenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    options.introVideo = false;
-    std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(testing_support::StartDemoInterface(view, data.Host()));
   }
   void TearDown() override {
     for (CDialog* host : hosts) {

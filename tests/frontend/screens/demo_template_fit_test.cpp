@@ -16,6 +16,7 @@
 #include "core/translation.h"
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
+#include "support/demo_interface_view.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
@@ -57,15 +58,7 @@ class DemoTemplateFitTest : public ::testing::Test {
  protected:
   // The demo data written and its skin set, fonts and texts loaded, as the game loads them.
   void LoadDemoInterface() {
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data.Host();
-    std::string error;
-    ASSERT_TRUE(demo_data::WriteDemoFolder(options, error)) << error;
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(testing_support::StartDemoInterface(view, data.Host()));
     RegisterProgramResources();
   }
   // The demo's texts and files leave with the test, for the suites' tests without them.

@@ -13,6 +13,7 @@
 #include "lobby/lobby_window.h"
 #include "lobby/selection/server_selection.h"
 #include "support/demo_data_install.h"
+#include "support/demo_interface_view.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
@@ -32,13 +33,8 @@ inline u32 LetterKeyWord(char letter) { return (u32(u8(letter)) << 8) | u32(u8(l
 class LobbyScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
     // The process writes the demo data once; each test gets a copy of its own.
-    std::string error;
-    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(testing_support::StartDemoInterface(view, data.Host()));
     RegisterProgramResources();
   }
   void TearDown() override {

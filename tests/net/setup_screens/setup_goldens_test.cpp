@@ -40,6 +40,7 @@
 #include "platform/threads.h"
 #include "script/script_class_fixture.h"
 #include "support/demo_data_install.h"
+#include "support/demo_interface_view.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"
@@ -102,13 +103,8 @@ class SetupGoldensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ORVANTA_NET", "loop", 1);
-    testing_support::PinInstalledFonts();
-    ResetVirtualFileSystem();
     // The process writes the demo data once; each test gets a copy of its own.
-    std::string error;
-    ASSERT_TRUE(testing_support::InstallDemoData(data.Host(), error)) << error;
-    ASSERT_TRUE(view.Start()) << view.FailureReason();
-    ASSERT_TRUE(view.LoadInterface(data.Host(), demo_data::kDemoSkinSet)) << view.FailureReason();
+    ASSERT_TRUE(testing_support::StartDemoInterface(view, data.Host()));
     // The computer players' scripts that the rooms offer and name, and the game types and maps
     // they choose from, with what a map's details are read from.
     script_testing::EnsureScriptRuntime();
