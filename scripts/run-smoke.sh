@@ -905,8 +905,9 @@ DRIVE
 # Net voice between two copies of the game in their real windows under Xvfb, sound through SDL's
 # disk driver: Ann hosts the demo skirmish and Bob joins. Ann's microphone reads a phrase that
 # espeak-ng spoke (at 8 kHz, over and over, from the voice connect on); Bob's reads silence. Both
-# switch net voice on and turn the music down a few ticks into the game (the player's profile,
-# read after the start-up script, holds the options); then Ann opens the chat in her window,
+# switch net voice on, turn the music down and the battle's sounds off a few ticks into the game
+# (the player's profile, read after the start-up script, holds the options: the skirmish's shells
+# and the units' answers to them would lie over the phrase the run measures); then Ann opens the chat in her window,
 # types and sends a line to everybody, which makes everybody hear her voice. A whole repetition
 # of the phrase must be in Bob's output, 100 ms by 100 ms as loud as it was said and correlated
 # with libgsm's own coding of it (scripts/voice-heard.py), with the demo music's 261.6 Hz pad
@@ -931,7 +932,7 @@ run_voice_window() {
   python3 "$sources/scripts/voice-heard.py" capture "$root/phrase.wav" "$root/said.raw" "$limit"
   : > "$root/silence.raw"
   local port=$((24000 + ($$ * 11 + 7) % 20000))
-  local options='+10:SetOption UseNetVoice 1\n+10:SetOption TrackVolume 64\n'
+  local options='+10:SetOption UseNetVoice 1\n+10:SetOption TrackVolume 64\n+10:SetOption UnitsVolume 0\n+10:SetOption FXVolume 0\n+10:SetOption BuildingsVolume 0\n+10:SetOption EnviromentVolume 0\n'
   printf "${options}NetStartWhenReady 2\nNetHost Voice:%s DemoSkirmish 4,5\nNetReady 1\n" "$port" \
     > "$root/ann/data/autoexec.con"
   printf "${options}NetJoin 127.0.0.1:%s\nNetReady 1\n" "$port" > "$root/bob/data/autoexec.con"
