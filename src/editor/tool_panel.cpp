@@ -96,6 +96,13 @@ T* CEditorToolPanel::AnyItem(i32 id) const {
   return nullptr;
 }
 
+// The panel's other files look controls up by kind; an optimising build inlines every use here
+// and would otherwise leave them nothing to link against.
+template CButton* CEditorToolPanel::Item<CButton>(i32, i32) const;
+template CComboBox* CEditorToolPanel::Item<CComboBox>(i32, i32) const;
+template CListBox* CEditorToolPanel::Item<CListBox>(i32, i32) const;
+template CTrackBar* CEditorToolPanel::Item<CTrackBar>(i32, i32) const;
+
 void CEditorToolPanel::ReleasePages() {
   for (CRefPtr<CTabPage>& page : pages) page.Release();
 }
