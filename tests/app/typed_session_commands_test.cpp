@@ -1,5 +1,5 @@
-// The session's console commands typed into the console entry of a running demo game, in the
-// game binary: each waits for the next frame (its own thread holds the frame where it is typed),
+// The session's console commands typed into the console entry of a running demo game (and of
+// the editor), in the game binary: each waits for the next frame (its own thread holds the frame where it is typed),
 // then completes, and the game goes on: the next line is typed and run, and a termination signal
 // ends the run through its shutdown. A line scheduled for a tick meets the frame held by the
 // logic thread and is run the same way.
@@ -37,8 +37,12 @@ constexpr char kSettleTheDuel[] =
     "WaitFrames 5\nAfterInput RunTicks 40\nWaitFrames 5\nAfterInput PointerMove 400, 300\nWaitFrames 3\n"
     "PressKey 27\nWaitFrames 3\nAfterInput RunTicks 100\nWaitFrames 5\n";
 
-std::string ScriptTyping(const std::vector<TypedLine>& lines) {
-  std::string script = std::string("FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\n") + kSettleTheDuel;
+// The duel started paused and settled; the editor on the duel's level, the pointer over its view.
+const std::string kIntoTheDuel = std::string("FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\n") + kSettleTheDuel;
+constexpr char kIntoTheEditor[] = "StartEditor DemoDuel\nWaitFrames 20\nAfterInput PointerMove 400, 300\nWaitFrames 3\n";
+
+std::string ScriptTyping(const std::string& start, const std::vector<TypedLine>& lines) {
+  std::string script = start;
   for (const TypedLine& line : lines) {
     // Enter opens the entry over the view; Enter again runs the line.
     script += std::string("PressKey 13\nWaitFrames 3\nTypeText ") + line.typed + "\nWaitFrames 1\nPressKey 13\nWaitFrames 5\n";
@@ -49,6 +53,8 @@ std::string ScriptTyping(const std::vector<TypedLine>& lines) {
 
 struct TypedRun {
   const char* name;
+  std::string start;
+  const char* ready;  // the trace line after which the entry takes keys
   std::vector<TypedLine> lines;
   const char* signalOn;  // the trace line after which the run is sent SIGTERM
 };
@@ -56,6 +62,8 @@ struct TypedRun {
 TEST(TypedSessionCommandsTest, EachCommandTypedInARunningGameCompletesAndTheGameGoesOn) {
   const std::vector<TypedRun> runs = {
       {"in the duel",
+       kIntoTheDuel,
+       "Camera flight ended",
        {{"PauseGame 1", "PauseGame 1", "PauseGame(1) -> ", 2},
         {"RunTicks 20", "RunTicks 20", "RunTicks(20) -> 20"},
         {"GameSummary", "GameSummary", "GameSummary() -> 1", 2},
@@ -70,8 +78,16 @@ TEST(TypedSessionCommandsTest, EachCommandTypedInARunningGameCompletesAndTheGame
         {"PauseGame 0", "PauseGame 0", "PauseGame(0) -> ", 2}},
        "Console line EndGame waits for the next frame"},
       {"into the campaign",
+       kIntoTheDuel,
+       "Camera flight ended",
        {{"StartCampaign DemoCampaign", "StartCampaign DemoCampaign", "Campaign DemoCampaign started: 1"}},
        "Campaign DemoCampaign started: 1"},
+      // The editor's menu command Alt+F1 gives: the level saved.
+      {"in the editor",
+       kIntoTheEditor,
+       "Editor started: 1",
+       {{"EditorMenu 40324", "EditorMenu 40324", "Editor menu command 40324"}},
+       "Editor menu command 40324"},
   };
   for (const TypedRun& run : runs) {
     SCOPED_TRACE(run.name);
@@ -79,15 +95,15 @@ TEST(TypedSessionCommandsTest, EachCommandTypedInARunningGameCompletesAndTheGame
     installation.SkipIntro();
     std::string error;
     ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error)) << error;
-    installation.WriteDataFile("autoexec.con", ScriptTyping(run.lines));
+    installation.WriteDataFile("autoexec.con", ScriptTyping(run.start, run.lines));
     const ChildRun child =
         testing_support::RunChild(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {},
                                   installation.folder.Host("output.txt"),
                                   {installation.TracePath(), run.signalOn, SIGTERM});
     const std::string trace = TempFolder::ReadText(installation.TracePath());
     EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
-    const size_t settled = trace.find("Camera flight ended");
-    ASSERT_NE(settled, std::string::npos) << "the duel's opening flight ends before any typing\n" << trace;
+    const size_t settled = trace.find(run.ready);
+    ASSERT_NE(settled, std::string::npos) << "the game is ready before any typing\n" << trace;
     size_t at = settled;
     for (const TypedLine& line : run.lines) {
       SCOPED_TRACE(line.typed);
