@@ -10,6 +10,7 @@
 #include "app/loop_timing.h"
 #include "app/main_window.h"
 #include "app/net_console.h"
+#include "app/put_off_lines.h"
 #include "app/scripted_pointer.h"
 #include "app/shutdown_requests.h"
 #include "audio/sound_system.h"
@@ -56,11 +57,13 @@ bool RunFrame(u64* lastUiStep) {
   CLoopTiming& timing = loopTiming;
   EndOnShutdownSignal();
   RunLinesDueAtFrame(loopFrame++);
+  RunLinesPutOffForTheFrame();
   PlayScriptedInput();
   if (!DrainMessages()) return false;
 
   platform::Semaphore& semaphore = FrameSemaphore();
   semaphore.Wait(platform::kInfinite);
+  NoteFrameTaken();
   timing.frameStartTime = ReadLoopClock();
   ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) {
@@ -72,6 +75,7 @@ bool RunFrame(u64* lastUiStep) {
   EditorRequestsTick();
   cameraSystem->SmoothCameras();
   if (!DrainMessages()) {
+    NoteFrameGiven();
     semaphore.Release();
     return false;
   }
@@ -83,6 +87,7 @@ bool RunFrame(u64* lastUiStep) {
   // Counted by each finished pass under the semaphore: nextTickTime also moves outside it, when
   // the logic thread starts, and would let a captured frame go on without a pass.
   const u32 passesSeen = timing.logicPassesDone.load();
+  NoteFrameGiven();
   semaphore.Release();
 
   const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());

@@ -43,6 +43,26 @@ platform::Semaphore& FrameSemaphore() {
   return semaphore;
 }
 
+namespace {
+thread_local bool frameHeldHere = false;
+}  // namespace
+
+void NoteFrameTaken() { frameHeldHere = true; }
+void NoteFrameGiven() { frameHeldHere = false; }
+bool HoldsFrame() { return frameHeldHere; }
+
+CFrameHold::CFrameHold() : taken(!frameHeldHere) {
+  if (!taken) return;
+  FrameSemaphore().Wait(platform::kInfinite);
+  NoteFrameTaken();
+}
+
+CFrameHold::~CFrameHold() {
+  if (!taken) return;
+  NoteFrameGiven();
+  FrameSemaphore().Release();
+}
+
 platform::Event& StopEvent() {
   static platform::Event event(platform::EventReset::Manual, true);
   return event;
@@ -72,24 +92,26 @@ u32 LogicThreadProc(void*) {
   if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
 
   CLogicThreadHost host;
+  const auto giveFrame = [&semaphore] {
+    NoteFrameGiven();
+    semaphore.Release();
+  };
   for (;;) {
     if (platform::WaitForAny({&semaphore, &stop}, platform::kInfinite) != 0) return 0;
+    NoteFrameTaken();
     if (IsStopSignalled()) {
-      semaphore.Release();
+      giveFrame();
       return 0;
     }
     if (!IsRunSignalled()) {
       // Paused while this thread waited for the frame: no pass until the game resumes.
-      semaphore.Release();
+      giveFrame();
       if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
       continue;
     }
     const CLogicBatch batch = RunLogicBatch(timing, host);
-    if (IsStopSignalled()) {
-      semaphore.Release();
-      return 0;
-    }
-    semaphore.Release();
+    giveFrame();
+    if (IsStopSignalled()) return 0;
 
     // The wait is real time: a faster logic clock waits that much less for the same ticks.
     const i64 remaining = LogicRemainingMs(timing, LogicClockNow()) / i64(LogicClockScale());

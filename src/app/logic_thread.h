@@ -7,15 +7,24 @@
 #include "platform/threads.h"
 
 // Held by the main thread for a frame's body and by the logic thread for a batch of passes.
+// Whoever takes or gives it back outside a CFrameHold says so with NoteFrameTaken and
+// NoteFrameGiven, so that HoldsFrame knows the holder.
 platform::Semaphore& FrameSemaphore();
+void NoteFrameTaken();
+void NoteFrameGiven();
+// True on the thread that holds the frame semaphore now: waiting for it there would never end.
+bool HoldsFrame();
 // Holds the frame semaphore for its scope, so no logic pass runs beside what the main thread
-// does there.
+// does there. On the thread that holds it already the scope only nests.
 class CFrameHold {
  public:
-  CFrameHold() { FrameSemaphore().Wait(platform::kInfinite); }
-  ~CFrameHold() { FrameSemaphore().Release(); }
+  CFrameHold();
+  ~CFrameHold();
   CFrameHold(const CFrameHold&) = delete;
   CFrameHold& operator=(const CFrameHold&) = delete;
+
+ private:
+  bool taken = false;
 };
 // Signalled: the logic thread is not running or must end.
 platform::Event& StopEvent();

@@ -28,6 +28,7 @@
 #include "net/setup/room_slot_handlers.h"
 #include "net/setup/room_slot_requests.h"
 #include "net/setup/start_when_ready.h"
+#include "net/setup_screens/session_callbacks.h"
 
 namespace {
 
@@ -129,6 +130,9 @@ void OpenConsoleRoom(CGameRoom& room, CNetSession& net) {
   net.callbacks.playerLeftContext = &room;
   net.callbacks.fileArrived = &RoomFileArrived;
   net.callbacks.fileArrivedContext = &room;
+  // The players' chat reaches the message log as the setup screens' sessions show it.
+  net.callbacks.chat = &OnSessionChat;
+  net.callbacks.chatContext = nullptr;
   room.slots.raceRows = RaceRowCount(PlayableRaces().count);
   FillSlotChoices(room);
 }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "app/main_window.h"
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "objects/object_services.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "ui/input_system.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr CScrambledConsoleName kAtFrameName("AtFrame");
+constexpr CScrambledConsoleName kAtTickName("AtTick");
 constexpr CScrambledConsoleName kPointerMoveName("PointerMove");
 constexpr CScrambledConsoleName kPointerPressName("PointerPress");
 constexpr CScrambledConsoleName kPointerReleaseName("PointerRelease");
@@ -24,9 +27,12 @@ constexpr CScrambledConsoleName kPointerClickName("PointerClick");
 constexpr CScrambledConsoleName kKeyPressName("KeyPress");
 constexpr CScrambledConsoleName kKeyReleaseName("KeyRelease");
 
+// A line due at a frame of the loop, or (byTick) at the first frame once the game's tick has
+// reached the number.
 struct CFrameLine {
   u32 frame = 0;
   std::string line;
+  bool byTick = false;
 };
 
 std::vector<CFrameLine>& FrameLines() {
@@ -43,7 +49,7 @@ struct CPointerAim {
 };
 CPointerAim aim;
 
-i32 AtFrameCommand(const char* argument) {
+i32 PutOffLine(const char* argument, bool byTick) {
   if (argument == nullptr) return 0;
   char* rest = nullptr;
   const long frame = std::strtol(argument, &rest, 10);
@@ -51,8 +57,27 @@ i32 AtFrameCommand(const char* argument) {
   while (*rest == ' ') ++rest;
   std::vector<CFrameLine>& lines = FrameLines();
   if (*rest == '\0' || i32(lines.size()) >= kMaxFrameLines) return 0;
-  lines.push_back({u32(frame), rest});
+  lines.push_back({u32(frame), rest, byTick});
   return 1;
+}
+
+i32 AtFrameCommand(const char* argument) { return PutOffLine(argument, false); }
+i32 AtTickCommand(const char* argument) { return PutOffLine(argument, true); }
+
+// The lines due by the frame's number or the game's tick leave the list before any runs: a line
+// may give further lines.
+void RunDueLines(u32 frame, u32 tick) {
+  std::vector<CFrameLine>& lines = FrameLines();
+  std::vector<CFrameLine> due;
+  for (auto it = lines.begin(); it != lines.end();) {
+    if (it->frame <= (it->byTick ? tick : frame)) {
+      due.push_back(std::move(*it));
+      it = lines.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const CFrameLine& line : due) ConsoleExecuteLine(line.line.c_str(), false);
 }
 
 float EighthsPerCount() { return MouseScale * MouseSensitivity; }
@@ -132,18 +157,10 @@ i32 CountsToPixel(i32 cursorEighths, i32 pixel, float scale) {
 }
 
 void RunLinesDueAtFrame(u32 frame) {
-  std::vector<CFrameLine>& lines = FrameLines();
-  // A line may give further lines: the due ones are taken out before any runs.
-  std::vector<CFrameLine> due;
-  for (auto it = lines.begin(); it != lines.end();) {
-    if (it->frame <= frame) {
-      due.push_back(std::move(*it));
-      it = lines.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (const CFrameLine& line : due) ConsoleExecuteLine(line.line.c_str(), false);
+  // Outside a game (the front end, the editor) there is no game tick to reach.
+  const i32 mode = GameSession().gameMode.load();
+  const bool inGame = mode == kGameModeCampaign || mode == kGameModeSinglePlayer || mode == kGameModeMultiplayer;
+  RunDueLines(frame, inGame ? CurrentGameTick() : 0);
 }
 
 void ClearFrameLines() {
@@ -152,7 +169,7 @@ void ClearFrameLines() {
 }
 
 i32 RegisterScriptedPointerEntries() {
-  CConsoleEntry entries[7];
+  CConsoleEntry entries[8];
   entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand);
   entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand);
   entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2);
@@ -160,5 +177,6 @@ i32 RegisterScriptedPointerEntries() {
   entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2);
   entries[5].InitIntFunction(kKeyPressName.text, KeyPressCommand).SetRange(1, 255);
   entries[6].InitIntFunction(kKeyReleaseName.text, KeyReleaseCommand).SetRange(1, 255);
-  return RegisterConsoleEntries(entries, 7);
+  entries[7].InitStringFunction(kAtTickName.text, AtTickCommand);
+  return RegisterConsoleEntries(entries, 8);
 }

@@ -3,6 +3,8 @@
 // devices record and the interface reads in its next frame, as it reads a real mouse. For
 // unattended runs that click in the game's own picture.
 //   AtFrame <n> <line>   runs the line at the start of frame n of the loop (0 the first)
+//   AtTick <n> <line>    runs the line at the start of the first frame of a game whose tick
+//                        has reached n (a network game's ticks come when its peers allow)
 //   PointerMove <x>, <y> moves the pointer to that pixel of the screen
 //   PointerPress <b>, PointerRelease <b>, PointerClick <b>   button 0 left, 1 right, 2 middle
 //   KeyPress <k>, KeyRelease <k>   virtual key k goes down or up and stays so (Ctrl held over
@@ -16,7 +18,8 @@
 inline constexpr i32 kMaxFrameLines = 256;
 
 i32 RegisterScriptedPointerEntries();
-// The loop's frame n begins: the lines due by it run, in the order they were given.
+// The loop's frame n begins: the lines due by it or by the game's tick run, in the order they
+// were given.
 void RunLinesDueAtFrame(u32 frame);
 // Forgets the lines still waiting (a new run of the loop).
 void ClearFrameLines();

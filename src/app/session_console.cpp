@@ -11,6 +11,7 @@
 #include "app/game_summary.h"
 #include "app/game_tick.h"
 #include "app/logic_thread.h"
+#include "app/put_off_lines.h"
 #include "app/save_game.h"
 #include "audio/sound_trace.h"
 #include "core/console_entry.h"
@@ -90,13 +91,24 @@ i32 FirstPlayerRace() {
   return 0;
 }
 
-i32 StartGameCommand(const char* argument) { return StartGameOnMissionName(argument); }
+// Each command below takes the frame. Typed where its own thread holds the frame already (the
+// console entry in a running game, a line scheduled for a tick), it waits for the next frame's
+// start instead: there the frame is free, and a start, load or end does not pull the game from
+// under the window or the tick that is running.
+i32 StartGameCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("StartGame", argument);
+  return StartGameOnMissionName(argument);
+}
 
-i32 StartEditorCommand(const char* argument) { return StartEditorOnLevelName(argument); }
+i32 StartEditorCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("StartEditor", argument);
+  return StartEditorOnLevelName(argument);
+}
 
 // "<campaign> [difficulty]": the campaign's name below "Scripts\Campaigns\", as the campaign
 // selection starts it.
 i32 StartCampaignCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("StartCampaign", argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   const char* blank = std::strchr(argument, ' ');
@@ -110,22 +122,30 @@ i32 StartCampaignCommand(const char* argument) {
   return started;
 }
 
-i32 EditorCommandCommand(const char* argument) { return PostEditorCommandLine(argument); }
+i32 EditorCommandCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("EditorCommand", argument);
+  return PostEditorCommandLine(argument);
+}
 
 // The editor menu's command of that id, as its keys give it (Alt+F1 40324 saves).
 i32 EditorMenuCommand(i32 id) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("EditorMenu", id);
   CFrameHold hold;
   CEditorInterface* editor = LocalEditor();
   return editor ? editor->OnMenuCommand(u32(id)) : 0;
 }
 
-i32 RunTicksCommand(i32 count) { return RunGameTicks(count); }
+i32 RunTicksCommand(i32 count) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("RunTicks", count);
+  return RunGameTicks(count);
+}
 
 // In a game the console's pause is a person's: the status line says the game is paused, as a
 // line built while the logic is held (after a load) does; else the text came only with a load,
 // and with it the interface's record of whether the line's console rows show. Before a start
 // only the logic is held.
 i32 PauseGameCommand(i32 pause) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("PauseGame", pause);
   CFrameHold hold;
   if (PauseGame(pause)) return 1;
   return SetLogicPaused(pause != 0);
@@ -133,6 +153,7 @@ i32 PauseGameCommand(i32 pause) {
 
 // "<file name> <description>": the description is the rest of the line.
 i32 SaveGameCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("SaveGame", argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   const char* blank = std::strchr(argument, ' ');
@@ -148,6 +169,7 @@ i32 SaveGameCommand(const char* argument) {
 }
 
 i32 LoadGameCommand(const char* argument) {
+  if (HoldsFrame()) return PutOffUntilFrameFree("LoadGame", argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   CFrameHold hold;
@@ -200,11 +222,13 @@ void PrepareMissionGameType(const char* name, CGameSetup& setup, const u8 id[16]
 }
 
 i32 GameSummaryCommand() {
+  if (HoldsFrame()) return PutOffUntilFrameFree("GameSummary", nullptr);
   CFrameHold hold;
   return WriteGameSummary();
 }
 
 i32 EndGameCommand() {
+  if (HoldsFrame()) return PutOffUntilFrameFree("EndGame", nullptr);
   CFrameHold hold;
   SetGameMode(kGameModeFrontEnd);
   return 1;
@@ -214,6 +238,7 @@ i32 EndGameCommand() {
 // online service. From the start-up script (or a game) the front end comes first: entering it
 // later would close the screen again.
 i32 OpenOnlineLobbyCommand() {
+  if (HoldsFrame()) return PutOffUntilFrameFree("OpenOnlineLobby", nullptr);
   CFrameHold hold;
   if (GameSession().gameMode.load() != kGameModeFrontEnd) SetGameMode(kGameModeFrontEnd);
   return onlineLobby->OpenOnlineLobby();

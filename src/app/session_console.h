@@ -1,6 +1,7 @@
 // The console entries that drive a game without the interface: start a game on a mission,
-// run ticks, pause, save, load, end the game, open the online lobby. They are meant for console scripts run outside
-// a frame (autoexec, the command line), and take the frame semaphore themselves.
+// run ticks, pause, save, load, end the game, open the online lobby. They take the frame
+// semaphore themselves; typed where the frame is held (the console entry in a running game, a
+// line scheduled for a tick) they run at the start of the next frame.
 #pragma once
 
 #include "platform/types.h"

@@ -289,8 +289,10 @@ CRegionNode* FindReachedNodeTowardGoal(i32 ax, i32 ay, i32 gx, i32 gy, i32 layer
   if (dx == 0 && dy == 0) return NearestReachedNodeInSector(gx, gy, SectorRegions(gsx, gsy, layer));
   const bool alongY = std::abs(dx) <= std::abs(dy);
   const i32 length = alongY ? std::abs(dy) : std::abs(dx);
-  // The walk runs back from the goal's sector along the line to the start's.
-  for (i32 j = 0; j < length; ++j) {
+  // The walk runs back from the goal's sector along the line to the start's, the start's own
+  // sector last: a goal beyond a river or wall that runs through the start's sector then leads to
+  // its near side there, rather than to no route and a unit that takes the order and stays put.
+  for (i32 j = 0; j <= length; ++j) {
     const i32 sx = alongY ? gsx - j * dx / length : gsx - (dx > 0 ? j : -j);
     const i32 sy = alongY ? gsy - (dy > 0 ? j : -j) : gsy - j * dy / length;
     if (CRegionNode* n = NearestReachedNodeInSector(gx, gy, SectorRegions(sx, sy, layer))) return n;

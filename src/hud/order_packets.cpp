@@ -16,6 +16,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_speed.h"
 #include "hud/interface_manager.h"
+#include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
 #include "net/net_voice.h"
@@ -128,6 +129,14 @@ void IOrderSession::SetVoiceTargets(u16 mask) {
   CNetSession& net = NetSession();
   CNetSessionLockHold hold(net);
   if (net.netVoice) net.netVoice->SetTargets(mask);
+}
+
+bool IOrderSession::SendChatToPlayers(const CWideString& text, u16 mask) {
+  CNetSession& net = NetSession();
+  CNetSessionLockHold hold(net);
+  if (!net.Peer()) return false;
+  ::SendChatToPlayers(text.Text(), mask, net);
+  return true;
 }
 
 bool IOrderSession::IsSlotConnected(i32 slot) {

@@ -130,12 +130,9 @@ class IOrderSession {
   virtual i32 HostSlot();
   // A present peer plays the slot.
   virtual bool IsSlotConnected(i32 slot);
-  // A chat line to the player slots of mask (the sender's own bit included); false while the
-  // session has no chat channel.
-  virtual bool SendChatToPlayers(const CWideString& text, u16 mask) {
-    (void)text, (void)mask;
-    return false;
-  }
+  // A chat line to the player slots of mask (the sender's own bit included, so the line comes
+  // back to its own message log); false while the session has no peer to send through.
+  virtual bool SendChatToPlayers(const CWideString& text, u16 mask);
   // The session's net voice runs, and the player slots that hear the local voice.
   virtual bool IsVoiceConnected();
   virtual u16 VoiceTargets();

@@ -75,9 +75,19 @@ std::string HostStartScript(unsigned port) {
   return script;
 }
 
-// Bob joins by address as above and presses Ready once the host's room has reached him.
+// Bob's line in the game, at a tick of it: Enter over the view opens the console entry, Enter
+// again sends the line to every player.
+constexpr const char* kBobsGameLine = "good game from Bob";
+std::string ChatInTheGame() {
+  const std::string at = "AtTick 300 ";
+  return at + "PointerMove 400, 300\n" + at + "PressKey 13\n" + at + "WaitFrames 3\n" + at + "TypeText " +
+         kBobsGameLine + "\n" + at + "WaitFrames 1\n" + at + "PressKey 13\n";
+}
+
+// Bob joins by address as above and presses Ready once the host's room has reached him; in the
+// game he says a line.
 std::string JoinReadyScript(unsigned port) {
-  std::string script = kScreensHashLog + kToProviderPage;
+  std::string script = kScreensHashLog + ChatInTheGame() + kToProviderPage;
   script += "ClickAt 248,341\nWaitFrames 5\nClickAt 248,341\nWaitFrames 5\nPressKey 35\n";
   for (int i = 0; i < 24; ++i) script += "PressKey 8\n";
   script += "TypeText 127.0.0.1:" + std::to_string(port) + "\nWaitFrames 5\n";
@@ -179,6 +189,8 @@ TEST_F(MultiplayerScreensProcessTest, BobIsReadyAnnStartsBothRoomsCountDownAndBo
     EXPECT_EQ(LinesStarting(trace, "Network game started from the room: "),
               std::vector<std::string>{"Network game started from the room: 1"});
     EXPECT_EQ(LinesStarting(trace, "Quit after tick ").size(), 1u) << trace;
+    // Bob's line reached the message log of both, his own included.
+    EXPECT_EQ(LinesStarting(trace, std::string("Bob : ") + kBobsGameLine).size(), 1u) << trace;
   }
   // Both played the same game: the hash of every tick agrees.
   const std::vector<std::string> hashes = testing_support::HashesUpTo(Hashes(host), kScreensQuitTick);

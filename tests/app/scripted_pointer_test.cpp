@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/game_session.h"
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "gamedata/session_state.h"
+#include "support/scoped_service.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,7 +33,7 @@ class ScriptedPointerTest : public ::testing::Test {
   void SetUp() override {
     ResetConsole();
     ClearFrameLines();
-    ASSERT_EQ(RegisterScriptedPointerEntries(), 7);
+    ASSERT_EQ(RegisterScriptedPointerEntries(), 8);
     CConsoleEntry note;
     note.InitStringFunction("Note", Note);
     ASSERT_EQ(RegisterConsoleEntries(&note, 1), 1);
@@ -55,6 +58,38 @@ TEST_F(ScriptedPointerTest, LinesRunAtTheirFrameInTheOrderGiven) {
   EXPECT_EQ(Ran(), (std::vector<std::string>{"a", "b", "c", "d"}));
   RunLinesDueAtFrame(6);
   EXPECT_EQ(Ran().size(), 4u) << "each line runs once";
+}
+
+// A session whose game stands at the tick the test sets.
+class CTickedSession : public ISessionState {
+ public:
+  u32 GameTick() override { return tick; }
+  u32 tick = 0;
+};
+
+// A line for a tick waits for a game that has reached it: in the front end the last game's tick
+// counts for nothing.
+TEST_F(ScriptedPointerTest, TickLinesRunOnceTheGameReachesTheirTick) {
+  CTickedSession session;
+  testing_support::ScopedService<ISessionState> slot{sessionState, session};
+  const i32 modeBefore = GameSession().gameMode.load();
+  for (const char* line : {"AtTick 200 Note late", "AtTick 100 Note early", "AtFrame 1 Note frame"})
+    ConsoleExecuteLine(line, false);
+  const struct {
+    i32 mode;
+    u32 tick;
+    std::vector<std::string> ran;
+  } steps[] = {{kGameModeFrontEnd, 500, {"frame"}},
+               {kGameModeMultiplayer, 99, {"frame"}},
+               {kGameModeMultiplayer, 150, {"frame", "early"}},
+               {kGameModeSinglePlayer, 200, {"frame", "early", "late"}}};
+  for (const auto& step : steps) {
+    GameSession().gameMode = step.mode;
+    session.tick = step.tick;
+    RunLinesDueAtFrame(1);
+    EXPECT_EQ(Ran(), step.ran) << step.mode << " at " << step.tick;
+  }
+  GameSession().gameMode = modeBefore;
 }
 
 TEST_F(ScriptedPointerTest, BadLinesAndLinesPastTheCapAreRefused) {

@@ -168,13 +168,19 @@ TEST(PathRoute, UnreachableGoalLeadsToTheNearestReachedNode) {
   // A wall from top to bottom; the goal lies beyond it.
   FillKind({128, 16, 129, 240}, testing_support::kWallKind);
   world.Build();
-  CRegionRoute route;
-  ASSERT_EQ(FindSectorRoute(40, 40, 0, 140, 40, 0, 0, route), -1);
-  const CWalk walk = WalkTo(world.level, 40, 40, 140, 40, route);
-  EXPECT_FALSE(walk.arrived);
-  // It ends on the near side of the wall, in the sector beside it.
-  EXPECT_EQ(walk.x >> 4, 7);
-  EXPECT_LE(std::abs(walk.y - 40), 8);
+  // From far off, and from the sector beside the wall's own, where the nearest reached cells
+  // are in the start's sector.
+  for (const i32 startX : {40, 120}) {
+    SCOPED_TRACE(startX);
+    CRegionRoute route;
+    ASSERT_EQ(FindSectorRoute(startX, 40, 0, 140, 40, 0, 0, route), -1);
+    const CWalk walk = WalkTo(world.level, startX, 40, 140, 40, route);
+    EXPECT_FALSE(walk.arrived);
+    // It ends on the near side of the wall, in the sector beside it.
+    EXPECT_EQ(walk.x >> 4, 7);
+    EXPECT_GE(walk.x, 124);
+    EXPECT_LE(std::abs(walk.y - 40), 8);
+  }
 }
 
 // The walk back from an unreached goal keeps to the line towards the start, on both sides of
@@ -186,7 +192,9 @@ TEST(PathRoute, SectorWalkFromAnUnreachedGoalKeepsToTheLineTowardsTheStart) {
   struct Case {
     i32 ax = 0, ay = 0, gx = 0, gy = 0;
     i32 sx = 0, sy = 0;  // sector of the node found
-  } cases[] = {{40, 40, 168, 104, 8, 5}, {40, 200, 168, 136, 8, 9}, {40, 40, 40, 40, 2, 2}};
+  } cases[] = {{40, 40, 168, 104, 8, 5}, {40, 200, 168, 136, 8, 9}, {40, 40, 40, 40, 2, 2},
+               // The wall runs through the start's own sector: its near side there.
+               {136, 40, 168, 40, 8, 2}, {136, 40, 152, 200, 8, 2}};
   for (const Case& c : cases) {
     CRegionNode* a = RegionNodeOfCell(c.ax, c.ay, 0, 0);
     CRegionNode* east = RegionNodeOfCell(200, 40, 0, 0);

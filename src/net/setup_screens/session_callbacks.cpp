@@ -112,8 +112,10 @@ void OnSessionChat(i32 slot, const char16_t* text, void*) {
   line += CWideString(u" : ");
   line += CleanChatLine(text);
   if (line.Length() > kChatLineLimit) line = line.Head(kChatLineLimit);
+  // In the game the line arrives on the logic thread: it goes to the message log through the
+  // game's message queue, which the frame shows and the trace log keeps.
   if (net.HasFlags(NET_GAME_RUNNING)) {
-    AddMessageLogLine(line);
+    ShowGameMessage(line.Text());
     return;
   }
   if (CListBox* list = dynamic_cast<CListBox*>(SetupPageItem(kChatList))) {
