@@ -418,6 +418,8 @@ class CGameInterface : public CPlayerInterface {
   u32 firstTickPending = 1;
   CUnitGroupList groups;
   i32 lastRecalledGroup = -1;
+  // The marker names group g in its low 16 bits.
+  bool IsLastRecalledGroup(i32 g) const { return lastRecalledGroup != -1 && (lastRecalledGroup & 0xFFFF) == g; }
   CPlacementCursor placementCursor;
   CInterfacePlacementHost placementHost{*this};
   CNewUnitGroups newUnitGroups;
