@@ -3,13 +3,29 @@
 
 #include <algorithm>
 
+#include "gamedata/block_grid.h"
+#include "gamedata/class_ids.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_values.h"
 #include "hud/cursor/cell_marks.h"
+#include "objects/footprints.h"
+#include "objects/map_object.h"
+#include "objects/object_mesh.h"
 #include "terrain/terrain_core.h"
 
 namespace {
 
 constexpr u32 kTunnelCellBit = 1u << 19;
+// The base cursor's layers for a building record: both.
+constexpr u8 kBuildingLayers = 3;
+// Passives with these record flags stand aside for other objects, except for their own kind.
+constexpr u32 kYieldingPassiveFlags = 0x11400000;
+
+u32 RecordWord(i32 recordId, i32 index) {
+  const CRecordEntry* entry = recordId < 0 ? nullptr : GetRecordEntry(recordId);
+  return entry ? entry->GetValue(index) : 0;
+}
 
 bool IsSquareMode(i32 mode) { return mode == 1 || mode == 2 || mode == 8 || mode == 10 || mode == 12; }
 bool IsFootprintMode(i32 mode) { return mode >= 3 && mode <= 7; }
@@ -32,12 +48,18 @@ CCellRect Clip(const CCellRect& r, const CCellRect& to) {
 }  // namespace
 
 void CEditorCursor::SetWorld(CLevel* level) {
+  if (InBuildingMode()) Hide();
   if (level) {
     world = level->rect;
     margin = level->borderWidth;
     DropWorldObjects(level);
   }
+  if (InBuildingMode()) ArmBuildingRecord();
   InitPlacementMarkerTable();
+}
+
+void CEditorCursor::ArmBuildingRecord() {
+  if (InBuildingMode()) SetModeObjectRecord(record, kBuildingLayers);
 }
 
 void CEditorCursor::Reset() {
@@ -64,7 +86,10 @@ void CEditorCursor::SetOverlayFrames(i32 mode, i32 shape) {
 
 void CEditorCursor::SetTool(i32 mode, i32 shape, i32 size) {
   ClearMarks();
-  if (IsFootprintMode(mode)) range = 4;
+  if (IsFootprintMode(mode)) {
+    ArmBuildingRecord();
+    range = 4;
+  }
   if (mode == 12) range = 1;
   SetOverlayFrames(mode, shape);
   if (mode == 0 || mode == 1 || mode == 2 || mode == 8 || mode == 10) range = size;
@@ -151,7 +176,9 @@ void CEditorCursor::MoveTo(i32 cellX, i32 cellY, i32 mode) {
     } else if (IsSquareMode(mode)) {
       MarkClipped(kEditorMarkValid, layer);
     } else if (IsFootprintMode(mode)) {
-      flags = EvaluateFootprint(cellX, cellY) ? flags | kCursorValid : flags & ~kCursorValid;
+      const bool valid = InBuildingMode() ? Evaluate(u16(cellX), u16(cellY), u16(layer), 0, 0, playerSlot)
+                                          : EvaluateFootprint(cellX, cellY) != 0;
+      flags = valid ? flags | kCursorValid : flags & ~kCursorValid;
     } else if (mode == 11) {
       bool valid = false;
       if (!(flags & kCursorTunnelCorners))
@@ -214,7 +241,24 @@ bool CEditorCursor::IsCellFree(i32 x, i32 y, i32 onLayer) const {
   if ((flags & kCursorBorderTest) && IsInBorder(x, y)) return false;
   if (!IsCellOnMap(x, y)) return false;
   const u32 occupancy = cellMaps.cellWords[CellIndex(x, y)] >> (12 + 3 * onLayer) & 7;
-  return occupancy == 0;
+  if (occupancy != 0) return false;
+  bool taken = false;
+  WalkBlockList(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CObjectBase* entry) {
+    CGeneric* object = AsGeneric(entry);
+    CGeneric* top = object ? object->GetTopObject() : nullptr;
+    if (!top) return false;
+    auto* standing = dynamic_cast<CMapObject*>(top);
+    const bool here = (top->GetCellX() == x && top->GetCellY() == y && top->GetLevel() == onLayer) ||
+                      (standing && standing->OccupiesCell(x, y, onLayer));
+    const u32 classId = top->GetClassId();
+    if (!here || IsOfClass(classId, kClassPlayerStructure)) return false;
+    if (IsOfClass(classId, kClassPassive))
+      taken = !(RecordWord(top->recordId, kValuePassiveFlags) & kYieldingPassiveFlags) || top->recordId == record;
+    else
+      taken = true;
+    return taken;
+  });
+  return !taken;
 }
 
 void CEditorCursor::SetTunnelOverlay(i32 on) {
@@ -234,8 +278,58 @@ void CEditorCursor::ApplyOverlay(const CCellRect& r) {
 void CEditorCursor::SetObjectRecord(i32 newRecord) {
   record = newRecord;
   flags &= ~(kCursorBuildingRecord | kCursorBorderTest);
-  // Without the record's mesh the footprint is the hot cell alone.
-  footprintCode = newRecord < 0 ? 0 : 0x8000u;
+  if (newRecord < 0) {
+    footprintCode = 0;
+    for (i32 r = 0; r < 4; ++r) rows[r] = 0;
+    return;
+  }
+  const u32 classId = RecordWord(newRecord, kValueClassId);
+  if (IsOfClass(classId, kClassBuilding)) {
+    Hide();
+    flags |= kCursorBuildingRecord;
+    ArmBuildingRecord();
+    return;
+  }
+  LoadFootprint(newRecord, objectFacing);
+  if (IsOfClass(classId, kClassUnit) || IsOfClass(classId, kClassPlayerStructure)) flags |= kCursorBorderTest;
+}
+
+void CEditorCursor::LoadFootprint(i32 recordId, i32 facing) {
+  const CRecordEntry* entry = recordId < 0 ? nullptr : GetRecordEntry(recordId);
+  const char* meshName = entry ? entry->GetString(kValueFirstMesh) : nullptr;
+  CObjectMesh* mesh = meshName && *meshName ? meshSource->GetMesh(meshName) : nullptr;
+  // A record without a mesh stands on its hot cell alone.
+  footprintCode = mesh ? mesh->GetFootprintCode(facing & 3) : kOneCellFootprint;
+  if (mesh) mesh->Release();
+  for (i32 r = 0; r < 4; ++r) rows[r] = footprintCode >> (12 - 4 * r) & 0xF;
+}
+
+void CEditorCursor::Rotate(i32 step) {
+  objectFacing = (objectFacing + step) & 3;
+  if (InBuildingMode()) {
+    if (step > 0) RotateObject();
+    else RotateObjectBack();
+  } else {
+    MarkClipped(kEditorMarkNone, layer);
+    if (frontCell[0] || frontCell[1]) WriteCellMarker(frontCell[0], frontCell[1], layer, kEditorMarkNone);
+    LoadFootprint(record, objectFacing);
+  }
+  MoveTo(lastCell[0], lastCell[1], 7);
+}
+
+void CEditorCursor::RotateRight() { Rotate(1); }
+void CEditorCursor::RotateLeft() { Rotate(-1); }
+
+i32 CEditorCursor::TakeFacing() {
+  if (InBuildingMode()) {
+    HandleCellAction(u16(lastCell[0]), u16(lastCell[1]), u16(layer));
+    i32 placed = record, facing = objectFacing;
+    CMapPos cell;
+    GetPosition(placed, cell, facing);
+    objectFacing = facing & 3;
+    ArmBuildingRecord();
+  }
+  return objectFacing & 3;
 }
 
 void CEditorCursor::ClearMarks() {

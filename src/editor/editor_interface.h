@@ -2,9 +2,6 @@
 // in-game interface's place (class id 0x104, inherited), reaches the frame, the input and the
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
-//
-// The tool panel, whose body is not built yet, leaves a trace line where it would act
-// (editor_pending_tools.h); the state it reads and writes is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"
@@ -145,7 +142,7 @@ class CEditorInterface : public CGameInterface {
   void DeleteObject(CGeneric* object);
   void ScatterPaletteObjects(const CCellRect& r, i32 layer, i32 always);
   // The mission line of the palette's entry for slot p at (x, y).
-  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const;
+  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId);
   static bool StandsOnCell(CGeneric& object, i32 x, i32 y, i32 layer);
   static u32 RecordValueOf(i32 recordId, i32 index);
 
