@@ -257,7 +257,9 @@ class CGameInterface : public CPlayerInterface {
   void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
   void OnUnitRemoved(CGeneric* unit) override;
   void OnBuildingsChanged(CGeneric* building) override;
+  // A finished research shows its video, unless quiet or its file is missing.
   void OnResearchAdded(i32 researchIndex, i32 quiet) override;
+  void PlayVideoIfPresent(const char* name);
   void OnAttackAlert(u32 tick) override;
   void MarkPanelsDirty() override {
     panelsDirty = 1;
