@@ -1,6 +1,5 @@
-// The editor cursor on the objects page: a record's footprint from its mesh for the facing, the
-// rotation keys, the border that units keep out of, objects that take a cell, and the building
-// mode that leaves a building record to the base cursor.
+// The editor cursor on the objects page: the rotation keys and the front cell they turn, the
+// border that units keep out of, and objects that take a cell.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -12,22 +11,6 @@
 
 namespace editor_test {
 namespace {
-
-// Row r, column c of a 4 x 4 footprint.
-constexpr u32 Cell(i32 column, i32 row) { return 1u << (15 - 4 * row - column); }
-
-// Two cells side by side facing 0 and 2, one above the other facing 1 and 3.
-class TTurningMesh : public CObjectMesh {
- public:
-  u32 GetFootprintCode(i32 quadrant) const override {
-    return (quadrant & 1) ? Cell(0, 0) | Cell(0, 1) : Cell(0, 0) | Cell(1, 0);
-  }
-};
-
-class TTurningMeshes : public IMeshSource {
- public:
-  CObjectMesh* GetMesh(const char*) override { return new TTurningMesh; }
-};
 
 class EditorCursorObjectsTest : public EditorObjectsTest {
  protected:
@@ -47,16 +30,13 @@ class EditorCursorObjectsTest : public EditorObjectsTest {
     return cells;
   }
   CCellRect Around() const { return CCellRect{cx - 4, cy - 4, cx + 5, cy + 5}; }
-
-  TTurningMeshes turning;
-  ScopedService<IMeshSource> turningService{meshSource, turning};
 };
 
-TEST_F(EditorCursorObjectsTest, TheFootprintComesFromTheMeshAndTurnsWithTheRotationKeys) {
+TEST_F(EditorCursorObjectsTest, TheRotationKeysTurnTheFrontCell) {
   cursor().SetObjectRecord(GetRecordIdByName("TREE"));
   cursor().MoveTo(cx, cy, kToolObjects);
   using Cells = std::vector<std::pair<i32, i32>>;
-  EXPECT_EQ(Marked(kEditorMarkValid, Around()), (Cells{{cx, cy}, {cx + 1, cy}}));
+  EXPECT_EQ(Marked(kEditorMarkValid, Around()), (Cells{{cx, cy}}));
   EXPECT_EQ(Marked(kEditorMarkFront, Around()), (Cells{{cx, cy - 1}}));
   const struct {
     u32 key, modifier;
@@ -64,9 +44,9 @@ TEST_F(EditorCursorObjectsTest, TheFootprintComesFromTheMeshAndTurnsWithTheRotat
     Cells footprint, front;
     u32 frontMark;
   } turns[] = {
-      {0x9C, 0, 1, {{cx, cy}, {cx, cy + 1}}, {{cx + 1, cy}}, kEditorMarkFront + 1},
-      {0x9C, 0, 2, {{cx, cy}, {cx + 1, cy}}, {{cx + 1, cy + 1}}, kEditorMarkFront + 2},
-      {0x9C, 0x38, 1, {{cx, cy}, {cx, cy + 1}}, {{cx + 1, cy}}, kEditorMarkFront + 1},
+      {0x9C, 0, 1, {{cx, cy}}, {{cx + 1, cy}}, kEditorMarkFront + 1},
+      {0x9C, 0, 2, {{cx, cy}}, {{cx, cy + 1}}, kEditorMarkFront + 2},
+      {0x9C, 0x38, 1, {{cx, cy}}, {{cx + 1, cy}}, kEditorMarkFront + 1},
   };
   for (const auto& t : turns) {
     SCOPED_TRACE(t.facing);
@@ -92,25 +72,26 @@ TEST_F(EditorCursorObjectsTest, UnitsAndMarkersKeepOutOfTheBorderAndTakenCellsAr
     cursor().MoveTo(c.x, cy, kToolObjects);
     EXPECT_EQ(cursor().IsPlaceValid(), c.valid);
   }
-  // A tree standing on the second cell of the footprint takes it.
+  // A tree standing on the cell takes it.
   CGeneric* tree = CreateObjectFromRecord(GetRecordIdByName("TREE"), nullptr, 1);
   ASSERT_NE(tree, nullptr);
-  tree->PlaceAtCell(cx + 1, cy, 0, 0, 1);
+  tree->PlaceAtCell(cx, cy, 0, 0, 1);
   cursor().SetObjectRecord(GetRecordIdByName("TANK"));
   cursor().MoveTo(cx, cy, kToolObjects);
   EXPECT_FALSE(cursor().IsPlaceValid());
-  EXPECT_EQ(ReadCellMarker(cx + 1, cy, 0), kEditorMarkInvalid);
-  EXPECT_EQ(ReadCellMarker(cx, cy, 0), kEditorMarkValid);
+  EXPECT_EQ(ReadCellMarker(cx, cy, 0), kEditorMarkInvalid);
+  cursor().MoveTo(cx + 1, cy, kToolObjects);
+  EXPECT_TRUE(cursor().IsPlaceValid());
   tree->Release();
 }
 
-TEST_F(EditorCursorObjectsTest, ABuildingRecordIsPlacedByTheBaseCursor) {
+// A building is judged by its cells too, in the editor's own terms.
+TEST_F(EditorCursorObjectsTest, ABuildingRecordIsJudgedByItsFootprint) {
   cursor().SetObjectRecord(GetRecordIdByName("DEPOT"));
-  EXPECT_NE(cursor().flags & kCursorBuildingRecord, 0u);
-  EXPECT_EQ(cursor().mode, kCursorModeObjectRecord);
-  EXPECT_EQ(cursor().recordId, GetRecordIdByName("DEPOT"));
-  cursor().SetObjectRecord(GetRecordIdByName("TREE"));
-  EXPECT_EQ(cursor().flags & kCursorBuildingRecord, 0u);
+  EXPECT_EQ(cursor().flags & (kCursorBuildingRecord | kCursorBorderTest), 0u);
+  cursor().MoveTo(cx, cy, kToolObjects);
+  EXPECT_TRUE(cursor().IsPlaceValid());
+  EXPECT_EQ(Marked(kEditorMarkValid, Around()), (std::vector<std::pair<i32, i32>>{{cx, cy}}));
 }
 
 }  // namespace
