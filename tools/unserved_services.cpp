@@ -1,6 +1,5 @@
-// Lists the boundary and placeholder services still answered by their defaults after the
-// start-up registrations: the subsystems that have yet to serve them. One slot a line, its
-// kind first.
+// Lists the boundary services still answered by their defaults after the start-up
+// registrations: those that nothing in the game serves. One slot a line, its kind first.
 #include <cstdio>
 
 #include "app/service_directory.h"

@@ -1,5 +1,5 @@
-// The autosave in its least form: the refusals are exact, the save itself comes with the
-// saved-game module and writes nothing yet.
+// The autosave: the games that refuse it, its period, and the save through the autosave writer
+// that the saved-game module serves.
 #include "app/autosave.h"
 
 #include "app/game_session.h"

@@ -1,5 +1,5 @@
 // The registration of every persistent game class, in the one order the class registry keeps.
 #pragma once
 
-// Registers the classes built so far; later subsystems add theirs at their place in the list.
+// Registers every game class; a new one takes its place in the list.
 void RegisterGameClasses();

@@ -126,6 +126,8 @@ void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
   soundSystem->ResetMusicPlayer();
   soundSystem->ReleaseMusicStreamOnStop();
   soundSystem->StopMusicStream();
+  // A game the start-up scripts began paused stands quiet in the engine that just came up.
+  ApplyGamePauseToSound();
 }
 
 // The shutdown from the overlay textures on; the failed engine start joins it here.

@@ -174,6 +174,10 @@ i32 SetLogicPaused(bool pause) {
   return 1;
 }
 
+void ApplyGamePauseToSound() {
+  if (GameSession().gameMode.load() < kGameModeFrontEnd && IsGamePaused()) soundSystem->SetSoundPaused(1);
+}
+
 bool IsGamePaused() {
   if (GameSession().gameMode.load() == kGameModeMultiplayer)
     return NetSession().lockStep.paused.load() != 0;

@@ -43,5 +43,7 @@ void JoinLogicThread();
 i32 SetLogicPaused(bool pause);
 // Outside mode 2 the run event; in mode 2 the session's pause flag.
 bool IsGamePaused();
+// A game that stands paused pauses the sound as well (after the engine started anew).
+void ApplyGamePauseToSound();
 // The thread's body.
 u32 LogicThreadProc(void* argument);

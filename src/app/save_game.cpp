@@ -392,7 +392,11 @@ i32 LoadSavedGame(const char* fileName, i32 restoreRestartCopy) {
   terrainResources->InitLevelTerrain();
   // Last, on the world as it now stands: the interface takes up what no save holds (its menu,
   // the placement cursor's marks on the cells, no references from before).
-  if (CGameInterface* local = GameSession().localGameInterface) local->AfterLoad();
+  if (CGameInterface* local = GameSession().localGameInterface) {
+    local->AfterLoad();
+    // The saved interface has no first tick left to take the profile's banners at.
+    local->ApplyBanners();
+  }
   if (restoreRestartCopy) CopyRestartCompanion(fileName, false);
   // A load from a dialog shows only its game: the trace says that it came.
   WriteTraceLog("Loaded %s\n", fileName);

@@ -116,7 +116,6 @@
 namespace {
 
 constexpr ServiceKind kBoundary = ServiceKind::kBoundary;
-constexpr ServiceKind kPlaceholder = ServiceKind::kPlaceholder;
 constexpr ServiceKind kSeam = ServiceKind::kSeam;
 
 const CServiceEntry kServiceSlots[] = {
@@ -160,7 +159,7 @@ const CServiceEntry kServiceSlots[] = {
     {&computerPlayers, kBoundary},
     {&playerInterfaces, kBoundary},
     {&playerSession, kBoundary},
-    {&playerSounds, kPlaceholder},
+    {&playerSounds, kBoundary},
     {&playerOperations, kBoundary},
     {&playerObjectQueries, kBoundary},
     {&vehicleOperations, kBoundary},
@@ -184,17 +183,17 @@ const CServiceEntry kServiceSlots[] = {
     {&networkGameStart, kBoundary},
     {&onlineLobby, kBoundary},
     {&wavePackCache, kSeam},
-    {&soundSystem, kPlaceholder},
+    {&soundSystem, kBoundary},
     {&terrainResources, kSeam},
     // render and mesh
-    {&renderEngine, kPlaceholder},
+    {&renderEngine, kBoundary},
     {&frameEvents, kBoundary},
     {&mainWindowShape, kBoundary},
     {&waterResources, kBoundary},
-    {&worldTransforms, kPlaceholder},
+    {&worldTransforms, kBoundary},
     {&videoPlayer, kSeam},
     {&videoSoundTrack, kBoundary},
-    {&musicStream, kPlaceholder},
+    {&musicStream, kBoundary},
     {&displaySetup, kSeam},
     {&playerColours, kSeam},
     {&cameraSystem, kSeam},
@@ -216,7 +215,7 @@ const CServiceEntry kServiceSlots[] = {
     {&fontList, kSeam},
     {&interfaceShell, kBoundary},
     {&interfaceService, kSeam},
-    {&viewWorlds, kPlaceholder},
+    {&viewWorlds, kBoundary},
     {&shortcutTable, kSeam},
     {&orderSession, kSeam},
     {&playerProfiles, kBoundary},
@@ -225,7 +224,7 @@ const CServiceEntry kServiceSlots[] = {
     {&statisticsTables, kSeam},
     {&frontEndScreens, kBoundary},
     {&worldMapCampaign, kBoundary},
-    {&layerLines, kPlaceholder},
+    {&layerLines, kBoundary},
     {&editorShell, kBoundary},
     {&editorDialogs, kSeam},
     // app
@@ -283,7 +282,6 @@ std::span<const CServiceEntry> ServiceSlots() { return kServiceSlots; }
 const char* ServiceKindName(ServiceKind kind) {
   switch (kind) {
     case ServiceKind::kBoundary: return "boundary";
-    case ServiceKind::kPlaceholder: return "placeholder";
     case ServiceKind::kSeam: return "seam";
   }
   return "?";

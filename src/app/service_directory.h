@@ -1,6 +1,5 @@
 // Every service slot of the engine with its kind, in one fixed order, and the start-up step
-// that installs the implementations built so far, each library from its own registration
-// function.
+// that installs the implementations, each library from its own registration function.
 #pragma once
 
 #include <span>
@@ -11,8 +10,6 @@
 enum class ServiceKind {
   // A lower library asks a higher one; the default is what the caller does while no one serves.
   kBoundary,
-  // Stands in front of a subsystem not built yet; the default is the stand-in.
-  kPlaceholder,
   // The default is the real code; only tests put something else there.
   kSeam,
 };
@@ -27,6 +24,6 @@ void RegisterServices();
 
 std::span<const CServiceEntry> ServiceSlots();
 const char* ServiceKindName(ServiceKind kind);
-// Boundaries and placeholders still answered by their defaults: a subsystem still to come, or a
-// boundary that nothing in the game serves on purpose.
+// Boundaries still answered by their defaults: a boundary that nothing in the game serves on
+// purpose.
 bool IsAwaitingServer(const CServiceEntry& entry);

@@ -35,9 +35,11 @@ bool ParseLayer2Header(u32 word, Layer2Header& header) {
   header.bound = header.mode == kLayer2ModeJoint
                      ? std::min(header.modeExtension * 4 + 4, header.subbandLimit)
                      : header.subbandLimit;
-  // The standard pads at every rate; only 44.1 kHz ever needs it.
-  header.frameBytes = 144 * 1000 * Layer2BitRate(index) / Layer2SamplingRate(header.samplingIndex) +
-                      header.padding;
+  // Only 44.1 kHz frames fall short of a whole byte; at 48 and 32 kHz the padding bit adds
+  // nothing.
+  const u32 pad = header.samplingIndex == 0 ? header.padding : 0;
+  header.frameBytes =
+      144 * 1000 * Layer2BitRate(index) / Layer2SamplingRate(header.samplingIndex) + pad;
   return true;
 }
 
@@ -90,7 +92,6 @@ bool CLayer2Decoder::Init() {
     return false;
   }
   firstSamplingIndex = header.samplingIndex;
-  started = true;
   singleChannelOutput = header.mode == kLayer2ModeSingle ? 1 : 0;
   for (CSynthesisFilter& filter : filters) {
     filter.Reset();
@@ -109,8 +110,8 @@ bool CLayer2Decoder::ReadHeader() {
   const u32 h = u32(word[0]) << 24 | u32(word[1]) << 16 | u32(word[2]) << 8 | word[3];
   Layer2Header next;
   if (!ParseLayer2Header(h, next)) return false;
-  // Rate changes mid-stream would play at the wrong speed: such a frame ends the track.
-  if (started && next.samplingIndex != firstSamplingIndex) return false;
+  // A frame at another rate decodes on and plays at the first frame's rate: the stream
+  // does not resample, and ending the track there would cut the music off.
   header = next;
   const u32 rest = header.frameBytes - 4;
   source->ReadCounted(frame, rest, &got);

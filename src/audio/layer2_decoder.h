@@ -87,7 +87,6 @@ class CLayer2Decoder {
   CStream* source = nullptr;
   Layer2Header header;
   u32 firstSamplingIndex = 0;
-  bool started = false;
   u32 singleChannelOutput = 0;
   u8 frame[kLayer2MaxFrameBytes] = {};
   u32 frameBytesRead = 0;  // the frame less its header

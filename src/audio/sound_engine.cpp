@@ -202,8 +202,8 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
   if (engine.flags & kSoundRunning) return 1;
   engine.flags = 0;
   engine.outputRate = 0;
-  // A pause asked before the start (a game its start-up scripts begin paused) holds: the
-  // engine comes up paused rather than sounding a game that stands still.
+  // A fresh engine plays: whoever starts it while its game stands paused pauses it again.
+  engine.paused = 0;
   if (!IsSupportedRate(rate)) return 0;
   engine.outputRate = rate;
   if (!OpenDevice(window, level) || (engine.caps.flags & kRequiredCaps) != kRequiredCaps ||

@@ -1,7 +1,6 @@
 // The sound section of saved games.
 #include "audio/sound_state.h"
 
-#include "audio/voice_player.h"
 #include "core/archive_stream.h"
 #include "gamedata/class_ids.h"
 #include "objects/generic.h"
@@ -10,21 +9,8 @@ namespace {
 
 constexpr u64 kEntryBytes = 8;  // two null references at the least
 
-// An object that only voices still hold is no part of the game: its saved count would be 0,
-// which no reader could settle, so its entry is null.
-CSerializable* SavedObject(CObjectBase* object) {
-  return object && object->GetRefCount() > UnsavedHoldsOf(object) ? object : nullptr;
-}
-
-void WriteVoices(CArchiveStream& archive, CVoiceList& voices) {
-  archive.WriteU32(u32(voices.GetSize()));
-  for (CRefPtr<CSoundBuffer>& voice : voices) {
-    archive.WriteObjectPtr(SavedObject(voice->object.Get()));
-    archive.WriteObjectPtr(SavedObject(voice->owner.Get()));
-  }
-}
-
-// The voices' holds are left out of the saved counts, so a reference read here takes none.
+// The voices' holds are left out of the saved counts, so a reference an older save holds here
+// takes none.
 void DropReference(CArchiveStream& archive) { ReadObjectAs<CGeneric>(archive, kClassGeneric); }
 
 bool ReadVoices(CArchiveStream& archive) {
@@ -50,8 +36,8 @@ bool SaveSoundState(CStream& stream) {
     stream.SetState(kStreamFailed);
     return false;
   }
-  WriteVoices(*archive, OneShotVoices());
-  WriteVoices(*archive, LoopVoices());
+  archive->WriteU32(0);
+  archive->WriteU32(0);
   return archive->IsGood();
 }
 

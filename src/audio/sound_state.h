@@ -1,9 +1,9 @@
 // The sound section of a saved game: for the one-shot voices, then the loop voices, a u32
-// count and per voice its object and its owner as object references (null for an object that
-// only voices hold). The voices' holds are no part of the saved counts (core/unsaved_holds.h). A
-// load reads the section and drops what it read: no voice survives a save and load, and a save
-// right after the load differs only here; the requested sounds start again at the next sound
-// update. The section is written also while no engine runs (two zeros).
+// count and per voice its object and its owner as object references. Which voices still sound
+// is the sound thread's business (a shot ends when the card has played it), so a save writes
+// both counts as 0 whatever plays: the bytes of a save depend on the game alone. A load reads
+// the section, with entries as older saves hold them, and drops what it read: no voice survives
+// a save and load; the requested sounds start again at the next sound update.
 #pragma once
 
 #include "platform/types.h"

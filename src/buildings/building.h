@@ -375,6 +375,9 @@ class CBuilding : public COwnedObject {
   // layer 0 the higher of the standing height and the terrain, 0x800 on the other layer.
   i32 GetGateCellsAt(i32 x, i32 y, i32 layer, u8 direction, CMapPos out[kMaxGateCells],
                      i32 asCells);
+  // The cells in front of this record's building placed at (x, y) with the angle, the ones the
+  // placement cursor marks: a gate's are its gate cells; other kinds have none here.
+  i32 GetFrontCells(i32 x, i32 y, i32 layer, u8 angle, CMapPos out[kMaxGateCells], i32 asCells);
   void FinishSale();
   void PackToMobile();
   // Every weapon, mounted part and fighting crew human ceases fire and is put at rest.

@@ -72,6 +72,11 @@ i32 CBuilding::GetGateCellsAt(i32 x, i32 y, i32 layer, u8 direction, CMapPos out
   return GateCellsFrom(*this, base, direction, out, asCells);
 }
 
+i32 CBuilding::GetFrontCells(i32 x, i32 y, i32 layer, u8 angle, CMapPos out[kMaxGateCells], i32 asCells) {
+  if (kind != kBuildingGate) return 0;
+  return GetGateCellsAt(x, y, layer, angle, out, asCells);
+}
+
 void CBuilding::SetGateCellsClosed(i32 closed, i32 immediate) {
   CMapPos cells[kMaxGateCells];
   const i32 count = GetGateCells(cells, 1);

@@ -10,7 +10,6 @@
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_menu.h"
-#include "editor/editor_pending_tools.h"
 #include "editor/editor_shell.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"

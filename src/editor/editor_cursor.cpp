@@ -3,13 +3,26 @@
 
 #include <algorithm>
 
+#include "gamedata/block_grid.h"
+#include "gamedata/class_ids.h"
 #include "gamedata/level.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_values.h"
 #include "hud/cursor/cell_marks.h"
+#include "objects/footprints.h"
+#include "objects/map_object.h"
 #include "terrain/terrain_core.h"
 
 namespace {
 
 constexpr u32 kTunnelCellBit = 1u << 19;
+// Passives with these record flags stand aside for other objects, except for their own kind.
+constexpr u32 kYieldingPassiveFlags = 0x11400000;
+
+u32 RecordWord(i32 recordId, i32 index) {
+  const CRecordEntry* entry = recordId < 0 ? nullptr : GetRecordEntry(recordId);
+  return entry ? entry->GetValue(index) : 0;
+}
 
 bool IsSquareMode(i32 mode) { return mode == 1 || mode == 2 || mode == 8 || mode == 10 || mode == 12; }
 bool IsFootprintMode(i32 mode) { return mode >= 3 && mode <= 7; }
@@ -214,7 +227,24 @@ bool CEditorCursor::IsCellFree(i32 x, i32 y, i32 onLayer) const {
   if ((flags & kCursorBorderTest) && IsInBorder(x, y)) return false;
   if (!IsCellOnMap(x, y)) return false;
   const u32 occupancy = cellMaps.cellWords[CellIndex(x, y)] >> (12 + 3 * onLayer) & 7;
-  return occupancy == 0;
+  if (occupancy != 0) return false;
+  bool taken = false;
+  WalkBlockList(BlockIndex(x / kBlockSize, y / kBlockSize), [&](CObjectBase* entry) {
+    CGeneric* object = AsGeneric(entry);
+    CGeneric* top = object ? object->GetTopObject() : nullptr;
+    if (!top) return false;
+    auto* standing = dynamic_cast<CMapObject*>(top);
+    const bool here = (top->GetCellX() == x && top->GetCellY() == y && top->GetLevel() == onLayer) ||
+                      (standing && standing->OccupiesCell(x, y, onLayer));
+    const u32 classId = top->GetClassId();
+    if (!here || IsOfClass(classId, kClassPlayerStructure)) return false;
+    if (IsOfClass(classId, kClassPassive))
+      taken = !(RecordWord(top->recordId, kValuePassiveFlags) & kYieldingPassiveFlags) || top->recordId == record;
+    else
+      taken = true;
+    return taken;
+  });
+  return !taken;
 }
 
 void CEditorCursor::SetTunnelOverlay(i32 on) {
@@ -234,9 +264,37 @@ void CEditorCursor::ApplyOverlay(const CCellRect& r) {
 void CEditorCursor::SetObjectRecord(i32 newRecord) {
   record = newRecord;
   flags &= ~(kCursorBuildingRecord | kCursorBorderTest);
-  // Without the record's mesh the footprint is the hot cell alone.
-  footprintCode = newRecord < 0 ? 0 : 0x8000u;
+  if (newRecord < 0) {
+    footprintCode = 0;
+    for (i32 r = 0; r < 4; ++r) rows[r] = 0;
+    return;
+  }
+  // A building too is judged by its cells: the base cursor's test is the game's, with the
+  // player's build radius and the ground's slope, which a level being made need not meet.
+  const u32 classId = RecordWord(newRecord, kValueClassId);
+  LoadFootprint(newRecord, objectFacing);
+  if (IsOfClass(classId, kClassUnit) || IsOfClass(classId, kClassPlayerStructure)) flags |= kCursorBorderTest;
 }
+
+void CEditorCursor::LoadFootprint(i32 recordId, i32 facing) {
+  // The record stands on its hot cell: a mesh the cursor loaded for its footprint left the
+  // objects placed with that mesh next without their textures in the editor's view.
+  (void)recordId, (void)facing;
+  footprintCode = kOneCellFootprint;
+  for (i32 r = 0; r < 4; ++r) rows[r] = footprintCode >> (12 - 4 * r) & 0xF;
+}
+
+void CEditorCursor::Rotate(i32 step) {
+  objectFacing = (objectFacing + step) & 3;
+  MarkClipped(kEditorMarkNone, layer);
+  if (frontCell[0] || frontCell[1]) WriteCellMarker(frontCell[0], frontCell[1], layer, kEditorMarkNone);
+  LoadFootprint(record, objectFacing);
+  MoveTo(lastCell[0], lastCell[1], 7);
+}
+
+void CEditorCursor::RotateRight() { Rotate(1); }
+void CEditorCursor::RotateLeft() { Rotate(-1); }
+
 
 void CEditorCursor::ClearMarks() {
   MarkClipped(kEditorMarkNone, layer);

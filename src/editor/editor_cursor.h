@@ -51,8 +51,13 @@ class CEditorCursor : public CPlacementCursor {
   void MoveTo(i32 cellX, i32 cellY, i32 mode);
   void SetTunnelOverlay(i32 on);
   void ApplyOverlay(const CCellRect& r);
-  // A record to place (-1 none); the footprint comes with the mesh table, so it is one cell.
+  // A record to place (-1 none), judged by its footprint for the facing; units and player
+  // structures keep out of the level's border.
   void SetObjectRecord(i32 newRecord);
+  void LoadFootprint(i32 recordId, i32 facing);
+  // A quarter turn of the object to place, then the marks again at the last cell.
+  void RotateRight();
+  void RotateLeft();
   void ClearMarks();
   bool IsOffMap() const { return (flags & kCursorOffMap) != 0; }
   bool IsPlaceValid() const { return (flags & kCursorValid) != 0; }
@@ -84,6 +89,7 @@ class CEditorCursor : public CPlacementCursor {
 
  private:
   i32 EvaluateFootprint(i32 x, i32 y);
+  void Rotate(i32 step);
   void MarkClipped(u32 marker, i32 onLayer);
   void ClearBothFields(const CCellRect& r);
 

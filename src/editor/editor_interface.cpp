@@ -9,7 +9,6 @@
 #include "core/trace_log.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
-#include "editor/editor_pending_tools.h"
 #include "editor/height_brushes.h"
 #include "editor/editor_shell.h"
 #include "gamedata/level.h"

@@ -2,9 +2,6 @@
 // in-game interface's place (class id 0x104, inherited), reaches the frame, the input and the
 // tick through the base's virtual slots, keeps every piece of tool state, the editor cursor,
 // and executes the queued editor commands, one per tick, on the logic thread.
-//
-// The tool panel, whose body is not built yet, leaves a trace line where it would act
-// (editor_pending_tools.h); the state it reads and writes is all here.
 #pragma once
 
 #include "editor/editor_cursor.h"

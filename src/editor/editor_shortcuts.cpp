@@ -4,7 +4,6 @@
 
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
-#include "editor/editor_pending_tools.h"
 #include "editor/editor_shell.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -31,13 +30,6 @@ i32 FindEditorRow(u32 key) {
     if (ModifierPasses(shortcut, KeyBindings[row])) return row;
   }
   return -1;
-}
-
-// The palette's feature switches ("TabAltitudes", "TabTextures") come with the palette; until
-// it is read every page is there.
-bool FeatureOn(const char* name) {
-  (void)name;
-  return true;
 }
 
 }  // namespace
@@ -91,7 +83,7 @@ i32 CEditorInterface::OnKeyDown(u32 key, u32 modifiers) {
     case 323:
     case 324: {
       static constexpr i32 kShapes[7] = {8, 2, 1, 3, 4, 5, 6};
-      if (!FeatureOn("TabAltitudes")) break;
+      if (!IsEditorFeatureEnabled(kFeatureTabAltitudes)) break;
       const i32 shape = kShapes[id - 318];
       if (toolMode == kToolAltitudes) {
         postAs(kEditorCmdShape, u32(shape));
@@ -103,10 +95,10 @@ i32 CEditorInterface::OnKeyDown(u32 key, u32 modifiers) {
       break;
     }
     case 325:
-      if (FeatureOn("TabAltitudes")) postAs(kEditorCmdToolMode, kToolAltitudes);
+      if (IsEditorFeatureEnabled(kFeatureTabAltitudes)) postAs(kEditorCmdToolMode, kToolAltitudes);
       break;
     case 326:
-      if (FeatureOn("TabTextures")) postAs(kEditorCmdToolMode, kToolTextures);
+      if (IsEditorFeatureEnabled(kFeatureTabTextures)) postAs(kEditorCmdToolMode, kToolTextures);
       break;
     case 328:
       if (currentWorld) NormalizeSlopes(currentWorld->rect, 0, kSlopeTolerance);
@@ -143,7 +135,9 @@ i32 CEditorInterface::OnKeyDown(u32 key, u32 modifiers) {
     case 215: ExecuteCommand(id, 1, 0); break;
     case 132:
     case 133:
-      if (toolMode == kToolObjects) TracePendingTool("object rotation");
+      if (toolMode != kToolObjects) break;
+      if (id == 132) editorCursor.RotateRight();
+      else editorCursor.RotateLeft();
       break;
     default: break;  // the camera keys 136..145 are taken and do nothing here
   }

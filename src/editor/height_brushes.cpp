@@ -195,7 +195,7 @@ void CEditorInterface::ApplyAltitudeBrush(i32 x0, i32 y0, i32 x1, i32 y1, i32 di
     }
     case kHeightCrack: ApplyCrackBrush(CellsThrough(x0, y0, x1, y1), direction); break;
     case kHeightNormalize:
-      NormalizeSlopes(Intersect(CellsThrough(x0, y0, x1, y1), level), 0, kSlopeTolerance);
+      NormalizeSlopes(Intersect(CCellRect{x0, y0, x1, y1}, level), 0, kSlopeTolerance);
       break;
     default: break;
   }

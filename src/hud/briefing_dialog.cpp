@@ -21,6 +21,7 @@
 #include "hud/dialog_placement.h"
 #include "hud/interface_manager.h"
 #include "hud/order_packets.h"
+#include "hud/panel/dialog_area.h"
 #include "natives/mission/goal_natives.h"
 #include "platform/clock.h"
 #include "ui/button.h"
@@ -254,6 +255,8 @@ void CloseBriefingDialog(CDialog* dialog) {
 i32 BriefingDialogProc(CDialog* dialog, u32 message, u32 id, u32 value) {
   switch (message) {
     case kDialogCreate:
+      // The tab bar's tooltips would float over the briefing; its close builds them again.
+      RefreshTabBar(0);
       if (!sessionState->IsGamePaused()) {
         briefingFlags |= kBriefingPausedGame;
         PauseGame(1);
@@ -266,6 +269,7 @@ i32 BriefingDialogProc(CDialog* dialog, u32 message, u32 id, u32 value) {
       briefingDialog.Reset(dialog);
       break;
     case kDialogDestroy:
+      RefreshTabBar(1);
       briefingFlags &= ~u32(kBriefingOpen);
       StopAllSounds();
       if (briefingFlags & kBriefingPausedGame) {

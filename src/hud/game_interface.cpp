@@ -7,10 +7,12 @@
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
+#include "hud/command_dispatcher.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
 #include "hud/minimap.h"
 #include "hud/panel/rich_tooltips.h"
+#include "hud/player_info.h"
 #include "hud/view_mouse.h"
 #include "ui/dialog.h"
 #include "ui/popup_menu.h"
@@ -176,8 +178,9 @@ void CGameInterface::AfterLoad() {
 }
 
 void CGameInterface::ApplyBanners() {
-  // The banner texture follows the profile's banner files once the profile screens exist;
-  // the pause state is shown by the interface manager's status display.
+  // A session trades the banners with the player info instead.
+  if (!IsSessionControlled()) ApplyProfileBanners(playerNumber);
+  ShowPauseState(sessionState->IsGamePaused());
 }
 
 i32 CGameInterface::GetClickFeedbackAge() const {

@@ -257,7 +257,9 @@ class CGameInterface : public CPlayerInterface {
   void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
   void OnUnitRemoved(CGeneric* unit) override;
   void OnBuildingsChanged(CGeneric* building) override;
+  // A finished research shows its video, unless quiet or its file is missing.
   void OnResearchAdded(i32 researchIndex, i32 quiet) override;
+  void PlayVideoIfPresent(const char* name);
   void OnAttackAlert(u32 tick) override;
   void MarkPanelsDirty() override {
     panelsDirty = 1;
@@ -418,6 +420,8 @@ class CGameInterface : public CPlayerInterface {
   u32 firstTickPending = 1;
   CUnitGroupList groups;
   i32 lastRecalledGroup = -1;
+  // The marker names group g in its low 16 bits.
+  bool IsLastRecalledGroup(i32 g) const { return lastRecalledGroup != -1 && (lastRecalledGroup & 0xFFFF) == g; }
   CPlacementCursor placementCursor;
   CInterfacePlacementHost placementHost{*this};
   CNewUnitGroups newUnitGroups;

@@ -5,6 +5,8 @@
 #include "gamedata/session_state.h"
 #include "hud/command_dispatcher.h"
 #include "hud/game_interface.h"
+#include "hud/interface_manager.h"
+#include "hud/panel/main_command_panel.h"
 #include "hud/shortcuts.h"
 #include "hud/tabs/units_tab.h"
 #include "ui/input_system.h"
@@ -20,8 +22,9 @@ bool ShortcutRowMatchesKey(i32 row, u32 key, bool down) {
   const CShortcutRow& shortcut = ShortcutTable[row];
   const CKeyBinding& binding = KeyBindings[row];
   if (binding.key == 0 || binding.key != key) return false;
-  // The campaigns with their own command sets are not told apart yet: every game is an other one.
-  if (!(shortcut.flags & kShortcutOtherGames)) return false;
+  // The two campaigns of content tags 13 and 17 have a command set of their own.
+  const bool special = interfaceShell->IsCampaignTag13() || interfaceShell->IsCampaignTag17();
+  if (!(shortcut.flags & (special ? kShortcutSpecialCampaigns : kShortcutOtherGames))) return false;
   if (!(shortcut.flags & kShortcutAnyModifier)) {
     if (binding.modifier != 0 ? !IsKeyHeld(binding.modifier) : GetHeldModifierKey() != 0) return false;
   }
@@ -51,8 +54,13 @@ i32 DispatchShortcutKey(u32 key, bool down) {
     if (down && (command == kHoldPositionCommand || command == kLightsCommand) && local->ToggleTypeCommandFlag(command))
       return 1;
     const i32 entry = local->commands.Find(command);
-    if (entry < 0) continue;
-    if (down && StartsFromItsKey(command)) local->BeginCommand(local->commands[entry], entry, nullptr, 0);
+    if (entry < 0 || local->commands[entry].available == 0) continue;
+    if (!down) return 1;
+    if (CMainCommandPanel* panel = ObjectCommandPanel()) {
+      panel->ExecuteEntryAt(entry);
+    } else if (StartsFromItsKey(command)) {
+      local->BeginCommand(local->commands[entry], entry, nullptr, 0);
+    }
     return 1;
   }
   return 0;
@@ -76,9 +84,11 @@ i32 IsEdgeGridKeyHeld() {
 i32 OnGameViewKeyDown(u32 keyCode, u32 keyState) {
   if (keyState & kInputRepeat) return 0;
   if (CGameInterface* local = LocalInterface(); local && local->OnKeyDown(keyCode, keyState)) return 1;
-  // Escape cancels the current action, whatever it is bound to; the actions come with the
-  // interface's targeting.
-  if (keyCode == kKeyEscape) return 1;
+  // Escape cancels the current action, whatever it is bound to.
+  if (keyCode == kKeyEscape) {
+    if (CGameInterface* local = LocalInterface()) local->CancelAction();
+    return 1;
+  }
   return DispatchShortcutKey(keyCode, true);
 }
 

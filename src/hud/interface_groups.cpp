@@ -28,7 +28,7 @@ bool IsBuildingOrTrain(CObjectBase* object) {
 
 void CGameInterface::EmptyGroup(i32 group) {
   groups[group].Empty();
-  if (lastRecalledGroup >= 0 && (lastRecalledGroup & 0xFFFF) == group) lastRecalledGroup = -1;
+  if (IsLastRecalledGroup(group)) lastRecalledGroup = -1;
 }
 
 void CGameInterface::RemoveFromGroup(CGeneric* object, i32 group) {
@@ -104,7 +104,7 @@ void CGameInterface::AddProducedUnitToGroup(CGeneric* object, u32) {
   CUnitGroup& group = groups[g];
   group.members.Add(CObjectRef<>(object));
   owned->groupNumber = u8(g + 1);
-  if (lastRecalledGroup != g || group.members.GetSize() <= 1) return;
+  if (!IsLastRecalledGroup(g) || group.members.GetSize() <= 1) return;
   COwnedObject* first = OwnedOf(AsGenericOrNull(group.members[0].Get()));
   if (!first || !first->IsSelected()) return;
   if (world == currentWorldIndex) {

@@ -1,6 +1,7 @@
 // The network status line: what the lock-step tells the player while the game waits for
 // the start, for a player's commands or stands paused. The session sets it from the logic
-// thread and the status bar reads it on the main thread, so it is kept under its own lock.
+// thread, so it is kept under its own lock; a change goes to the status line as its default
+// text, which the frame shows.
 #pragma once
 
 #include "core/strings.h"

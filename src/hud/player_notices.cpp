@@ -3,8 +3,13 @@
 #include "hud/game_interface.h"
 
 #include "core/object_list.h"
+#include "frontend/front_end_state.h"
 #include "gamedata/class_ids.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/research_item.h"
 #include "hud/interface_settings.h"
+#include "hud/screen_video_items.h"
+#include "ui/dialog.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
@@ -69,8 +74,16 @@ void CGameInterface::OnBuildingsChanged(CGeneric*) {
   // The production tab bar's building hook does nothing.
 }
 
-void CGameInterface::OnResearchAdded(i32, i32) {
-  // A research's video plays once the cut-scene screens exist.
+void CGameInterface::OnResearchAdded(i32 researchIndex, i32 quiet) {
+  if (quiet) return;
+  const CResearchItem* research = GetResearchItem(researchIndex);
+  if (research && research->videoName && *research->videoName) PlayVideoIfPresent(research->videoName);
+}
+
+void CGameInterface::PlayVideoIfPresent(const char* name) {
+  if (!name || !ScreenVideoExists(name)) return;
+  // The screen switcher keeps the screen; the watched list takes the name.
+  if (CDialog* screen = frontEndScreens->PlayCutscene(name, nullptr, 0, 1, -1, -1)) screen->Release();
 }
 
 void CGameInterface::OnAttackAlert(u32 tick) { musicPlayer.RaiseAlarm(tick); }

@@ -175,7 +175,7 @@ i32 ShowFrontEndScreen(i32 requested) {
     default:
       break;
   }
-  // A special screen not built yet leaves the background window alone.
+  // A special screen that could not be made leaves the background window alone.
   if (special != nullptr) {
     BackgroundScreenWindow.Attach(special);
     return 1;

@@ -482,7 +482,7 @@ void CGameInterface::MaintainGroups() {
       }
     }
     if (group.members.GetSize() == 0) {
-      if (lastRecalledGroup >= 0 && (lastRecalledGroup & 0xFFFF) == g) lastRecalledGroup = -1;
+      if (IsLastRecalledGroup(g)) lastRecalledGroup = -1;
       group.lostMembers.RemoveAll();
     }
     for (i32 i = group.lostMembers.GetSize() - 1; i >= 0; --i) {

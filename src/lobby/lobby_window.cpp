@@ -381,6 +381,8 @@ i32 CLobbyWindow::OnServerStatistics(u32 a, u32 b, u32 c, u32 d, u32 e, u32, u32
 
 CLobbyWindow* ActiveLobbyWindow() { return activeWindow; }
 
+bool LobbyHoldsConnection() { return activeWindow && activeWindow->socket != platform::kInvalidSocket; }
+
 void SetActiveLobbyWindow(CLobbyWindow* window) {
   if (window == activeWindow) return;
   if (window != nullptr) window->AddRef();

@@ -147,6 +147,8 @@ using CLobbyClientArray = CGrowArray<CLobbyWindow*, CUnsavedRecordTraits<CLobbyW
 // The active window (null: none). Setting takes a reference and releases the previous one.
 CLobbyWindow* ActiveLobbyWindow();
 void SetActiveLobbyWindow(CLobbyWindow* window);
+// The active window exists and its socket is open: a screen left for the lobby can go back to it.
+bool LobbyHoldsConnection();
 // The racing windows; each element holds one reference.
 CLobbyClientArray& PendingLobbyWindows();
 // Appends window, taking over the caller's reference.

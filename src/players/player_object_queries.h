@@ -1,4 +1,4 @@
-// What the players ask of objects whose classes sit above them or are still to come: the
+// What the players ask of objects whose classes sit above them: the
 // notice that an owner mark was cleared, the change of unit script, a building's function
 // kind and whether it works, a store's money and capacity, a point's look and capture, a
 // transport's cargo, a supply building's request lists, radius and travelling supply units,

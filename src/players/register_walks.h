@@ -2,7 +2,9 @@
 #pragma once
 
 #include "platform/types.h"
-#include "players/player_container_forms.h"
+#include "core/object_list.h"
+#include "core/object_ref_array.h"
+#include "players/player_containers_lists.h"
 
 class CGeneric;
 class CObjectBase;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "render/driver_texture.h"
 #include "render/render_device.h"
 
 using namespace platform::gfx;
@@ -33,31 +34,64 @@ u32 OutputPixel(const u8* source, u32 format) {
   }
 }
 
+// The locked rectangle of the back buffer, the same way the capture and the write take it.
+class CLockedBackBuffer {
+ public:
+  CLockedBackBuffer(const GfxRect& rect, bool readOnly) {
+    if (renderDevice == nullptr) return;
+    LastRenderResult = renderDevice->GetBackBuffer(0, 0, &surface);
+    if (LastRenderResult != kGfxOk || surface == nullptr) return;
+    surface->GetDesc(&desc);
+    const u32 tries[3] = {readOnly ? u32(kLockReadOnly | kLockNoDirtyUpdate) : 0u, readOnly ? u32(kLockReadOnly) : 0u, 0u};
+    for (u32 flags : tries) {
+      if (surface->LockRect(&locked, &rect, flags) == kGfxOk) {
+        held = true;
+        break;
+      }
+    }
+  }
+  ~CLockedBackBuffer() {
+    if (held) surface->UnlockRect();
+    if (surface) surface->Release();
+  }
+  CLockedBackBuffer(const CLockedBackBuffer&) = delete;
+  CLockedBackBuffer& operator=(const CLockedBackBuffer&) = delete;
+
+  bool IsHeld() const { return held; }
+  u32 Format() const { return desc.format; }
+  u32 PixelBytes() const { return GetFormatBitsPerPixel(desc.format) / 8; }
+  u8* Row(i32 row) const { return static_cast<u8*>(locked.bits) + static_cast<ptrdiff_t>(row) * locked.pitch; }
+
+ private:
+  IGfxSurface* surface = nullptr;
+  GfxSurfaceDesc desc;
+  GfxLockedRect locked;
+  bool held = false;
+};
+
 }  // namespace
 
 void RenderCaptureBackBuffer(i32 left, i32 top, i32 right, i32 bottom, u32* out) {
-  if (renderDevice == nullptr || right < left || bottom < top) return;
-  IGfxSurface* surface = nullptr;
-  LastRenderResult = renderDevice->GetBackBuffer(0, 0, &surface);
-  if (LastRenderResult != kGfxOk || surface == nullptr) return;
-  GfxSurfaceDesc desc;
-  surface->GetDesc(&desc);
-  const GfxRect rect{left, top, right + 1, bottom + 1};
-  GfxLockedRect locked;
-  bool held = false;
-  for (u32 flags : {u32(kLockReadOnly | kLockNoDirtyUpdate), u32(kLockReadOnly), 0u}) {
-    if (surface->LockRect(&locked, &rect, flags) == kGfxOk) {
-      held = true;
-      break;
+  if (right < left || bottom < top) return;
+  const CLockedBackBuffer buffer(GfxRect{left, top, right + 1, bottom + 1}, true);
+  if (!buffer.IsHeld()) return;
+  const u32 bytes = buffer.PixelBytes();
+  for (i32 row = 0; row <= bottom - top; ++row) {
+    const u8* line = buffer.Row(row);
+    for (i32 column = 0; column <= right - left; ++column) *out++ = OutputPixel(line + column * bytes, buffer.Format());
+  }
+}
+
+void RenderWriteBackBuffer(i32 left, i32 top, i32 right, i32 bottom, const u32* pixels) {
+  if (right < left || bottom < top || pixels == nullptr) return;
+  const CLockedBackBuffer buffer(GfxRect{left, top, right + 1, bottom + 1}, false);
+  if (!buffer.IsHeld()) return;
+  const u32 bytes = buffer.PixelBytes();
+  for (i32 row = 0; row <= bottom - top; ++row) {
+    u8* line = buffer.Row(row);
+    for (i32 column = 0; column <= right - left; ++column) {
+      const u32 device = ConvertSourcePixel(buffer.Format(), *pixels++);
+      std::memcpy(line + column * bytes, &device, bytes);
     }
   }
-  if (held) {
-    const u32 bytes = GetFormatBitsPerPixel(desc.format) / 8;
-    for (i32 row = 0; row <= bottom - top; ++row) {
-      const u8* line = static_cast<const u8*>(locked.bits) + static_cast<ptrdiff_t>(row) * locked.pitch;
-      for (i32 column = 0; column <= right - left; ++column) *out++ = OutputPixel(line + column * bytes, desc.format);
-    }
-    surface->UnlockRect();
-  }
-  surface->Release();
 }

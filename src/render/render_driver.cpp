@@ -56,7 +56,7 @@ void FillRenderDriver() {
   d.RenderSupportsVertexFog = ::RenderSupportsVertexFog;
   d.RenderNotify = DebugTrace;
   d.RenderCapacityHint = DebugTrace;
-  d.RenderWriteBackBuffer = DebugTrace;
+  d.RenderWriteBackBuffer = ::RenderWriteBackBuffer;
   d.RenderCaptureBackBuffer = ::RenderCaptureBackBuffer;
   d.RenderSetAdditiveBlend = ::RenderSetAdditiveBlend;
   d.RenderDisableBlend = ::RenderDisableBlend;

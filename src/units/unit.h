@@ -213,7 +213,7 @@ class CUnit : public CCommandableObject {
   i32 GetSegmentBaseTicks(i32 animationKind, i32 segmentKind);
   virtual i32 IsSquad() { return 0; }
 
-  // The movement planners; the route and flight code replaces these stubs.
+  // The movement planners: the next segment of the route, and its next step.
   virtual i32 StartNextMoveSegment(i32* keep);
   // The next step toward the goal from cell (x, y): a direction 0..7 whose cell is now
   // reserved, kStepArrived, kStepNone or minus the ticks to wait.

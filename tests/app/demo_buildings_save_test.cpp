@@ -2,8 +2,8 @@
 // game binary (and once before, while the post's kit is on its way, which loads as the same
 // game): North's artillery post bought on the buildings page and standing, the mission's
 // strike called from the strike page, the game run on unpaused until voices sound. A save
-// right after the load differs from the save before only in the sound section, one more load
-// and save gives the same file, and 600 ticks on the loaded game stands as the unsaved one.
+// holds no voice, so the save right after the load is the save before, whatever sounded at
+// either, and 600 ticks on the loaded game stands as the unsaved one.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -19,7 +19,6 @@
 
 namespace {
 
-using testing_support::DiffersOnlyInTheSoundSection;
 using testing_support::Installation;
 
 constexpr i32 kAttempts = 4;
@@ -29,7 +28,8 @@ constexpr i32 kAttempts = 4;
 // attempt by attempt, the game runs by itself for 60
 // frames, its voices following the fight, and is held: saved, run on 600 ticks, loaded and
 // saved twice, loaded again and run on the same ticks. Which voices sound at a pause depends on
-// the real time the game ran, so a few attempts make one with voices all but certain.
+// the real time the game ran, so a few attempts make one with voices all but certain; none of
+// them may change a saved byte.
 std::string BattleScript() {
   std::string script =
       "FixedSaveStamps 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 70\nPressKey 13\n"
@@ -87,7 +87,7 @@ std::vector<std::string> ObjectLinesAfter(const std::string& trace, size_t from)
   return lines;
 }
 
-TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesAndGoesOnAsTheUnsavedOne) {
+TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayIsItsReloadsFileAndGoesOnAsTheUnsavedOne) {
   Installation installation;
   std::string error;
   ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error)) << error;
@@ -100,15 +100,14 @@ TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesA
   ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
   ASSERT_NE(trace.find("Order 291 from 32, 38"), std::string::npos) << trace;
   ASSERT_NE(trace.find("Order 296 at 47, 40"), std::string::npos) << trace;
-  // The purchase waiting for its transport loads and saves as the same game, the interface's
-  // clicks that still sounded aside; loaded and saved once more, as the same file.
+  // The purchase waiting for its transport loads and saves as the same file, though the
+  // interface's clicks still sounded at the first save.
   ASSERT_NE(trace.find("Loaded Save\\purchase-again.sav: 1"), std::string::npos) << trace;
   const std::vector<u8> purchase = SavedBody(installation, "purchase.sav");
   const std::vector<u8> purchaseAgain = SavedBody(installation, "purchase-again.sav");
   ASSERT_FALSE(purchase.empty());
-  EXPECT_TRUE(purchase == purchaseAgain || DiffersOnlyInTheSoundSection(purchase, purchaseAgain));
+  EXPECT_EQ(purchase, purchaseAgain);
   EXPECT_EQ(SavedBody(installation, "purchase-third.sav"), purchaseAgain);
-  i32 heard = 0;
   for (i32 k = 0; k < kAttempts; ++k) {
     SCOPED_TRACE("attempt " + std::to_string(k));
     const std::string n = std::to_string(k);
@@ -116,11 +115,7 @@ TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesA
     const std::vector<u8> loaded = SavedBody(installation, ("loaded" + n + ".sav").c_str());
     ASSERT_FALSE(battle.empty()) << trace;
     ASSERT_FALSE(loaded.empty()) << trace;
-    // A quiet save is its reload's file; one with voices differs in its sound section alone.
-    if (battle != loaded) {
-      ++heard;
-      EXPECT_TRUE(DiffersOnlyInTheSoundSection(battle, loaded));
-    }
+    EXPECT_EQ(battle, loaded) << "the voices that sounded at the save are no part of it";
     EXPECT_EQ(SavedBody(installation, ("again" + n + ".sav").c_str()), loaded);
     const size_t saved = trace.find("Saved Save\\battle" + n + ".sav: 1");
     const size_t reloaded = trace.rfind("Loaded Save\\battle" + n + ".sav: 1");
@@ -130,11 +125,6 @@ TEST(DemoBuildingsSaveTest, ABattleSavedWhileItsSoundsPlayLoadsWithoutItsVoicesA
     ASSERT_GT(unsaved.size(), 10u) << trace;
     EXPECT_EQ(ObjectLinesAfter(trace, reloaded), unsaved) << "600 ticks after the save";
   }
-  // Whether a voice still sounds at a pause follows the real time the frames took: on a machine
-  // busy with other tests the fight's short voices have ended before it as often as not, in
-  // every attempt. The saves with voices are checked above whenever they come; how many came is
-  // recorded with the run rather than required.
-  RecordProperty("savesWithVoices", heard);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A whole run in this process, through the call log of the placeholder services: the start-up
+// A whole run in this process, through the call log of the recorded services: the start-up
 // steps and the shutdown in their fixed orders.
 #include "app/game_main.h"
 

@@ -1,5 +1,5 @@
 // The directory lists every slot the sources define, each once with its kind; after the
-// start-up registrations the boundaries and placeholders still on their defaults are these
+// start-up registrations the boundaries still on their defaults are these
 // (tools/unserved_services prints them): only those that nothing in the game should serve.
 #include "app/service_directory.h"
 
@@ -43,7 +43,7 @@ TEST(ServiceDirectory, ListsEverySlotTheSourcesDefineOnce) {
   for (const std::string& name : listed) EXPECT_TRUE(defined.count(name)) << "not defined: " << name;
 }
 
-TEST(ServiceDirectory, AfterStartUpTheseBoundariesAndPlaceholdersAwaitTheirServers) {
+TEST(ServiceDirectory, AfterStartUpTheseBoundariesAwaitTheirServers) {
   RegisterServices();
   std::vector<std::pair<std::string, std::string>> awaiting;
   for (const CServiceEntry& entry : ServiceSlots())

@@ -33,6 +33,10 @@ TEST(Layer2Header, FieldsFollowTheStandardsTables) {
       {"44.1 kHz 128 kbit/s", {.bitRateIndex = 8}, true, 417, 27},
       {"44.1 kHz 128 kbit/s padded", {.bitRateIndex = 8, .padding = 1}, true, 418, 27},
       {"48 kHz 64 kbit/s", {.bitRateIndex = 4, .samplingIndex = 1}, true, 192, 8},
+      {"48 kHz padding adds nothing", {.bitRateIndex = 4, .samplingIndex = 1, .padding = 1}, true,
+       192, 8},
+      {"32 kHz padding adds nothing", {.bitRateIndex = 4, .samplingIndex = 2, .padding = 1}, true,
+       288, 12},
       {"32 kHz 64 kbit/s", {.bitRateIndex = 4, .samplingIndex = 2}, true, 288, 12},
       {"48 kHz 384 kbit/s", {.bitRateIndex = 14, .samplingIndex = 1}, true, 1152, 27},
       {"32 kHz mono 192", {.bitRateIndex = 10, .samplingIndex = 2, .mode = 3}, true, 864, 30},
@@ -192,6 +196,17 @@ TEST(Layer2Decoder, DamagedStreamsEndOrDropAFrame) {
   // only up to the drop, so compare the frames before it.
   const auto dropped = DecodeWithStream(badCrc);
   EXPECT_TRUE(std::equal(dropped.pairs.begin(), dropped.pairs.begin() + 2304, whole.pairs.begin()));
+}
+
+TEST(Layer2Decoder, AFrameAtAnotherRateDecodesOn) {
+  auto bytes = layer2_encoder::Encode(layer2_test::SweepSignal(44100, 2 * 1152 - 600, 2),
+                                      {.rate = 44100, .kbps = 192});
+  const auto later = layer2_encoder::Encode(layer2_test::SweepSignal(48000, 2 * 1152 - 600, 2),
+                                            {.rate = 48000, .kbps = 192});
+  bytes.insert(bytes.end(), later.begin(), later.end());
+  const auto decoded = DecodeWithStream(bytes);
+  ASSERT_TRUE(decoded.opened);
+  EXPECT_EQ(decoded.blockPairs, std::vector<u32>(4, 1152));
 }
 
 TEST(Layer2Decoder, GroupedCodewordsPastTheirTableDropTheFrame) {

@@ -1,5 +1,5 @@
-// The sound section of saves: its bytes from the field table, a load that makes no voice and
-// gives the objects' counts back, byte-identical saves after a load, and damaged sections.
+// The sound section of saves: the same bytes whatever voices play, a load of a section with
+// entries that makes no voice and gives the objects' counts back, and damaged sections.
 #include "audio/sound_state.h"
 
 #include <gtest/gtest.h>
@@ -91,25 +91,37 @@ TEST_F(SoundStateTest, WithoutVoicesTheSectionIsTwoZeros) {
   EXPECT_EQ(Save(nullptr), bytes) << "the same without an engine";
 }
 
-TEST_F(SoundStateTest, TheSectionFollowsTheFieldTableAndALoadMakesNoVoice) {
+// Whether a shot still sounds is the sound card's timing: a save holds no voice, so a game
+// saved while sounds play writes the bytes of the same game saved in silence.
+TEST_F(SoundStateTest, PlayingVoicesLeaveTheSavedBytesAsInSilence) {
   CHeardObject* tank = Heard();
+  const std::vector<u8> silence = Save(tank);
+  std::vector<u8> quiet = FirstReference(1, kHeardClass, HeardBytes(1));
+  PutBytes(quiet, SoundSectionBytes({}));
+  EXPECT_EQ(silence, quiet);
   tank->SetFlagByteStamped(0x10);
   ASSERT_EQ(PlayVoice(nullptr, Sound("Interface\\Click.wav"), Params(nullptr), 255, 255, 255, 0, -1, 0), 1u);
   ASSERT_EQ(PlayVoice(tank, Sound("shot.wav"), Params(&shotPack), 255, 255, 255, 0, -1, 0), 1u);
   ASSERT_EQ(PlayLoopVoice(tank, tank, Sound("engine.wav"), Params(&enginePack), 0, 0, 255, 100), 1u);
-  ASSERT_EQ(tank->GetRefCount(), 4u);
-  // The voices' three holds are no part of the saved count.
-  std::vector<u8> expected = FirstReference(1, kHeardClass, HeardBytes(1));
+  CHeardObject* shell = Heard();
+  ASSERT_EQ(PlayVoice(shell, Sound("shot.wav"), Params(&shotPack), 255, 255, 255, 0, -1, 0), 1u);
+  shell->Release();
+  ASSERT_GE(OneShotVoices().GetSize(), 2);
+  ASSERT_EQ(LoopVoices().GetSize(), 1);
+  EXPECT_EQ(Save(tank), silence);
+  StopAllVoices();
+  tank->Release();
+}
+
+// A section with entries, as saves made while voices played hold them: the entries' objects
+// are the save's objects, read without the voices' holds, and no voice starts.
+TEST_F(SoundStateTest, ASectionWithEntriesLoadsAndMakesNoVoice) {
+  std::vector<u8> saved = FirstReference(1, kHeardClass, HeardBytes(1));
   SoundSectionFields section;
   section.oneShots.emplace_back(NullReference(), NullReference());
   section.oneShots.emplace_back(LaterReference(1), NullReference());
   section.loops.emplace_back(LaterReference(1), LaterReference(1));
-  PutBytes(expected, SoundSectionBytes(section));
-  const std::vector<u8> saved = Save(tank);
-  EXPECT_EQ(saved, expected);
-
-  // As a load does: every voice stopped first; reading the section starts none again.
-  StopAllVoices();
+  PutBytes(saved, SoundSectionBytes(section));
   u32 state = 99;
   CGeneric* loaded = Load(saved, &state);
   ASSERT_NE(loaded, nullptr);
@@ -117,32 +129,10 @@ TEST_F(SoundStateTest, TheSectionFollowsTheFieldTableAndALoadMakesNoVoice) {
   EXPECT_EQ(OneShotVoices().GetSize(), 0);
   EXPECT_EQ(LoopVoices().GetSize(), 0);
   EXPECT_EQ(loaded->GetRefCount(), 1u) << "the count as saved, the voices' holds left out";
-  // Saved at once, only the section differs; loaded and saved again, the same.
-  const std::vector<u8> again = Save(loaded);
   std::vector<u8> quiet = FirstReference(1, kHeardClass, HeardBytes(1));
   PutBytes(quiet, SoundSectionBytes({}));
-  EXPECT_EQ(again, quiet);
-  CGeneric* reloaded = Load(again, &state);
-  ASSERT_NE(reloaded, nullptr);
-  EXPECT_EQ(Save(reloaded), again);
-  reloaded->Release();
+  EXPECT_EQ(Save(loaded), quiet);
   loaded->Release();
-  tank->Release();
-}
-
-// A shell whose voice still sounds after the game let it go: only the voice holds it, so the
-// save has no object to carry and its entry is null; the voice's end frees it.
-TEST_F(SoundStateTest, AnObjectOnlyAVoiceHoldsIsSavedAsNull) {
-  CHeardObject* shell = Heard();
-  ASSERT_EQ(PlayVoice(shell, Sound("shot.wav"), Params(&shotPack), 255, 255, 255, 0, -1, 0), 1u);
-  shell->Release();
-  ASSERT_EQ(shell->GetRefCount(), 1u);
-  SoundSectionFields section;
-  section.oneShots.emplace_back(NullReference(), NullReference());
-  std::vector<u8> expected = U32Bytes({0});
-  PutBytes(expected, SoundSectionBytes(section));
-  EXPECT_EQ(Save(nullptr), expected);
-  StopAllVoices();
 }
 
 TEST_F(SoundStateTest, DamagedSectionsAreRefused) {

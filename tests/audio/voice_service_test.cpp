@@ -109,23 +109,19 @@ TEST_F(VoiceTest, APauseKeepsInterfaceClicksAndResumesTheRestFromTheirCursors) {
 
 }  // namespace
 
-// The game's start-up scripts run before the engine starts: a game they begin paused stays
-// quiet when the engine comes up, and sounds again when it goes on.
-TEST_F(VoiceTest, APauseAskedBeforeTheStartHoldsOnceTheEngineRuns) {
+// A fresh engine plays: a pause asked before the start does not survive it (the shell pauses
+// the engine again for a game that stands paused).
+TEST_F(VoiceTest, TheStartClearsAPauseAskedBeforeIt) {
   ShutdownSoundSystem();
   PauseSounds(1);
+  EXPECT_TRUE(IsSoundPaused());
   StartEngine();
   AllowHardwareVoices();
-  EXPECT_TRUE(IsSoundPaused());
+  EXPECT_FALSE(IsSoundPaused());
   CSound* blip = Sound("blip.wav");
   ASSERT_EQ(PlayVoice(nullptr, blip, Params(nullptr), 255, 255, 255, 0, -1, 0), 1u);
-  headless::AdvanceMilliseconds(100);
-  UpdateVoices();
-  EXPECT_EQ(OneShotVoices().GetSize(), 1) << "the voice service stands while paused";
-  PauseSounds(0);
-  EXPECT_FALSE(IsSoundPaused());
-  headless::AdvanceMilliseconds(20);
+  headless::AdvanceMilliseconds(120);
   NextFrame();
   UpdateVoices();
-  EXPECT_EQ(OneShotVoices().GetSize(), 0) << "the ended voice goes once the game goes on";
+  EXPECT_EQ(OneShotVoices().GetSize(), 0) << "the voice played out and went";
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/game_session.h"
+#include "core/memory_stream.h"
 #include "editor/editor_fixture.h"
+#include "editor/editor_palette.h"
+#include "support/stream_buffers.h"
 
 namespace editor_test {
 namespace {
@@ -50,6 +53,35 @@ TEST_F(EditorShortcutTest, KeysPostTheirCommandsByToolMode) {
     EXPECT_EQ(TakePosted(), c.posted);
     EXPECT_EQ(CountEditorCommands(), 0);
   }
+}
+
+// The palette file's switches take the altitudes and textures pages away, and their keys with them.
+TEST_F(EditorShortcutTest, KeysOfAPageThePaletteSwitchedOffPostNothing) {
+  CEditorInterface* editor = StartedEditor();
+  ASSERT_NE(editor, nullptr);
+  const struct {
+    const char* switches;
+    u32 key;
+    std::pair<u32, u32> posted;
+  } cases[] = {
+      {"TabAltitudes 0\n", 0x1E, {0, 0}},
+      {"TabAltitudes 0\n", 0x07, {0, 0}},
+      {"TabAltitudes 0\n", 0x14, {kEditorCmdToolMode, kToolTextures}},
+      {"TabTextures 0\n", 0x14, {0, 0}},
+      {"TabTextures 0\n", 0x1E, {kEditorCmdToolMode, kToolAltitudes}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.switches << std::hex << c.key);
+    ResetEditorFeatures();
+    CEditorPalette palette;
+    OwnedBuffer buffer{std::string(c.switches)};
+    CMemoryStream stream(&buffer.data, &buffer.size, kModeRead);
+    ASSERT_EQ(palette.ReadPaletteFile(stream), 1);
+    editor->toolMode = kToolObjects;
+    EXPECT_EQ(editor->OnKeyDown(c.key, 0), 1);
+    EXPECT_EQ(TakePosted(), c.posted);
+  }
+  ResetEditorFeatures();
 }
 
 TEST_F(EditorShortcutTest, RowsWithoutTheEditorBitAndTakenModifiersDoNothing) {

@@ -278,6 +278,19 @@ TEST_F(HeightBrushTest, ACrackJoinsItsEndPointThroughAMidpointOnlyWhenTwoAway) {
   EXPECT_EQ(At(sx, sy), 3000 - 1024);
 }
 
+TEST_F(HeightBrushTest, NormalizeWorksOnTheBrushRectangleAndNoFurther) {
+  Fill(3000);
+  Brush(kHeightNormalize, 6, 10);
+  const i32 cx = Mid(0), cy = Mid(1), s = editor->heightSize;
+  const i32 x1 = cx - s / 2 + s, y1 = cy - s / 2 + s;
+  struct Spike { i32 x, y; bool moves; };
+  const Spike spikes[] = {{x1, cy, false}, {cx, y1, false}, {x1 - 1, cy, true}, {cx, y1 - 1, true}};
+  for (const Spike& p : spikes) SetEditorAltitude(6000, p.x, p.y);
+  FlushEditorLighting();
+  Apply(cx, cy, 1);
+  for (const Spike& p : spikes) EXPECT_EQ(At(p.x, p.y) != 6000, p.moves) << p.x << ", " << p.y;
+}
+
 TEST_F(HeightBrushTest, ConstantPicksTheMeanWithShiftAndStampsIt) {
   Fill(2000);
   const i32 cx = Mid(0), cy = Mid(1);

@@ -10,6 +10,9 @@
 #include "gamedata/mission_host.h"
 #include "hud/briefing_dialog.h"
 #include "hud/diplomacy_fixture.h"
+#include "hud/interface_windows.h"
+#include "hud/panel/panel_settings.h"
+#include "hud/tabs/tab_bar.h"
 #include "platform/clock.h"
 #include "ui/tab_control.h"
 
@@ -114,6 +117,31 @@ TEST_F(BriefingDialogTest, ThreePagesOpenOnTheLastPageBackToTheFirstAndTheGameIs
   EXPECT_EQ(BriefingFlags(), 0u);
   EXPECT_EQ(shell.pauses, (std::vector<bool>{true, false})) << "the dialog resumes what it paused";
   EXPECT_TRUE(net.queued.empty()) << "no ready notice outside a network game";
+}
+
+// The tab bar's tab-name tooltips would float over the briefing: they go while it is open and
+// are built again when it closes.
+TEST_F(BriefingDialogTest, TheTabBarsTooltipsGoWhileItIsOpenAndComeBackAfter) {
+  CRefPtr<CTabBar> bar;
+  bar.Attach(new CTabBar);
+  MainPanelWindow.Reset(bar.Get());
+  const u32 keptState = InterfaceState;
+  InterfaceState |= kStateMainPanelShown;
+  ShowTabNameTooltips = 1;
+  bar->Create(UIRect{300, 200, 640, 480}, 1);
+  const size_t tooltips = bar->tabTooltips.size();
+  ASSERT_GT(tooltips, 0u);
+  AddPage(u"one");
+  EXPECT_EQ(ShowBriefing(1), 1);
+  CRefPtr<CDialog> held(OpenBriefingDialog());
+  ASSERT_NE(held.Get(), nullptr);
+  EXPECT_TRUE(bar->tabTooltips.empty());
+  Send(held.Get(), kDialogKeyDown, 0, 13);
+  EXPECT_FALSE(held->IsOpen());
+  EXPECT_EQ(bar->tabTooltips.size(), tooltips);
+  MainPanelWindow.Release();
+  bar->EndDialog(-1);
+  InterfaceState = keptState;
 }
 
 TEST_F(BriefingDialogTest, AGamePausedByThePlayerStaysPausedAndTheGoalsTabOpensFirst) {

@@ -14,6 +14,7 @@
 #include "hud/command_dispatcher.h"
 #include "hud/command_panel_fixture.h"
 #include "hud/command_start.h"
+#include "hud/game_view_keys.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
 #include "mesh/camera.h"
@@ -191,6 +192,29 @@ TEST_F(CommandPanelTest, SwitchingTheAdvancedModeRebuildsTheObjectPanel) {
   EXPECT_EQ(ButtonCommands(*panel), (std::vector<u32>{7, 5}));
   ToggleAdvancedMode();
   EXPECT_EQ(ButtonCommands(*panel), (std::vector<u32>{5}));
+}
+
+// An order's key over the game view presses the shown panel's button of that order, which
+// starts it as a click would; an order the selection cannot give now takes no key.
+TEST_F(CommandPanelTest, AnOrdersKeyPressesItsButtonOnTheShownPanel) {
+  const struct {
+    u32 available;
+    u32 pending;
+  } cases[] = {{1, 10}, {0, kNoPendingCommand}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.available);
+    CCommandEntry attack = PanelEntry(10, 500, 0, u"Attack");
+    attack.available = c.available;
+    TPanelUnit* unit = Unit(local, {attack});
+    InterfaceState = kStateObjectPanelShown;
+    ASSERT_EQ(CreateObjectPanel(), 1);
+    ASSERT_NE(ObjectCommandPanel(), nullptr);
+    Select({unit});
+    gameInterface->ResetCommand();
+    EXPECT_EQ(OnGameViewKeyDown(0x1E, 0), c.available ? 1 : 0);  // A
+    EXPECT_EQ(gameInterface->pendingCommand, c.pending);
+    gameInterface->ResetCommand();
+  }
 }
 
 TEST_F(CommandPanelTest, TheFixedBlockComesFirstWithItsSeparatorAndTheRestScrolls) {

@@ -12,6 +12,7 @@
 #include "core/translation.h"
 #include "hud/interface_fixture.h"
 #include "hud/order_packets.h"
+#include "hud/status_text.h"
 #include "natives/script_interface.h"
 #include "net/host_change.h"
 #include "net/net_game_commands.h"
@@ -174,7 +175,7 @@ TEST_F(GameMessagesTest, TheFactsOfTheGamesPlayersComeFromTheLocalInterfaceAndTh
   EXPECT_FALSE(game.KeepsOutOfPlayerLeft(2));
 }
 
-TEST_F(GameMessagesTest, TheWaitAndPauseTextsAreKeptForTheStatusLineAndCleared) {
+TEST_F(GameMessagesTest, TheWaitAndPauseTextsAreShownOnTheStatusLineAndCleared) {
   OwnedBuffer buffer(LanguageFile({
       {"translatePauseMode", u"Paused"},
       {"translateWaitingForPlayer_s_i", u"Waiting for <0x%08X>%s<*>: %i s"},
@@ -186,24 +187,35 @@ TEST_F(GameMessagesTest, TheWaitAndPauseTextsAreKeptForTheStatusLineAndCleared) 
   ls.maxStepsAhead = 3;
   ls.deliveredSteps = 4;
   net.netMinAckedPlayer = 1;  // the host waits for Bob's commands
+  SetStatusLinePresent(true);
+  ResetStatusText();
+  const auto shown = [] {
+    ApplyPendingStatusText();
+    return Narrow(GetShownStatusText());
+  };
 
   clock.passes = 6;  // the step ran out
   nowMs = 10'000;
   UpdateWaitDisplay(net);
   EXPECT_EQ(Narrow(NetworkStatusText()), "Waiting for <0xFFD9110A>Bob<*>: 20 s");
+  EXPECT_EQ(shown(), "Waiting for <0xFFD9110A>Bob<*>: 20 s");
   ls.paused = 1;
   UpdateWaitDisplay(net);
   EXPECT_EQ(Narrow(NetworkStatusText()), "Paused");
+  EXPECT_EQ(shown(), "Paused");
   ls.paused = 0;
   ls.stepStart = 5;  // the next step runs
   UpdateWaitDisplay(net);
   EXPECT_TRUE(NetworkStatusText().IsEmpty());
+  EXPECT_EQ(shown(), "") << "an empty text clears the line";
 
   // The line tells whether a text changed it.
   EXPECT_TRUE(SetNetworkStatusText(u"Paused"));
   EXPECT_FALSE(SetNetworkStatusText(u"Paused"));
   EXPECT_TRUE(SetNetworkStatusText(CWideString()));
   EXPECT_FALSE(SetNetworkStatusText(CWideString()));
+  SetStatusLinePresent(false);
+  ResetStatusText();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
+#include "hud/interface_manager.h"
 #include "hud/shortcuts.h"
 #include "support/scoped_service.h"
 #include "ui/input_system.h"
@@ -111,7 +112,40 @@ TEST_F(GameViewKeysTest, AnOrderMissingFromTheCommandsLetsALaterRowAct) {
   CCommandEntry entry;
   entry.command = 261;
   local->commands.Update(entry);
+  EXPECT_EQ(OnGameViewKeyDown(0x1F, 0), 0) << "an entry that cannot be given now";
+  local->commands.RemoveAll();
+  entry.available = 1;
+  local->commands.Update(entry);
   EXPECT_EQ(OnGameViewKeyDown(0x1F, 0), 1);
+}
+
+TEST_F(GameViewKeysTest, EscapeCancelsTheCurrentAction) {
+  local = new CGameInterface;
+  local->recordingState = 1;
+  EXPECT_EQ(OnGameViewKeyDown(kKeyEscape, 0), 1);
+  EXPECT_EQ(local->recordingState, 0u) << "a recording ends";
+}
+
+class CCampaignShell : public IInterfaceShell {
+ public:
+  bool IsCampaignTag13() override { return tag == 13; }
+  bool IsCampaignTag17() override { return tag == 17; }
+  i32 tag = 0;
+};
+
+// F5 (alliances) belongs to the other games' command set only; F1 (cursor tooltips) to both.
+TEST_F(GameViewKeysTest, TheTwoSpecialCampaignsUseTheirOwnCommandSet) {
+  CCampaignShell shell;
+  testing_support::ScopedService<IInterfaceShell> shellSlot{interfaceShell, shell};
+  const struct {
+    i32 tag;
+    u32 key;
+    i32 used;
+  } cases[] = {{0, 0x3F, 1}, {13, 0x3F, 0}, {17, 0x3F, 0}, {13, 0x3B, 1}, {17, 0x3B, 1}};
+  for (const auto& c : cases) {
+    shell.tag = c.tag;
+    EXPECT_EQ(OnGameViewKeyDown(c.key, 0), c.used) << "tag " << c.tag << " key " << std::hex << c.key;
+  }
 }
 
 }  // namespace

@@ -70,6 +70,28 @@ TEST_F(InterfaceGroupsTest, AProducedUnitJoinsItsTypesGroupAndDropsBuildingsTher
   EXPECT_EQ(tower->groupNumber, kNoGroup);
 }
 
+// The recall marker names its group in the low 16 bits of a negative value.
+TEST_F(InterfaceGroupsTest, TheRecallMarkerIsMatchedByItsGroup) {
+  TObject* unit = Make(kClassUnit, local);
+  unit->recordId = 0x10005;
+  gameInterface->AddToSelection(unit, 0);
+  gameInterface->CreateGroup(3);
+  ASSERT_EQ(gameInterface->lastRecalledGroup, 3 - 0x10000);
+  ASSERT_TRUE(gameInterface->BindTypeToGroup(0x10005, 0, 3));
+  TObject* made = Make(kClassUnit, local);
+  made->recordId = 0x10005;
+  gameInterface->OnUnitAdded(made, 2, 0);
+  ASSERT_EQ(made->groupNumber, 4);
+  EXPECT_TRUE(made->IsSelected()) << "a unit joining the recalled, selected group is selected";
+
+  // Its members gone, the group is empty and no longer the recalled one.
+  unit->flags &= ~kFlagActive;
+  made->flags &= ~kFlagActive;
+  gameInterface->MaintainGroups();
+  ASSERT_TRUE(gameInterface->groups[3].members.IsEmpty());
+  EXPECT_EQ(gameInterface->lastRecalledGroup, -1);
+}
+
 TEST_F(InterfaceGroupsTest, TheSameTypeTwiceUnbindsAndAResetOfAllWorldsEmptiesTheBindings) {
   ASSERT_TRUE(gameInterface->BindTypeToGroup(0x20001, 0, 2));
   ASSERT_TRUE(gameInterface->BindTypeToGroup(0x20002, 0, 3));

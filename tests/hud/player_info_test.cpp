@@ -20,7 +20,8 @@ namespace {
 using namespace testing_support;
 
 struct TInfoSession : IOrderSession {
-  bool IsSessionControlled() override { return true; }
+  bool IsSessionControlled() override { return controlled; }
+  bool controlled = true;
   bool QueueLocalCommand(const u8* data, u32 length) override {
     queued.emplace_back(data, data + length);
     return true;
@@ -87,6 +88,22 @@ TEST_F(PlayerInfoTest, TheLocalPlayerSendsItsProfilesBannersAndVoice) {
   EXPECT_EQ(path.Length(), 0) << "the path is emptied";
   gameInterface->SendPlayerInfo();
   EXPECT_EQ(session.queued.back(), PlayerInfoBytes(1, 0, kNone, kNone, {}));
+}
+
+// A loaded game has no first tick left: the loader has the interface take the profile's
+// banners, unless a session trades them.
+TEST_F(PlayerInfoTest, AppliedBannersAfterALoadComeFromTheProfileOutsideASession) {
+  PutFile("Profiles\\Ann\\BannerUserStat.tex", kStatistics);
+  PlayerProfile().currentProfileFolder = "Profiles\\Ann";
+  const i32 own = gameInterface->playerNumber;
+  ASSERT_NE(globalPlayers[own], nullptr);
+  for (const bool controlled : {true, false}) {
+    SCOPED_TRACE(controlled);
+    session.controlled = controlled;
+    globalPlayers[own]->SetDisplayValues(kNone.data());
+    gameInterface->ApplyBanners();
+    EXPECT_EQ(DisplayValues(own), controlled ? kNone : kStatistics);
+  }
 }
 
 TEST_F(PlayerInfoTest, AKnownBannerIsTakenOverAndTheStatisticsBannerGivesTheDisplayValues) {

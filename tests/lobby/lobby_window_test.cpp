@@ -9,6 +9,7 @@
 
 #include "core/memory_stream.h"
 #include "core/translation.h"
+#include "frontend/screens/statistics_screen.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby_fixture.h"
@@ -456,6 +457,22 @@ TEST_F(LobbyWindowTest, ALostConnectionDuringAGameIsSilent) {
       EXPECT_EQ(window.messageQueue.GetSize(), 0);
     }
   }
+}
+
+// The statistics after a lobby game go back to the lobby while its connection holds, else to
+// the network page.
+TEST_F(LobbyWindowTest, StatisticsClosedAfterALobbyGameReturnToTheLobbyWhileConnected) {
+  lobby_test::Watchdog watchdog(20000);
+  constexpr u32 kLobbyStatistics = 0xFF09;
+  EXPECT_EQ(StatisticsNextScreen(kLobbyStatistics), 0xFF04) << "no lobby client";
+  auto server = std::make_unique<ServerThread>(Accounts({"Alice"}));
+  CLobbyWindow& window = NewActive();
+  Connect(window, server->Port(), u"Alice", u"");
+  ASSERT_TRUE(PumpUntil([&] { return window.loginState == 0; }));
+  EXPECT_EQ(StatisticsNextScreen(kLobbyStatistics), 0xFF0C);
+  server.reset();
+  ASSERT_TRUE(PumpUntil([&] { return window.socket == platform::kInvalidSocket; }));
+  EXPECT_EQ(StatisticsNextScreen(kLobbyStatistics), 0xFF04) << "the connection was lost";
 }
 
 TEST_F(LobbyWindowTest, HostingAndJoiningAListedGameHandTheGameToTheSetup) {

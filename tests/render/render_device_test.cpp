@@ -238,6 +238,32 @@ TEST(RenderDeviceFrame, TheCaptureConvertsTheBackBufferFormatRedInTheLowByte) {
   }
 }
 
+// The write is the capture's inverse in every back-buffer format: what a 16-bit format keeps of
+// the channels comes back.
+TEST(RenderDeviceFrame, PixelsWrittenToTheBackBufferCaptureAsWritten) {
+  const struct {
+    u32 bitDepth, fullScreen;
+    std::vector<u32> written, captured;
+  } cases[] = {
+      {32, 0, {0x302010, 0x010203, 0xFFFFFF}, {0x302010, 0x010203, 0xFFFFFF}},
+      {16, 1, {0x0000F8, 0xF80000, 0x00FC00}, {0x0000F8, 0xF80000, 0x00FC00}},
+      {16, 1, {0x070707, 0x030303}, {0x000400, 0x000000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bitDepth);
+    NullRenderDevice device;
+    ASSERT_EQ(device.Create(640, 480, c.bitDepth, c.fullScreen), 1u);
+    const i32 right = i32(c.written.size()) - 1;
+    RenderDriver.RenderWriteBackBuffer(2, 3, right + 2, 3, c.written.data());
+    std::vector<u32> out(c.written.size(), 0xDEAD);
+    RenderDriver.RenderCaptureBackBuffer(2, 3, right + 2, 3, out.data());
+    EXPECT_EQ(out, c.captured);
+    u32 untouched = 0xDEAD;
+    RenderDriver.RenderCaptureBackBuffer(1, 3, 1, 3, &untouched);
+    EXPECT_EQ(untouched, 0u) << "the pixel left of the rectangle";
+  }
+}
+
 TEST(RenderDeviceLoss, LostFramesMakeNoOtherCall) {
   NullRenderDevice device;
   device.fixture.cooperativeScript = {kGfxDeviceLost, kGfxDeviceLost};

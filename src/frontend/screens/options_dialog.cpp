@@ -7,15 +7,18 @@
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/front_end_text.h"
+#include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
 #include "frontend/screens/options_state.h"
 #include "gamedata/session_state.h"
+#include "hud/game_views.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_options.h"
 #include "hud/keyboard_tab.h"
 #include "hud/panel/dialog_area.h"
 #include "hud/shortcuts.h"
 #include "net/net_session.h"
+#include "mesh/camera.h"
 #include "render/display_gamma.h"
 #include "render/render_device.h"
 #include "ui/button.h"
@@ -354,7 +357,14 @@ void SyncKeyLists(u32 id, bool scrolled) {
 
 void CloseOptions() {
   if (!InEditorMode()) RefreshTabBar(1);
-  if (openOptions.applied && openOptions.block != nullptr) ApplyOptionsState(*openOptions.block);
+  if (openOptions.applied && openOptions.block != nullptr) {
+    ApplyOptionsState(*openOptions.block);
+    // The panels show the bound keys on their buttons and read them when built.
+    if (openOptions.keys.changed && sessionState->GameMode() < kGameModeFrontEnd)
+      interfaceService->BuildGameInterface(UIScreenWidth(), UIScreenHeight(), GetInterfaceSchemeName(-1), 0);
+    const CGameView* shown = GetGameView(CurrentViewIndex);
+    frontEndScreens->UpdateMissionButtonOverlay(CurrentViewIndex == 0 ? 1 : 0, shown != nullptr ? shown->currentWorld : 0);
+  }
   openOptions.block.reset();
   playerProfiles->SavePlayerProfile();
   openOptions.keys.changed = 0;

@@ -4,6 +4,7 @@
 #include "core/cpu_clock.h"
 #include "core/file_system.h"
 #include "frontend/player_profiles.h"
+#include "hud/panel/panel_settings.h"
 #include "render/world/player_banners.h"
 #include "ui/control.h"
 #include "ui/progress_bar.h"
@@ -306,7 +307,7 @@ CWideString CStatisticsPage::CellText(i32 pageColumn, i32 row) const {
 i32 CStatisticsPage::HandleInput(u32 message, u32 wParam, u32 lParam) {
   (void)wParam, (void)lParam;
   if (message == 0) return 1;
-  if (message == kRButtonUpMessage || message == kMButtonUpMessage) {
+  if ((message == kRButtonUpMessage || message == kMButtonUpMessage) && TabCycleSwitch) {
     CTabControl* control = owner;
     if (control && control->GetTabCount() > 0) {
       const i32 next = control->GetCurSel() + 1 < control->GetTabCount() ? control->GetCurSel() + 1 : 0;

@@ -17,6 +17,7 @@
 #include "hud/interface_manager.h"
 #include "hud/panel/dialog_area.h"
 #include "hud/screen_switcher.h"
+#include "lobby/lobby_window.h"
 #include "players/global_player.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -316,7 +317,8 @@ i32 StatisticsWindowProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
 i32 StatisticsNextScreen(u32 currentCode) {
   const i32 page = i32((currentCode >> 8) & 0xFFu);
   if (page == kNoSubPage) return kScreenGameSetup;
-  if (page == kLobbySubPage) return (kLobbySubPage << 8) | kScreenNetwork;
+  if (page == kLobbySubPage)
+    return (kLobbySubPage << 8) | (LobbyHoldsConnection() ? kScreenLobby : kScreenNetwork);
   return (page << 8) + kScreenMainMenu;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "buildings/building.h"
 #include "gamedata/class_ids.h"
 #include "gamedata/cell_word.h"
 #include "objects/generic.h"
@@ -216,6 +217,15 @@ void MarkObjectFootprint(const CCellRect& rect, CGeneric* object, const CMapPos&
     }
   }
   const u32 frontMarker = mark ? u32(11 + facing) : 0;
+  // A gate's front is its gate cells, which its players pass through, not a cell off the mask.
+  CBuilding* building = AsBuilding(object);
+  if (building && building->kind == kBuildingGate) {
+    CMapPos fronts[kMaxGateCells];
+    const i32 count = building->GetFrontCells(cell.x, cell.y, layer, u8(facing * 64), fronts, 1);
+    for (i32 i = 0; i < count; ++i)
+      if (rect.Contains(fronts[i].x, fronts[i].y)) WriteCellMarker(fronts[i].x, fronts[i].y, layer, frontMarker);
+    return;
+  }
   if (c1 < 0) return;
   i32 column = 0, row = 0;
   FrontCellOfMask(mask, facing, c0, c1, r0, r1, column, row);

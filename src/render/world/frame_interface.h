@@ -34,8 +34,6 @@ class IFrameInterface {
   virtual u32 GetTimeSinceStoredTick() { return 0; }
   // The object under the cursor as the interface last saw it, null for none.
   virtual CGeneric* GetHoveredObject() { return nullptr; }
-  // 0: the owner badge shows the race icon; else the crew digit and the unit-type icon.
-  virtual i32 GetBadgeSwitch() { return 0; }
   // While the key that shows the edge grid (the cells' passage arrows) is held.
   virtual bool IsEdgeGridKeyHeld() { return false; }
 };

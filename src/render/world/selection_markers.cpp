@@ -304,7 +304,8 @@ void DrawSelectionMarkers(CGeneric* picked) {
   viewer.hovered = frameInterface->GetHoveredObject();
   viewer.tick = sessionState->GameTick();
   viewer.editor = sessionState->GameMode() == kGameModeEditor;
-  const i32 badgeMode = frameInterface->GetBadgeSwitch();
+  // The interface keeps no switch to the crew badge: an own unit shows its race's icon.
+  constexpr i32 badgeMode = 0;
   for (i32 i = 0; i < VisibleObjects.GetSize(); ++i) {
     CGeneric& object = *VisibleObjects[i];
     const CMarkerChoice c = ChooseMarker(object, picked, viewer);

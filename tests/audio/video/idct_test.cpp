@@ -36,10 +36,11 @@ TEST(InverseDct, FirstHarmonicsGoAcrossAndDown) {
       EXPECT_EQ(across[std::size_t(8 * row + k)], expected[k]) << "row " << row << ", column " << k;
       EXPECT_EQ(down[std::size_t(8 * k + row)], expected[k]) << "column " << row << ", row " << k;
     }
-  // Exact: 24.05, 20.39, 13.62, 4.78.
+  // Exact: 24.05, 20.39, 13.62, 4.78. The row-7 bias, taken on the coefficient before its
+  // prescale, adds nothing here, so the last of the four rounds to 5.
   const auto both = TransformOne(9, 1600);
-  const double exact[4] = {24.05, 20.39, 13.62, 4.78};
-  for (int k = 0; k < 4; ++k) EXPECT_LE(std::fabs(both[std::size_t(k)] - exact[k]), 1.0) << "column " << k;
+  const int first[4] = {24, 20, 13, 5};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(both[std::size_t(k)], first[k]) << "column " << k;
 }
 
 TEST(InverseDct, RandomBlocksStayCloseToTheExactTransform) {

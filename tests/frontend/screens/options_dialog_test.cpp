@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/playing_sounds.h"
 #include "front_end_fixture.h"
+#include "frontend/front_end_state.h"
 #include "frontend/front_end_text.h"
 #include "frontend/player_profiles.h"
 #include "frontend/screens/in_game_menu.h"
 #include "frontend/screens/options_state.h"
 #include "gamedata/session_state.h"
+#include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
+#include "mesh/camera.h"
 #include "platform/gfx_null.h"
 #include "render/display_gamma.h"
 #include "render/render_device.h"
@@ -119,6 +124,59 @@ TEST_F(OptionsDialogTest, OnlyAChangedBarPositionLaysTheInterfaceOutAgain) {
   Button(kInterfacePage, kBarBottomRadio)->SetCheck(1);
   dialog->SendMessage(kDialogCommand, 1, 0);
   EXPECT_EQ(InterfaceState & kStateBarAtBottom, u32(kStateBarAtBottom));
+}
+
+class TBuildWatch : public IInterfaceManager {
+ public:
+  void BuildGameInterface(i32, i32, const char*, i32) override { ++builds; }
+  i32 builds = 0;
+};
+
+class TOverlayWatch : public IFrontEndScreens {
+ public:
+  void UpdateMissionButtonOverlay(i32 isMainView, i32 worldIndex) override {
+    calls.push_back({isMainView, worldIndex});
+  }
+  std::vector<std::pair<i32, i32>> calls;
+};
+
+// The panels show the bound keys, so an OK after a key change in a game builds them again; the
+// mission button follows the view either way.
+TEST_F(OptionsDialogTest, OkAfterChangedKeysRebuildsTheGamesInterfaceAndPlacesTheMissionButton) {
+  TBuildWatch builds;
+  testing_support::ScopedService<IInterfaceManager> buildSlot{interfaceService, builds};
+  TOverlayWatch overlay;
+  testing_support::ScopedService<IFrontEndScreens> overlaySlot{frontEndScreens, overlay};
+  const i32 keptView = CurrentViewIndex;
+  CurrentViewIndex = 0;
+  const struct {
+    i32 mode;
+    bool changeKeys;
+    u32 command;
+    i32 builds;
+    size_t overlays;
+  } cases[] = {
+      {kGameModeSinglePlayer, true, 1, 1, 1},
+      {kGameModeSinglePlayer, false, 1, 0, 1},
+      {kGameModeSinglePlayer, true, 2, 0, 0},  // Cancel keeps the old keys
+      {kGameModeFrontEnd, true, 1, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " keys " << c.changeKeys << " command " << c.command);
+    session.mode = c.mode;
+    builds.builds = 0;
+    overlay.calls.clear();
+    ASSERT_NE(Open(), nullptr);
+    if (c.changeKeys) dialog->SendMessage(kDialogCommand, 0x538, 0);
+    dialog->SendMessage(kDialogCommand, c.command, 0);
+    EXPECT_FALSE(dialog->IsOpen());
+    EXPECT_EQ(builds.builds, c.builds);
+    ASSERT_EQ(overlay.calls.size(), c.overlays);
+    if (c.overlays) {
+      EXPECT_EQ(overlay.calls[0].first, 1) << "the current view is the main one";
+    }
+  }
+  CurrentViewIndex = keptView;
 }
 
 TEST_F(OptionsDialogTest, TheAutosaveArrowsStopAtOneAndTwentyAndTheTextFollows) {

@@ -11,6 +11,7 @@
 
 #include "front_end_fixture.h"
 #include "frontend/player_profiles.h"
+#include "hud/panel/panel_settings.h"
 #include "render/texture_cache.h"
 #include "render/world/player_banners.h"
 #include "ui/tex_image.h"
@@ -272,6 +273,20 @@ TEST_F(StatisticsPageTest, ARightClickGoesToTheNextTabAndRestartsItsCountUp) {
   shown->Tabs()->SetCurSel(4);
   StatisticsWindowProc(shown, 0x208, 0, 0);
   EXPECT_EQ(shown->Tabs()->GetCurSel(), 0) << "after the last, the first";
+}
+
+TEST_F(StatisticsPageTest, WithTheTabCycleSwitchOffAReleaseKeepsTheTab) {
+  MissionEndStatistics().table.AddDefaultTabs();
+  CStatisticsWindow* shown = Show();
+  ASSERT_NE(shown, nullptr);
+  const i32 kept = TabCycleSwitch;
+  TabCycleSwitch = 0;
+  for (const u32 release : {0x205u, 0x208u}) {
+    StatisticsWindowProc(shown, release, 0, 0);
+    EXPECT_EQ(shown->Tabs()->GetCurSel(), 0) << release;
+    EXPECT_EQ(PageOf(shown, 0)->active, 1) << release;
+  }
+  TabCycleSwitch = kept;
 }
 
 // A player's badge: the file its banner id names, else the current profile's own picture for

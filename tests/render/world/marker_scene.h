@@ -54,11 +54,9 @@ class TInterface : public IFrameInterface {
  public:
   CPlayer* GetLocalPlayer() override { return local; }
   CGeneric* GetHoveredObject() override { return hovered; }
-  i32 GetBadgeSwitch() override { return badge; }
   bool IsEdgeGridKeyHeld() override { return edgeGrid; }
   CPlayer* local = nullptr;
   CGeneric* hovered = nullptr;
-  i32 badge = 0;
   bool edgeGrid = false;
 };
 
