@@ -4,7 +4,8 @@
 # buys by their category (0x1111 rates each against vehicles and squads): the rivals' kit as
 # Rivals.s does (5 light tank, 7 heavy tank, 8 scout, 9 gun carriage), and the duel's units, 5
 # the battle tank each side has (North's TANK, South's ENEMYTANK), so that it buys first
-# whichever race it plays, 8 ARMOUREDCAR and 9 ARTILLERY. It keeps of the features only attack
+# whichever race it plays, 8 ARMOUREDCAR and 9 ARTILLERY, and 8 the North's SQUAD, which the
+# North buys without a barracks. It keeps of the features only attack
 # planning and enemy actions, automatic enemy choice and base defence, eager production and the
 # base steps of the key-building slots 5, 7, 1, 3 and 0; it attacks every 201 ticks with forces
 # a quarter of the enemy's, rating the enemies at three times their hit points; then it sleeps.
@@ -22,6 +23,7 @@
   unit_name ENEMYTANK
   unit_name ARMOUREDCAR
   unit_name ARTILLERY
+  unit_name SQUAD
   .text
   nop
 state_0:
@@ -35,6 +37,7 @@ state_0:
   buys_unit ENEMYTANK, 5
   buys_unit ARMOUREDCAR, 8
   buys_unit ARTILLERY, 9
+  buys_unit SQUAD, 8
   rivals_features
   popl %esi
   movl $100000, %eax

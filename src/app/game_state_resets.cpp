@@ -3,6 +3,7 @@
 
 #include "gamedata/search_pass.h"
 #include "humans/human_type_cache.h"
+#include "objects/battle_statistics.h"
 #include "units/movement_budgets.h"
 #include "units/supply_unit.h"
 #include "units/tool_unit.h"
@@ -15,4 +16,6 @@ void ResetStateForGame() {
   ResetToolWorkPoint();
   ResetSearchPass();
   ClearHumanTypeCache();
+  // The battle's figures are each game's own, however it was started.
+  ResetBattleStatistics();
 }

@@ -1,7 +1,12 @@
 // The production queues advancing one tick, and the production lists of the slot's
 // technology that the production tabs offer.
+#include "core/trace_log.h"
+#include "core/translation.h"
+#include "gamedata/parameter_database.h"
+#include "gamedata/record_entry.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "players/player_interface.h"
 #include "players/player_technology.h"
 #include "players/statistics_values.h"
 
@@ -62,6 +67,11 @@ void CPlayer::TickProduction() {
 }
 
 void CPlayer::RefundPurchase(const CPurchaseOrder& order) {
+  // A purchase taken back must not look to its buyer as if it had never been made.
+  const CRecordEntry* record = GetRecordEntry(order.recordId);
+  WriteTraceLog("Player %d: %s could not be delivered, %d refunded\n", playerNumber,
+                record && record->GetName() ? record->GetName() : "?", order.price);
+  if (gameInterface) gameInterface->ShowPlayerMessage(Translate("translateDeliveryFailed"));
   const i32 refund = AddMoney(order.price, 0);
   AddStatisticValue(statistics, order.siteFlag ? kStatisticBuildingsCost : kStatisticUnitsCost, 0,
                     -refund);

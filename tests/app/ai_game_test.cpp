@@ -52,8 +52,8 @@ using session_test::SessionTest;
 // last block is the interface's: its cameras and views).
 constexpr u64 kPinnedWorldHashes[3] = {1595556047439522447ull, 9015079732411532104ull,
                                        17212468927186891541ull};
-constexpr u64 kPinnedHashes[3] = {7183808590030144183ull, 18291534752529714242ull,
-                                  17928847575962213478ull};
+constexpr u64 kPinnedHashes[3] = {16907043828001234821ull, 6326410136464425202ull,
+                                  13288614694268117398ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public SessionTest {

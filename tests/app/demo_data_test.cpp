@@ -121,19 +121,32 @@ class DemoDataTest : public ::testing::Test {
   std::optional<fixture::TempConfig> config;
 };
 
+// Each writing into one folder, the first into an empty one and the next over what the one
+// before left, gives the bytes of a fresh writing elsewhere: a launch that writes the set again
+// finds the ids the lists name where they were.
 TEST_F(DemoDataTest, EveryWritingGivesTheSameFolder) {
-  fixture::TempFolder again;
-  std::string error;
-  ASSERT_TRUE(demo_data::WriteDemoFolder({testing_support::SourceTreePath("data/demo"), again.Host(), "", ""}, error)) << error;
-  std::vector<std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data.Host()))
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), data.Host()).string());
+  const auto filesIn = [](const std::string& root) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+      if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const std::vector<std::string> files = filesIn(data.Host());
   ASSERT_GE(files.size(), 30u);
   for (const char* terrain : {"Terrains/Teren1.dat", "Terrains/Teren1.tex"})
     EXPECT_NE(std::find(files.begin(), files.end(), terrain), files.end()) << terrain;
-  for (const std::string& file : files)
-    EXPECT_EQ(fixture::ReadHostFile(again.Host() + "/" + file), fixture::ReadHostFile(data.Host() + "/" + file))
-        << file;
+  fixture::TempFolder again;
+  for (int writing = 1; writing <= 2; ++writing) {
+    SCOPED_TRACE("writing " + std::to_string(writing) + " into one folder");
+    std::string error;
+    ASSERT_TRUE(demo_data::WriteDemoFolder({testing_support::SourceTreePath("data/demo"), again.Host(), "", ""}, error))
+        << error;
+    EXPECT_EQ(filesIn(again.Host()), files);
+    for (const std::string& file : files)
+      EXPECT_EQ(fixture::ReadHostFile(again.Host() + "/" + file), fixture::ReadHostFile(data.Host() + "/" + file))
+          << file;
+  }
 }
 
 TEST_F(DemoDataTest, TheSplashPictureIsABitmapTheSplashShows) {

@@ -60,4 +60,19 @@ TEST_F(DemoTabBarTest, CtrlAndTwoOverTheTankShowTwoOnItAndTheNextTankJoinsGroupT
   EXPECT_TRUE(Matches("demo_tabs_tank_group_two.png", testing_support::CropImage(frames[0], 704, 448, 320, 320)));
 }
 
+// A squad bought on the armed page (its item beside the tank's, at (912, 584)) rides the race's
+// troop carrier to the assembly point and gets out there: later North has a third squad, the
+// carrier has gone once back at the production point, and nothing was taken back.
+TEST_F(DemoTabBarTest, ABoughtSquadRidesToTheAssemblyPointAndStays) {
+  Frames(FullScreenDuel({"2 PointerMove 912, 584", "4 PointerClick 0", "5 PointerMove 600, 200",
+                         "6 RunTicks 1000", "6 GameSummary"},
+                        10),
+         {});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  EXPECT_NE(trace.find("Buy SQUAD"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("could not be delivered"), std::string::npos) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "SQUAD"), 3) << trace;
+  EXPECT_EQ(PlayerObjectCount(trace, "TROOPCARRIER"), -1) << "the carrier went once back";
+}
+
 }  // namespace

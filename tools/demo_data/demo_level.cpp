@@ -290,7 +290,7 @@ bool WriteDemoLevel(const std::string& mapText, const char* name, CLevel& level,
     return false;
   }
   u8 terrainSet[16];
-  if (!session_fixture::WriteTerrainSet(terrainSet, terrain ? terrain->tileKeys : std::vector<u16>())) {
+  if (!session_fixture::WriteNewTerrainSet(terrainSet, terrain ? terrain->tileKeys : std::vector<u16>())) {
     error = "cannot write the terrain set";
     return false;
   }

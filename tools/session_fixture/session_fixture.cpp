@@ -110,6 +110,10 @@ bool WriteTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys) {
     entry.guid.ToBytes(guid);
     return true;
   }
+  return WriteNewTerrainSet(guid, tileKeys);
+}
+
+bool WriteNewTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys) {
   if (!platform::NewGuid(guid)) return false;
   CVirtualFile file(kTerrainSetFile, kModeWrite);
   if (!file.IsOpen()) return false;

@@ -61,6 +61,11 @@ struct WrittenMission {
 // GUID in guid. False when it could not be written.
 bool WriteTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys = {});
 
+// The same terrain set written whatever the folder already holds, under a new GUID: a writer
+// whose files must follow from its input alone (a set written before may hold other tiles, and
+// taking its GUID would leave the GUIDs made after it one short).
+bool WriteNewTerrainSet(u8 guid[16], const std::vector<u16>& tileKeys);
+
 // The terrain set "Teren1" first when the file system does not know it.
 WrittenMission WriteMission(const MissionShape& shape);
 

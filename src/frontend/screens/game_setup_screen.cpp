@@ -8,6 +8,7 @@
 #include "core/translation.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "frontend/screens/front_end_boxes.h"
 #include "frontend/screens/front_end_game.h"
 #include "frontend/screens/setup_build.h"
 #include "frontend/screens/setup_registry.h"
@@ -27,6 +28,12 @@ namespace {
 
 constexpr i32 kOptionCount = 4;
 constexpr u32 kCheckedState = 8;
+
+constexpr CSetupListsFailure kNoGameTypeFile{"translateSetupNoGameTypes",
+                                             "no game-type script under Scripts\\GameTypes\\Single"};
+constexpr CSetupListsFailure kNoMissionFile{"translateSetupNoMissions", "no mission file under Levels"};
+constexpr CSetupListsFailure kNoMissionForTwo{"translateSetupNoMissionForTwo",
+                                              "no mission reads with two start positions"};
 
 CComboBox* Combo(CDialog* dialog, i32 id) { return dynamic_cast<CComboBox*>(dialog->GetItem(id)); }
 CControl* Control(CDialog* dialog, i32 id) { return dynamic_cast<CControl*>(dialog->GetItem(id)); }
@@ -158,7 +165,7 @@ void CGameSetupScreen::ReadRaceCombos(CDialog* dialog) {
   }
 }
 
-i32 CGameSetupScreen::InitLists(CDialog* dialog) {
+const CSetupListsFailure* CGameSetupScreen::InitLists(CDialog* dialog) {
   participants.SetSize(0);
   computerIds.SetSize(0);
   gameTypeIds.SetSize(0);
@@ -172,7 +179,7 @@ i32 CGameSetupScreen::InitLists(CDialog* dialog) {
 
   ReadBuiltinGameTypes(builtinIds);
   CWideStringArray types;
-  if (!ListGameTypes(builtinIds, types, gameTypeIds)) return 0;
+  if (!ListGameTypes(builtinIds, types, gameTypeIds)) return &kNoGameTypeFile;
   FillCombo(Combo(dialog, kSetupGameTypeCombo), types);
   races = PlayableRaces();
   if (types.GetSize() > 0) {
@@ -189,14 +196,14 @@ i32 CGameSetupScreen::InitLists(CDialog* dialog) {
 
   cache.Reset();
   CWideStringArray maps;
-  if (!BuildSetupMapList(levelReader, maps, mapIds)) return 0;
+  if (!BuildSetupMapList(levelReader, maps, mapIds)) return &kNoMissionFile;
   // Missions, but none for two: nothing to select or read, so back as with no mission.
-  if (mapIds.GetSize() == 0) return 0;
+  if (mapIds.GetSize() == 0) return &kNoMissionForTwo;
   if (CListBox* list = MapList(dialog)) {
     list->ResetContent();
     list->AddStrings(maps);
   }
-  return 1;
+  return nullptr;
 }
 
 i32 CGameSetupScreen::OnLevelSelected(CDialog* dialog, i32 row) {
@@ -353,7 +360,7 @@ void CGameSetupScreen::Close() {
 }
 
 void CGameSetupScreen::Open() {
-  goingBack = false;
+  goingBack = nullptr;
   // A page that went without its closing (the windows torn down at once) leaves its game type.
   DropGameType();
   for (i32 i = 0; i < kGameSetupSlots; ++i) {
@@ -373,10 +380,11 @@ i32 GameSetupDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   (void)lParam;
   if (message == kDialogCreate) {
     screen.Open();
-    if (!screen.InitLists(dialog)) {
+    if (const CSetupListsFailure* failure = screen.InitLists(dialog)) {
+      WriteTraceLog("The game setup screen cannot open: %s.\n", failure->traceText);
       // Ending a page while it is still being created would leave it on the window stack, so
       // the way back is taken once the page runs: when it is shown or at its first frame.
-      screen.SetGoingBack(true);
+      screen.SetGoingBack(failure);
       return 1;
     }
     if (CListBox* list = MapList(dialog)) list->SetCurSel(0);
@@ -385,9 +393,11 @@ i32 GameSetupDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
     return 1;
   }
   if ((message == kDialogShown || message == kDialogTimer) && screen.GoingBack()) {
-    screen.SetGoingBack(false);
+    const CSetupListsFailure* failure = screen.GoingBack();
+    screen.SetGoingBack(nullptr);
     const u32 subPage = (frontEndState.load() >> 8) & 0xFFu;
     dialog->SendMessage(kDialogCommand, (subPage << 8) | kSetupBack, 0);
+    ShowFrontEndBox(failure->textKey, kOkButtonSet, nullptr);
     return 0;
   }
   if (message == kDialogDestroy) {

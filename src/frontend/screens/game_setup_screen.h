@@ -29,6 +29,13 @@ enum GameSetupItem : i32 {
   kSetupBack = 1,
 };
 
+// Why the page cannot open: the language key of what the player is told, and the reason as the
+// trace gives it.
+struct CSetupListsFailure {
+  const char* textKey;
+  const char* traceText;
+};
+
 class CGameSetupScreen {
  public:
   CGameSetupScreen() = default;
@@ -38,8 +45,9 @@ class CGameSetupScreen {
 
   // The page opens: the game setup is cleared.
   void Open();
-  // 0 when the page cannot open: no game-type file at all, or no mission in "Levels".
-  i32 InitLists(CDialog* dialog);
+  // Null when the lists are built; else why the page cannot open: no game-type file at all, no
+  // mission in "Levels", or none of them readable with two start positions.
+  const CSetupListsFailure* InitLists(CDialog* dialog);
   i32 OnLevelSelected(CDialog* dialog, i32 row);
   void OnPlayerChanged(CDialog* dialog, i32 row, i32 choice);
   void OnOptionChanged(CDialog* dialog, i32 option, i32 choice);
@@ -54,9 +62,10 @@ class CGameSetupScreen {
   // The page ended: a built setup goes to the game; everything else is emptied.
   void Close();
 
-  // The page could not open and goes back to the main menu once it is shown.
-  bool GoingBack() const { return goingBack; }
-  void SetGoingBack(bool back) { goingBack = back; }
+  // The page could not open: it goes back to the main menu once it is shown, and a box there
+  // tells the player why.
+  const CSetupListsFailure* GoingBack() const { return goingBack; }
+  void SetGoingBack(const CSetupListsFailure* why) { goingBack = why; }
 
   // What the page holds, for its tests.
   const CSetupRowState& Rows() const { return rows; }
@@ -88,7 +97,7 @@ class CGameSetupScreen {
   CPlayableRaces races{};
   CGameTypeOptions options{};
   CSetupRowState rows{};
-  bool goingBack = false;
+  const CSetupListsFailure* goingBack = nullptr;
 };
 
 extern CGameSetupScreen gameSetupScreen;

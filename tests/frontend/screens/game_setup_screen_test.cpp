@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
+#include "ui/message_box.h"
 
 namespace game_setup_screen_test {
 
@@ -263,11 +265,41 @@ TEST_F(GameSetupScreenTest, BackStartsNothing) {
   EXPECT_EQ(gameSetupScreen.GameTypeInstance(), nullptr);
 }
 
-TEST_F(GameSetupScreenTest, NoGameTypeFileGoesBackToTheMainMenu) {
-  Open();
-  MainMenuDialogProc(Screen(), kDialogTimer, 0, 0);
-  EXPECT_EQ(ScreenCode(), 1u) << "no game type at all";
-  EXPECT_TRUE(game.setupStarts.empty());
+// A page whose lists cannot be built goes back to the main menu with a box telling why, the
+// reason in the trace too: never back without a word.
+TEST_F(GameSetupScreenTest, APageThatCannotOpenGoesBackAndTellsWhy) {
+  enum class Lack { kGameTypeFile, kMissionFile, kReadableMission };
+  const struct {
+    Lack lack;
+    const char16_t* box;
+  } cases[] = {
+      {Lack::kGameTypeFile, u"translateSetupNoGameTypes"},
+      {Lack::kMissionFile, u"translateSetupNoMissions"},
+      {Lack::kReadableMission, u"translateSetupNoMissionForTwo"},
+  };
+  PutGameType();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.box, c.box + std::char_traits<char16_t>::length(c.box)).c_str());
+    if (c.lack == Lack::kGameTypeFile) FileSystem().RemoveEntry("Scripts\\GameTypes\\Single\\Battle.ubx");
+    if (c.lack == Lack::kMissionFile)
+      for (const char* file : {"Levels\\Duel.mis", "Levels\\Four.mis"}) FileSystem().RemoveEntry(file);
+    // Missions on disk that do not read, as when their ids no longer name their level.
+    const std::map<u8, TMission> kept = TMissions::Table();
+    if (c.lack == Lack::kReadableMission) TMissions::Table().clear();
+    Open();
+    MainMenuDialogProc(Screen(), kDialogTimer, 0, 0);
+    EXPECT_EQ(ScreenCode(), 1u);
+    EXPECT_EQ(BoxText(), c.box);
+    EXPECT_TRUE(game.setupStarts.empty());
+    AnswerBox(kBoxOk);
+    EXPECT_EQ(BoxText(), u"");
+    TMissions::Table() = kept;
+    if (c.lack == Lack::kGameTypeFile) PutGameType();
+    if (c.lack == Lack::kMissionFile) {
+      PutMission("Duel", 1, {{0, 1}, "Duel", {1, 2}});
+      PutMission("Four", 2, {{0, 1, 2, 3}, "Four", {1, 2, 3, 1}});
+    }
+  }
 }
 
 }  // namespace game_setup_screen_test
