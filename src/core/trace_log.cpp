@@ -1,6 +1,7 @@
 // The trace log file, its path and the problem reporter that writes to it.
 #include "core/trace_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -25,6 +26,7 @@ CNarrowString gOpenPath;
 bool gOpenFailureReported = false;
 // A failure while writing may report a problem, which comes back here.
 thread_local bool tWriting = false;
+std::atomic<TraceWatcher> gWatcher{nullptr};
 
 CNarrowString PathLocked() {
   return DiagnosticFilePath(gFolderSet ? gFolder.c_str() : nullptr, kTraceSuffix);
@@ -76,9 +78,12 @@ bool WriteTraceLog(const char* format, ...) {
   }
   // A full disk or a lost log must not lose the line: why a save failed is among them.
   if (!ok) std::fwrite(message.Text(), 1, size_t(length), stderr);
+  if (const TraceWatcher watcher = gWatcher.load()) watcher(message.Text());
   tWriting = false;
   return ok;
 }
+
+void SetTraceWatcher(TraceWatcher watcher) { gWatcher.store(watcher); }
 
 void SetTraceLogFolder(const char* gameFolder) {
   std::lock_guard<std::mutex> hold(gLock);

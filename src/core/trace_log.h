@@ -11,6 +11,11 @@
 // the next call tries again.
 bool WriteTraceLog(const char* format, ...);
 
+// A watcher sees each message as it is written, on the writer's thread, after the file took
+// it; what the watcher writes to the log itself is dropped. Null: none.
+using TraceWatcher = void (*)(const char* message);
+void SetTraceWatcher(TraceWatcher watcher);
+
 // The folder (a game path) the log opens in; null: the output folder of the file system, read
 // when the log opens.
 void SetTraceLogFolder(const char* gameFolder);
