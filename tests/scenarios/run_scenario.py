@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Plays one scenario folder in the game binary and checks its trace (see README.md).
+
+  run_scenario.py prepare --game BIN --demo-tool TOOL --work DIR
+      writes the demo data set once into DIR/demo-data (the scenarios copy it)
+  run_scenario.py run --game BIN --demo-tool TOOL --work DIR SCENARIO_FOLDER
+      plays the scenario in DIR/<name>; exit status 0 when it passed
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+import scenario_checks
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+# Guards, never paces: each scenario waits on its trace lines.
+DEFAULT_TIMEOUT_S = 120
+EXIT_GUARD_S = 10
+NO_INTRO = r"""REGEDIT4
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
+
+[Software\Carrowmede\Kestrelbane\BaseGame\Graphics\Textures]
+"ManualAdjust"=dword:00000001
+"""
+SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(2)
+
+
+def read_ids():
+    """The symbolic ids of the program's dialog templates and controls."""
+    ids = {}
+    with open(os.path.join(SOURCE, "resources", "dialog_ids.h")) as header:
+        for line in header:
+            m = re.match(r"#define\s+(ID\w+)\s+(\S+)", line)
+            if m:
+                ids[m.group(1)] = str(int(m.group(2), 0))
+    return ids
+
+
+def console_script(drive_path, ids):
+    """drive.con with IDD_/IDC_/IDOK names put as numbers, as the console reads them."""
+    with open(drive_path) as drive:
+        text = drive.read()
+
+    def number(m):
+        if m.group(0) not in ids:
+            fail(f"{drive_path}: unknown id {m.group(0)}")
+        return ids[m.group(0)]
+
+    return re.sub(r"\bID[A-Z]*_\w+\b|\bIDOK\b|\bIDCANCEL\b", number, text)
+
+
+def read_settings(path):
+    """data.txt: "key: value" lines; keys may repeat."""
+    settings = {}
+    if not os.path.exists(path):
+        return settings
+    with open(path) as data:
+        for number, line in enumerate(data, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            key, sep, value = line.partition(":")
+            if not sep:
+                fail(f"{path}:{number}: not a \"key: value\" line")
+            settings.setdefault(key.strip(), []).append(value.strip())
+    return settings
+
+
+def one(settings, key, default=None):
+    values = settings.get(key)
+    return values[-1] if values else default
+
+
+def find_trace(out):
+    if not os.path.isdir(out):
+        return None
+    for name in sorted(os.listdir(out)):
+        if name.endswith("-Trace.txt"):
+            return os.path.join(out, name)
+    return None
+
+
+def trace_lines(path):
+    if path is None or not os.path.exists(path):
+        return []
+    with open(path, "rb") as trace:
+        return trace.read().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
+
+
+class VirtualDisplay:
+    """An Xvfb server of our own, on the display number it picks; ended by its process id."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number:
+            self.close()
+            fail("Xvfb did not start")
+        self.name = ":" + number
+
+    def screenshot(self, path):
+        subprocess.run(["xwd", "-root", "-silent", "-display", self.name, "-out", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        return path if os.path.exists(path) else None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+def prepare(args):
+    master = os.path.join(args.work, "demo-data")
+    shutil.rmtree(master, ignore_errors=True)
+    os.makedirs(args.work, exist_ok=True)
+    subprocess.run([args.demo_tool, master], check=True, stdout=subprocess.DEVNULL)
+    # The splash picture stands beside the program, not in the data folder.
+    wdfiles = os.path.join(os.path.dirname(args.game), "wdfiles")
+    os.makedirs(wdfiles, exist_ok=True)
+    shutil.copy(os.path.join(master, "wdfiles", "spg.wd1"), os.path.join(wdfiles, "spg.wd1"))
+    return 0
+
+
+def install(args, folder, root, settings):
+    """The scenario's installation in root: the demo data's copy, its settings, its script."""
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(os.path.join(root, "out"))
+    config = os.path.join(root, "config")
+    master = os.path.join(args.work, "demo-data")
+    if not os.path.isdir(master):
+        fail(f"no demo data in {master}: run the prepare step (ctest runs it as scenario.data)")
+    subprocess.run([args.demo_tool, "--copy-of", master, "--settings", config, "--output-dir",
+                    os.path.join(root, "out"), os.path.join(root, "data")],
+                   check=True, stdout=subprocess.DEVNULL)
+    user = NO_INTRO if one(settings, "intro", "off") == "off" else "REGEDIT4\n"
+    with open(os.path.join(config, "user.reg"), "w") as reg:
+        reg.write(user)
+    with open(os.path.join(root, "data", "autoexec.con"), "w") as script:
+        script.write(console_script(os.path.join(folder, "drive.con"), read_ids()))
+    return config
+
+
+def run(args):
+    folder = os.path.abspath(args.scenario)
+    name = os.path.basename(folder.rstrip("/"))
+    settings = read_settings(os.path.join(folder, "data.txt"))
+    expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
+    window_checks = scenario_checks.read_window_checks(os.path.join(folder, "window.txt"))
+    window = one(settings, "window", "no") == "yes" or bool(window_checks)
+    root = os.path.join(args.work, name)
+    config = install(args, folder, root, settings)
+    out = os.path.join(root, "out")
+
+    env = dict(os.environ, ORVANTA_CONFIG_DIR=config)
+    display = None
+    if window:
+        display = VirtualDisplay()
+        env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
+                   SDL_AUDIODRIVER="dummy")
+    else:
+        env.pop("DISPLAY", None)
+        env["ORVANTA_VIDEO"] = "headless"
+    command = [args.game] + one(settings, "args", "").split()
+    timeout = float(one(settings, "timeout", DEFAULT_TIMEOUT_S))
+    stop = one(settings, "signal")
+    stop_signal, stop_after = None, None
+    if stop:
+        m = re.match(r"(SIG[A-Z]+)\s+after\s+(.+)", stop)
+        if not m or m.group(1) not in SIGNALS:
+            fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP after PATTERN")
+        stop_signal, stop_after = SIGNALS[m.group(1)], scenario_checks.Pattern(m.group(2))
+
+    started = time.monotonic()
+    with open(os.path.join(root, "output.txt"), "wb") as output:
+        game = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, cwd=root)
+    problems = []
+    screenshot = None
+    signalled_at = None
+    try:
+        while game.poll() is None:
+            elapsed = time.monotonic() - started
+            if stop_signal is not None and signalled_at is None:
+                if any(stop_after.matches(line) for line in trace_lines(find_trace(out))):
+                    game.send_signal(stop_signal)
+                    signalled_at = time.monotonic()
+            if signalled_at is not None and time.monotonic() - signalled_at > EXIT_GUARD_S:
+                problems.append(f"still running {EXIT_GUARD_S} s after the signal")
+                break
+            if elapsed > timeout:
+                problems.append(f"still running after {timeout:.0f} s")
+                break
+            try:
+                game.wait(0.1)
+            except subprocess.TimeoutExpired:
+                pass
+        if game.poll() is None:
+            if display is not None:
+                screenshot = display.screenshot(os.path.join(root, "failure.xwd"))
+            game.terminate()
+            try:
+                game.wait(EXIT_GUARD_S)
+            except subprocess.TimeoutExpired:
+                game.kill()
+                game.wait()
+    finally:
+        if display is not None:
+            display.close()
+    seconds = time.monotonic() - started
+
+    expected_status = int(one(settings, "exit", "0"))
+    if not problems and game.returncode != expected_status:
+        problems.append(f"exit status {game.returncode}, expected {expected_status}")
+    lines = trace_lines(find_trace(out))
+    missing = scenario_checks.first_unmet(expected, lines)
+    if missing is not None:
+        problems.append(f"expected trace line not seen: {missing}")
+    for path in settings.get("file", []):
+        if not os.path.exists(os.path.join(root, path)):
+            problems.append(f"expected file not written: {path}")
+    if not problems:
+        problems += scenario_checks.check_window(window_checks, out, folder, args.update_goldens)
+    if screenshot is None:
+        screenshot = scenario_checks.last_screenshot(out)
+
+    if problems:
+        print(f"scenario {name} FAILED after {seconds:.1f} s")
+        for problem in problems:
+            print("  " + problem)
+        print(f"  last 30 trace lines ({find_trace(out)}):")
+        for line in [line for line in lines if line][-30:]:
+            print("    " + line)
+        print(f"  screenshot: {screenshot or ('none (headless run)' if display is None else 'none')}")
+        print(f"  game output: {os.path.join(root, 'output.txt')}")
+        return 1
+    print(f"scenario {name} passed in {seconds:.1f} s")
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("action", choices=["prepare", "run"])
+    parser.add_argument("scenario", nargs="?")
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--demo-tool", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--update-goldens", action="store_true",
+                        help="write window.txt's golden regions from this run's screenshots")
+    args = parser.parse_intermixed_args()
+    args.game, args.demo_tool, args.work = (os.path.abspath(p) for p in (args.game, args.demo_tool, args.work))
+    if args.action == "prepare":
+        return prepare(args)
+    if not args.scenario:
+        fail("run needs a scenario folder")
+    return run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
