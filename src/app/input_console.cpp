@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 
@@ -62,10 +63,18 @@ i32 waitFrames = 0;
 u32 pressedAtMs = 0;  // when the scripted hand's last press went down
 u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
 
-// The pattern of the WaitTrace at the head (or next), armed when the action before it plays so
-// that a line its action causes at once is not missed; the watcher runs on every writer's
-// thread.
+// The pattern of the WaitTrace at the head. It is met by a line written after the action before
+// it played (after the start of the run for a first one), so that a line its action caused at
+// once, or a line a command of the script wrote as it ran, is not missed: the recent lines are
+// kept for that. The watcher runs on every writer's thread.
+constexpr size_t kRecentTraceLines = 512;
+struct CWatchedLine {
+  u64 number;
+  std::string text;
+};
 std::mutex traceWaitLock;
+std::deque<CWatchedLine> recentLines;
+u64 linesWritten = 0, linesAtLastPlay = 0;
 std::string armedPattern;
 bool armed = false, armedSeen = false;
 
@@ -75,6 +84,8 @@ constexpr char kWaitTraceEcho[] = "WaitTrace(";
 void WatchTrace(const char* message) {
   if (std::strncmp(message, kWaitTraceEcho, sizeof kWaitTraceEcho - 1) == 0) return;
   std::lock_guard<std::mutex> hold(traceWaitLock);
+  recentLines.push_back({++linesWritten, message});
+  if (recentLines.size() > kRecentTraceLines) recentLines.pop_front();
   if (armed && !armedSeen && std::strstr(message, armedPattern.c_str()) != nullptr) armedSeen = true;
 }
 
@@ -83,6 +94,8 @@ void ArmTraceWait(const char* pattern) {
   armedPattern = pattern;
   armed = true;
   armedSeen = false;
+  for (const CWatchedLine& line : recentLines)
+    if (line.number > linesAtLastPlay && line.text.find(armedPattern) != std::string::npos) armedSeen = true;
 }
 
 bool ArmedTraceSeen() {
@@ -90,9 +103,10 @@ bool ArmedTraceSeen() {
   return armedSeen;
 }
 
-void DisarmTraceWait() {
+void MarkActionPlayed(bool disarm) {
   std::lock_guard<std::mutex> hold(traceWaitLock);
-  armed = armedSeen = false;
+  linesAtLastPlay = linesWritten;
+  if (disarm) armed = armedSeen = false;
 }
 
 i32 Queue(const CScriptedAction& action) {
@@ -109,7 +123,7 @@ CScriptedAction PopHead() {
   firstQueued = (firstQueued + 1) % kMaxQueuedActions;
   --queuedCount;
   aimStartedMs = 0;
-  if (action.kind == ActionKind::kWaitTrace) DisarmTraceWait();
+  MarkActionPlayed(action.kind == ActionKind::kWaitTrace);
   if (queuedCount > 0 && queued[firstQueued].kind == ActionKind::kWaitTrace) ArmTraceWait(queued[firstQueued].line.Text());
   return action;
 }

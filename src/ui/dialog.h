@@ -172,7 +172,8 @@ class CDialog : public CUIElement {
   CImeSupport* GetImeSupport();
 
   CWideString title;
-  // The template LoadFromResource read: its name, or its number when it is numbered (-1: none).
+  // The template LoadFromResource read: its name, or its number when it is numbered (-1: none);
+  // a dialog built in code may carry a name of its own.
   CNarrowString templateName;
   i32 templateNumber = -1;
   u32 style = 0;

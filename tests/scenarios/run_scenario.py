@@ -7,6 +7,7 @@
       plays the scenario in DIR/<name>; exit status 0 when it passed
 """
 import argparse
+import filecmp
 import os
 import re
 import shutil
@@ -22,13 +23,15 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 # Guards, never paces: each scenario waits on its trace lines.
 DEFAULT_TIMEOUT_S = 120
 EXIT_GUARD_S = 10
-NO_INTRO = r"""REGEDIT4
-
-[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
-"ShowOnStart"=dword:00000000
+# The texture offsets as set by hand, so that no run spends seconds measuring them.
+USER_SETTINGS = r"""REGEDIT4
 
 [Software\Carrowmede\Kestrelbane\BaseGame\Graphics\Textures]
 "ManualAdjust"=dword:00000001
+"""
+NO_INTRO = r"""
+[Software\Carrowmede\Kestrelbane\BaseGame\Intro]
+"ShowOnStart"=dword:00000000
 """
 SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}
 
@@ -59,6 +62,8 @@ def console_script(drive_path, ids):
             fail(f"{drive_path}: unknown id {m.group(0)}")
         return ids[m.group(0)]
 
+    # The console knows no comments: those lines stay here.
+    text = "".join(line for line in text.splitlines(True) if not line.lstrip().startswith("#"))
     return re.sub(r"\bID[A-Z]*_\w+\b|\bIDOK\b|\bIDCANCEL\b", number, text)
 
 
@@ -150,7 +155,7 @@ def install(args, folder, root, settings):
     subprocess.run([args.demo_tool, "--copy-of", master, "--settings", config, "--output-dir",
                     os.path.join(root, "out"), os.path.join(root, "data")],
                    check=True, stdout=subprocess.DEVNULL)
-    user = NO_INTRO if one(settings, "intro", "off") == "off" else "REGEDIT4\n"
+    user = USER_SETTINGS + (NO_INTRO if one(settings, "intro", "off") == "off" else "")
     with open(os.path.join(config, "user.reg"), "w") as reg:
         reg.write(user)
     with open(os.path.join(root, "data", "autoexec.con"), "w") as script:
@@ -221,6 +226,7 @@ def run(args):
                 game.kill()
                 game.wait()
     finally:
+        ended_at = time.monotonic()
         if display is not None:
             display.close()
     seconds = time.monotonic() - started
@@ -232,6 +238,13 @@ def run(args):
     missing = scenario_checks.first_unmet(expected, lines)
     if missing is not None:
         problems.append(f"expected trace line not seen: {missing}")
+    limit = one(settings, "stop-within")
+    if signalled_at is not None and limit is not None and ended_at - signalled_at > float(limit):
+        problems.append(f"ended {ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
+    for pair in settings.get("same", []):
+        first, second = (os.path.join(root, path) for path in pair.split())
+        if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
+            problems.append(f"files differ or are missing: {pair}")
     for path in settings.get("file", []):
         if not os.path.exists(os.path.join(root, path)):
             problems.append(f"expected file not written: {path}")
