@@ -1,37 +1,26 @@
 #!/usr/bin/env bash
-# Runs the game once headless and once under the SDL2 back end on a virtual X display, each
-# with a fixture installation whose console script quits after a few frames; checks the exit
-# status, the trace log, the graphics settings the first run writes and the device made on them
-# (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the fixture mission, and the demo mission played
-# from the demo data set, headless twice and under the SDL2 back end once, whose saves must
-# equal each other; the demo mission heard through SDL2's disk audio driver, panned and not
-# silent; the demo mission in the real window under Xvfb, whose pixels must show a
-# picture, and the level editor's new map there with the pointer at its middle, and that map
-# painted by a drag and saved by Alt+F2 under a typed name; the demo
-# mission ended by each termination signal, headless and under SDL2, and
-# under SDL2 by the close a window manager sends its window. Last,
-# the front end in the real window under Xvfb: a profile typed on the player menu, the main menu's
-# Exit and its question answered Yes by a real mouse and keyboard; level_view's window under Xvfb,
-# driven by real key presses, and ui_view in the demo skin set,
-# driven by a real mouse and keyboard: a dialog's OK clicked, a mnemonic, a message box's default
-# button, a sliding panel, and a list box and a track bar scrolled, selected and dragged. And the
-# demo mission's camera in its window, turned, zoomed and scrolled by a real mouse and keys,
-# with a screenshot of each step, and its secondary views swapped by the view frame's button;
-# and North's tanks selected and sent to move and attack by a real mouse in that window, and
-# the command panel shown by its key and one of its buttons used. And net voice between two
-# copies of the game in their windows: what one says into its microphone, after choosing the
-# listeners in the chat, heard in the other's sound beside the game's music. Two copies host
-# and join through the multiplayer screens and chat, and then count down from their rooms and
-# play the same skirmish, tick for tick. Last, the duel at
-# tick 1,400 in its window with the engine statistics, read back twice 10 ticks apart: what
-# changed is water, weather, units and smoke.
-# And the online lobby as `run-game.sh --demo --lobby` opens it: a server picked, an account
-# made on the login screen, a line typed into the lobby's chat.
+# The smoke runs that are not scenarios (tests/scenarios) yet, called by run-smoke.sh after them:
+# the game and the tools in real windows under Xvfb driven by xdotool (among them the three that
+# prove the real X input path: the player menu's field clicked and typed into, the main menu's
+# Exit answered by a real mouse and keyboard, and the close a window manager sends), the sound
+# heard through SDL2's disk driver, two or more copies of the game over the network, the lobby
+# server with its residents, and the runs that compare two runs' files.
+# The first run on empty user settings writes the graphics settings and makes its device on them
+# (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the
+# fixture mission and in the next run; the demo mission headless twice and under the SDL2 back end
+# twice, whose saves must equal each other; a profile through the command line kept by the next
+# run; the level editor's map painted by a drag and saved by Alt+F2 under a typed name; the
+# camera, the view frames, the mini-map, the chat entry, net voice, the bar, the game's menu to the
+# statistics, selections and orders, the command panel, placement, buildings, groups and the
+# command popup, the interface's keys, the water, and the duel at tick 1,400 with the engine
+# statistics; two copies hosting and joining through the multiplayer screens and playing the same
+# skirmish; the online lobby; the demo duel ended by each termination signal and by the window's
+# close under SDL2. Also level_view and ui_view in their windows.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server
 # and ORVANTA_LOBBY_PROBE the lobby probe, its resident users. Names of the script's run functions as
-# arguments run only those (e.g. "run-smoke.sh run_water_window"), after the same builds.
+# arguments run only those (e.g. "smoke-runs.sh run_water_window"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
@@ -2012,7 +2001,6 @@ run_series_end_window
 run_multiplayer_window
 run_lan_game_window
 run_lobby_window
-signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
