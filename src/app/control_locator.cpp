@@ -76,8 +76,11 @@ CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
     return aim;
   }
   if (row < 0) {
+    // A combo box's rectangle holds its dropped list too: a hand clicks the box itself.
+    auto* combo = dynamic_cast<CComboBox*>(item);
+    CUIElement* box = combo != nullptr && combo->GetEdit() != nullptr ? combo->GetEdit() : item;
     CControlAim aim;
-    AimAtRectMiddle(item->rect, &aim);
+    AimAtRectMiddle(box->rect, &aim);
     return aim;
   }
   if (auto* combo = dynamic_cast<CComboBox*>(item)) {

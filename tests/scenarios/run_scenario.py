@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -144,8 +145,8 @@ def prepare(args):
     return 0
 
 
-def install(args, folder, root, settings):
-    """The scenario's installation in root: the demo data's copy, its settings, its script."""
+def install(args, folder, root, settings, port):
+    """The copy's installation in root: the demo data's copy, its settings, its script."""
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(os.path.join(root, "out"))
     config = os.path.join(root, "config")
@@ -158,32 +159,74 @@ def install(args, folder, root, settings):
     user = USER_SETTINGS + (NO_INTRO if one(settings, "intro", "off") == "off" else "")
     with open(os.path.join(config, "user.reg"), "w") as reg:
         reg.write(user)
-    with open(os.path.join(root, "data", "autoexec.con"), "w") as script:
-        script.write(console_script(os.path.join(folder, "drive.con"), read_ids()))
+    script = console_script(os.path.join(folder, "drive.con"), read_ids()).replace("$PORT", str(port))
+    with open(os.path.join(root, "data", "autoexec.con"), "w") as autoexec:
+        autoexec.write(script)
     return config
+
+
+def free_port():
+    """A UDP port nobody uses now, for the copies of a network scenario to meet at."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Copy:
+    """One game process of the scenario: the scenario's own, or a peer in a folder of its own."""
+
+    def __init__(self, args, name, folder, root, settings, port, display):
+        self.name, self.folder, self.root = name, folder, root
+        self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
+        self.out = os.path.join(root, "out")
+        config = install(args, folder, root, settings, port)
+        env = dict(os.environ, ORVANTA_CONFIG_DIR=config, ORVANTA_NET_BIND="127.0.0.1")
+        if display is not None:
+            env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
+                       SDL_AUDIODRIVER="dummy")
+        else:
+            env.pop("DISPLAY", None)
+            env["ORVANTA_VIDEO"] = "headless"
+        command = [args.game] + one(settings, "args", "").split()
+        with open(os.path.join(root, "output.txt"), "wb") as output:
+            self.process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, cwd=root)
+        self.ended_at = None
+
+    def running(self):
+        if self.process.poll() is None:
+            return True
+        if self.ended_at is None:
+            self.ended_at = time.monotonic()
+        return False
+
+    def lines(self):
+        return trace_lines(find_trace(self.out))
+
+    def end(self):
+        """Ended by its process id: asked first, killed when it does not go."""
+        if self.process.poll() is not None:
+            return
+        self.process.terminate()
+        try:
+            self.process.wait(EXIT_GUARD_S)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def report(self):
+        lines = [line for line in self.lines() if line]
+        print(f"  last 30 trace lines of {self.name} ({find_trace(self.out)}):")
+        for line in lines[-30:]:
+            print("    " + line)
+        print(f"  game output: {os.path.join(self.root, 'output.txt')}")
 
 
 def run(args):
     folder = os.path.abspath(args.scenario)
     name = os.path.basename(folder.rstrip("/"))
     settings = read_settings(os.path.join(folder, "data.txt"))
-    expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
     window_checks = scenario_checks.read_window_checks(os.path.join(folder, "window.txt"))
     window = one(settings, "window", "no") == "yes" or bool(window_checks)
-    root = os.path.join(args.work, name)
-    config = install(args, folder, root, settings)
-    out = os.path.join(root, "out")
-
-    env = dict(os.environ, ORVANTA_CONFIG_DIR=config)
-    display = None
-    if window:
-        display = VirtualDisplay()
-        env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
-                   SDL_AUDIODRIVER="dummy")
-    else:
-        env.pop("DISPLAY", None)
-        env["ORVANTA_VIDEO"] = "headless"
-    command = [args.game] + one(settings, "args", "").split()
     timeout = float(one(settings, "timeout", DEFAULT_TIMEOUT_S))
     stop = one(settings, "signal")
     stop_signal, stop_after = None, None
@@ -192,55 +235,68 @@ def run(args):
         if not m or m.group(1) not in SIGNALS:
             fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP after PATTERN")
         stop_signal, stop_after = SIGNALS[m.group(1)], scenario_checks.Pattern(m.group(2))
+    root = os.path.join(args.work, name)
+    port = free_port()
 
+    display = VirtualDisplay() if window else None
     started = time.monotonic()
-    with open(os.path.join(root, "output.txt"), "wb") as output:
-        game = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, cwd=root)
     problems = []
     screenshot = None
     signalled_at = None
+    copies = []
     try:
-        while game.poll() is None:
-            elapsed = time.monotonic() - started
-            if stop_signal is not None and signalled_at is None:
-                if any(stop_after.matches(line) for line in trace_lines(find_trace(out))):
-                    game.send_signal(stop_signal)
+        copies.append(Copy(args, name, folder, root, settings, port, display))
+        main = copies[0]
+        # "peer: NAME [after PATTERN]": a copy played from the folder NAME, started at once or once
+        # the scenario's own copy wrote a line matching the pattern.
+        waiting = []
+        for peer in settings.get("peer", []):
+            peer_name, _, after = peer.partition(" after ")
+            waiting.append((peer_name.strip(), scenario_checks.Pattern(after.strip()) if after else None))
+        while any(copy.running() for copy in copies):
+            for peer_name, after in list(waiting):
+                if after is None or any(after.matches(line) for line in main.lines()):
+                    waiting.remove((peer_name, after))
+                    copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
+                                       os.path.join(root, "peers", peer_name), settings, port, display))
+            if stop_signal is not None and signalled_at is None and main.running():
+                if any(stop_after.matches(line) for line in main.lines()):
+                    main.process.send_signal(stop_signal)
                     signalled_at = time.monotonic()
-            if signalled_at is not None and time.monotonic() - signalled_at > EXIT_GUARD_S:
+            if signalled_at is not None and main.running() and time.monotonic() - signalled_at > EXIT_GUARD_S:
                 problems.append(f"still running {EXIT_GUARD_S} s after the signal")
                 break
-            if elapsed > timeout:
-                problems.append(f"still running after {timeout:.0f} s")
+            if time.monotonic() - started > timeout:
+                problems.append("still running after {:.0f} s: {}".format(
+                    timeout, ", ".join(copy.name for copy in copies if copy.running())))
                 break
             try:
-                game.wait(0.1)
+                next(copy for copy in copies if copy.running()).process.wait(0.1)
             except subprocess.TimeoutExpired:
                 pass
-        if game.poll() is None:
-            if display is not None:
-                screenshot = display.screenshot(os.path.join(root, "failure.xwd"))
-            game.terminate()
-            try:
-                game.wait(EXIT_GUARD_S)
-            except subprocess.TimeoutExpired:
-                game.kill()
-                game.wait()
+        for peer_name, after in waiting:
+            problems.append(f"{name}/{peer_name} never started: no line {after.text}")
+        if display is not None and any(copy.running() for copy in copies):
+            screenshot = display.screenshot(os.path.join(root, "failure.xwd"))
     finally:
-        ended_at = time.monotonic()
+        for copy in copies:
+            copy.end()
         if display is not None:
             display.close()
     seconds = time.monotonic() - started
 
+    main = copies[0]
     expected_status = int(one(settings, "exit", "0"))
-    if not problems and game.returncode != expected_status:
-        problems.append(f"exit status {game.returncode}, expected {expected_status}")
-    lines = trace_lines(find_trace(out))
-    missing = scenario_checks.first_unmet(expected, lines)
-    if missing is not None:
-        problems.append(f"expected trace line not seen: {missing}")
+    for copy in copies:
+        if not problems and copy.process.returncode != expected_status:
+            problems.append(f"{copy.name}: exit status {copy.process.returncode}, expected {expected_status}")
+        missing = scenario_checks.first_unmet(copy.expected, copy.lines())
+        if missing is not None:
+            problems.append(f"{copy.name}: expected trace line not seen: {missing}")
     limit = one(settings, "stop-within")
-    if signalled_at is not None and limit is not None and ended_at - signalled_at > float(limit):
-        problems.append(f"ended {ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
+    if signalled_at is not None and limit is not None and main.ended_at is not None \
+            and main.ended_at - signalled_at > float(limit):
+        problems.append(f"ended {main.ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
     for pair in settings.get("same", []):
         first, second = (os.path.join(root, path) for path in pair.split())
         if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
@@ -249,19 +305,17 @@ def run(args):
         if not os.path.exists(os.path.join(root, path)):
             problems.append(f"expected file not written: {path}")
     if not problems:
-        problems += scenario_checks.check_window(window_checks, out, folder, args.update_goldens)
+        problems += scenario_checks.check_window(window_checks, main.out, folder, args.update_goldens)
     if screenshot is None:
-        screenshot = scenario_checks.last_screenshot(out)
+        screenshot = scenario_checks.last_screenshot(main.out)
 
     if problems:
         print(f"scenario {name} FAILED after {seconds:.1f} s")
         for problem in problems:
             print("  " + problem)
-        print(f"  last 30 trace lines ({find_trace(out)}):")
-        for line in [line for line in lines if line][-30:]:
-            print("    " + line)
+        for copy in copies:
+            copy.report()
         print(f"  screenshot: {screenshot or ('none (headless run)' if display is None else 'none')}")
-        print(f"  game output: {os.path.join(root, 'output.txt')}")
         return 1
     print(f"scenario {name} passed in {seconds:.1f} s")
     return 0
