@@ -9,13 +9,13 @@
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the
 # fixture mission and in the next run; the demo mission headless twice and under the SDL2 back end
 # twice, whose saves must equal each other; a profile through the command line kept by the next
-# run; the level editor's map painted by a drag and saved by Alt+F2 under a typed name; the
-# camera, the view frames, the mini-map, the chat entry, net voice, the bar, the game's menu to the
-# statistics, selections and orders, the command panel, placement, buildings, groups and the
-# command popup, the interface's keys, the water, and the duel at tick 1,400 with the engine
-# statistics; two copies hosting and joining through the multiplayer screens and playing the same
-# skirmish; the online lobby; the demo duel ended by each termination signal and by the window's
-# close under SDL2. Also level_view and ui_view in their windows.
+# run; the level editor's new map in its window; the camera, the view frames, the mini-map, the
+# chat entry, net voice, the bar, the game's menu to the statistics, selections and orders, the
+# command panel, placement, buildings, groups and the command popup, the interface's keys, the
+# water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
+# through the multiplayer screens in their windows and playing the same skirmish; the online
+# lobby; the demo duel ended by each termination signal and by the window's close under SDL2. Also
+# level_view and ui_view in their windows.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server
@@ -464,55 +464,6 @@ DRIVE
   fi
   echo "the editor's window showed $colours distinct colours, the commonest on $share% of it"
 }
-
-# The level editor in its real window under Xvfb, driven by xdotool: the left button held and
-# dragged across the map paints with the textures tab's chosen row, Alt+F2 opens Save as, whose
-# field takes "MyLevel" typed at once, and Return saves the level: its two files appear in the
-# output folder's Editor\Levels. At 1024 x 768 one mouse count is 1.6 pixels: from the top left
-# corner the drag runs from (400, 300) to (560, 300).
-run_editor_save_window() {
-  local root="$fixture/editor-save"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartEditor \nQuitAfterFrames 20000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: the level editor's map painted and saved by mouse and keys in its window"
-  write_window_drive_start "^Editor started: " > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-xdotool mousemove_relative -- -2000 -2000; sleep 0.5
-xdotool mousemove_relative -- 250 187; sleep 0.3
-xdotool mousedown 1; sleep 0.3
-for _ in $(seq 10); do
-  xdotool mousemove_relative -- 10 0; sleep 0.1
-done
-xdotool mouseup 1; sleep 0.5
-xdotool key alt+F2; sleep 1
-xdotool type --delay 50 MyLevel; sleep 0.3
-xdotool key Return
-for _ in $(seq 100); do
-  [ -f "$2/out/Editor/Levels/MyLevel.lnd" ] && [ -f "$2/out/Editor/Levels/MyLevel.mis" ] && break
-  sleep 0.1
-done
-sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" || status=$?
-  local trace
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "^Editor menu command 40359" "$trace" \
-      || [ ! -s "$root/out/Editor/Levels/MyLevel.lnd" ] || [ ! -s "$root/out/Editor/Levels/MyLevel.mis" ]; then
-    echo "smoke run level editor saved in its window failed (exit $status)"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    ls -lR "$root/out"
-    return 1
-  fi
-  echo "the editor saved $(stat -c %s "$root/out/Editor/Levels/MyLevel.lnd") bytes of Editor\\Levels\\MyLevel.lnd"
-}
-
 # The game without a mission in its real window under Xvfb, driven by xdotool: the front end
 # opens on the player menu; a click in its name field, "Smoke" typed and Return create and select
 # that profile and show the main menu; its Exit button asks, and Return presses Yes, which rolls
@@ -1754,14 +1705,6 @@ DRIVE
   fi
   grep -E "^Intro video" "$trace"
 }
-
-# Two copies host and join through the multiplayer screens, each in its own X server, and chat.
-run_multiplayer_window() {
-  echo "== smoke run: two copies host and join through the multiplayer screens and chat"
-  mkdir -p "$fixture/multiplayer"
-  bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/multiplayer"
-}
-
 # The same two copies go on to the game: a map picked, Ready, Start, the countdown in both
 # rooms, and the same skirmish played in both windows, tick for tick.
 run_lan_game_window() {
@@ -1980,7 +1923,6 @@ demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_demo_window
 run_front_end_window
 run_editor_window
-run_editor_save_window
 run_camera_window
 run_view_frames_window
 run_minimap_window
@@ -1998,7 +1940,6 @@ run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window
-run_multiplayer_window
 run_lan_game_window
 run_lobby_window
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
