@@ -5,6 +5,7 @@
 // steps after it until the line it names is written.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ControlCase {
   std::string script;
   // Lines the trace must hold in this order.
   std::vector<std::string> lines;
+  friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // The position of each line after the one before it; npos for the first one missing.
@@ -66,10 +68,10 @@ TEST_P(ControlConsoleTest, TheStepsReachTheNamedControlsInTheirTurn) {
 
 const ControlCase kControlCases[] = {
     // The field clicked took the keyboard: the profile typed is made. The aim waits for the
-    // line, not the other way round.
+    // line itself (at a line's start), not for the console's echo of the WaitTrace that names it.
     {"TypedIntoTheFocusedField",
      kToTheSetupPage,
-     {"Front-end screen 0000", "Waited for Front-end screen 0000", "Aimed at control 1241 of Dialog0000",
+     {"\nFront-end screen 0000", "Waited for Front-end screen 0000", "Aimed at control 1241 of Dialog0000",
       "Typed Anna", "Player profile Players\\Anna\\UserInfo.dat created: 1", "Front-end screen 0001",
       "Waited for Front-end screen 0001", "Aimed at control 3 of Dialog0001", "Front-end screen 0003"}},
     // The second row's player box: its drop button clicked opens the list, whose row is aimed at
@@ -87,6 +89,10 @@ const ControlCase kControlCases[] = {
      {"Control 999 of Dialog0000: dialog Dialog0000 has no control 999",
       "Control 1 of Dialog0000: control 1 of dialog Dialog0000 has no rows", "Typed Bo",
       "Player profile Players\\Bo\\UserInfo.dat created: 1", "Waited for Front-end screen 0001"}},
+    // A line a command of the script wrote as it ran, before the wait was reached, still meets it.
+    {"WaitMetByALineTheScriptWroteBefore",
+     "StartEditor\nWaitTrace Editor started:\n",
+     {"Editor started: 1", "Waited for Editor started:"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlConsoleTest, ::testing::ValuesIn(kControlCases),
