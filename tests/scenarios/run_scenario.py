@@ -147,8 +147,7 @@ def prepare(args):
 
 def install(args, folder, root, settings, port):
     """The copy's installation in root: the demo data's copy, its settings, its script."""
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(os.path.join(root, "out"))
+    os.makedirs(os.path.join(root, "out"), exist_ok=True)
     config = os.path.join(root, "config")
     master = os.path.join(args.work, "demo-data")
     if not os.path.isdir(master):
@@ -175,12 +174,16 @@ def free_port():
 class Copy:
     """One game process of the scenario: the scenario's own, or a peer in a folder of its own."""
 
-    def __init__(self, args, name, folder, root, settings, port, display):
+    def __init__(self, args, name, folder, root, settings, port, display, lobby):
         self.name, self.folder, self.root = name, folder, root
         self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
         self.out = os.path.join(root, "out")
         config = install(args, folder, root, settings, port)
         env = dict(os.environ, ORVANTA_CONFIG_DIR=config, ORVANTA_NET_BIND="127.0.0.1")
+        if lobby is not None:
+            with open(os.path.join(config, "user.reg"), "a") as reg:
+                reg.write(lobby.settings())
+            env["ORVANTA_LOBBY_PORT"] = lobby.port
         if display is not None:
             env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
@@ -221,6 +224,64 @@ class Copy:
         print(f"  game output: {os.path.join(self.root, 'output.txt')}")
 
 
+class DemoLobby:
+    """Our lobby server on 127.0.0.1 with the demo's two residents, as run-game.sh --demo --lobby
+    starts them: Rowan hosts "Evening duel", Maren greets the first user to come into the channel.
+    Ended by their process ids."""
+
+    def __init__(self, args, root):
+        self.folder = os.path.join(root, "lobby")
+        os.makedirs(self.folder)
+        open(os.path.join(self.folder, "accounts.txt"), "w").close()
+        self.processes = []
+        demo = os.path.join(args.work, "demo-data")
+        self.port = self.start(
+            "server", [args.lobby_server, "--port", "0", "--accounts", os.path.join(self.folder, "accounts.txt"),
+                       "--account", "Maren", "--account", "Rowan", "--banners", os.path.join(demo, "LobbyBanners"),
+                       "--ladders", os.path.join(SOURCE, "data", "demo", "lobby_ladders.txt"),
+                       "--whois", os.path.join(SOURCE, "data", "demo", "lobby_whois.txt")],
+            r"^listening on port (\d+)$")
+        self.start("rowan", [args.lobby_probe, "--port", self.port, "--linger", "session", "Rowan", "any",
+                             "host=Evening duel"], r"^game listed Evening duel")
+        self.start("maren", [args.lobby_probe, "--port", self.port, "--linger", "session", "Maren", "any",
+                             "wait-arrival", "say=Hello and welcome! Rowan hosts a duel: see Games."], r"^logged in")
+
+    def start(self, name, command, ready):
+        """The program, once its output says it is ready: the pattern's first group, if any."""
+        path = os.path.join(self.folder, name + ".txt")
+        with open(path, "w") as output:
+            process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        deadline = time.monotonic() + EXIT_GUARD_S
+        while time.monotonic() < deadline and process.poll() is None:
+            with open(path) as text:
+                m = re.search(ready, text.read(), re.M)
+            if m:
+                return m.group(1) if m.groups() else ""
+            try:
+                process.wait(0.05)
+            except subprocess.TimeoutExpired:
+                pass
+        self.close()
+        with open(path) as text:
+            fail(f"the lobby's {name} did not start:\n{text.read()}")
+
+    def settings(self):
+        """The user settings' list of servers: only "Loopback" at 127.0.0.1."""
+        return ('\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Network\\Palivex]\n'
+                '"AddressIP"="\\"Loopback\\" \\"127.0.0.1\\""\n')
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(EXIT_GUARD_S)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
 def run(args):
     folder = os.path.abspath(args.scenario)
     name = os.path.basename(folder.rstrip("/"))
@@ -244,8 +305,12 @@ def run(args):
     screenshot = None
     signalled_at = None
     copies = []
+    lobby = None
     try:
-        copies.append(Copy(args, name, folder, root, settings, port, display))
+        shutil.rmtree(root, ignore_errors=True)
+        if one(settings, "lobby", "no") == "yes":
+            lobby = DemoLobby(args, root)
+        copies.append(Copy(args, name, folder, root, settings, port, display, lobby))
         main = copies[0]
         # "peer: NAME [after PATTERN]": a copy played from the folder NAME, started at once or once
         # the scenario's own copy wrote a line matching the pattern.
@@ -258,7 +323,7 @@ def run(args):
                 if after is None or any(after.matches(line) for line in main.lines()):
                     waiting.remove((peer_name, after))
                     copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
-                                       os.path.join(root, "peers", peer_name), settings, port, display))
+                                       os.path.join(root, "peers", peer_name), settings, port, display, lobby))
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
                     main.process.send_signal(stop_signal)
@@ -281,6 +346,8 @@ def run(args):
     finally:
         for copy in copies:
             copy.end()
+        if lobby is not None:
+            lobby.close()
         if display is not None:
             display.close()
     seconds = time.monotonic() - started
@@ -328,10 +395,13 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--demo-tool", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--lobby-server", default="", help="our lobby server, for scenarios with \"lobby: yes\"")
+    parser.add_argument("--lobby-probe", default="", help="the lobby probe, the lobby's resident users")
     parser.add_argument("--update-goldens", action="store_true",
                         help="write window.txt's golden regions from this run's screenshots")
     args = parser.parse_intermixed_args()
     args.game, args.demo_tool, args.work = (os.path.abspath(p) for p in (args.game, args.demo_tool, args.work))
+    args.lobby_server, args.lobby_probe = (os.path.abspath(p) if p else p for p in (args.lobby_server, args.lobby_probe))
     if args.action == "prepare":
         return prepare(args)
     if not args.scenario:
