@@ -24,6 +24,8 @@ CNarrowString gOpenPath;
 // Set once the standard error has been told that the log cannot be opened; an open log or a
 // new run (CloseTraceLog) clears it.
 bool gOpenFailureReported = false;
+// Set by EndTraceLogRun: the log opens again at gOpenPath and is added to.
+bool gRunEnded = false;
 // A failure while writing may report a problem, which comes back here.
 thread_local bool tWriting = false;
 std::atomic<TraceWatcher> gWatcher{nullptr};
@@ -64,10 +66,11 @@ bool WriteTraceLog(const char* format, ...) {
   {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gFile.IsOpen()) {
-      gOpenPath = PathLocked();
+      if (!gRunEnded) gOpenPath = PathLocked();
       // As a game file opened for writing: its folders are made first.
       CreateDirectoriesForPath(gOpenPath.Text());
-      ok = gFile.Open(gOpenPath.Text(), platform::FileAccess::WriteCreate);
+      ok = gFile.Open(gOpenPath.Text(), gRunEnded ? platform::FileAccess::WriteKeep : platform::FileAccess::WriteCreate);
+      if (ok && gRunEnded) ok = gFile.Seek(0, 2);
       if (!ok && !gOpenFailureReported) {
         gOpenFailureReported = true;
         std::fprintf(stderr, "Couldn't open the trace log %s\n", gOpenPath.Text());
@@ -98,6 +101,15 @@ CNarrowString TraceLogPath() {
 
 void CloseTraceLog() {
   std::lock_guard<std::mutex> hold(gLock);
+  gFile.Close();
+  gOpenFailureReported = false;
+  gRunEnded = false;
+}
+
+void EndTraceLogRun() {
+  std::lock_guard<std::mutex> hold(gLock);
+  // A log that never opened has no run to add to.
+  gRunEnded = gFile.IsOpen();
   gFile.Close();
   gOpenFailureReported = false;
 }

@@ -23,6 +23,10 @@ void SetTraceLogFolder(const char* gameFolder);
 CNarrowString TraceLogPath();
 // Closes the log; the next line starts a new run and empties the file.
 void CloseTraceLog();
+// Closes the log at the program's end. A line written later (a thread still winding down) is
+// added to the end of this run's log, where it opened, rather than starting a new run that
+// would empty it.
+void EndTraceLogRun();
 
 // Problem reports (platform/diagnostics.h) go to the standard error and to the trace log.
 // Call once the file system has started, so the log opens in its output folder.

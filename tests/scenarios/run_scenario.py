@@ -22,7 +22,7 @@ import scenario_checks
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 # Guards, never paces: each scenario waits on its trace lines.
-DEFAULT_TIMEOUT_S = 120
+DEFAULT_TIMEOUT_S = 60
 EXIT_GUARD_S = 10
 # The texture offsets as set by hand, so that no run spends seconds measuring them.
 USER_SETTINGS = r"""REGEDIT4
