@@ -54,6 +54,9 @@ struct CScriptedAction {
   i32 a = 0, b = 0;
   u32 button = 0;  // kAim: how many actions after it press where it aims
   CNarrowString line;  // kLine's console line, kText's text, kAim's dialog, kWaitTrace's pattern
+  // The first action of a command's steps: a WaitTrace after the command counts the lines from
+  // when its first step played (a click's press may bring the line before its release does).
+  bool startsCommand = true;
 };
 
 // A ring of the actions still to play.
@@ -63,10 +66,10 @@ i32 waitFrames = 0;
 u32 pressedAtMs = 0;  // when the scripted hand's last press went down
 u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
 
-// The pattern of the WaitTrace at the head. It is met by a line written after the action before
-// it played (after the start of the run for a first one), so that a line its action caused at
-// once, or a line a command of the script wrote as it ran, is not missed: the recent lines are
-// kept for that. The watcher runs on every writer's thread.
+// The pattern of the WaitTrace at the head. It is met by a line written since the command before
+// it began to play (since the start of the run for a first one), so that a line that command
+// caused at once, or a line a command of the script wrote as it ran, is not missed: the recent
+// lines are kept for that. The watcher runs on every writer's thread.
 constexpr size_t kRecentTraceLines = 512;
 struct CWatchedLine {
   u64 number;
@@ -109,21 +112,23 @@ void MarkActionPlayed(bool disarm) {
   if (disarm) armed = armedSeen = false;
 }
 
-i32 Queue(const CScriptedAction& action) {
+i32 Queue(const CScriptedAction& action, bool startsCommand = true) {
   if (queuedCount >= kMaxQueuedActions) return 0;
-  queued[(firstQueued + queuedCount++) % kMaxQueuedActions] = action;
+  CScriptedAction& slot = queued[(firstQueued + queuedCount++) % kMaxQueuedActions];
+  slot = action;
+  slot.startsCommand = startsCommand;
   if (queuedCount == 1 && action.kind == ActionKind::kWaitTrace) ArmTraceWait(action.line.Text());
   return 1;
 }
 
 // The head leaves the queue; a WaitTrace that becomes the head is armed before the action just
-// taken plays.
+// taken plays, counting lines from the start of that action's command.
 CScriptedAction PopHead() {
   const CScriptedAction action = queued[firstQueued];
   firstQueued = (firstQueued + 1) % kMaxQueuedActions;
   --queuedCount;
   aimStartedMs = 0;
-  MarkActionPlayed(action.kind == ActionKind::kWaitTrace);
+  if (action.startsCommand) MarkActionPlayed(action.kind == ActionKind::kWaitTrace);
   if (queuedCount > 0 && queued[firstQueued].kind == ActionKind::kWaitTrace) ArmTraceWait(queued[firstQueued].line.Text());
   return action;
 }
@@ -142,8 +147,8 @@ i32 ClickAtCommand(const char* argument) {
   const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
   if (queuedCount + 3 > kMaxQueuedActions) return 0;
   Queue({ActionKind::kMove, x, y, 0, {}});
-  Queue({ActionKind::kPress, x, y, key, {}});
-  return Queue({ActionKind::kClick, x, y, key, {}});
+  Queue({ActionKind::kPress, x, y, key, {}}, false);
+  return Queue({ActionKind::kClick, x, y, key, {}}, false);
 }
 
 // "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
@@ -154,11 +159,11 @@ i32 DragFrameCommand(const char* argument) {
   if (!argument || std::sscanf(argument, " %d , %d , %d , %d", &x1, &y1, &x2, &y2) != 4) return 0;
   if (queuedCount + 6 > kMaxQueuedActions) return 0;
   Queue({ActionKind::kMove, x1, y1, 0, {}});
-  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}});
-  Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}});
-  Queue({ActionKind::kMove, x2, y2, 0, {}});
-  Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}});
-  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}});
+  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}}, false);
+  Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}}, false);
+  Queue({ActionKind::kMove, x2, y2, 0, {}}, false);
+  Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}}, false);
+  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}}, false);
 }
 
 // The rest of the line as typed text, in the code page as the console holds it: it reaches the
@@ -185,21 +190,21 @@ bool ReadControl(const char* argument, CNarrowString* dialog, i32* id, const cha
 }
 
 // The hand aims at the control (and row), then moves there, presses and releases, a frame each.
-i32 QueueControlClick(const CNarrowString& dialog, i32 id, i32 row) {
+i32 QueueControlClick(const CNarrowString& dialog, i32 id, i32 row, bool startsCommand) {
   if (queuedCount + 4 > kMaxQueuedActions) return 0;
   CScriptedAction aim{ActionKind::kAim, id, row, 3, {}};
   aim.line = dialog;
-  Queue(aim);
-  Queue({ActionKind::kMove, 0, 0, 0, {}});
-  Queue({ActionKind::kPress, 0, 0, kLeftButtonKey, {}});
-  return Queue({ActionKind::kClick, 0, 0, kLeftButtonKey, {}});
+  Queue(aim, startsCommand);
+  Queue({ActionKind::kMove, 0, 0, 0, {}}, false);
+  Queue({ActionKind::kPress, 0, 0, kLeftButtonKey, {}}, false);
+  return Queue({ActionKind::kClick, 0, 0, kLeftButtonKey, {}}, false);
 }
 
 // "DIALOG ID": a left click on the control's middle once its dialog stands on the screen.
 i32 ClickControlCommand(const char* argument) {
   CNarrowString dialog;
   i32 id = 0;
-  return ReadControl(argument, &dialog, &id, nullptr) ? QueueControlClick(dialog, id, -1) : 0;
+  return ReadControl(argument, &dialog, &id, nullptr) ? QueueControlClick(dialog, id, -1, true) : 0;
 }
 
 // "DIALOG ID ROW": the row of a list box clicked, or of a combo box, whose list a click on its
@@ -210,8 +215,8 @@ i32 ChooseItemCommand(const char* argument) {
   const char* rest = nullptr;
   if (!ReadControl(argument, &dialog, &id, &rest) || std::sscanf(rest, " %i", &row) != 1 || row < 0) return 0;
   if (queuedCount + 8 > kMaxQueuedActions) return 0;
-  QueueControlClick(dialog, id, kOpenListRow);
-  return QueueControlClick(dialog, id, row);
+  QueueControlClick(dialog, id, kOpenListRow, true);
+  return QueueControlClick(dialog, id, row, false);
 }
 
 // "DIALOG ID TEXT": the control clicked, which takes the keyboard's focus, and the text typed.
@@ -222,14 +227,14 @@ i32 TypeIntoCommand(const char* argument) {
   if (!ReadControl(argument, &dialog, &id, &rest)) return 0;
   if (*rest == ' ') ++rest;
   if (*rest == 0 || queuedCount + 5 > kMaxQueuedActions) return 0;
-  QueueControlClick(dialog, id, -1);
+  QueueControlClick(dialog, id, -1, true);
   CScriptedAction text{ActionKind::kText, 0, 0, 0, {}};
   text.line = rest;
-  return Queue(text);
+  return Queue(text, false);
 }
 
 // "PATTERN": the actions after it wait until a trace line holding the pattern is written, from
-// when the action before it played on.
+// when the command before it began to play on.
 i32 WaitTraceCommand(const char* argument) {
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
