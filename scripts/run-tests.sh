@@ -21,4 +21,5 @@ display=()
 # then on a loaded machine (the closing notes list them); a fault that fails twice stays red.
 repeat=()
 [ "${CI:-}" = true ] && repeat=(--repeat until-pass:2)
-"${display[@]}" ctest --preset "$preset" -j "$(nproc)" "${repeat[@]}"
+# The scenarios play the whole game, one road each: the smoke step runs them (run-smoke.sh).
+"${display[@]}" ctest --preset "$preset" -j "$(nproc)" -LE scenario "${repeat[@]}"

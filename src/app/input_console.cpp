@@ -1,10 +1,16 @@
-// The console's simulated user: PressKey, TypeText, ClickAt, DragFrame, WaitFrames and
-// AfterInput, played by the frame loop.
+// The console's simulated user: PressKey, TypeText, ClickAt, DragFrame, WaitFrames, AfterInput,
+// the controls addressed by dialog and id (ClickControl, ChooseItem, TypeInto) and WaitTrace,
+// played by the frame loop.
 #include "app/input_console.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 
+#include "app/control_locator.h"
 #include "app/main_window.h"
 #include "core/console.h"
 #include "core/console_entry.h"
@@ -23,6 +29,11 @@ constexpr CScrambledConsoleName kWaitFramesName("WaitFrames");
 constexpr CScrambledConsoleName kAfterInputName("AfterInput");
 constexpr CScrambledConsoleName kDragFrameName("DragFrame");
 constexpr CScrambledConsoleName kTypeTextName("TypeText");
+constexpr CScrambledConsoleName kClickControlName("ClickControl");
+constexpr CScrambledConsoleName kChooseItemName("ChooseItem");
+constexpr CScrambledConsoleName kTypeIntoName("TypeInto");
+constexpr CScrambledConsoleName kWaitTraceName("WaitTrace");
+constexpr i32 kInputConsoleEntryCount = 10;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -30,14 +41,22 @@ constexpr i32 kMaxQueuedActions = 1024;
 // frames of their own, and a slow frame (a loaded machine) would otherwise stretch the hold past
 // what the input system still takes for a click.
 constexpr u32 kClickHoldMs = 50;
+// How long a control's dialog may take to come and settle before the script gives up on it: a
+// guard for a loaded machine, not a pace; a script waits on trace lines for that.
+constexpr u32 kAimGuardMs = 30000;
+// A row of kAim: the drop button of a closed drop-down combo box, nothing for other controls.
+constexpr i32 kOpenListRow = kAimAtListOpener;
 
-enum class ActionKind : u8 { kKey, kText, kClick, kPress, kMove, kRelease, kWait, kLine };
+enum class ActionKind : u8 { kKey, kText, kClick, kPress, kMove, kRelease, kWait, kLine, kAim, kWaitTrace };
 
 struct CScriptedAction {
   ActionKind kind = ActionKind::kWait;
   i32 a = 0, b = 0;
-  u32 button = 0;
-  CNarrowString line;  // kLine's console line, kText's text
+  u32 button = 0;  // kAim: how many actions after it press where it aims
+  CNarrowString line;  // kLine's console line, kText's text, kAim's dialog, kWaitTrace's pattern
+  // The first action of a command's steps: a WaitTrace after the command counts the lines from
+  // when its first step played (a click's press may bring the line before its release does).
+  bool startsCommand = true;
 };
 
 // A ring of the actions still to play.
@@ -45,12 +64,76 @@ CScriptedAction queued[kMaxQueuedActions] = {};
 i32 firstQueued = 0, queuedCount = 0;
 i32 waitFrames = 0;
 u32 pressedAtMs = 0;  // when the scripted hand's last press went down
+u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
 
-i32 Queue(const CScriptedAction& action) {
+// The pattern of the WaitTrace at the head. It is met by a line written since the command before
+// it began to play (since the start of the run for a first one), so that a line that command
+// caused at once, or a line a command of the script wrote as it ran, is not missed: the recent
+// lines are kept for that. The watcher runs on every writer's thread.
+constexpr size_t kRecentTraceLines = 512;
+struct CWatchedLine {
+  u64 number;
+  std::string text;
+};
+std::mutex traceWaitLock;
+std::deque<CWatchedLine> recentLines;
+u64 linesWritten = 0, linesAtLastPlay = 0;
+std::string armedPattern;
+bool armed = false, armedSeen = false;
+
+// The console's echo of the WaitTrace line itself holds its pattern but is not the line awaited.
+constexpr char kWaitTraceEcho[] = "WaitTrace(";
+
+void WatchTrace(const char* message) {
+  if (std::strncmp(message, kWaitTraceEcho, sizeof kWaitTraceEcho - 1) == 0) return;
+  std::lock_guard<std::mutex> hold(traceWaitLock);
+  recentLines.push_back({++linesWritten, message});
+  if (recentLines.size() > kRecentTraceLines) recentLines.pop_front();
+  if (armed && !armedSeen && std::strstr(message, armedPattern.c_str()) != nullptr) armedSeen = true;
+}
+
+void ArmTraceWait(const char* pattern) {
+  std::lock_guard<std::mutex> hold(traceWaitLock);
+  armedPattern = pattern;
+  armed = true;
+  armedSeen = false;
+  for (const CWatchedLine& line : recentLines)
+    if (line.number > linesAtLastPlay && line.text.find(armedPattern) != std::string::npos) armedSeen = true;
+}
+
+bool ArmedTraceSeen() {
+  std::lock_guard<std::mutex> hold(traceWaitLock);
+  return armedSeen;
+}
+
+void MarkActionPlayed(bool disarm) {
+  std::lock_guard<std::mutex> hold(traceWaitLock);
+  linesAtLastPlay = linesWritten;
+  if (disarm) armed = armedSeen = false;
+}
+
+i32 Queue(const CScriptedAction& action, bool startsCommand = true) {
   if (queuedCount >= kMaxQueuedActions) return 0;
-  queued[(firstQueued + queuedCount++) % kMaxQueuedActions] = action;
+  CScriptedAction& slot = queued[(firstQueued + queuedCount++) % kMaxQueuedActions];
+  slot = action;
+  slot.startsCommand = startsCommand;
+  if (queuedCount == 1 && action.kind == ActionKind::kWaitTrace) ArmTraceWait(action.line.Text());
   return 1;
 }
+
+// The head leaves the queue; a WaitTrace that becomes the head is armed before the action just
+// taken plays, counting lines from the start of that action's command.
+CScriptedAction PopHead() {
+  const CScriptedAction action = queued[firstQueued];
+  firstQueued = (firstQueued + 1) % kMaxQueuedActions;
+  --queuedCount;
+  aimStartedMs = 0;
+  if (action.startsCommand) MarkActionPlayed(action.kind == ActionKind::kWaitTrace);
+  if (queuedCount > 0 && queued[firstQueued].kind == ActionKind::kWaitTrace) ArmTraceWait(queued[firstQueued].line.Text());
+  return action;
+}
+
+CScriptedAction& QueuedAt(i32 offset) { return queued[(firstQueued + offset) % kMaxQueuedActions]; }
 
 i32 PressKeyCommand(i32 key) { return Queue({ActionKind::kKey, key, 0, 0, {}}); }
 
@@ -64,8 +147,8 @@ i32 ClickAtCommand(const char* argument) {
   const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
   if (queuedCount + 3 > kMaxQueuedActions) return 0;
   Queue({ActionKind::kMove, x, y, 0, {}});
-  Queue({ActionKind::kPress, x, y, key, {}});
-  return Queue({ActionKind::kClick, x, y, key, {}});
+  Queue({ActionKind::kPress, x, y, key, {}}, false);
+  return Queue({ActionKind::kClick, x, y, key, {}}, false);
 }
 
 // "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
@@ -76,11 +159,11 @@ i32 DragFrameCommand(const char* argument) {
   if (!argument || std::sscanf(argument, " %d , %d , %d , %d", &x1, &y1, &x2, &y2) != 4) return 0;
   if (queuedCount + 6 > kMaxQueuedActions) return 0;
   Queue({ActionKind::kMove, x1, y1, 0, {}});
-  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}});
-  Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}});
-  Queue({ActionKind::kMove, x2, y2, 0, {}});
-  Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}});
-  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}});
+  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}}, false);
+  Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}}, false);
+  Queue({ActionKind::kMove, x2, y2, 0, {}}, false);
+  Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}}, false);
+  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}}, false);
 }
 
 // The rest of the line as typed text, in the code page as the console holds it: it reaches the
@@ -90,6 +173,73 @@ i32 TypeTextCommand(const char* argument) {
   while (*argument == ' ') ++argument;
   if (*argument == 0) return 0;
   CScriptedAction action{ActionKind::kText, 0, 0, 0, {}};
+  action.line = argument;
+  return Queue(action);
+}
+
+// A control named "DIALOG ID" and the rest of the line: the dialog by its template's name or
+// number, the id in decimal or 0x hex. False when the words are not there.
+bool ReadControl(const char* argument, CNarrowString* dialog, i32* id, const char** rest) {
+  if (!argument) return false;
+  char name[64] = {};
+  i32 read = 0;
+  if (std::sscanf(argument, " %63s %i%n", name, id, &read) < 2) return false;
+  *dialog = name;
+  if (rest != nullptr) *rest = argument + read;
+  return true;
+}
+
+// The hand aims at the control (and row), then moves there, presses and releases, a frame each.
+i32 QueueControlClick(const CNarrowString& dialog, i32 id, i32 row, bool startsCommand) {
+  if (queuedCount + 4 > kMaxQueuedActions) return 0;
+  CScriptedAction aim{ActionKind::kAim, id, row, 3, {}};
+  aim.line = dialog;
+  Queue(aim, startsCommand);
+  Queue({ActionKind::kMove, 0, 0, 0, {}}, false);
+  Queue({ActionKind::kPress, 0, 0, kLeftButtonKey, {}}, false);
+  return Queue({ActionKind::kClick, 0, 0, kLeftButtonKey, {}}, false);
+}
+
+// "DIALOG ID": a left click on the control's middle once its dialog stands on the screen.
+i32 ClickControlCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0;
+  return ReadControl(argument, &dialog, &id, nullptr) ? QueueControlClick(dialog, id, -1, true) : 0;
+}
+
+// "DIALOG ID ROW": the row of a list box clicked, or of a combo box, whose list a click on its
+// drop button opens first when it is closed.
+i32 ChooseItemCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0, row = -1;
+  const char* rest = nullptr;
+  if (!ReadControl(argument, &dialog, &id, &rest) || std::sscanf(rest, " %i", &row) != 1 || row < 0) return 0;
+  if (queuedCount + 8 > kMaxQueuedActions) return 0;
+  QueueControlClick(dialog, id, kOpenListRow, true);
+  return QueueControlClick(dialog, id, row, false);
+}
+
+// "DIALOG ID TEXT": the control clicked, which takes the keyboard's focus, and the text typed.
+i32 TypeIntoCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0;
+  const char* rest = nullptr;
+  if (!ReadControl(argument, &dialog, &id, &rest)) return 0;
+  if (*rest == ' ') ++rest;
+  if (*rest == 0 || queuedCount + 5 > kMaxQueuedActions) return 0;
+  QueueControlClick(dialog, id, -1, true);
+  CScriptedAction text{ActionKind::kText, 0, 0, 0, {}};
+  text.line = rest;
+  return Queue(text, false);
+}
+
+// "PATTERN": the actions after it wait until a trace line holding the pattern is written, from
+// when the command before it began to play on.
+i32 WaitTraceCommand(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  if (*argument == 0) return 0;
+  CScriptedAction action{ActionKind::kWaitTrace, 0, 0, 0, {}};
   action.line = argument;
   return Queue(action);
 }
@@ -181,7 +331,36 @@ void Play(const CScriptedAction& action) {
     case ActionKind::kLine:
       ConsoleExecuteLine(action.line.Text(), false);
       break;
+    case ActionKind::kAim:
+    case ActionKind::kWaitTrace:
+      break;
   }
+}
+
+// The aim at the head: its point given to the actions that press there, or, when its control
+// cannot be reached (or has nothing to open), those actions dropped, with a trace line saying
+// why. It stays at the head while its dialog is still to come.
+void SettleAim() {
+  const CScriptedAction& aim = queued[firstQueued];
+  const CControlAim found = AimAtControl(aim.line.Text(), aim.a, aim.b);
+  const i32 dependents = i32(aim.button) < queuedCount - 1 ? i32(aim.button) : queuedCount - 1;
+  if (found.state == AimState::kReady) {
+    for (i32 k = 1; k <= dependents; ++k) QueuedAt(k).a = found.x, QueuedAt(k).b = found.y;
+    if (aim.b >= 0) WriteTraceLog("Aimed at row %d of control %d of %s\n", aim.b, aim.a, aim.line.Text());
+    else WriteTraceLog("Aimed at control %d of %s\n", aim.a, aim.line.Text());
+    PopHead();
+    return;
+  }
+  if (found.state == AimState::kNotYet) {
+    const u32 now = platform::GetTickCountMs();
+    if (aimStartedMs == 0) aimStartedMs = now == 0 ? 1 : now;
+    if (now - aimStartedMs < kAimGuardMs) return;
+    WriteTraceLog("Control %d of %s not shown within %u s\n", aim.a, aim.line.Text(), kAimGuardMs / 1000);
+  } else if (found.state == AimState::kMissing) {
+    WriteTraceLog("Control %d of %s: %s\n", aim.a, aim.line.Text(), found.why.Text());
+  }
+  PopHead();
+  for (i32 k = 0; k < dependents; ++k) PopHead();
 }
 
 }  // namespace
@@ -192,19 +371,32 @@ void PlayScriptedInput() {
     --waitFrames;
     return;
   }
-  const CScriptedAction action = queued[firstQueued];
-  firstQueued = (firstQueued + 1) % kMaxQueuedActions;
-  --queuedCount;
-  Play(action);
+  switch (queued[firstQueued].kind) {
+    case ActionKind::kAim:
+      SettleAim();
+      return;
+    case ActionKind::kWaitTrace:
+      if (!ArmedTraceSeen()) return;
+      WriteTraceLog("Waited for %s\n", queued[firstQueued].line.Text());
+      PopHead();
+      return;
+    default:
+      Play(PopHead());
+  }
 }
 
 i32 RegisterInputConsoleEntries() {
-  CConsoleEntry entries[6];
+  SetTraceWatcher(&WatchTrace);
+  CConsoleEntry entries[kInputConsoleEntryCount];
   entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255);
   entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand);
   entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000);
   entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand);
   entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand);
   entries[5].InitStringFunction(kTypeTextName.text, TypeTextCommand);
-  return RegisterConsoleEntries(entries, 6);
+  entries[6].InitStringFunction(kClickControlName.text, ClickControlCommand);
+  entries[7].InitStringFunction(kChooseItemName.text, ChooseItemCommand);
+  entries[8].InitStringFunction(kTypeIntoName.text, TypeIntoCommand);
+  entries[9].InitStringFunction(kWaitTraceName.text, WaitTraceCommand);
+  return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

@@ -75,6 +75,6 @@ void RunStaticShutdown() {
   ResetConsole();
   CloseSplash(splashScreen);
   CloseRegistryRoots();
-  CloseTraceLog();
+  EndTraceLogRun();
   instanceGuard.Release();
 }

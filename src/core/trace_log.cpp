@@ -1,6 +1,7 @@
 // The trace log file, its path and the problem reporter that writes to it.
 #include "core/trace_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -23,8 +24,11 @@ CNarrowString gOpenPath;
 // Set once the standard error has been told that the log cannot be opened; an open log or a
 // new run (CloseTraceLog) clears it.
 bool gOpenFailureReported = false;
+// Set by EndTraceLogRun: the log opens again at gOpenPath and is added to.
+bool gRunEnded = false;
 // A failure while writing may report a problem, which comes back here.
 thread_local bool tWriting = false;
+std::atomic<TraceWatcher> gWatcher{nullptr};
 
 CNarrowString PathLocked() {
   return DiagnosticFilePath(gFolderSet ? gFolder.c_str() : nullptr, kTraceSuffix);
@@ -62,10 +66,11 @@ bool WriteTraceLog(const char* format, ...) {
   {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gFile.IsOpen()) {
-      gOpenPath = PathLocked();
+      if (!gRunEnded) gOpenPath = PathLocked();
       // As a game file opened for writing: its folders are made first.
       CreateDirectoriesForPath(gOpenPath.Text());
-      ok = gFile.Open(gOpenPath.Text(), platform::FileAccess::WriteCreate);
+      ok = gFile.Open(gOpenPath.Text(), gRunEnded ? platform::FileAccess::WriteKeep : platform::FileAccess::WriteCreate);
+      if (ok && gRunEnded) ok = gFile.Seek(0, 2);
       if (!ok && !gOpenFailureReported) {
         gOpenFailureReported = true;
         std::fprintf(stderr, "Couldn't open the trace log %s\n", gOpenPath.Text());
@@ -76,9 +81,12 @@ bool WriteTraceLog(const char* format, ...) {
   }
   // A full disk or a lost log must not lose the line: why a save failed is among them.
   if (!ok) std::fwrite(message.Text(), 1, size_t(length), stderr);
+  if (const TraceWatcher watcher = gWatcher.load()) watcher(message.Text());
   tWriting = false;
   return ok;
 }
+
+void SetTraceWatcher(TraceWatcher watcher) { gWatcher.store(watcher); }
 
 void SetTraceLogFolder(const char* gameFolder) {
   std::lock_guard<std::mutex> hold(gLock);
@@ -93,6 +101,15 @@ CNarrowString TraceLogPath() {
 
 void CloseTraceLog() {
   std::lock_guard<std::mutex> hold(gLock);
+  gFile.Close();
+  gOpenFailureReported = false;
+  gRunEnded = false;
+}
+
+void EndTraceLogRun() {
+  std::lock_guard<std::mutex> hold(gLock);
+  // A log that never opened has no run to add to.
+  gRunEnded = gFile.IsOpen();
   gFile.Close();
   gOpenFailureReported = false;
 }

@@ -11,6 +11,11 @@
 // the next call tries again.
 bool WriteTraceLog(const char* format, ...);
 
+// A watcher sees each message as it is written, on the writer's thread, after the file took
+// it; what the watcher writes to the log itself is dropped. Null: none.
+using TraceWatcher = void (*)(const char* message);
+void SetTraceWatcher(TraceWatcher watcher);
+
 // The folder (a game path) the log opens in; null: the output folder of the file system, read
 // when the log opens.
 void SetTraceLogFolder(const char* gameFolder);
@@ -18,6 +23,10 @@ void SetTraceLogFolder(const char* gameFolder);
 CNarrowString TraceLogPath();
 // Closes the log; the next line starts a new run and empties the file.
 void CloseTraceLog();
+// Closes the log at the program's end. A line written later (a thread still winding down) is
+// added to the end of this run's log, where it opened, rather than starting a new run that
+// would empty it.
+void EndTraceLogRun();
 
 // Problem reports (platform/diagnostics.h) go to the standard error and to the trace log.
 // Call once the file system has started, so the log opens in its output folder.

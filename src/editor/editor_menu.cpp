@@ -116,9 +116,11 @@ i32 CEditorInterface::SaveLevelUnder(const char* name) {
     return 0;
   }
   if (!editorShell->SaveEditorLevel(name)) {
+    WriteTraceLog("Editor level %s not saved\n", name);
     Say("translateEditorSaveFailed");
     return 0;
   }
+  WriteTraceLog("Editor level %s saved\n", name);
   modified = 0;
   return 1;
 }

@@ -41,15 +41,22 @@ u32 timedScreenStart = 0;
 u32 Kind(u32 code) { return code & 0xFF; }
 u32 Page(u32 code) { return (code >> 8) & 0xFF; }
 
+// The name of the template of a screen's code ("Dialog0003"); empty without the name's format.
+CNarrowString ScreenDialogName(u32 code) {
+  char format[kResourceStringMaxLength + 1], text[32];
+  if (LoadResourceString(kDialogNameString, format, sizeof format) <= 0) return CNarrowString();
+  std::snprintf(text, sizeof text, format, unsigned(code));
+  return CNarrowString(text);
+}
+
 // The dialog of the program's templates for the code, else for its kind; null without either.
 CDialog* LoadScreenDialog(u32 code) {
   for (u32 name : {code & 0xFFFFu, Kind(code)}) {
-    char format[kResourceStringMaxLength + 1], text[32];
-    if (LoadResourceString(kDialogNameString, format, sizeof format) <= 0) return nullptr;
-    std::snprintf(text, sizeof text, format, unsigned(name));
+    const CNarrowString text = ScreenDialogName(name);
+    if (text.Length() == 0) return nullptr;
     CRefPtr<CDialog> dialog;
     dialog.Attach(new CDialog);
-    if (dialog->LoadFromResource(text, nullptr) != 0) return dialog.Detach();
+    if (dialog->LoadFromResource(text.Text(), nullptr) != 0) return dialog.Detach();
   }
   return nullptr;
 }
@@ -202,6 +209,8 @@ i32 ShowFrontEndScreen(i32 requested) {
     case kScreenLobby:
       background->Run(&FrontEndScreenProc, 0, 1, 0);
       screen.Attach(CreateFullScreenDialog(0x10000001));
+      // Built in code, it answers to the name its template would have, as scripts address it.
+      if (screen) screen->templateName = ScreenDialogName(code & 0xFFFFu);
       break;
     default:
       background->Run(&FrontEndScreenProc, 0, 1, 0);

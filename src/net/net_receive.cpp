@@ -58,6 +58,8 @@ u32 OnCreatePlayer(const PeerCreatePlayer& m, CNetSession& net) {
   entry.name.Assign(info.name.c_str(), i32(info.name.size()));
   entry.id = m.id;
   entry.state = kNetPlayerChanged | kNetPlayerJoined;
+  WriteTraceLog("Network: CREATE_PLAYER %s%s\n", entry.name.ToNarrow().Text(),
+                (info.flags & kPlayerLocal) ? " (this peer)" : "");
   net.netPlayerActive[slot] = 1;
   UpdateStepExtremes(slot, net);
   if (info.flags & kPlayerLocal) {

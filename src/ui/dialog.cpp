@@ -2,6 +2,8 @@
 // the child under the pointer or to the procedure.
 #include "ui/dialog.h"
 
+#include <cstdlib>
+
 #include "core/trace_log.h"
 #include "ui/control.h"
 #include "ui/ime_support.h"
@@ -116,7 +118,21 @@ u32 CDialog::LoadFromResource(const char* name, CSkin* newSkin) {
     WriteTraceLog("dialog template %s not found\n", name != nullptr ? name : "(null)");
     return 0;
   }
-  return LoadFromTemplate(entry->data, entry->size, newSkin);
+  const u32 open = LoadFromTemplate(entry->data, entry->size, newSkin);
+  if (open != 0) {
+    templateName = entry->numbered ? "" : entry->name;
+    templateNumber = entry->numbered ? i32(entry->id) : -1;
+  }
+  return open;
+}
+
+bool CDialog::IsFromTemplate(const char* name) const {
+  if (name == nullptr || *name == 0) return false;
+  if (templateNumber < 0) return templateName.Length() > 0 && CompareNarrowKey(templateName.Text(), name);
+  const char* digits = name[0] == '#' ? name + 1 : name;
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(digits, &end, 0);
+  return end != digits && *end == 0 && number == static_cast<unsigned long>(templateNumber);
 }
 
 u32 CDialog::LoadFromTemplate(const u8* data, u32 size, CSkin* newSkin) {

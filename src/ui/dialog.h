@@ -78,6 +78,9 @@ class CDialog : public CUIElement {
   // A dialog and its items from a compiled template, by name or "#id"; returns the open bit.
   u32 LoadFromResource(const char* name, CSkin* skin);
   u32 LoadFromTemplate(const u8* data, u32 size, CSkin* skin);
+  // Whether the dialog was loaded from the template of that name, or of that number ("165",
+  // "#165", "0xA5"); scripts that drive the interface address dialogs so.
+  bool IsFromTemplate(const char* name) const;
   // 1 running; 2 not created, or the procedure refused message 1.
   i32 Run(DialogProc procedure, u32 userParameter, i32 modal, i32 opaque);
   // 0 when not open.
@@ -169,6 +172,10 @@ class CDialog : public CUIElement {
   CImeSupport* GetImeSupport();
 
   CWideString title;
+  // The template LoadFromResource read: its name, or its number when it is numbered (-1: none);
+  // a dialog built in code may carry a name of its own.
+  CNarrowString templateName;
+  i32 templateNumber = -1;
   u32 style = 0;
   DialogProc procedure = nullptr;
   u32 dialogState = 0;  // the dialog's own state word (DialogState), beside the element's

@@ -86,6 +86,8 @@ CDialog* ShowMessageBox(const CWideString& text, u32 flags, DialogProc procedure
   CRefPtr<CDialog> box;
   box.Attach(new CDialog);
   if (!box->Create(kBoxStyle, {0, 0, w + 2 * bh - dw, th + (5 * bh) / 2 - dh}, dialogSkin)) return nullptr;
+  // No template makes it: scripts that drive the interface name it so.
+  box->templateName = kMessageBoxName;
   UIRect client;
   box->GetClientRect(&client);
   const i32 textTop = client.top + bh / 2;

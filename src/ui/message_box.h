@@ -19,6 +19,8 @@ enum MessageBoxFlag : u32 {
   kBoxSystemModal = 0x1000,       // pauses the game while open
   kBoxTaskModal = 0x2000,         // message 1 gets user parameter 0 instead of 1
 };
+// What IsFromTemplate answers true for on a box: scripts address its buttons by this name.
+inline constexpr char kMessageBoxName[] = "MessageBox";
 // Button ids (IDOK ... IDNO).
 enum : i32 { kBoxOk = 1, kBoxCancel = 2, kBoxAbort = 3, kBoxRetry = 4, kBoxIgnore = 5, kBoxYes = 6, kBoxNo = 7 };
 

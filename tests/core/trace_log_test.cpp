@@ -62,6 +62,19 @@ TEST_F(TraceLog, EachRunStartsEmpty) {
   EXPECT_EQ(LogText(), "second\r\n");
 }
 
+// A thread still winding down after the program's end closed the log adds its line to the
+// run's log; before, that line started a new run and emptied the log of the whole run.
+TEST_F(TraceLog, ALineAfterTheRunsEndIsAddedToItsLog) {
+  EXPECT_TRUE(WriteTraceLog("run\n"));
+  EndTraceLogRun();
+  EXPECT_TRUE(WriteTraceLog("late\n"));
+  EXPECT_EQ(LogText(), "run\r\nlate\r\n");
+  // A new run after it starts empty again.
+  CloseTraceLog();
+  EXPECT_TRUE(WriteTraceLog("next\n"));
+  EXPECT_EQ(LogText(), "next\r\n");
+}
+
 TEST_F(TraceLog, LongMessagesAreCut) {
   const std::string longText(5000, 'z');
   EXPECT_TRUE(WriteTraceLog("%s", longText.c_str()));

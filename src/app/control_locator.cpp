@@ -1,0 +1,93 @@
+// Finding a control on the shown interface by its dialog's template and its id.
+#include "app/control_locator.h"
+
+#include <cstdarg>
+
+#include "ui/combo_box.h"
+#include "ui/control.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+// Pages of pages are not deeper than this.
+constexpr i32 kMaxDialogNesting = 8;
+
+bool DialogStands(CDialog* dialog) {
+  return dialog->IsOpen() && !(dialog->dialogState & (kDialogHidden | kDialogSliding));
+}
+
+// The topmost standing dialog of the template in element's tree.
+CDialog* FindStandingDialog(CUIElement* element, const char* name, i32 depth) {
+  if (element == nullptr || depth > kMaxDialogNesting) return nullptr;
+  CDialog* dialog = element->IsDialog() ? static_cast<CDialog*>(element) : nullptr;
+  if (dialog == nullptr) return nullptr;
+  for (i32 i = dialog->GetChildCount() - 1; i >= 0; --i) {
+    if (CDialog* found = FindStandingDialog(dialog->GetChild(i), name, depth + 1)) return found;
+  }
+  return dialog->IsFromTemplate(name) && DialogStands(dialog) ? dialog : nullptr;
+}
+
+void AimAtRectMiddle(const UIRect& r, CControlAim* aim) {
+  aim->state = AimState::kReady;
+  aim->x = (r.left + r.right) / 2;
+  aim->y = (r.top + r.bottom) / 2;
+}
+
+CControlAim MissingAim(const char* format, ...) {
+  CControlAim aim;
+  aim.state = AimState::kMissing;
+  va_list args;
+  va_start(args, format);
+  aim.why.FormatV(format, args);
+  va_end(args);
+  return aim;
+}
+
+CControlAim AimAtListRow(CListBox* list, i32 row) {
+  if (row >= list->GetCount()) return MissingAim("its list has %d rows, no row %d", list->GetCount(), row);
+  const i32 shown = row - list->GetTopIndex();
+  if (shown < 0 || shown >= list->GetRowElementCount()) return MissingAim("row %d is scrolled out of view", row);
+  CControlAim aim;
+  AimAtRectMiddle(list->GetRowElement(shown)->rect, &aim);
+  return aim;
+}
+
+}  // namespace
+
+CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
+  CDialog* dialog = nullptr;
+  for (i32 i = CUIManager::GetWindowCount() - 1; i >= 0 && dialog == nullptr; --i)
+    dialog = FindStandingDialog(CUIManager::GetWindow(i), dialogName, 0);
+  if (dialog == nullptr) return {};
+  CUIElement* item = dialog->GetItem(controlId);
+  if (item == nullptr) return MissingAim("dialog %s has no control %d", dialogName, controlId);
+  auto* control = dynamic_cast<CControl*>(item);
+  if (control != nullptr && (control->controlState & kControlHidden)) return {};
+  if (row == kAimAtListOpener) {
+    auto* combo = dynamic_cast<CComboBox*>(item);
+    CControlAim aim;
+    if (combo == nullptr || !combo->IsDropDown() || combo->IsListOpen() || combo->GetButton() == nullptr) {
+      aim.state = AimState::kNothingToDo;
+      return aim;
+    }
+    AimAtRectMiddle(combo->GetButton()->rect, &aim);
+    return aim;
+  }
+  if (row < 0) {
+    // A combo box's rectangle holds its dropped list too: a hand clicks the box itself.
+    auto* combo = dynamic_cast<CComboBox*>(item);
+    CUIElement* box = combo != nullptr && combo->GetEdit() != nullptr ? combo->GetEdit() : item;
+    CControlAim aim;
+    AimAtRectMiddle(box->rect, &aim);
+    return aim;
+  }
+  if (auto* combo = dynamic_cast<CComboBox*>(item)) {
+    if (combo->GetList() == nullptr) return MissingAim("combo box %d has no list", controlId);
+    if (combo->IsDropDown() && !combo->IsListOpen()) return {};
+    return AimAtListRow(combo->GetList(), row);
+  }
+  if (auto* list = dynamic_cast<CListBox*>(item)) return AimAtListRow(list, row);
+  return MissingAim("control %d of dialog %s has no rows", controlId, dialogName);
+}

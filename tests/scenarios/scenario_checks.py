@@ -1,0 +1,206 @@
+"""What a scenario expects: trace lines in order (expect.txt) and its window's looks (window.txt).
+The syntax of both is in README.md."""
+import os
+import re
+import struct
+import zlib
+
+
+class Pattern:
+    """A line of expect.txt: text from a trace line's start, "*" any run of characters; or, after
+    "~ ", a regular expression found anywhere in the line."""
+
+    def __init__(self, text):
+        self.text = text
+        if text.startswith("~ "):
+            self.regex = re.compile(text[2:])
+        else:
+            self.regex = re.compile("^" + ".*".join(re.escape(part) for part in text.split("*")))
+
+    def matches(self, line):
+        return self.regex.search(line) is not None
+
+
+class Expectation:
+    def __init__(self, text, number):
+        self.never = text.startswith("! ")
+        self.pattern = Pattern(text[2:] if self.never else text)
+        self.where = number
+
+    def __str__(self):
+        return ("no line " if self.never else "") + self.pattern.text
+
+
+def read_expectations(path):
+    expectations = []
+    with open(path) as expect:
+        for number, line in enumerate(expect, 1):
+            line = line.rstrip("\n")
+            if line.strip() and not line.startswith("#"):
+                expectations.append(Expectation(line, number))
+    if not any(not e.never for e in expectations):
+        raise SystemExit(f"{path}: expects no trace line")
+    return expectations
+
+
+def first_unmet(expectations, lines):
+    """The first expectation the trace does not meet, as text; None when it meets them all."""
+    at = 0
+    for expectation in expectations:
+        if expectation.never:
+            for line in lines:
+                if expectation.pattern.matches(line):
+                    return f"{expectation} (expect.txt line {expectation.where}), but: {line}"
+            continue
+        while at < len(lines) and not expectation.pattern.matches(lines[at]):
+            at += 1
+        if at == len(lines):
+            return f"{expectation} (expect.txt line {expectation.where})"
+        at += 1
+    return None
+
+
+def read_bmp(path):
+    """(width, height, rows of (r, g, b) bytes, top row first) of a 24- or 32-bit BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise ValueError(f"{path}: not a BMP")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        source = y if height < 0 else abs(height) - 1 - y
+        row = data[offset + source * stride: offset + source * stride + width * step]
+        rgb = bytearray()
+        for x in range(width):
+            b, g, r = row[x * step: x * step + 3]
+            rgb += bytes((r, g, b))
+        rows.append(bytes(rgb))
+    return width, abs(height), rows
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) bytes) of an 8-bit RGB or RGBA PNG without interlace."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, width, height, kind = 8, b"", 0, 0, 2
+    while at < len(data):
+        length, name = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8: at + 8 + length]
+        if name == b"IHDR":
+            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or kind not in (2, 6) or interlace:
+                raise ValueError(f"{path}: only 8-bit RGB or RGBA without interlace")
+        elif name == b"IDAT":
+            idat += body
+        at += 12 + length
+    step = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind_of_filter = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1: (y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind_of_filter == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind_of_filter == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind_of_filter == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind_of_filter == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        previous = line
+        rows.append(bytes(b for x in range(width) for b in line[x * step: x * step + 3]))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(name, body):
+        return struct.pack(">I", len(body)) + name + body + struct.pack(">I", zlib.crc32(name + body))
+
+    raw = b"".join(b"\0" + row for row in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def read_window_checks(path):
+    """window.txt: "shot N colours >= C", "shot N share <= P" (the commonest colour's percent)
+    and "shot N region X Y W H GOLDEN TOLERANCE" (the mean difference of a channel)."""
+    checks = []
+    if not os.path.exists(path):
+        return checks
+    with open(path) as window:
+        for number, line in enumerate(window, 1):
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            ok = len(words) >= 3 and words[0] == "shot" and words[1].isdigit() and (
+                (words[2] in ("colours", "share") and len(words) == 5) or (words[2] == "region" and len(words) == 9))
+            if not ok:
+                raise SystemExit(f"{path}:{number}: not a window check: {line.strip()}")
+            checks.append(words)
+    return checks
+
+
+def shot_path(out, number):
+    return os.path.join(out, f"SShot{number:03d}.bmp")
+
+
+def last_screenshot(out):
+    shots = sorted(name for name in os.listdir(out) if re.match(r"SShot\d+\.bmp$", name)) if os.path.isdir(out) else []
+    return os.path.join(out, shots[-1]) if shots else None
+
+
+def colour_counts(rows):
+    counts = {}
+    for row in rows:
+        for x in range(0, len(row), 3):
+            key = row[x: x + 3]
+            counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+def check_window(checks, out, folder, update_goldens=False):
+    problems = []
+    for words in checks:
+        path = shot_path(out, int(words[1]))
+        if not os.path.exists(path):
+            problems.append(f"screenshot not written: {path}")
+            continue
+        width, height, rows = read_bmp(path)
+        if words[2] in ("colours", "share"):
+            counts = colour_counts(rows)
+            value = len(counts) if words[2] == "colours" else 100 * max(counts.values()) // (width * height)
+            limit = int(words[4])
+            if not {">=": value >= limit, "<=": value <= limit}.get(words[3], False):
+                problems.append(f"{path}: {words[2]} {value}, expected {words[3]} {limit}")
+            continue
+        x, y, w, h = (int(v) for v in words[3:7])
+        if x < 0 or y < 0 or x + w > width or y + h > height:
+            problems.append(f"{path}: region {x} {y} {w} {h} outside the {width} x {height} shot")
+            continue
+        region = [row[x * 3: (x + w) * 3] for row in rows[y: y + h]]
+        golden_path = os.path.join(folder, words[7])
+        if update_goldens:
+            write_png(golden_path, w, h, region)
+            continue
+        gw, gh, golden = read_png(golden_path)
+        if (gw, gh) != (w, h):
+            problems.append(f"{golden_path}: {gw} x {gh}, the region is {w} x {h}")
+            continue
+        total = sum(abs(a - b) for got, want in zip(region, golden) for a, b in zip(got, want))
+        mean = total / (w * h * 3)
+        if mean > float(words[8]):
+            problems.append(f"{path}: region {x} {y} {w} {h} differs from {words[7]} by {mean:.2f} a channel "
+                            f"(at most {words[8]})")
+    return problems
