@@ -29,12 +29,12 @@ std::vector<int> UnitsBought(const std::string& trace, const std::string& player
 // The player menu's new player, Skirmish on the main menu (window points as the front-end
 // play test takes them); then three times: Start on the setup page, 1,500 ticks, the summary,
 // and the game ended, back on the setup page (Esc there closes whatever the end left open).
-constexpr char kToTheSetupPage[] =
+constexpr char kPointedToTheSetupPage[] =
     "FixedSaveStamps 1\nWaitFrames 5\nClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\n"
     "WaitFrames 10\nClickAt 248,365\nWaitFrames 10\n";
 
 std::string ThreeGames() {
-  std::string script = kToTheSetupPage;
+  std::string script = kPointedToTheSetupPage;
   for (int game = 0; game < 3; ++game)
     script +=
         "ClickAt 274,581\nWaitFrames 10\nAfterInput PauseGame 1\nAfterInput RunTicks 1500\nAfterInput GameSummary\n"
