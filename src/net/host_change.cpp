@@ -203,6 +203,7 @@ u32 BeginLockStep(CNetSession& net) {
     net.netPlayerStepCount[slot] = -1;
   }
   ls.issuedSteps = 0;
+  ls.stepsBeforeStart = net.broadcastChannel ? net.broadcastChannel->CountMarkers() : 0;
   net.netMinAckedPlayer = 0;
   if (net.clientChannel) net.clientChannel->Reset(net.Peer());
   if (net.HasFlags(NET_HOSTING) && net.broadcastChannel) {
