@@ -62,7 +62,7 @@ CWideString HostWaitText(CNetSession& net, u64 elapsed) {
   const u32 awaitedId = net.netPlayerTable[awaited].id;
   const i32 gamePlayer = GamePlayerOfPlayer(awaitedId, net);
   // A player who holds everyone past the count is taken out as one whose link went silent.
-  if (elapsed > kPlayerWaitSeconds && IsPresent(net, awaited) && awaitedId != net.netLocalPlayerId)
+  if (elapsed > net.playerWaitLimitSeconds && IsPresent(net, awaited) && awaitedId != net.netLocalPlayerId)
     RemovePlayerFromSession(awaitedId, "no commands within the time-out", net);
   if (gamePlayer != game.LocalGamePlayer()) net.waitDisplay.shownGamePlayer = gamePlayer;
   const i32 shown = net.waitDisplay.shownGamePlayer;

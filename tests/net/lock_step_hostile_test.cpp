@@ -254,6 +254,7 @@ TEST(LockStepHostile, APlayerWhoStopsTheGamePastTheWaitIsRemovedAsSilent) {
   ASSERT_TRUE(three.connected);
   CNetSession& ann = three.Ann();
   const u32 eveId = three.Eve().netLocalPlayerId;
+  ann.playerWaitLimitSeconds = kPlayerWaitSeconds;
   three.game.stopped = {false, false, true};
   u32 passes = 0;
   ASSERT_TRUE(three.game.PassUntil(
