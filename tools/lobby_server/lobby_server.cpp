@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,13 @@
 
 namespace lobby_server {
 
-
 namespace {
+
+u64 SteadyMs() {
+  return u64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+                 .count());
+}
 
 void PutU32(std::vector<u8>& out, u32 value) {
   for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
@@ -264,7 +270,8 @@ void Server::Step(int timeoutMs) {
     const short events = short(POLLIN | (connection->out.empty() ? 0 : POLLOUT));
     watched.push_back({connection->fd, events, 0});
   }
-  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) <= 0) return;
+  // A quiet round still looks at the time-outs below.
+  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) < 0) return;
   if (watched[0].revents & POLLIN) Accept();
   // Handlers reach every connection (a line goes to the others), so none is moved or
   // closed until all have been served.
@@ -276,6 +283,19 @@ void Server::Step(int timeoutMs) {
     if (revents & (POLLIN | POLLHUP | POLLERR)) alive[i] = Receive(connection);
     if (alive[i]) alive[i] = Flush(connection);
     if (alive[i] && connection.closing && connection.out.empty()) alive[i] = false;
+  }
+  // Handlers queue lines for the others, so a client that does not read is seen only here.
+  const u64 now = SteadyMs();
+  for (size_t i = 0; i < served; ++i) {
+    Connection& connection = *connections[i];
+    if (!alive[i]) continue;
+    if (connection.out.size() > kMaxQueuedOutput) {
+      Print("client " + std::to_string(connection.id) + ": does not read its lines, dropped");
+      alive[i] = false;
+    } else if (!connection.loggedIn && now - connection.connectedMs > options.loginTimeoutMs) {
+      Print("client " + std::to_string(connection.id) + ": no login in time, dropped");
+      alive[i] = false;
+    }
   }
   for (size_t i = 0; i < served; ++i) {
     if (alive[i]) continue;
@@ -305,9 +325,19 @@ void Server::Accept() {
       close(fd);
       continue;
     }
+    u32 address = 0;
+    std::memcpy(&address, &peer.sin_addr.s_addr, 4);
+    const size_t fromAddress = size_t(std::count_if(connections.begin(), connections.end(),
+                                                     [&](const auto& c) { return c->address == address; }));
+    if (fromAddress >= options.maxConnectionsPerAddress) {
+      Print("connection refused: " + std::to_string(fromAddress) + " clients from one address already");
+      close(fd);
+      continue;
+    }
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->id = nextConnection++;
+    connection->connectedMs = SteadyMs();
     // s_addr holds the octets in network order, so the first lands in the lowest byte here.
     std::memcpy(&connection->address, &peer.sin_addr.s_addr, 4);
     Print("client " + std::to_string(connection->id) + " connected");

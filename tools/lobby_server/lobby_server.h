@@ -36,6 +36,10 @@ struct Options {
   std::string channel = "#Lobby";
   std::string laddersFile;  // see lobby_records.h
   std::string whoisFile;
+  // A public server's door: connections from one address, and how long a connection may stay
+  // without logging in.
+  u32 maxConnectionsPerAddress = 8;
+  u32 loginTimeoutMs = 15000;
 };
 
 // Frames a client may send: 5 bytes to 64 KiB.
@@ -47,6 +51,8 @@ inline constexpr size_t kMaxChannels = 64;
 inline constexpr size_t kMaxGames = 256;
 // Clients served at once; more are turned away at the door.
 inline constexpr size_t kMaxConnections = 64;
+// Bytes waiting for a client that does not read; past them the client is dropped.
+inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 
 struct Banner {
   u8 guid[16] = {};

@@ -1,0 +1,93 @@
+// The lobby server's door: connections from one address are capped, and a connection that
+// does not log in is closed after its time-out; each on raw sockets of 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "lobby_fixture.h"
+
+namespace {
+
+int DoorSocketTo(u16 port, u32 fromIp) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(fromIp);
+  bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(port);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True once the server has closed the socket; the time is only a guard.
+bool DoorClosedBy(int fd, int guardMs) {
+  pollfd watched{fd, POLLIN, 0};
+  if (poll(&watched, 1, guardMs) <= 0) return false;
+  char byte = 0;
+  return recv(fd, &byte, 1, 0) <= 0;
+}
+
+// Still open: nothing to read and no hang-up after the server has served its next rounds.
+bool DoorStillOpen(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  return poll(&watched, 1, 200) == 0;
+}
+
+TEST(LobbyServerDoor, OneAddressGetsItsCapAndAnotherAddressStillGetsIn) {
+  LobbyFiles files;
+  lobby_server::Options options;
+  options.maxConnectionsPerAddress = 3;
+  ServerThread server(options);
+  ASSERT_TRUE(server.listening);
+  std::vector<int> kept;
+  for (int i = 0; i < 3; ++i) kept.push_back(DoorSocketTo(server.Port(), 0x7F000001));
+  for (int fd : kept) ASSERT_GE(fd, 0);
+  const int extra = DoorSocketTo(server.Port(), 0x7F000001);
+  ASSERT_GE(extra, 0);
+  EXPECT_TRUE(DoorClosedBy(extra, 10000));
+  const int other = DoorSocketTo(server.Port(), 0x7F000002);
+  ASSERT_GE(other, 0);
+  EXPECT_TRUE(DoorStillOpen(other));
+  for (int fd : kept) EXPECT_TRUE(DoorStillOpen(fd));
+  for (int fd : kept) close(fd);
+  close(extra);
+  close(other);
+}
+
+TEST(LobbyServerDoor, AConnectionThatNeverLogsInIsClosedAfterItsTimeOut) {
+  LobbyFiles files;
+  lobby_server::Options options;
+  options.loginTimeoutMs = 300;
+  ServerThread server(options);
+  ASSERT_TRUE(server.listening);
+  struct Case {
+    const char* name;
+    std::vector<u8> sent;
+  } cases[] = {
+      {"silent", {}},
+      {"half a frame", {0x40, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const int fd = DoorSocketTo(server.Port(), 0x7F000001);
+    ASSERT_GE(fd, 0) << c.name;
+    if (!c.sent.empty()) send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+    EXPECT_TRUE(DoorClosedBy(fd, 20000)) << c.name;
+    close(fd);
+  }
+  bool traced = false;
+  for (const std::string& line : server.Output()) traced |= line.find("no login in time") != std::string::npos;
+  EXPECT_TRUE(traced);
+}
+
+}  // namespace
