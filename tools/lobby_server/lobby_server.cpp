@@ -405,6 +405,16 @@ bool Server::HandleFrame(Connection& connection, const std::vector<u8>& body) {
   return keep;
 }
 
+bool IsAccountName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxAccountName) return false;
+  for (char c : name) {
+    const u8 b = u8(c);
+    if (b <= 0x20 || b == 0x7F || c == '"' || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+      return false;
+  }
+  return true;
+}
+
 bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
   const std::string who = "client " + std::to_string(connection.id);
   Reader reader(plain);
@@ -445,14 +455,26 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
-    const std::string hash = HashPassword(secret);
+    std::vector<u64>& created = accountsCreated[connection.address];
+    const u64 now = SteadyMs();
+    created.erase(std::remove_if(created.begin(), created.end(),
+                                 [&](u64 at) { return now - at >= options.accountWindowMs; }),
+                  created.end());
+    if (created.size() >= options.accountsPerAddress) {
+      Wipe(secret);
+      Print(who + ": account " + Printable(user) + " refused: too many from one address");
+      Queue(connection, LoginRefusal(3, "translateAccountExists"));
+      return true;
+    }
     // A name the file's lines could not hold back, or a hash that failed, makes no account.
-    if (hash.empty() || user.empty() || user.find_first_of(" \r\n") != std::string::npos) {
+    const std::string hash = IsAccountName(user) ? HashPassword(secret) : std::string();
+    if (hash.empty()) {
       Wipe(secret);
       Print(who + ": account " + Printable(user) + " refused");
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
+    created.push_back(now);
     AddAccount(user, hash);
     Print(who + ": account " + Printable(user) + " created");
   } else {

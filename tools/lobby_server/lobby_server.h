@@ -40,6 +40,9 @@ struct Options {
   // without logging in.
   u32 maxConnectionsPerAddress = 8;
   u32 loginTimeoutMs = 15000;
+  // Accounts one address may create within the window.
+  u32 accountsPerAddress = 5;
+  u32 accountWindowMs = 10 * 60 * 1000;
 };
 
 // Frames a client may send: 5 bytes to 64 KiB.
@@ -51,6 +54,11 @@ inline constexpr size_t kMaxChannels = 64;
 inline constexpr size_t kMaxGames = 256;
 // Clients served at once; more are turned away at the door.
 inline constexpr size_t kMaxConnections = 64;
+// The longest account name: what the client's login block can carry.
+inline constexpr size_t kMaxAccountName = 1022;
+// A name the accounts file and the lines can hold back as it was sent: 1 to kMaxAccountName
+// bytes of 8-bit text, no control character, space, quote or byte the code page leaves empty.
+bool IsAccountName(const std::string& name);
 // Bytes waiting for a client that does not read; past them the client is dropped.
 inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 
@@ -136,6 +144,7 @@ class Server {
 
   std::map<std::string, std::string> passwords;  // name -> Argon2id hash; open accounts absent
   std::map<std::string, bool> open;              // names that take any password
+  std::map<u32, std::vector<u64>> accountsCreated;  // by address: when, within the window
   std::vector<Banner> banners;
   std::vector<std::string> channels;  // the default one first
   std::vector<HostedGame> games;
