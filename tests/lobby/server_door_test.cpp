@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lobby_fixture.h"
+#include "support/lobby_block_bytes.h"
 
 namespace {
 
@@ -88,6 +89,49 @@ TEST(LobbyServerDoor, AConnectionThatNeverLogsInIsClosedAfterItsTimeOut) {
   bool traced = false;
   for (const std::string& line : server.Output()) traced |= line.find("no login in time") != std::string::npos;
   EXPECT_TRUE(traced);
+}
+
+// A logged-in client that sends and never reads: what the server would queue for it passes the
+// cap, and the server drops it rather than grow.
+TEST(LobbyServerDoor, AClientThatNeverReadsIsDroppedAtTheQueueCap) {
+  LobbyFiles files;
+  files.Start();
+  lobby_server::Options options;
+  options.accounts = {"Quiet"};
+  ServerThread server(options);
+  ASSERT_TRUE(server.listening);
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(server.Port());
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const auto sendAll = [&](const std::vector<u8>& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+      const ssize_t sent = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      at += size_t(sent);
+    }
+    return true;
+  };
+  ASSERT_TRUE(sendAll(testing_support::LobbyFrame({'q', 'u', 'i', 'e', 't'})));
+  ASSERT_TRUE(sendAll(testing_support::LobbyFrame(
+      testing_support::LobbyDeflate(testing_support::HandshakeLoginBytes("Quiet", "", {})))));
+  // Each line makes the server answer twice with its 4000 bytes of text.
+  std::string line = "/msg \"Quiet\" \"" + std::string(4000, 'x') + "\"";
+  std::vector<u8> request(line.begin(), line.end());
+  request.push_back(0);
+  const auto dropped = [&] {
+    for (const std::string& printed : server.Output())
+      if (printed.find("does not read its lines, dropped") != std::string::npos) return true;
+    return false;
+  };
+  for (int i = 0; i < 4000 && !dropped(); ++i)
+    if (!sendAll(request)) break;
+  EXPECT_TRUE(lobby_test::PumpUntil(dropped, 20000));
+  close(fd);
 }
 
 }  // namespace
