@@ -91,6 +91,38 @@ TEST(LobbyServerDoor, AConnectionThatNeverLogsInIsClosedAfterItsTimeOut) {
   EXPECT_TRUE(traced);
 }
 
+// Wrong passwords from one address: the workers check only so many a second for it, and the
+// connection past them is dropped; the checks under the limit are answered.
+TEST(LobbyServerDoor, OneAddressGetsOnlyItsShareOfPasswordChecks) {
+  LobbyFiles files;
+  files.Start();
+  lobby_server::Options options;
+  options.accounts = {"Ann:right-4417"};
+  options.passwordChecksPerAddress = 3;
+  ServerThread server(options);
+  ASSERT_TRUE(server.listening);
+  const std::vector<u8> info = testing_support::LobbyFrame({'w', 'r', 'o', 'n', 'g'});
+  const std::vector<u8> login = testing_support::LobbyFrame(
+      testing_support::LobbyDeflate(testing_support::HandshakeLoginBytes("Ann", "wrong", {})));
+  std::vector<int> sockets;
+  for (int i = 0; i < 5; ++i) {
+    const int fd = DoorSocketTo(server.Port(), 0x7F000001);
+    ASSERT_GE(fd, 0);
+    send(fd, info.data(), info.size(), MSG_NOSIGNAL);
+    send(fd, login.data(), login.size(), MSG_NOSIGNAL);
+    sockets.push_back(fd);
+  }
+  const auto count = [&](const char* text) {
+    size_t n = 0;
+    for (const std::string& line : server.Output()) n += line.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_TRUE(lobby_test::PumpUntil(
+      [&] { return count("login Ann refused") == 3 && count("too many password checks") == 2; }, 20000))
+      << count("login Ann refused") << " " << count("too many password checks");
+  for (int fd : sockets) close(fd);
+}
+
 // A logged-in client that sends and never reads: what the server would queue for it passes the
 // cap, and the server drops it rather than grow.
 TEST(LobbyServerDoor, AClientThatNeverReadsIsDroppedAtTheQueueCap) {

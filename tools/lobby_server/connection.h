@@ -20,6 +20,7 @@ struct Connection {
   bool loggedIn = false;
   bool firstLogin = true;   // the handshake's block has two zero words, Login's one
   bool closing = false;     // close once the queue has gone
+  bool loginPending = false;  // a password check runs for its login
   std::string user;
   std::string channel;      // empty while in a game
   std::string game;         // the game hosted or joined, empty in a channel

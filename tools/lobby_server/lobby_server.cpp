@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "lobby_server/connection.h"
+#include "lobby_server/password_checks.h"
 
 namespace lobby_server {
 
@@ -99,28 +100,6 @@ class Reader {
   size_t at = 0;
 };
 
-// Compared in full whatever the first difference, so the time says nothing of the password.
-// libsodium's string form of an Argon2id hash of the password; empty when hashing failed.
-std::string HashPassword(const std::string& secret) {
-  char hash[crypto_pwhash_STRBYTES] = {};
-  if (sodium_init() < 0 ||
-      crypto_pwhash_str_alg(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    return std::string();
-  }
-  return hash;
-}
-
-bool MatchesHash(const std::string& hash, const std::string& secret) {
-  return !hash.empty() && sodium_init() >= 0 &&
-         crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
-}
-
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
-
 // A name from a client as one line of output: control characters become '?'.
 std::string Printable(const std::string& name) {
   std::string shown = name.substr(0, 64);
@@ -150,7 +129,8 @@ bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
 
 }  // namespace
 
-Server::Server(Options given) : options(std::move(given)) {
+Server::Server(Options given)
+    : options(std::move(given)), checks(std::make_unique<PasswordChecks>(options.passwordWorkers)) {
   for (std::string& account : options.accounts) {
     const size_t colon = account.find(':');
     if (colon == std::string::npos) {
@@ -264,6 +244,7 @@ void Server::Run(const std::atomic<bool>& stop) {
 }
 
 void Server::Step(int timeoutMs) {
+  FinishPasswordWork();
   std::vector<pollfd> watched;
   watched.push_back({listener, POLLIN, 0});
   for (auto& connection : connections) {
@@ -358,7 +339,8 @@ bool Server::Receive(Connection& connection) {
     if (connection.in.size() > 2 * kMaxClientFrame) break;
   }
   if (connection.loggedIn) return ReceiveLines(connection);
-  while (connection.in.size() >= 4) {
+  // Behind a login whose password is being checked the client waits for its answer.
+  while (!connection.loginPending && connection.in.size() >= 4) {
     u32 total = 0;
     std::memcpy(&total, connection.in.data(), 4);
     if (total < 5 || total > kMaxClientFrame) {
@@ -466,37 +448,89 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
-    // A name the file's lines could not hold back, or a hash that failed, makes no account.
-    const std::string hash = IsAccountName(user) ? HashPassword(secret) : std::string();
-    if (hash.empty()) {
+    // A name the file's lines could not hold back makes no account.
+    if (!IsAccountName(user)) {
       Wipe(secret);
       Print(who + ": account " + Printable(user) + " refused");
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
     created.push_back(now);
-    AddAccount(user, hash);
-    Print(who + ": account " + Printable(user) + " created");
-  } else {
-    const auto known = passwords.find(user);
-    const bool accepted = open.count(user) != 0 ||
-                          (known != passwords.end() && MatchesHash(known->second, secret));
-    if (!accepted) {
-      Wipe(secret);
-      Print(who + ": login " + Printable(user) + " refused");
-      Queue(connection, LoginRefusal(known == passwords.end() ? 1 : 2,
-                                     known == passwords.end() ? "translateUnknownAccount"
-                                                              : "translateWrongPassword"));
-      return true;
-    }
+    return StartPasswordWork(connection, {connection.id, true, user, std::move(secret), {}}, held);
   }
-  Wipe(secret);
-  Print(who + ": login " + Printable(user) + " accepted");
+  if (open.count(user) != 0) {
+    Wipe(secret);
+    AcceptLogin(connection, user, held);
+    return true;
+  }
+  const auto known = passwords.find(user);
+  if (known == passwords.end()) {
+    Wipe(secret);
+    Print(who + ": login " + Printable(user) + " refused");
+    Queue(connection, LoginRefusal(1, "translateUnknownAccount"));
+    return true;
+  }
+  return StartPasswordWork(connection, {connection.id, false, user, std::move(secret), known->second}, held);
+}
+
+bool Server::StartPasswordWork(Connection& connection, PasswordJob job, const std::vector<Banner>& held) {
+  // One address gets only its share of the workers' time.
+  std::vector<u64>& started = checksStarted[connection.address];
+  const u64 now = SteadyMs();
+  started.erase(std::remove_if(started.begin(), started.end(), [&](u64 at) { return now - at >= 1000; }),
+                started.end());
+  if (started.size() >= options.passwordChecksPerAddress) {
+    Wipe(job.secret);
+    Print("client " + std::to_string(connection.id) + ": too many password checks from one address, dropped");
+    return false;
+  }
+  started.push_back(now);
+  connection.loginPending = true;
+  pendingBanners[connection.id] = held;
+  checks->Submit(std::move(job));
+  return true;
+}
+
+void Server::AcceptLogin(Connection& connection, const std::string& user, const std::vector<Banner>& held) {
+  Print("client " + std::to_string(connection.id) + ": login " + Printable(user) + " accepted");
   connection.loggedIn = true;
   connection.user = user;
   Queue(connection, LoginAnswer(user, held));
   Arrive(connection);
-  return true;
+}
+
+void Server::FinishPasswordWork() {
+  for (PasswordOutcome& outcome : checks->Take()) {
+    const auto banners = pendingBanners.find(outcome.connection);
+    std::vector<Banner> held;
+    if (banners != pendingBanners.end()) {
+      held = std::move(banners->second);
+      pendingBanners.erase(banners);
+    }
+    Connection* connection = nullptr;
+    for (auto& c : connections)
+      if (c->id == outcome.connection && c->fd >= 0) connection = c.get();
+    if (!connection) continue;
+    connection->loginPending = false;
+    const std::string who = "client " + std::to_string(connection->id);
+    if (outcome.create) {
+      // Another client may have taken the name while the hash was made.
+      if (!outcome.accepted || passwords.count(outcome.user) != 0 || open.count(outcome.user) != 0) {
+        Print(who + ": account " + Printable(outcome.user) + " refused");
+        Queue(*connection, LoginRefusal(3, "translateAccountExists"));
+        continue;
+      }
+      AddAccount(outcome.user, outcome.hash);
+      Print(who + ": account " + Printable(outcome.user) + " created");
+    } else if (!outcome.accepted) {
+      Print(who + ": login " + Printable(outcome.user) + " refused");
+      Queue(*connection, LoginRefusal(2, "translateWrongPassword"));
+      continue;
+    }
+    AcceptLogin(*connection, outcome.user, held);
+    // Lines the client sent behind its login block.
+    if (!connection->in.empty() && !ReceiveLines(*connection)) connection->closing = true;
+  }
 }
 
 std::vector<u8> Server::ClientInfoAnswer(u32 code, const std::string& text) {
