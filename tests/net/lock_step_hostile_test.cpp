@@ -231,6 +231,21 @@ TEST(LockStepHostile, AStepCountNoHostIssuedRemovesItsSenderAndTheGameGoesOn) {
   }
 }
 
+TEST(LockStepHostile, ALogPositionOutsideAHandOverIsRefusedAndTheGameGoesOn) {
+  ThreePlayerGame three;
+  ASSERT_TRUE(three.connected);
+  CNetSession& ann = three.Ann();
+  CNetSession& eve = three.Eve();
+  for (u32 position : {0u, 5u, 0xFFFFFFFFu}) {
+    const u8 message[8] = {14, 0, 0, 0, u8(position), u8(position >> 8), u8(position >> 16), u8(position >> 24)};
+    eve.Peer()->SendTo(ann.netLocalPlayerId, message, sizeof message, 0, nullptr, nullptr, 0x8A);
+    three.game.Passes(5);
+  }
+  EXPECT_EQ(ann.RefusalCount(u32(SlotOfPlayer(eve.netLocalPlayerId, ann)), CNetResult::kNotExpected), 3u);
+  const u32 before = three.Bob().lockStep.deliveredSteps;
+  EXPECT_TRUE(three.game.PassUntil([&] { return three.Bob().lockStep.deliveredSteps >= before + 20; }, 2000));
+}
+
 TEST(LockStepHostile, AnHonestCountIsTakenAndNobodyIsRemoved) {
   ThreePlayerGame three;
   ASSERT_TRUE(three.connected);
