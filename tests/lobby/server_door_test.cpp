@@ -45,25 +45,41 @@ bool DoorStillOpen(int fd) {
   return poll(&watched, 1, 200) == 0;
 }
 
-TEST(LobbyServerDoor, OneAddressGetsItsCapAndAnotherAddressStillGetsIn) {
-  LobbyFiles files;
-  lobby_server::Options options;
-  options.maxConnectionsPerAddress = 3;
-  ServerThread server(options);
-  ASSERT_TRUE(server.listening);
-  std::vector<int> kept;
-  for (int i = 0; i < 3; ++i) kept.push_back(DoorSocketTo(server.Port(), 0x7F000001));
-  for (int fd : kept) ASSERT_GE(fd, 0);
-  const int extra = DoorSocketTo(server.Port(), 0x7F000001);
-  ASSERT_GE(extra, 0);
-  EXPECT_TRUE(DoorClosedBy(extra, 10000));
-  const int other = DoorSocketTo(server.Port(), 0x7F000002);
-  ASSERT_GE(other, 0);
-  EXPECT_TRUE(DoorStillOpen(other));
-  for (int fd : kept) EXPECT_TRUE(DoorStillOpen(fd));
-  for (int fd : kept) close(fd);
-  close(extra);
-  close(other);
+TEST(LobbyServerDoor, OneAddressAndAllTogetherGetTheirCaps) {
+  struct Case {
+    const char* name;
+    u32 perAddress;
+    u32 total;
+    u32 extraFrom;   // the address of the connection past the cap
+    u32 stillFrom;   // an address that still gets in, 0 for none
+  } cases[] = {
+      {"one address", 3, 64, 0x7F000001, 0x7F000002},
+      {"all together", 8, 3, 0x7F000002, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LobbyFiles files;
+    lobby_server::Options options;
+    options.maxConnectionsPerAddress = c.perAddress;
+    options.maxConnections = c.total;
+    ServerThread server(options);
+    ASSERT_TRUE(server.listening);
+    std::vector<int> kept;
+    for (int i = 0; i < 3; ++i) kept.push_back(DoorSocketTo(server.Port(), 0x7F000001));
+    for (int fd : kept) ASSERT_GE(fd, 0);
+    const int extra = DoorSocketTo(server.Port(), c.extraFrom);
+    ASSERT_GE(extra, 0);
+    EXPECT_TRUE(DoorClosedBy(extra, 10000));
+    if (c.stillFrom) {
+      const int other = DoorSocketTo(server.Port(), c.stillFrom);
+      ASSERT_GE(other, 0);
+      EXPECT_TRUE(DoorStillOpen(other));
+      close(other);
+    }
+    for (int fd : kept) EXPECT_TRUE(DoorStillOpen(fd));
+    for (int fd : kept) close(fd);
+    close(extra);
+  }
 }
 
 TEST(LobbyServerDoor, AConnectionThatNeverLogsInIsClosedAfterItsTimeOut) {

@@ -301,8 +301,8 @@ void Server::Accept() {
     const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (connections.size() >= kMaxConnections) {
-      Print("connection refused: " + std::to_string(kMaxConnections) + " clients already");
+    if (connections.size() >= options.maxConnections) {
+      Print("connection refused: " + std::to_string(options.maxConnections) + " clients already");
       close(fd);
       continue;
     }

@@ -39,6 +39,8 @@ struct Options {
   std::string whoisFile;
   // A public server's door: connections from one address, and how long a connection may stay
   // without logging in.
+  // Clients served at once; more are turned away at the door.
+  u32 maxConnections = 512;
   u32 maxConnectionsPerAddress = 8;
   u32 loginTimeoutMs = 15000;
   // Accounts one address may create within the window.
@@ -56,8 +58,6 @@ inline constexpr size_t kMaxClientLine = 4096;
 // Channels and games the server holds at once; more are refused with an error line.
 inline constexpr size_t kMaxChannels = 64;
 inline constexpr size_t kMaxGames = 256;
-// Clients served at once; more are turned away at the door.
-inline constexpr size_t kMaxConnections = 64;
 // The longest account name: what the client's login block can carry.
 inline constexpr size_t kMaxAccountName = 1022;
 // A name the accounts file and the lines can hold back as it was sent: 1 to kMaxAccountName
