@@ -229,7 +229,7 @@ bool Server::Listen() {
     return false;
   }
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 16) != 0) {
+      listen(listener, SOMAXCONN) != 0) {
     error = std::strerror(errno);
     return false;
   }
