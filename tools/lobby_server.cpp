@@ -2,7 +2,8 @@
 // and prints each client's exchange until interrupted.
 //   lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...
 //                [--accounts FILE] [--refuse CODE KEY] [--banners FOLDER] [--welcome TEXT]
-//                [--channel NAME] [--ladders FILE] [--whois FILE]
+//                [--channel NAME] [--ladders FILE] [--whois FILE] [--max-clients N]
+//                [--max-per-address N] [--login-timeout MS]
 // Its console (standard input) takes "admin TEXT" and "info TEXT", sent to every client.
 #include <poll.h>
 #include <unistd.h>
@@ -26,7 +27,8 @@ int Usage() {
                "usage: lobby_server [--bind ADDRESS] [--port N] [--account NAME[:PASSWORD]]...\n"
                "                    [--accounts FILE] [--refuse CODE KEY] [--banners FOLDER]\n"
                "                    [--welcome TEXT] [--channel NAME] [--ladders FILE]\n"
-               "                    [--whois FILE]\n");
+               "                    [--whois FILE] [--max-clients N] [--max-per-address N]\n"
+               "                    [--login-timeout MS]\n");
   return 2;
 }
 
@@ -60,6 +62,12 @@ int main(int argc, char** argv) {
       options.laddersFile = argv[++i];
     } else if (option == "--whois" && hasValue) {
       options.whoisFile = argv[++i];
+    } else if (option == "--max-clients" && hasValue) {
+      options.maxConnections = u32(std::strtoul(argv[++i], nullptr, 10));
+    } else if (option == "--max-per-address" && hasValue) {
+      options.maxConnectionsPerAddress = u32(std::strtoul(argv[++i], nullptr, 10));
+    } else if (option == "--login-timeout" && hasValue) {
+      options.loginTimeoutMs = u32(std::strtoul(argv[++i], nullptr, 10));
     } else {
       return Usage();
     }

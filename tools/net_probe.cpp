@@ -6,13 +6,17 @@
 //   net_probe --session join <address>:<port> <player>
 //   net_probe lockstep host <port> <player> <players> <steps>
 //   net_probe lockstep join <address>:<port> <player> <players> <steps>
+//   net_probe lockstep hostile <address>:<port> <player> <players> <steps>
 // Lines typed into a host or a joiner reach the others; the end of input leaves the session.
 // In a session, the players' table is printed after each change, chat as "<name> : <text>",
 // and "/close" typed into the host closes it to joiners.
 // In lock-step the game starts once the table holds <players>; every peer issues a command every
 // few passes and prints "step 40: 3 commands, hash 5c1e..." at every tenth step (the hash runs
 // over every delivered step, player and byte), "host changed: <name>" and "<name> left at step
-// N" when order 168 arrives, and ends after <steps> steps.
+// N" when order 168 arrives, and ends after <steps> steps. A hostile player joins and plays
+// like the others for its first ten steps, then sends the host damaged and cut messages of
+// every kind, floods of them and a step count no host issued, until it is removed (it prints
+// "removed" and ends) or a minute has passed (it ends with 1).
 // ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
 #include <algorithm>
 #include <atomic>
@@ -27,11 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "net/command_message.h"
+#include "net/command_packet.h"
 #include "net/net_addresses.h"
 #include "net/net_frame_step.h"
 #include "net/net_game_messages.h"
 #include "net/lock_step.h"
 #include "net/net_session.h"
+#include "net/payload_codec.h"
 #include "platform/peer_session.h"
 
 namespace {
@@ -191,7 +198,8 @@ int Usage() {
                "       net_probe --session host <port> <player>\n"
                "       net_probe --session join <address>:<port> <player>\n"
                "       net_probe lockstep host <port> <player> <players> <steps>\n"
-               "       net_probe lockstep join <address>:<port> <player> <players> <steps>\n");
+               "       net_probe lockstep join <address>:<port> <player> <players> <steps>\n"
+               "       net_probe lockstep hostile <address>:<port> <player> <players> <steps>\n");
   return 2;
 }
 
@@ -250,6 +258,7 @@ void SendTyped(CNetSession& net, const std::string& line) {
 // "host <port>" or "join <address>:<port>" of the session modes.
 struct ProbeRole {
   bool host = false;
+  bool hostile = false;
   std::string address;
   u32 port = 0;
 };
@@ -261,7 +270,8 @@ bool ParseRole(const std::string& role, const char* where, ProbeRole* out) {
     out->port = u32(std::strtoul(where, &end, 10));
     return !*end && out->port != 0 && out->port <= 0xFFFF;
   }
-  return role == "join" && SplitPort(where, &out->address, &out->port);
+  out->hostile = role == "hostile";
+  return (role == "join" || out->hostile) && SplitPort(where, &out->address, &out->port);
 }
 
 // Starts the process's session and hosts or begins to join; 1 when that fails.
@@ -406,6 +416,37 @@ void StartProbeGame(CNetSession& net) {
   QueueLocalCommand(&ready, 1, net);
 }
 
+// What a hostile player sends the host in one pass: damaged and cut messages of every kind,
+// room messages naming slots past the table, and from its 40th hostile pass on a command
+// message whose step count no host issued.
+void SendHostilePass(CNetSession& net, u32 pass, u64* dice) {
+  CNetSessionLockHold hold(net);
+  platform::PeerSession* peer = net.Peer();
+  if (!peer || net.netHostPlayerId == 0 || net.netHostPlayerId == 0xFFFFFFFF) return;
+  auto next = [&] {
+    *dice = *dice * 6364136223846793005ull + 1442695040888963407ull;
+    return u32(*dice >> 33);
+  };
+  for (int i = 0; i < 20; ++i) {
+    std::vector<u8> bytes(next() % 64);
+    for (u8& b : bytes) b = u8(next());
+    const u32 kind = next() % 3 == 0 ? (0x00010010u + (next() % 12 << 16)) : next() % 20;
+    for (int b = 0; b < 4 && size_t(b) < bytes.size(); ++b) bytes[size_t(b)] = u8(kind >> (8 * b));
+    // Slot words past the table in the room messages' first field.
+    if (bytes.size() >= 8 && (kind & 0xFFFF) == 16) bytes[4] = u8(8 + next() % 248);
+    peer->SendTo(net.netHostPlayerId, bytes.data(), u32(bytes.size()), 0, nullptr, nullptr, 0x8A);
+  }
+  if (pass < 40) return;
+  const u8 command[4] = {0, 9, 9, 9};
+  CRefPtr<CCommandPacket> packet = MakeCommandPacket(net.netLocalPlayerId, command, sizeof command);
+  const CCommandPacket* packets[1] = {packet.Get()};
+  CPayloadCodec codec;
+  std::vector<u8> message;
+  if (BuildCommandMessage(kMsgPlayerCommands, 100000 + pass, 0x7FFFFFF0u, packets, 1,
+                          net.callbacks.messageStreamMode, codec, &message))
+    peer->SendTo(net.netHostPlayerId, message.data(), u32(message.size()), 0, nullptr, nullptr, 0x8A);
+}
+
 int RunLockStep(int argc, char** argv) {
   ProbeRole role;
   if (argc != 7 || !ParseRole(argv[2], argv[3], &role)) return Usage();
@@ -422,6 +463,8 @@ int RunLockStep(int argc, char** argv) {
   u32 printedStep = 0;
   u32 commands = 0;
   u32 linger = 0;
+  u32 hostilePasses = 0;
+  u64 dice = 0x9E3779B97F4A7C15ull;
   auto due = std::chrono::steady_clock::now();
   while (sessionExit < 0) {
     NetworkFrameStep();
@@ -443,7 +486,18 @@ int RunLockStep(int argc, char** argv) {
         probeGame.stepCommands = 0;
       }
       // A little longer than the last step, so the others get theirs before this one leaves.
-      if (delivered >= steps && ++linger > kProbeRate) sessionExit = 0;
+      if (!role.hostile && delivered >= steps && ++linger > kProbeRate) sessionExit = 0;
+      if (role.hostile && delivered >= 10) {
+        SendHostilePass(net, hostilePasses++, &dice);
+        const i32 self = SlotOfPlayer(net.netLocalPlayerId, net);
+        if (!net.IsActive() || self < 0 || !(net.netPlayerTable[self].state & kNetPlayerPresent) ||
+            (net.netPlayerTable[self].state & kNetPlayerLeft)) {
+          Print("removed");
+          sessionExit = 0;
+        } else if (hostilePasses > 60 * kProbeRate) {
+          sessionExit = 1;
+        }
+      }
       if (probeClock.passes % kProbeCommandEvery == 0) {
         const i32 self = GamePlayerOfPlayer(net.netLocalPlayerId, net);
         const u8 command[4] = {0, u8(self), u8(commands), u8(commands >> 8)};

@@ -106,7 +106,8 @@ CLevelLoad OpenLevelFile(const u8 levelId[16], u32 loadFlags) {
   CLevelLoad load;
   CNarrowString name;
   CFileEntry entry;
-  if (!FileSystem().LookupGuid(levelId, &name) || !FileSystem().Lookup(name.Text(), &entry))
+  if (!FileSystem().LookupGuid(levelId, &name) || !FileSystem().Lookup(name.Text(), &entry) ||
+      !IsCompressedFileWhole(name.Text()))
     return load;
   CVirtualFile* file = new CVirtualFile(levelId, kLevelFileMode);
   const u32 version = file->IsOpen() && file->IsGood()

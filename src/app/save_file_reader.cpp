@@ -1,10 +1,12 @@
 // Reading a save file whole and checking it before the running game is ended.
 #include "app/save_file_reader.h"
 
+#include "app/save_checksum.h"
 #include "gamedata/session_state.h"
 #include "core/archive_stream.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
+#include "core/stream_header.h"
 #include "core/virtual_file.h"
 #include "platform/files.h"
 
@@ -46,6 +48,27 @@ bool ReadBodyBytes(CStream& stream, CSaveFileContents& contents) {
   return complete;
 }
 
+// The whole content once more, against the check value the stream header names; true for a
+// save that names none.
+bool ContentMatchesChecksum(const char* fileName, const CNarrowString& headerName) {
+  u32 expected = 0;
+  if (!ReadSaveChecksumName(headerName, &expected)) return true;
+  CVirtualFile file;
+  if (!file.Open(fileName, kModeRead | kModeDeflate6)) return false;
+  u32 crc = SaveContentChecksum(nullptr, 0);
+  u64 total = 0;
+  u8 chunk[16384];
+  u32 got = 0;
+  do {
+    file.ReadCounted(chunk, sizeof chunk, &got);
+    if (got > 0) crc = ContinueSaveChecksum(crc, chunk, got);
+    total += got;
+  } while (file.IsGood() && total <= kMaxBodyBytes);
+  const bool whole = file.GetState() == kStreamEnd && total <= kMaxBodyBytes;
+  file.Close();
+  return whole && crc == expected;
+}
+
 bool IsInOutputFolder(const char* fileName) {
   if (!IsConfinedName(fileName)) return false;
   CNarrowString path = FileSystem().GetOutputFolder();
@@ -82,6 +105,18 @@ bool ReadSaveFile(const char* fileName, CSaveFileContents& contents, CNarrowStri
   if (!stream.IsGood() || contents.savedMode > u32(kGameModeEditor) ||
       !ReadBodyBytes(stream, contents)) {
     Refuse(refusal, "the file is damaged");
+    return false;
+  }
+  // The header as the file holds it now, not as the file system saw it when it was listed.
+  CFileEntry entry;
+  const char* path = FileSystem().Lookup(fileName, &entry);
+  StreamHeaderInfo header;
+  if (!path || entry.size != kWholeFile || !ReadFileStreamHeader(CNarrowString(path).Text(), &header)) {
+    Refuse(refusal, "the file is damaged");
+    return false;
+  }
+  if (!ContentMatchesChecksum(fileName, CNarrowString(header.name, header.nameLength))) {
+    Refuse(refusal, "the file is damaged (its check value differs)");
     return false;
   }
   return true;

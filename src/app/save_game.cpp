@@ -12,6 +12,7 @@
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/save_file_reader.h"
+#include "app/save_checksum.h"
 #include "app/save_files.h"
 #include "app/saved_game_header.h"
 #include "app/world_tables.h"
@@ -325,11 +326,29 @@ i32 SaveGame(const char* fileName, const CWideString* description, i32 keepResta
   } else if (!platform::NewGuid(guid)) {
     stream.SetState(kStreamError);
   }
+  // The content is made first, so that the stream header before it can carry its check value.
+  u8* content = nullptr;
+  u32 contentSize = 0;
+  bool made = false;
   if (stream.IsGood()) {
-    stream.WriteStreamHeader(guid, nullptr, kSaveContentTag, true);
-    WriteSaveHeader(stream, *description);
-    WriteBody(stream);
+    CArchiveStream contentStream;
+    CMemoryStream* memory = new CMemoryStream(&content, &contentSize, kModeWrite);
+    if (contentStream.Attach(memory)) {
+      WriteSaveHeader(contentStream, *description);
+      WriteBody(contentStream);
+      made = contentStream.IsGood();
+      made = contentStream.Close() && made;
+    } else {
+      delete memory;
+    }
   }
+  if (stream.IsGood() && made) {
+    stream.WriteStreamHeader(guid, SaveChecksumName(content, contentSize).Text(), kSaveContentTag, true);
+    stream.Write(content, contentSize);
+  } else if (stream.IsGood()) {
+    stream.SetState(kStreamFailed);
+  }
+  delete[] content;
   const bool written = stream.IsGood();
   const bool closed = stream.Close();
   if (!written || !closed)

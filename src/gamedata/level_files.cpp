@@ -7,6 +7,7 @@
 #include "core/resource_strings.h"
 #include "core/stream.h"
 #include "core/stream_header.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "core/virtual_file.h"
 #include "gamedata/level.h"
@@ -227,11 +228,33 @@ bool ReadLevelFileMaps(const u8 levelId[16], i32 width, i32 height, CLevelFileMa
   return file.IsGood();
 }
 
+bool IsCompressedFileWhole(const char* name) {
+  CFileEntry entry;
+  if (!name || !FileSystem().Lookup(name, &entry)) return false;
+  if (!(entry.flags & kHeaderCompressed)) return true;
+  CVirtualFile file;
+  if (!file.Open(name, kLevelFileMode)) return false;
+  // Far past any level: a stream that inflates further is no level file.
+  constexpr u64 kMaxInflatedBytes = 512ull << 20;
+  u8 chunk[16384];
+  u32 got = 0;
+  u64 total = 0;
+  do {
+    file.ReadCounted(chunk, sizeof chunk, &got);
+    total += got;
+  } while (file.IsGood() && total <= kMaxInflatedBytes);
+  const bool whole = file.GetState() == kStreamEnd && file.CompressedStreamEnded();
+  file.Close();
+  if (!whole) WriteTraceLog("%s is damaged: its compressed stream does not end whole\n", name);
+  return whole;
+}
+
 i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY) {
   CNarrowString fileName;
   CFileEntry entry;
   if (!FileSystem().LookupGuid(levelId, &fileName) || !FileSystem().Lookup(fileName.Text(), &entry))
     return 0;
+  if (!IsCompressedFileWhole(fileName.Text())) return 0;
   CVirtualFile file(levelId, kLevelFileMode);
   if (!file.IsOpen() || !file.IsGood()) return 0;
   u32 version = ReadContentVersion(file, entry.tag, kLevelTagV3, 4, 4);

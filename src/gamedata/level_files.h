@@ -72,3 +72,7 @@ struct CLevelFileMaps {
 bool ReadLevelFileMaps(const u8 levelId[16], i32 width, i32 height, CLevelFileMaps& maps);
 // Opens the level file of that GUID, checks its tag and size, and loads it at the origin.
 i32 LoadLevelFromFile(CLevel& level, const u8 levelId[16], i32 originX, i32 originY);
+// A level or mission file whose header says it is compressed is whole only when its zlib
+// stream runs to its end and its check value: the readers stop where their fields end, so a
+// damage behind them, or one that still inflates, is found only by reading it all.
+bool IsCompressedFileWhole(const char* name);

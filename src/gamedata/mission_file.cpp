@@ -157,6 +157,7 @@ u32 OpenMissionFile(const u8 missionId[16], CVirtualFile& file, CNarrowString* n
       !FileSystem().Lookup(missionName.Text(), &missionEntry))
     return 0;
   if (name) *name = missionName;
+  if (!IsCompressedFileWhole(missionName.Text())) return 0;
   if (!file.Open(missionName.Text(), kLevelFileMode) || !file.IsGood()) return 0;
   return ReadMissionVersion(file, missionEntry.tag);
 }

@@ -277,6 +277,13 @@ void CCommandChannel::AppendHistory(const CRefPtr<CCommandPacket>& packet) {
   lastAcknowledged = history.GetSize() - 1;
 }
 
+u32 CCommandChannel::CountMarkers() const {
+  u32 count = 0;
+  for (i32 i = 0; i < history.GetSize(); ++i) count += history[i]->IsMarker() ? 1 : 0;
+  for (u32 i = 0; i < ring.Count(); ++i) count += ring.At(i)->IsMarker() ? 1 : 0;
+  return count;
+}
+
 void CreateClientChannel(CNetSession& net) {
   net.clientChannel.Attach(new CCommandChannel(net, kChannelClient, net.netHostPlayerId, kMsgPlayerCommands));
 }

@@ -59,6 +59,8 @@ class CCommandChannel final : public CNetChannel {
   void Reset(platform::PeerSession* peer);
   void LoadHistory(const CCommandPacketArray& packets);
   void AppendHistory(const CRefPtr<CCommandPacket>& packet);
+  // Step markers in the history and the ring: the steps this channel has carried or will.
+  u32 CountMarkers() const;
   u32 UpdateHold();
   bool IsFull() const { return (flags & kChannelFull) != 0; }
   bool HasRoom() const { return !ring.IsFull(); }

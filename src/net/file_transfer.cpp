@@ -28,6 +28,17 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
+// The stem before the first dot, trailing dots and spaces dropped, is what Windows matches
+// against its device names.
+bool IsDeviceName(const std::string& part) {
+  std::string stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+  for (char& c : stem) c = char(std::toupper(u8(c)));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+    if (stem == device) return true;
+  return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && std::isdigit(u8(stem[3]));
+}
+
 bool FileExists(const std::string& gamePath) {
   platform::FileInfo info;
   return platform::GetFileInfo(gamePath.c_str(), &info);
@@ -46,6 +57,23 @@ std::string FirstFreeName(const std::string& path) {
     if (!FileExists(candidate)) return candidate;
   }
 }
+
+}  // namespace
+
+bool IsPlainFileName(const std::string& part) {
+  if (part.empty() || part.size() > kMaxPlainNameBytes || part == "." || part == "..") return false;
+  for (char c : part) {
+    const u8 b = u8(c);
+    // Controls, what either system reserves, and the bytes the code page leaves without a letter.
+    if (b < 0x20 || b == 0x7F || std::strchr("<>:\"/\\|?*", c) || b == 0x81 || b == 0x8D || b == 0x8F ||
+        b == 0x90 || b == 0x9D)
+      return false;
+  }
+  if (part.back() == '.' || part.back() == ' ') return false;
+  return !IsDeviceName(part);
+}
+
+namespace {
 
 void Refuse(CNetSession& net, CFileRefusal reason, const std::string& name) {
   ++net.transfers.fileRefusals[u32(reason)];
@@ -109,7 +137,8 @@ class CFileReceiver final : public ITransferPayloadReader {
     std::string mapped;
     if (!MapReceivedFileName(name, nameLength_, &mapped)) {
       Refuse(net_, CFileRefusal::kNameNotConfined, name_);
-      step_ = Step::kSkip;
+      CountRefused();
+      step_ = quotaSpent_ ? Step::kDead : Step::kSkip;
       return true;
     }
     const std::string folder = TransferFileSystem(net_).GetOutputFolder().Text();
@@ -139,8 +168,17 @@ class CFileReceiver final : public ITransferPayloadReader {
     }
     if (remaining_ > 0) return false;
     if (step_ == Step::kData) Finish();
-    step_ = Step::kHeader;
+    step_ = quotaSpent_ ? Step::kDead : Step::kHeader;
     return true;
+  }
+
+  // Past either cap the rest of the player's stream is dropped unread.
+  void CountRefused() {
+    ++refusedFiles_;
+    refusedBytes_ += size_;
+    if (quotaSpent_ || (refusedFiles_ < kMaxRefusedFilesPerPeer && refusedBytes_ < kMaxRefusedBytesPerPeer)) return;
+    quotaSpent_ = true;
+    Refuse(net_, CFileRefusal::kPeerQuotaSpent, name_);
   }
 
   void Finish() {
@@ -159,7 +197,7 @@ class CFileReceiver final : public ITransferPayloadReader {
     if (keep && hasGuid && fileSystem.LookupGuid(guid, &holder)) {
       keep = false;
       refusal = CFileRefusal::kAlreadyHeld;
-    } else if (keep && hasGuid && !IsExpected(net_, guid)) {
+    } else if (keep && (!hasGuid || !IsExpected(net_, guid))) {
       keep = false;
       refusal = CFileRefusal::kNotExpected;
     }
@@ -172,6 +210,7 @@ class CFileReceiver final : public ITransferPayloadReader {
     platform::DeleteFile(tempPath_.c_str());
     if (!keep) {
       Refuse(net_, refusal, name_);
+      CountRefused();
       return;
     }
     const std::string relative = finalPath.substr(folder.size());
@@ -191,6 +230,9 @@ class CFileReceiver final : public ITransferPayloadReader {
   u32 size_ = 0;
   u32 nameLength_ = 0;
   u32 remaining_ = 0;
+  u32 refusedFiles_ = 0;
+  u64 refusedBytes_ = 0;
+  bool quotaSpent_ = false;
   std::string name_;
   std::string finalName_;
   std::string tempPath_;
@@ -209,15 +251,12 @@ CFileSystem& TransferFileSystem(CNetSession& net) {
 bool MapReceivedFileName(const char* name, u32 length, std::string* mapped) {
   if (!name || length == 0 || length > kMaxTransferNameBytes) return false;
   std::string text(name, length);
-  for (char c : text)
-    if (u8(c) < 0x20 || c == ':' || c == '/') return false;
   if (text[0] == '\\') return false;
-  // Every part is a real name: no empty part, no "." or "..".
+  u32 parts = 0;
   for (size_t at = 0; at <= text.size();) {
     size_t end = text.find('\\', at);
     if (end == std::string::npos) end = text.size();
-    const std::string part = text.substr(at, end - at);
-    if (part.empty() || part == "." || part == "..") return false;
+    if (!IsPlainFileName(text.substr(at, end - at)) || ++parts > kMaxReceivedNameParts) return false;
     at = end + 1;
   }
   if (StartsWithNoCase(text, "Download\\")) *mapped = "Download\\" + text.substr(9);

@@ -91,7 +91,9 @@ void OnHostMigrated(CNetSession& net, bool localIsNewHost) {
 CNetResult HostOnLogPosition(CNetSession& net, u32 slot, const u8* message, u32 size) {
   if (size != 8 || slot >= kNetMaxPlayers) return CNetResult::kBadSize;
   if (!net.HasFlags(NET_GAME_RUNNING) || !net.broadcastChannel) return CNetResult::kNotExpected;
-  net.SetFlags(NET_RESYNC);
+  // Positions are gathered only while a hand-over runs; one from a player at any other time
+  // would stop the game for everyone.
+  if (!net.HasFlags(NET_RESYNC)) return CNetResult::kNotExpected;
   net.lockStep.logPosition[slot] = GetU32(message + 4);
   net.hostChange.reportedMask |= 1u << slot;
   CompleteHandOver(net);
@@ -203,6 +205,7 @@ u32 BeginLockStep(CNetSession& net) {
     net.netPlayerStepCount[slot] = -1;
   }
   ls.issuedSteps = 0;
+  ls.stepsBeforeStart = net.broadcastChannel ? net.broadcastChannel->CountMarkers() : 0;
   net.netMinAckedPlayer = 0;
   if (net.clientChannel) net.clientChannel->Reset(net.Peer());
   if (net.HasFlags(NET_HOSTING) && net.broadcastChannel) {

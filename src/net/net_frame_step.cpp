@@ -112,6 +112,7 @@ void DispatchReceived(CNetSession& net) {
     if (result != CNetResult::kOk) {
       const i32 slot = SlotOfPlayer(record->sender, net);
       net.refusals.Note(slot < 0 ? kNoSlot : u32(slot), result, now);
+      if (RemovesSender(result)) RemovePlayerFromSession(record->sender, NetResultName(result), net);
     }
   }
   net.netReceiveQueue.RemoveAll();

@@ -39,6 +39,9 @@ struct CLockStepState {
   std::atomic<u32> paused{0};      // 1 when the last delivered marker paused
   u32 deliveredSteps = 0;
   u32 issuedSteps = 0;
+  // The host's step markers before its last lock-step start: no player can have delivered
+  // more than these and the markers issued since.
+  u32 stepsBeforeStart = 0;
   u32 lastMarkerClock = 0;
   u32 maxStepsAhead = 0;
   u32 maxSpread = 0;

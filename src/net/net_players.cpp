@@ -1,6 +1,7 @@
 // Player lookups, room message handlers, session timers, pings and published data.
 #include "net/net_players.h"
 
+#include "core/trace_log.h"
 #include "net/net_session.h"
 
 using namespace platform;
@@ -55,6 +56,16 @@ u32 GetPlayerPing(i32 slot, CNetSession& net) {
   PeerConnectionInfo info;
   if (net.Peer()->GetConnectionInfo(entry.id, &info) != kPeerOk) return 0;
   return info.roundTripMs;
+}
+
+bool RemovePlayerFromSession(u32 playerId, const char* why, CNetSession& net) {
+  PeerSession* peer = net.Peer();
+  const i32 slot = SlotOfPlayer(playerId, net);
+  if (!peer || !net.HasFlags(NET_HOSTING) || slot < 0 || playerId == net.netLocalPlayerId) return false;
+  CNetPlayerEntry& entry = net.netPlayerTable[slot];
+  if (entry.state & kNetPlayerLeft) return false;
+  WriteTraceLog("Network: %s is removed from the session: %s\n", entry.name.ToNarrow().Text(), why);
+  return peer->DestroyPeer(playerId) == kPeerOk;
 }
 
 bool SetSessionReservedData(const u8* data, u32 size, CNetSession& net) {

@@ -60,3 +60,7 @@ u32 GetPlayerPing(i32 slot, CNetSession& net = NetSession());
 // Publishes data (at most the peer layer's reserved bytes) to enumerating players.
 bool SetSessionReservedData(const u8* data, u32 size, CNetSession& net = NetSession());
 u32 MarkGameStarted(CNetSession& net = NetSession());
+// The host takes a player out of the session, for a message no honest peer sends or a wait
+// past its time-out; the player then leaves as any other does. False on a joining peer, for
+// the local player and for an id the table does not hold.
+bool RemovePlayerFromSession(u32 playerId, const char* why, CNetSession& net = NetSession());

@@ -23,9 +23,12 @@ const char* NetResultName(CNetResult result) {
     case CNetResult::kRingFull: return "ring full";
     case CNetResult::kUnknownPlayer: return "unknown player";
     case CNetResult::kNotOwnSlot: return "not its own slot";
+    case CNetResult::kImpossibleStepCount: return "impossible step count";
   }
   return "?";
 }
+
+bool RemovesSender(CNetResult result) { return result == CNetResult::kImpossibleStepCount; }
 
 void CNetRefusals::Note(u32 slot, CNetResult reason, u64 nowMs) {
   const u32 r = u32(reason);

@@ -25,8 +25,12 @@ enum class CNetResult : u8 {
   kRingFull,       // in-sequence packets that the receiving ring cannot hold yet
   kUnknownPlayer,  // a room message naming a player id that the table does not hold
   kNotOwnSlot,     // a joiner's request that places or re-races another player
+  kImpossibleStepCount,  // a delivered-step count past every step the host issued
 };
-inline constexpr u32 kNetResultCount = 18;
+inline constexpr u32 kNetResultCount = 19;
+
+// Refusals that no honest peer can earn: the host removes their sender from the session.
+bool RemovesSender(CNetResult result);
 
 const char* NetResultName(CNetResult result);
 

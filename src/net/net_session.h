@@ -143,6 +143,8 @@ class CNetSession {
   u16 netVoiceTargetMask = 0;
   u16 netVoiceExcludedMask = 0;
   u64 waitStartMs = 0;
+  // How long the host waits for one player before it takes the player out as silent.
+  u64 playerWaitLimitSeconds = kPlayerWaitSeconds;
 
   // Service providers: enumerated once per session object, kept across closes.
   std::vector<platform::PeerServiceProviderInfo> netServiceProviders;

@@ -2,6 +2,8 @@
 // requests, the relay into the broadcast channel and the delivery of steps to the game.
 #include "net/step_log.h"
 
+#include <algorithm>
+
 #include "net/command_channel.h"
 #include "net/command_message.h"
 #include "net/host_change.h"
@@ -46,6 +48,16 @@ void CStepLog::OnPauseRequest(u32 slot) {
   }
 }
 
+bool CStepLog::IsPossibleStepCount(u32 delivered) const {
+  const CNetSession& net = *net_;
+  // While a new host gathers the players' positions it has no count of its own to hold them to.
+  if (net.HasFlags(NET_RESYNC) || !net.HasFlags(NET_HOSTING)) return true;
+  const CLockStepState& ls = net.lockStep;
+  const u64 carried = u64(ls.stepsBeforeStart) + ls.issuedSteps;
+  const u64 ownDelivered = u64(ls.deliveredSteps) + (net.deliveryLog ? net.deliveryLog->CountPendingMarkers() : 0);
+  return i64(i32(delivered)) <= i64(std::max(carried, ownDelivered));
+}
+
 void CStepLog::NoteStepCount(u32 slot, u32 delivered) {
   if (!(flags & kLogRelay)) return;
   CNetSession& net = *net_;
@@ -73,6 +85,8 @@ CNetResult CStepLog::Receive(u32 senderId, u32 slot, const u8* data, u32 size, P
       if (entry.sender != senderId) return CNetResult::kForgedSender;
       if (entry.size > kMaxCommandBytes) return CNetResult::kBadSize;
     }
+  // A count past every step the host has issued would hold the broadcast for ever.
+  if ((flags & kLogRelay) && !IsPossibleStepCount(message.delivered)) return CNetResult::kImpossibleStepCount;
 
   const i64 last = lastAccepted[slot];
   const i64 s = i32(message.sequence);

@@ -5,7 +5,8 @@
 // command into the broadcast channel. Both keep a history of what they took.
 //
 // - Nothing is taken from a message until all of it was checked: a relayed entry must carry its
-//   transport sender's id, step commands come only from the current host.
+//   transport sender's id, step commands come only from the current host, and a player's count
+//   of delivered steps is at most what the host has issued (its sender is then removed).
 // - A message whose in-sequence packets the ring cannot hold is not taken into the ring; its
 //   packets wait ahead of the sequence with those past a gap and follow once the ring has room.
 // - At most one step is delivered per frame step, and only once the previous step's window of
@@ -62,6 +63,7 @@ class CStepLog final : public CNetChannel {
   // The message's entries numbered s downwards that are past the sequence and not yet kept.
   void KeepOutOfOrder(u32 slot, const std::vector<CEntryView>& entries, i64 s);
   void OnPauseRequest(u32 slot);
+  bool IsPossibleStepCount(u32 delivered) const;
   void NoteStepCount(u32 slot, u32 delivered);
   void DeliverStep(const CCommandPacket& marker);
 

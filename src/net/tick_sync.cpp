@@ -59,7 +59,11 @@ CWideString HostWaitText(CNetSession& net, u64 elapsed) {
   const bool held = net.broadcastChannel && (net.broadcastChannel->flags & kChannelHold);
   const u32 awaited = held ? net.netMinStepPlayer : net.netMinAckedPlayer;
   IGameMessages& game = net.Game();
-  const i32 gamePlayer = GamePlayerOfPlayer(net.netPlayerTable[awaited].id, net);
+  const u32 awaitedId = net.netPlayerTable[awaited].id;
+  const i32 gamePlayer = GamePlayerOfPlayer(awaitedId, net);
+  // A player who holds everyone past the count is taken out as one whose link went silent.
+  if (elapsed > net.playerWaitLimitSeconds && IsPresent(net, awaited) && awaitedId != net.netLocalPlayerId)
+    RemovePlayerFromSession(awaitedId, "no commands within the time-out", net);
   if (gamePlayer != game.LocalGamePlayer()) net.waitDisplay.shownGamePlayer = gamePlayer;
   const i32 shown = net.waitDisplay.shownGamePlayer;
   if (shown < 0) return Translate("translateWaitingForCommands");

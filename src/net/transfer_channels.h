@@ -158,7 +158,7 @@ struct CNetTransfers {
   // the GUIDs a request or offer of this session named, and received files refused by reason.
   CFileSystem* fileSystem = nullptr;
   std::vector<std::array<u8, 16>> expectedFiles;
-  u32 fileRefusals[8] = {};  // by CFileRefusal (file_transfer.h)
+  u32 fileRefusals[9] = {};  // by CFileRefusal (file_transfer.h)
 };
 
 // Closes every channel to and from the player (on its leave) or of the whole session.

@@ -332,11 +332,12 @@ class EnetLink final : public PeerLink {
         ENetPacket* packet = event.packet;
         if (id && event.channelID < kLinkChannels) {
           PeerLinkEvent q{PeerLinkEvent::Received, id, false, 0, LinkChannel(event.channelID), 0, {}, {}};
-          q.bytes.assign(packet->data, packet->data + packet->dataLength);
+          if (packet->dataLength) q.bytes.assign(packet->data, packet->data + packet->dataLength);
           queue_.push_back(std::move(q));
         }
-        // A join request holds a password: its copy in ENet's buffer goes too.
-        std::memset(packet->data, 0, packet->dataLength);
+        // A join request holds a password: its copy in ENet's buffer goes too. An empty packet
+        // has no buffer at all.
+        if (packet->dataLength) std::memset(packet->data, 0, packet->dataLength);
         enet_packet_destroy(packet);
         break;
       }
@@ -353,7 +354,7 @@ class EnetLink final : public PeerLink {
   static void PacketFreed(ENetPacket* packet) {
     auto* note = static_cast<PacketNote*>(packet->userData);
     if (!note) return;
-    if (note->secret) std::memset(packet->data, 0, packet->dataLength);
+    if (note->secret && packet->dataLength) std::memset(packet->data, 0, packet->dataLength);
     if (note->token) {
       EnetLink* link = note->link;
       auto it = link->peers_.find(note->id);

@@ -288,3 +288,64 @@ TEST_F(LevelFileSystemTest, SavingRefusesABorderTheLoaderRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level and mission the editor wrote, damaged on disk past the part their readers need:
+// each copy is refused whole, and the undamaged files still load.
+TEST_F(LevelFileSystemTest, DamagedLevelAndMissionFilesAreRefused) {
+  u8 teren[16];
+  WriteTerrainSet("Teren1", 3, teren);
+  CLevel level;
+  ASSERT_EQ(level.CreateEmpty(64, 64, 0, 0), 1);
+  level.name = "Plain";
+  level.borderWidth = 8;
+  ASSERT_EQ(level.SaveEditorLevel("Plain"), 1);
+  level.info.name = "Plain mission";
+  SetPlayerStartPoint(level.info, 0, 10, 10);
+  u8 mission[16];
+  WriteMission(level, "Plain", mission);
+  CLevelListEntry good;
+  ASSERT_EQ(ReadLevelInfo(mission, good, 0), 1);
+  const auto loads = [&](bool* levelLoaded, bool* missionRead) {
+    // The file system keeps each file's header, which the damage leaves alone; the rest is read
+    // from the disk at each open.
+    CLevelListEntry entry;
+    *missionRead = ReadLevelInfo(mission, entry, 0) == 1;
+    CLevel loaded(&good.record);
+    *levelLoaded = LoadLevelFromFile(loaded, good.record.levelId, 0, 0) == 1;
+  };
+  bool levelLoaded = false;
+  bool missionRead = false;
+  loads(&levelLoaded, &missionRead);
+  ASSERT_TRUE(levelLoaded);
+  ASSERT_TRUE(missionRead);
+  for (const char* name : {"Levels/Plain.lnd", "Levels/Plain.mis"}) {
+    // The saved files lie in the output or the data folder, as the settings put them.
+    std::string host = out.Host() + "/" + name;
+    if (fixture::ReadHostFile(host).empty()) host = data.Host() + "/" + name;
+    const std::vector<u8> whole = fixture::ReadHostFile(host);
+    ASSERT_GT(whole.size(), 64u) << name;
+    std::vector<std::vector<u8>> damaged;
+    // Whole bytes changed through the back half, where the body's compressed stream lies, and
+    // the last bytes, its check value, cut off.
+    for (size_t at = whole.size() / 2; at + 1 < whole.size(); at += 1 + whole.size() / 40) {
+      std::vector<u8> changed = whole;
+      changed[at] ^= 0xFF;
+      damaged.push_back(changed);
+    }
+    for (size_t cut = 1; cut <= 4; ++cut) damaged.emplace_back(whole.begin(), whole.end() - long(cut));
+    for (size_t n = 0; n < damaged.size(); ++n) {
+      fixture::WriteHostFile(host, damaged[n], fixture::FileTimeFromUnix(1600000000 + i64(n)));
+      loads(&levelLoaded, &missionRead);
+      const bool isLevel = std::string(name).find(".lnd") != std::string::npos;
+      EXPECT_FALSE(isLevel ? levelLoaded : missionRead) << name << " damage " << n;
+    }
+    fixture::WriteHostFile(host, whole, fixture::FileTimeFromUnix(1700000000));
+  }
+  loads(&levelLoaded, &missionRead);
+  EXPECT_TRUE(levelLoaded);
+  EXPECT_TRUE(missionRead);
+}
+
+}  // namespace

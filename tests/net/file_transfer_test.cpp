@@ -53,6 +53,12 @@ struct FileTransferTest : ::testing::Test {
     PutBytes(message, guid);
     return DispatchGameMessage(TransferLink::kReceiverId, message.data(), u32(message.size()), link.a.net);
   }
+  // A file the receiver asked for: a stream header with a GUID made of the seed, then the body.
+  std::vector<u8> Asked(u8 seed, const std::vector<u8>& body) {
+    const std::vector<u8> guid(16, seed);
+    ExpectFile(link.b.net, guid.data());
+    return GuidFileBytes(guid, body);
+  }
   // Payloads written by hand into the file channel, one after the other.
   void Push(const std::vector<u8>& payload) {
     CNetTransferFile* channel = SendStream(link, payload);
@@ -87,6 +93,26 @@ TEST(ReceivedFileNames, AreMappedIntoDownloadAndConfined) {
       {"", nullptr},
       {std::string(251, 'x'), nullptr},  // 260 bytes once under Download\.
       {std::string(260, 'x'), nullptr},
+      {"a\\b\\c.mis", "Download\\a\\b\\c.mis"},
+      {"sub\\deep\\er\\x.mis", nullptr},
+      {"CON", nullptr},
+      {"Editor\\con.mis", nullptr},
+      {"aux .txt", nullptr},
+      {"Levels\\LPT1", nullptr},
+      {"COM9.lev", nullptr},
+      {"COMA.lev", "Download\\COMA.lev"},
+      {"Console.mis", "Download\\Console.mis"},
+      {"map.", nullptr},
+      {"map ", nullptr},
+      {"a<b", nullptr},
+      {"a|b", nullptr},
+      {"a\"b", nullptr},
+      {"a?b", nullptr},
+      {"a*b", nullptr},
+      {std::string("a\x7F""b"), nullptr},
+      {std::string("\xC0\xAE\xC0\xAE\\x"), "Download\\\xC0\xAE\xC0\xAE\\x"},
+      {std::string("a\x81""b"), nullptr},
+      {std::string("Carte \xE9t\xE9.mis"), "Download\\Carte \xE9t\xE9.mis"},
   };
   for (const Case& c : cases) {
     std::string mapped;
@@ -105,33 +131,42 @@ TEST(ReceivedFileNames, AreMappedIntoDownloadAndConfined) {
 }
 
 TEST_F(FileTransferTest, AnEditorMapTakesTheFirstFreeNameUnderDownload) {
-  files.sender.Put("Editor\\MyMap.mis", {1, 2, 3});
-  files.sender.Put("Levels\\Map01.mis", {4, 5});
-  files.sender.Put("Download\\Other.mis", {6});
+  // Three different files whose names all come to Download\MyMap.mis.
+  const char* sameName[] = {"Editor\\MyMap.mis", "Download\\MyMap.mis", "MyMap.mis"};
+  std::vector<std::vector<u8>> bodies;
+  for (u8 i = 0; i < 3; ++i) {
+    bodies.push_back(Asked(u8(0x41 + i), {1, 2, i}));
+    files.sender.Put(sameName[i], bodies.back());
+  }
+  const std::vector<u8> level = Asked(0x51, {4, 5});
+  const std::vector<u8> other = Asked(0x52, {6});
+  files.sender.Put("Levels\\Map01.mis", level);
+  files.sender.Put("Download\\Other.mis", other);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(Send("Editor\\MyMap.mis"), 1u);
+    EXPECT_EQ(Send(sameName[i]), 1u);
     ASSERT_TRUE(Arrive(size_t(i + 1)));
   }
   EXPECT_EQ(Send("Levels\\Map01.mis"), 1u);
   ASSERT_TRUE(Arrive(4));
   EXPECT_EQ(Send("Download\\Other.mis"), 1u);
   ASSERT_TRUE(Arrive(5));
-  for (const char* name : {"Download\\MyMap.mis", "Download\\MyMap_0.mis", "Download\\MyMap_1.mis"})
-    EXPECT_EQ(files.receiver.Out(name), (std::vector<u8>{1, 2, 3})) << name;
-  EXPECT_EQ(files.receiver.Out("Download\\Levels\\Map01.mis"), (std::vector<u8>{4, 5}));
-  EXPECT_EQ(files.receiver.Out("Download\\Other.mis"), (std::vector<u8>{6}));
-  // Registered, and announced from the sender's slot without a GUID.
+  const char* numbered[] = {"Download\\MyMap.mis", "Download\\MyMap_0.mis", "Download\\MyMap_1.mis"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(files.receiver.Out(numbered[i]), bodies[i]) << numbered[i];
+  EXPECT_EQ(files.receiver.Out("Download\\Levels\\Map01.mis"), level);
+  EXPECT_EQ(files.receiver.Out("Download\\Other.mis"), other);
+  // Registered, and announced from the sender's slot with its GUID.
   EXPECT_NE(files.receiver.files->Lookup("Download\\MyMap_1.mis"), nullptr);
   EXPECT_EQ(arrivals[0].slot, 1);
-  EXPECT_EQ(arrivals[0].guid, kZeroGuid);
+  EXPECT_EQ(arrivals[0].guid, std::vector<u8>(16, 0x41));
   // The temporary files are gone.
   for (const std::string& f : files.receiver.OutFiles()) EXPECT_EQ(f.rfind("Download/", 0), 0u) << f;
 }
 
-TEST_F(FileTransferTest, ATemporaryFileOfThatNameIsLeftAloneAndAnEmptyFileArrives) {
+TEST_F(FileTransferTest, ATemporaryFileOfThatNameIsLeftAloneAndAFileWithoutBodyArrives) {
   fixture::WriteHostFile(files.receiver.out.HostOf("InternetTemp/InternetDownload.tmp"), {9, 9}, 0);
-  files.sender.Put("Editor\\Empty.mis", {});
-  files.sender.Put("Editor\\Big.mis", RandomBytes(200000, 4));
+  const std::vector<u8> headerOnly = Asked(0x61, {});
+  files.sender.Put("Editor\\Empty.mis", headerOnly);
+  files.sender.Put("Editor\\Big.mis", Asked(0x62, RandomBytes(200000, 4)));
   EXPECT_EQ(Send("Editor\\Big.mis"), 1u);
   link.Step();
   // The header came in the first block, and the file is being written beside the old one.
@@ -140,7 +175,7 @@ TEST_F(FileTransferTest, ATemporaryFileOfThatNameIsLeftAloneAndAnEmptyFileArrive
   EXPECT_EQ(Send("Editor\\Empty.mis"), 1u);
   ASSERT_TRUE(Arrive(2));
   EXPECT_TRUE(files.receiver.OutHas("Download\\Empty.mis"));
-  EXPECT_TRUE(files.receiver.Out("Download\\Empty.mis").empty());
+  EXPECT_EQ(files.receiver.Out("Download\\Empty.mis"), headerOnly);
   EXPECT_NE(files.receiver.files->Lookup("Download\\Empty.mis"), nullptr);
   EXPECT_EQ(files.receiver.Out("InternetTemp\\InternetDownload.tmp"), (std::vector<u8>{9, 9}));
   EXPECT_FALSE(files.receiver.OutHas("InternetTemp\\InternetDownload_0.tmp"));
@@ -181,26 +216,59 @@ TEST_F(FileTransferTest, AHostileSenderWritesNothingOutsideDownloadAndReplacesNo
       {"parent folders", TransferPayloadBytes("..\\..\\autoexec.con", body), CFileRefusal::kNameNotConfined},
       {"drive", TransferPayloadBytes("C:\\x", body), CFileRefusal::kNameNotConfined},
       {"root", TransferPayloadBytes("\\x", body), CFileRefusal::kNameNotConfined},
+      {"a device", TransferPayloadBytes("CON", body), CFileRefusal::kNameNotConfined},
+      {"deep folders", TransferPayloadBytes("sub\\deep\\er\\x.mis", body), CFileRefusal::kNameNotConfined},
+      {"no GUID", TransferPayloadBytes("Editor\\Plain.mis", body), CFileRefusal::kNotExpected},
       {"a GUID nobody asked for", TransferPayloadBytes("Editor\\Other.mis", GuidFileBytes(std::vector<u8>(16, 0x5A), body)),
        CFileRefusal::kNotExpected},
       {"a GUID the data path holds", TransferPayloadBytes("Editor\\Installed.mis", GuidFileBytes(kGuid, body)),
        CFileRefusal::kAlreadyHeld},
   };
+  u32 expected[kFileRefusalCount] = {};
   for (const Case& c : cases) {
     Push(c.payload);
-    EXPECT_EQ(Refused(c.reason), c.reason == CFileRefusal::kNameNotConfined ? u32(&c - cases) + 1 : 1u) << c.name;
+    EXPECT_EQ(Refused(c.reason), ++expected[u32(c.reason)]) << c.name;
   }
   // The stream stayed framed: a good file after them arrives.
-  Push(TransferPayloadBytes("Editor\\Good.mis", {5}));
+  const std::vector<u8> good = Asked(0x71, {5});
+  Push(TransferPayloadBytes("Editor\\Good.mis", good));
   ASSERT_EQ(arrivals.size(), 1u);
-  EXPECT_EQ(files.receiver.Out("Download\\Good.mis"), (std::vector<u8>{5}));
+  EXPECT_EQ(files.receiver.Out("Download\\Good.mis"), good);
   // A name longer than the header holds, and a size past the cap, end what the channel reads.
   Push(TransferPayloadBytes(std::string(300, 'n'), body));
   EXPECT_EQ(Refused(CFileRefusal::kNameTooLong), 1u);
-  Push(TransferPayloadBytes("Editor\\After.mis", {5}));
+  Push(TransferPayloadBytes("Editor\\After.mis", Asked(0x72, {5})));
   EXPECT_EQ(arrivals.size(), 1u);
   for (const std::string& f : files.receiver.OutFiles()) EXPECT_EQ(f, "Download/Good.mis");
   EXPECT_EQ(fixture::ReadHostFile(files.receiver.data.HostOf("Installed.mis")), GuidFileBytes(kGuid, {1}));
+}
+
+TEST_F(FileTransferTest, AFloodOfUnaskedFilesWritesNothingAndEndsWhatThePlayerMayWrite) {
+  struct Case {
+    const char* name;
+    u32 files;
+    const char* fileName;
+    u32 claimedSize;  // 0: the body's own
+  } cases[] = {
+      {"many small files", 200, "Editor\\Flood.mis", 0},
+      {"a refused name that claims a large file", 1, "CON", 40u << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case comes from a player who has just joined.
+    CloseTransferReceivers(TransferLink::kSenderId, link.b.net);
+    CloseTransferSenders(TransferLink::kReceiverId, link.a.net);
+    for (u32& count : link.b.net.transfers.fileRefusals) count = 0;
+    for (u32 i = 0; i < c.files; ++i) {
+      const std::vector<u8> body = GuidFileBytes(std::vector<u8>(16, u8(0xA0 + i % 16)), {0x5A, u8(i)});
+      Push(c.claimedSize ? TransferPayloadBytes(c.fileName, body, 1, c.claimedSize) : TransferPayloadBytes(c.fileName, body));
+    }
+    for (int i = 0; i < 100; ++i) link.Step();
+    EXPECT_TRUE(arrivals.empty());
+    EXPECT_LE(Refused(CFileRefusal::kNotExpected), kMaxRefusedFilesPerPeer);
+    EXPECT_EQ(Refused(CFileRefusal::kPeerQuotaSpent), 1u);
+    for (const std::string& f : files.receiver.OutFiles()) ADD_FAILURE() << "written: " << f;
+  }
 }
 
 TEST_F(FileTransferTest, ASizePastTheCapEndsTheChannelButTheSessionGoesOn) {
@@ -211,15 +279,17 @@ TEST_F(FileTransferTest, ASizePastTheCapEndsTheChannelButTheSessionGoesOn) {
   // The player's leave closes the channel; the player who comes back with it sends again.
   CloseTransferReceivers(TransferLink::kSenderId, link.b.net);
   CloseTransferSenders(TransferLink::kReceiverId, link.a.net);
-  files.sender.Put("Editor\\Next.mis", {8});
+  const std::vector<u8> next = Asked(0x73, {8});
+  files.sender.Put("Editor\\Next.mis", next);
   EXPECT_EQ(Send("Editor\\Next.mis"), 1u);
   ASSERT_TRUE(Arrive(1));
-  EXPECT_EQ(files.receiver.Out("Download\\Next.mis"), (std::vector<u8>{8}));
+  EXPECT_EQ(files.receiver.Out("Download\\Next.mis"), next);
 }
 
 TEST_F(FileTransferTest, ASecondFileWaitsAndFollowsInTheSameNumbering) {
-  files.sender.Put("Editor\\One.mis", RandomBytes(5000, 7));
-  files.sender.Put("Editor\\Two.mis", {2, 2});
+  files.sender.Put("Editor\\One.mis", Asked(0x74, RandomBytes(4980, 7)));
+  const std::vector<u8> two = Asked(0x75, {2, 2});
+  files.sender.Put("Editor\\Two.mis", two);
   std::vector<std::vector<u8>> blocks;
   link.filter = [&](const std::vector<u8>& m, bool toReceiver) {
     if (toReceiver && (m[0] == 1 || m[0] == 2)) blocks.push_back(m);
@@ -229,13 +299,13 @@ TEST_F(FileTransferTest, ASecondFileWaitsAndFollowsInTheSameNumbering) {
   EXPECT_EQ(Send("Editor\\Two.mis"), 0u);
   EXPECT_EQ(Send("Editor\\Missing.mis"), 0u);
   ASSERT_TRUE(Arrive(2));
-  EXPECT_EQ(files.receiver.Out("Download\\Two.mis"), (std::vector<u8>{2, 2}));
+  EXPECT_EQ(files.receiver.Out("Download\\Two.mis"), two);
   // One's payload is 5030 bytes, five blocks of random data; Two's begins with block 5.
   std::vector<u8> first;
   for (const std::vector<u8>& m : blocks)
     if (m[0] == 1 && m[8] == 5) first = InflatedBytes(TransferBlockData(m));
   ASSERT_GE(first.size(), 16u);
-  EXPECT_EQ(std::vector<u8>(first.begin(), first.begin() + 16), U32Bytes({1, 2, 0, 14}));
+  EXPECT_EQ(std::vector<u8>(first.begin(), first.begin() + 16), U32Bytes({1, u32(two.size()), 0, 14}));
 }
 
 TEST_F(FileTransferTest, TheHostAnswersARequestForItsGameTypeOrOfferedFileAndNothingElse) {
@@ -367,8 +437,10 @@ TEST(FileTransferOverTheHub, FilesArriveWholeAtLossAndReorder) {
   std::vector<Arrival> arrivals;
   joiner.callbacks.fileArrived = &RecordArrival;
   joiner.callbacks.fileArrivedContext = &arrivals;
-  const std::vector<u8> random = RandomBytes(1 << 20, 8);
-  const std::vector<u8> text = CompressibleBytes(2 << 20, 9);
+  const std::vector<u8> random = GuidFileBytes(std::vector<u8>(16, 0x81), RandomBytes(1 << 20, 8));
+  const std::vector<u8> text = GuidFileBytes(std::vector<u8>(16, 0x82), CompressibleBytes(2 << 20, 9));
+  ExpectFile(joiner, std::vector<u8>(16, 0x81).data());
+  ExpectFile(joiner, std::vector<u8>(16, 0x82).data());
   files.sender.Put("Editor\\Random.mis", random);
   files.sender.Put("Editor\\Text.lev", text);
   const i32 bob = SlotOfPlayer(joiner.netLocalPlayerId, host);
@@ -424,8 +496,10 @@ TEST(FileTransferOverEnet, FilesArriveWholeThroughTheFaultRelay) {
   i32 bob = -1;
   ASSERT_TRUE(stepUntil([&] { return (bob = SlotOfPlayer(joiner.netLocalPlayerId, host)) >= 0 &&
                                      (host.netPlayerTable[bob].state & kNetPlayerPresent); }, 20000));
-  const std::vector<u8> random = RandomBytes(1 << 20, 8);
-  const std::vector<u8> text = CompressibleBytes(2 << 20, 9);
+  const std::vector<u8> random = GuidFileBytes(std::vector<u8>(16, 0x81), RandomBytes(1 << 20, 8));
+  const std::vector<u8> text = GuidFileBytes(std::vector<u8>(16, 0x82), CompressibleBytes(2 << 20, 9));
+  ExpectFile(joiner, std::vector<u8>(16, 0x81).data());
+  ExpectFile(joiner, std::vector<u8>(16, 0x82).data());
   files.sender.Put("Editor\\Random.mis", random);
   files.sender.Put("Editor\\Text.lev", text);
   EXPECT_EQ(SendFileToPlayer(bob, "Editor\\Random.mis", host), 1u);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "net/command_message.h"
+#include "net/tick_sync.h"
 #include "support/command_message_bytes.h"
 #include "support/lock_step_game.h"
 
@@ -174,6 +175,114 @@ TEST(LockStepHostile, EveryBadFormIsRefusedWithItsReasonAndTheHonestPlayersGoOn)
     for (u32 p = 0; p < pass; ++p) EXPECT_EQ(deliveries(0, i, p), 1u) << i << " " << p;
   for (u32 reason = 1; reason < kNetResultCount; ++reason)
     EXPECT_EQ(ann.RefusalCount(u32(SlotOfPlayer(bobId, ann)), CNetResult(reason)), 0u) << reason;
+}
+
+}  // namespace
+
+namespace {
+
+bool IsPresentAt(const CNetSession& net, u32 playerId) {
+  for (const CNetPlayerEntry& entry : net.netPlayerTable)
+    if (entry.id == playerId && (entry.state & kNetPlayerPresent)) return true;
+  return false;
+}
+
+// Ann hosts, Bob and Eve join, and the game has run its first steps.
+struct ThreePlayerGame {
+  ThreePlayerGame() {
+    connected = game.Connect({u"Ann", u"Bob", u"Eve"});
+    game.Start(20);
+    game.Passes(60);
+  }
+  CNetSession& Ann() { return *game.contexts[0]; }
+  CNetSession& Bob() { return *game.contexts[1]; }
+  CNetSession& Eve() { return *game.contexts[2]; }
+  LockStepGame game;
+  bool connected = false;
+};
+
+TEST(LockStepHostile, AStepCountNoHostIssuedRemovesItsSenderAndTheGameGoesOn) {
+  struct Case {
+    const char* name;
+    u32 aheadOfIssued;  // added to what the host has issued; 0 sends the forged word itself
+    u32 word;
+  } cases[] = {
+      {"the largest positive count", 0, 0x7FFFFFF0},
+      {"a count just past the host's", 0, 0},
+      {"fifty steps ahead", 50, 0},
+  };
+  for (const Case& c : cases) {
+    ThreePlayerGame three;
+    ASSERT_TRUE(three.connected) << c.name;
+    CNetSession& ann = three.Ann();
+    CNetSession& eve = three.Eve();
+    ASSERT_GT(ann.lockStep.deliveredSteps, 2u) << c.name;
+    const u32 eveId = eve.netLocalPlayerId;
+    const u32 eveSlot = u32(SlotOfPlayer(eveId, ann));
+    const u32 count = c.word ? c.word : ann.lockStep.issuedSteps + ann.lockStep.stepsBeforeStart + c.aheadOfIssued + 1;
+    const std::vector<u8> forged = CommandMessageBytes(11, 1000, count, {{eveId, {0, 7, 7}}}, 0x6000);
+    ASSERT_EQ(eve.Peer()->SendTo(ann.netLocalPlayerId, forged.data(), u32(forged.size()), 0, nullptr, nullptr, 0x8A),
+              platform::kPeerOk);
+    ASSERT_TRUE(three.game.PassUntil([&] { return !IsPresentAt(ann, eveId); }, 400)) << c.name;
+    EXPECT_GE(ann.RefusalCount(eveSlot, CNetResult::kImpossibleStepCount), 1u) << c.name;
+    const u32 before = three.Bob().lockStep.deliveredSteps;
+    EXPECT_TRUE(three.game.PassUntil([&] { return three.Bob().lockStep.deliveredSteps >= before + 20; }, 2000))
+        << c.name;
+  }
+}
+
+TEST(LockStepHostile, ALogPositionOutsideAHandOverIsRefusedAndTheGameGoesOn) {
+  ThreePlayerGame three;
+  ASSERT_TRUE(three.connected);
+  CNetSession& ann = three.Ann();
+  CNetSession& eve = three.Eve();
+  for (u32 position : {0u, 5u, 0xFFFFFFFFu}) {
+    const u8 message[8] = {14, 0, 0, 0, u8(position), u8(position >> 8), u8(position >> 16), u8(position >> 24)};
+    eve.Peer()->SendTo(ann.netLocalPlayerId, message, sizeof message, 0, nullptr, nullptr, 0x8A);
+    three.game.Passes(5);
+  }
+  EXPECT_EQ(ann.RefusalCount(u32(SlotOfPlayer(eve.netLocalPlayerId, ann)), CNetResult::kNotExpected), 3u);
+  const u32 before = three.Bob().lockStep.deliveredSteps;
+  EXPECT_TRUE(three.game.PassUntil([&] { return three.Bob().lockStep.deliveredSteps >= before + 20; }, 2000));
+}
+
+TEST(LockStepHostile, AnHonestCountIsTakenAndNobodyIsRemoved) {
+  ThreePlayerGame three;
+  ASSERT_TRUE(three.connected);
+  CNetSession& ann = three.Ann();
+  CNetSession& eve = three.Eve();
+  const u32 eveId = eve.netLocalPlayerId;
+  // Behind the host and exactly at what it issued: both are counts an honest player sends.
+  for (u32 count : {0u, ann.lockStep.issuedSteps + ann.lockStep.stepsBeforeStart}) {
+    const std::vector<u8> message = CommandMessageBytes(11, 1000, count, {{eveId, {0, 7, 7}}}, 0x6000);
+    eve.Peer()->SendTo(ann.netLocalPlayerId, message.data(), u32(message.size()), 0, nullptr, nullptr, 0x8A);
+    three.game.Passes(20);
+  }
+  const u32 before = ann.lockStep.deliveredSteps;
+  EXPECT_TRUE(three.game.PassUntil([&] { return ann.lockStep.deliveredSteps >= before + 20; }, 2000));
+  EXPECT_TRUE(IsPresentAt(ann, eveId));
+  EXPECT_EQ(ann.RefusalCount(u32(SlotOfPlayer(eveId, ann)), CNetResult::kImpossibleStepCount), 0u);
+}
+
+TEST(LockStepHostile, APlayerWhoStopsTheGamePastTheWaitIsRemovedAsSilent) {
+  ThreePlayerGame three;
+  ASSERT_TRUE(three.connected);
+  CNetSession& ann = three.Ann();
+  const u32 eveId = three.Eve().netLocalPlayerId;
+  ann.playerWaitLimitSeconds = kPlayerWaitSeconds;
+  three.game.stopped = {false, false, true};
+  u32 passes = 0;
+  ASSERT_TRUE(three.game.PassUntil(
+      [&] {
+        ++passes;
+        return !IsPresentAt(ann, eveId);
+      },
+      4000));
+  // Not before the wait the status line counts down has run out.
+  EXPECT_GE(u64(passes) * three.game.tickMs, u64(kPlayerWaitSeconds) * 1000);
+  EXPECT_TRUE(IsPresentAt(ann, three.Bob().netLocalPlayerId));
+  const u32 before = three.Bob().lockStep.deliveredSteps;
+  EXPECT_TRUE(three.game.PassUntil([&] { return three.Bob().lockStep.deliveredSteps >= before + 20; }, 2000));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/peer_faults.h"
+#include "platform/peer_link.h"
 #include "platform/peer_session.h"
 #include "support/peer_recorder.h"
 
@@ -340,6 +341,54 @@ TEST(PeerSessionEnet, AHostThatLeavesHandsOverToTheEarliestJoinerWhoTakesANewcom
   ASSERT_EQ(dan.Connect(game.application, dan.Hosts()[0].sender.port), kPeerPending);
   ASSERT_TRUE(WaitUntil([&] { return dan.HasLine("connect 0x0"); }, 6000)) << dan.Lines().back();
   EXPECT_EQ(dan.Lines(), (std::vector<std::string>{"create Dan 0x2", "create Bob 0x4", "create Cid 0x0", "connect 0x0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A bare ENet link of the test's own, which speaks none of the session's protocol.
+struct RawLink : PeerLinkEvents {
+  RawLink() : link(CreateEnetLink()) { link->Open(0); }
+  void OnLinkConnected(LinkId id, bool, u32) override { connected = id; }
+  void OnLinkReceived(LinkId, LinkChannel, std::vector<u8>) override {}
+  void OnLinkDisconnected(LinkId, bool, u32) override { dropped = true; }
+  void OnSendDone(u64, bool) override {}
+  void OnDatagram(const LinkAddress&, bool, std::vector<u8>) override {}
+  void Poll() {
+    link->Poll(0, *this);
+    link->Flush();
+  }
+  std::unique_ptr<PeerLink> link;
+  LinkId connected = 0;
+  bool dropped = false;
+};
+
+TEST(PeerSessionEnet, EmptyPacketsBeforeAndAfterAJoinLeaveTheHostServing) {
+  EnetGame game;
+  game.Start({u"Bob"});
+  RawLink raw;
+  ASSERT_NE(raw.link->Connect({kLoopbackIp, u16(game.port)}, 0), 0u);
+  ASSERT_TRUE(WaitUntil([&] {
+    raw.Poll();
+    return raw.connected != 0 || raw.dropped;
+  }));
+  ASSERT_NE(raw.connected, 0u);
+  for (int i = 0; i < 20; ++i)
+    for (LinkChannel channel : {LinkChannel::Reliable, LinkChannel::UnsequencedHigh, LinkChannel::UnsequencedLow})
+      raw.link->Send(raw.connected, channel, nullptr, 0, 0, false);
+  raw.Poll();
+  // A joiner after them still joins and is heard, and the first joiner was never dropped.
+  PeerRecorder& cid = game.Add(u"Cid");
+  ASSERT_EQ(cid.Connect(game.application, game.port), kPeerPending);
+  ASSERT_TRUE(WaitUntil([&] {
+    raw.Poll();
+    return cid.HasLine("connect 0x0");
+  }));
+  const u8 byte = 5;
+  ASSERT_EQ(cid.Session().SendTo(0, &byte, 1, 0, nullptr, nullptr, kSendGuaranteed | kSendNoComplete), kPeerOk);
+  ASSERT_TRUE(WaitUntil([&] { return game.peers[0]->ReceivedCount() >= 1 && game.peers[1]->ReceivedCount() >= 1; }));
+  EXPECT_FALSE(game.peers[0]->HasLine("destroy Bob 2"));
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ class LockStepGame {
       games.push_back(std::make_unique<RecordingGame>(net));
       net.logicClock = clocks.back().get();
       net.game = games.back().get();
+      // The passes move the hub's clock faster than the sessions' worker threads complete
+      // sends on a loaded machine; the tests that time a silent player set the limit again.
+      net.playerWaitLimitSeconds = ~0ull;
       contexts.push_back(&net);
       this->names.push_back(name);
     }

@@ -13,12 +13,14 @@ struct Connection {
   int fd = -1;
   u32 id = 0;
   u32 address = 0;  // the peer's IPv4 address, first octet in the lowest byte
+  u64 connectedMs = 0;  // the server's steady clock at the accept
   std::vector<u8> in;
   std::vector<u8> out;
   bool introduced = false;  // the client information block was accepted
   bool loggedIn = false;
   bool firstLogin = true;   // the handshake's block has two zero words, Login's one
   bool closing = false;     // close once the queue has gone
+  bool loginPending = false;  // a password check runs for its login
   std::string user;
   std::string channel;      // empty while in a game
   std::string game;         // the game hosted or joined, empty in a channel

@@ -13,16 +13,23 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "lobby_server/connection.h"
+#include "lobby_server/password_checks.h"
 
 namespace lobby_server {
 
-
 namespace {
+
+u64 SteadyMs() {
+  return u64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+                 .count());
+}
 
 void PutU32(std::vector<u8>& out, u32 value) {
   for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
@@ -93,28 +100,6 @@ class Reader {
   size_t at = 0;
 };
 
-// Compared in full whatever the first difference, so the time says nothing of the password.
-// libsodium's string form of an Argon2id hash of the password; empty when hashing failed.
-std::string HashPassword(const std::string& secret) {
-  char hash[crypto_pwhash_STRBYTES] = {};
-  if (sodium_init() < 0 ||
-      crypto_pwhash_str_alg(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    return std::string();
-  }
-  return hash;
-}
-
-bool MatchesHash(const std::string& hash, const std::string& secret) {
-  return !hash.empty() && sodium_init() >= 0 &&
-         crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
-}
-
-void Wipe(std::string& text) {
-  std::fill(text.begin(), text.end(), '\0');
-  text.clear();
-}
-
 // A name from a client as one line of output: control characters become '?'.
 std::string Printable(const std::string& name) {
   std::string shown = name.substr(0, 64);
@@ -144,7 +129,8 @@ bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
 
 }  // namespace
 
-Server::Server(Options given) : options(std::move(given)) {
+Server::Server(Options given)
+    : options(std::move(given)), checks(std::make_unique<PasswordChecks>(options.passwordWorkers)) {
   for (std::string& account : options.accounts) {
     const size_t colon = account.find(':');
     if (colon == std::string::npos) {
@@ -243,7 +229,7 @@ bool Server::Listen() {
     return false;
   }
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 16) != 0) {
+      listen(listener, SOMAXCONN) != 0) {
     error = std::strerror(errno);
     return false;
   }
@@ -258,13 +244,15 @@ void Server::Run(const std::atomic<bool>& stop) {
 }
 
 void Server::Step(int timeoutMs) {
+  FinishPasswordWork();
   std::vector<pollfd> watched;
   watched.push_back({listener, POLLIN, 0});
   for (auto& connection : connections) {
     const short events = short(POLLIN | (connection->out.empty() ? 0 : POLLOUT));
     watched.push_back({connection->fd, events, 0});
   }
-  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) <= 0) return;
+  // A quiet round still looks at the time-outs below.
+  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) < 0) return;
   if (watched[0].revents & POLLIN) Accept();
   // Handlers reach every connection (a line goes to the others), so none is moved or
   // closed until all have been served.
@@ -276,6 +264,19 @@ void Server::Step(int timeoutMs) {
     if (revents & (POLLIN | POLLHUP | POLLERR)) alive[i] = Receive(connection);
     if (alive[i]) alive[i] = Flush(connection);
     if (alive[i] && connection.closing && connection.out.empty()) alive[i] = false;
+  }
+  // Handlers queue lines for the others, so a client that does not read is seen only here.
+  const u64 now = SteadyMs();
+  for (size_t i = 0; i < served; ++i) {
+    Connection& connection = *connections[i];
+    if (!alive[i]) continue;
+    if (connection.out.size() > kMaxQueuedOutput) {
+      Print("client " + std::to_string(connection.id) + ": does not read its lines, dropped");
+      alive[i] = false;
+    } else if (!connection.loggedIn && now - connection.connectedMs > options.loginTimeoutMs) {
+      Print("client " + std::to_string(connection.id) + ": no login in time, dropped");
+      alive[i] = false;
+    }
   }
   for (size_t i = 0; i < served; ++i) {
     if (alive[i]) continue;
@@ -300,14 +301,24 @@ void Server::Accept() {
     const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength,
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (connections.size() >= kMaxConnections) {
-      Print("connection refused: " + std::to_string(kMaxConnections) + " clients already");
+    if (connections.size() >= options.maxConnections) {
+      Print("connection refused: " + std::to_string(options.maxConnections) + " clients already");
+      close(fd);
+      continue;
+    }
+    u32 address = 0;
+    std::memcpy(&address, &peer.sin_addr.s_addr, 4);
+    const size_t fromAddress = size_t(std::count_if(connections.begin(), connections.end(),
+                                                     [&](const auto& c) { return c->address == address; }));
+    if (fromAddress >= options.maxConnectionsPerAddress) {
+      Print("connection refused: " + std::to_string(fromAddress) + " clients from one address already");
       close(fd);
       continue;
     }
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->id = nextConnection++;
+    connection->connectedMs = SteadyMs();
     // s_addr holds the octets in network order, so the first lands in the lowest byte here.
     std::memcpy(&connection->address, &peer.sin_addr.s_addr, 4);
     Print("client " + std::to_string(connection->id) + " connected");
@@ -328,7 +339,8 @@ bool Server::Receive(Connection& connection) {
     if (connection.in.size() > 2 * kMaxClientFrame) break;
   }
   if (connection.loggedIn) return ReceiveLines(connection);
-  while (connection.in.size() >= 4) {
+  // Behind a login whose password is being checked the client waits for its answer.
+  while (!connection.loginPending && connection.in.size() >= 4) {
     u32 total = 0;
     std::memcpy(&total, connection.in.data(), 4);
     if (total < 5 || total > kMaxClientFrame) {
@@ -375,6 +387,16 @@ bool Server::HandleFrame(Connection& connection, const std::vector<u8>& body) {
   return keep;
 }
 
+bool IsAccountName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxAccountName) return false;
+  for (char c : name) {
+    const u8 b = u8(c);
+    if (b <= 0x20 || b == 0x7F || c == '"' || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+      return false;
+  }
+  return true;
+}
+
 bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
   const std::string who = "client " + std::to_string(connection.id);
   Reader reader(plain);
@@ -415,36 +437,100 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
-    const std::string hash = HashPassword(secret);
-    // A name the file's lines could not hold back, or a hash that failed, makes no account.
-    if (hash.empty() || user.empty() || user.find_first_of(" \r\n") != std::string::npos) {
+    std::vector<u64>& created = accountsCreated[connection.address];
+    const u64 now = SteadyMs();
+    created.erase(std::remove_if(created.begin(), created.end(),
+                                 [&](u64 at) { return now - at >= options.accountWindowMs; }),
+                  created.end());
+    if (created.size() >= options.accountsPerAddress) {
+      Wipe(secret);
+      Print(who + ": account " + Printable(user) + " refused: too many from one address");
+      Queue(connection, LoginRefusal(3, "translateAccountExists"));
+      return true;
+    }
+    // A name the file's lines could not hold back makes no account.
+    if (!IsAccountName(user)) {
       Wipe(secret);
       Print(who + ": account " + Printable(user) + " refused");
       Queue(connection, LoginRefusal(3, "translateAccountExists"));
       return true;
     }
-    AddAccount(user, hash);
-    Print(who + ": account " + Printable(user) + " created");
-  } else {
-    const auto known = passwords.find(user);
-    const bool accepted = open.count(user) != 0 ||
-                          (known != passwords.end() && MatchesHash(known->second, secret));
-    if (!accepted) {
-      Wipe(secret);
-      Print(who + ": login " + Printable(user) + " refused");
-      Queue(connection, LoginRefusal(known == passwords.end() ? 1 : 2,
-                                     known == passwords.end() ? "translateUnknownAccount"
-                                                              : "translateWrongPassword"));
-      return true;
-    }
+    created.push_back(now);
+    return StartPasswordWork(connection, {connection.id, true, user, std::move(secret), {}}, held);
   }
-  Wipe(secret);
-  Print(who + ": login " + Printable(user) + " accepted");
+  if (open.count(user) != 0) {
+    Wipe(secret);
+    AcceptLogin(connection, user, held);
+    return true;
+  }
+  const auto known = passwords.find(user);
+  if (known == passwords.end()) {
+    Wipe(secret);
+    Print(who + ": login " + Printable(user) + " refused");
+    Queue(connection, LoginRefusal(1, "translateUnknownAccount"));
+    return true;
+  }
+  return StartPasswordWork(connection, {connection.id, false, user, std::move(secret), known->second}, held);
+}
+
+bool Server::StartPasswordWork(Connection& connection, PasswordJob job, const std::vector<Banner>& held) {
+  // One address gets only its share of the workers' time.
+  std::vector<u64>& started = checksStarted[connection.address];
+  const u64 now = SteadyMs();
+  started.erase(std::remove_if(started.begin(), started.end(), [&](u64 at) { return now - at >= 1000; }),
+                started.end());
+  if (started.size() >= options.passwordChecksPerAddress) {
+    Wipe(job.secret);
+    Print("client " + std::to_string(connection.id) + ": too many password checks from one address, dropped");
+    return false;
+  }
+  started.push_back(now);
+  connection.loginPending = true;
+  pendingBanners[connection.id] = held;
+  checks->Submit(std::move(job));
+  return true;
+}
+
+void Server::AcceptLogin(Connection& connection, const std::string& user, const std::vector<Banner>& held) {
+  Print("client " + std::to_string(connection.id) + ": login " + Printable(user) + " accepted");
   connection.loggedIn = true;
   connection.user = user;
   Queue(connection, LoginAnswer(user, held));
   Arrive(connection);
-  return true;
+}
+
+void Server::FinishPasswordWork() {
+  for (PasswordOutcome& outcome : checks->Take()) {
+    const auto banners = pendingBanners.find(outcome.connection);
+    std::vector<Banner> held;
+    if (banners != pendingBanners.end()) {
+      held = std::move(banners->second);
+      pendingBanners.erase(banners);
+    }
+    Connection* connection = nullptr;
+    for (auto& c : connections)
+      if (c->id == outcome.connection && c->fd >= 0) connection = c.get();
+    if (!connection) continue;
+    connection->loginPending = false;
+    const std::string who = "client " + std::to_string(connection->id);
+    if (outcome.create) {
+      // Another client may have taken the name while the hash was made.
+      if (!outcome.accepted || passwords.count(outcome.user) != 0 || open.count(outcome.user) != 0) {
+        Print(who + ": account " + Printable(outcome.user) + " refused");
+        Queue(*connection, LoginRefusal(3, "translateAccountExists"));
+        continue;
+      }
+      AddAccount(outcome.user, outcome.hash);
+      Print(who + ": account " + Printable(outcome.user) + " created");
+    } else if (!outcome.accepted) {
+      Print(who + ": login " + Printable(outcome.user) + " refused");
+      Queue(*connection, LoginRefusal(2, "translateWrongPassword"));
+      continue;
+    }
+    AcceptLogin(*connection, outcome.user, held);
+    // Lines the client sent behind its login block.
+    if (!connection->in.empty() && !ReceiveLines(*connection)) connection->closing = true;
+  }
 }
 
 std::vector<u8> Server::ClientInfoAnswer(u32 code, const std::string& text) {

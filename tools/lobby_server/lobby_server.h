@@ -1,8 +1,8 @@
-// A lobby server of our own: POSIX TCP, poll, one thread. It takes the client information
-// block (or refuses it when told), answers logins of the accounts it holds or that clients
-// create, and sends the login answer block with the welcome text, the counters, the name
-// lists, the class, the channel and the banners of a folder (by GUID when the client holds
-// them). Then it serves the lines: channels and their users, chat and whispers, hosted games
+// A lobby server of our own: POSIX TCP and poll on one thread, the password work on a few
+// workers (password_checks.h). It takes the client information block (or refuses it when
+// told), answers logins of the accounts it holds or that clients create, and sends the login
+// answer block with the welcome text, the counters, the name lists, the class, the channel
+// and the banners of a folder (by GUID when the client holds them). Then it serves the lines: channels and their users, chat and whispers, hosted games
 // with their confirmations, ladders and user records (lobby_lines.cpp). Accounts keep only
 // Argon2id hashes of their passwords (libsodium's string form), in memory and, when an
 // accounts file is named, in that file, one "NAME HASH" line each (a line of a name alone
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "lobby_server/lobby_records.h"
+#include "lobby_server/password_checks.h"
 #include "platform/types.h"
 
 namespace lobby_server {
@@ -36,6 +37,18 @@ struct Options {
   std::string channel = "#Lobby";
   std::string laddersFile;  // see lobby_records.h
   std::string whoisFile;
+  // A public server's door: connections from one address, and how long a connection may stay
+  // without logging in.
+  // Clients served at once; more are turned away at the door.
+  u32 maxConnections = 512;
+  u32 maxConnectionsPerAddress = 8;
+  u32 loginTimeoutMs = 15000;
+  // Accounts one address may create within the window.
+  u32 accountsPerAddress = 5;
+  u32 accountWindowMs = 10 * 60 * 1000;
+  // Password work runs on these threads; one address starts at most this many a second.
+  u32 passwordWorkers = 2;
+  u32 passwordChecksPerAddress = 5;
 };
 
 // Frames a client may send: 5 bytes to 64 KiB.
@@ -45,8 +58,13 @@ inline constexpr size_t kMaxClientLine = 4096;
 // Channels and games the server holds at once; more are refused with an error line.
 inline constexpr size_t kMaxChannels = 64;
 inline constexpr size_t kMaxGames = 256;
-// Clients served at once; more are turned away at the door.
-inline constexpr size_t kMaxConnections = 64;
+// The longest account name: what the client's login block can carry.
+inline constexpr size_t kMaxAccountName = 1022;
+// A name the accounts file and the lines can hold back as it was sent: 1 to kMaxAccountName
+// bytes of 8-bit text, no control character, space, quote or byte the code page leaves empty.
+bool IsAccountName(const std::string& name);
+// Bytes waiting for a client that does not read; past them the client is dropped.
+inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 
 struct Banner {
   u8 guid[16] = {};
@@ -94,6 +112,10 @@ class Server {
   bool Receive(Connection& connection);
   bool HandleFrame(Connection& connection, const std::vector<u8>& body);
   bool HandleLogin(Connection& connection, const std::vector<u8>& plain);
+  // False when the connection must close.
+  bool StartPasswordWork(Connection& connection, PasswordJob job, const std::vector<Banner>& held);
+  void FinishPasswordWork();
+  void AcceptLogin(Connection& connection, const std::string& user, const std::vector<Banner>& held);
   void Queue(Connection& connection, const std::vector<u8>& body);
   bool Flush(Connection& connection);
   void Print(const std::string& line);
@@ -130,6 +152,10 @@ class Server {
 
   std::map<std::string, std::string> passwords;  // name -> Argon2id hash; open accounts absent
   std::map<std::string, bool> open;              // names that take any password
+  std::map<u32, std::vector<u64>> accountsCreated;  // by address: when, within the window
+  std::map<u32, std::vector<u64>> checksStarted;    // by address: when, within the last second
+  std::map<u32, std::vector<Banner>> pendingBanners;  // by connection, while its login is checked
+  std::unique_ptr<PasswordChecks> checks;
   std::vector<Banner> banners;
   std::vector<std::string> channels;  // the default one first
   std::vector<HostedGame> games;

@@ -84,6 +84,10 @@ i32 PlayerMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
       deletion.name = CWideString();
       if (CListBox* list = ProfileList(dialog)) ListPlayerProfiles(*list);
       return 1;
+    case kDialogShown:
+      // Over the settled screen: a profile the list found unreadable was set aside.
+      if (TakeSetAsideProfileCount() > 0) ShowFrontEndBox("translatePlayerProfileSetAside", kOkButtonSet, nullptr);
+      return 1;
     case kDialogCommand:
       if (wParam == u32(kPlayerMenuDelete)) {
         CWideString name;

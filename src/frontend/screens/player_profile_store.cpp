@@ -39,6 +39,53 @@ bool SearchProfileFiles(Visit visit) {
   return true;
 }
 
+u32 setAsideProfiles = 0;
+
+// A profile file that cannot be read is moved aside under the first free name of
+// "UserInfo.damaged", "UserInfo.damaged1", ..., so that no new profile is made over it and
+// the player is told before anything else happens to it.
+void SetAsideDamagedProfile(const CNarrowString& path, ProfileReadResult why) {
+  CFileEntry entry;
+  const char* found = FileSystem().Lookup(path.Text(), &entry);
+  if (!found || entry.size != kWholeFile) return;
+  const CNarrowString disk(found);
+  const i32 slash = disk.FindLastChar('\\') >= 0 ? disk.FindLastChar('\\') : disk.FindLastChar('/');
+  const CNarrowString folder = disk.Head(slash + 1);
+  CNarrowString aside = JoinNarrowText(folder, "UserInfo.damaged");
+  platform::FileInfo info;
+  for (i32 n = 1; platform::GetFileInfo(aside.Text(), &info) && n < 1000; ++n) {
+    CNarrowString numbered;
+    FormatString(numbered, "UserInfo.damaged%d", n);
+    aside = JoinNarrowText(folder, numbered.Text());
+  }
+  const bool moved = platform::RenameFile(disk.Text(), aside.Text());
+  if (moved) {
+    FileSystem().RemoveEntry(path.Text());
+    ++setAsideProfiles;
+  }
+  WriteTraceLog("Player profile %s cannot be read (%d), set aside as %s: %d\n", path.Text(), i32(why),
+                aside.Text(), moved ? 1 : 0);
+}
+
+// The search, with every profile whose name cannot be read set aside once it is done.
+template <class Visit>
+bool SearchReadableProfiles(Visit visit) {
+  std::vector<std::pair<CNarrowString, ProfileReadResult>> damaged;
+  const bool any = SearchProfileFiles([&](const CNarrowString& path) {
+    CWideString name;
+    const ProfileReadResult read = ReadProfileName(path.Text(), name);
+    // A file of another kind is not a damaged profile, and a nameless one is left to its maker.
+    if (read == ProfileReadResult::kWrongMagic || read == ProfileReadResult::kEmptyName) return true;
+    if (read != ProfileReadResult::kOk) {
+      damaged.emplace_back(path, read);
+      return true;
+    }
+    return visit(path, name);
+  });
+  for (const auto& [path, why] : damaged) SetAsideDamagedProfile(path, why);
+  return any;
+}
+
 bool IsForbiddenInFolderName(char c) {
   return u8(c) < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
          c == '<' || c == '>' || c == '|';
@@ -108,11 +155,16 @@ CNarrowString WithBackslash(const char* text) {
 }  // namespace
 
 bool ListProfileNames(CWideStringArray& names) {
-  return SearchProfileFiles([&](const CNarrowString& path) {
-    CWideString name;
-    if (ReadProfileName(path.Text(), name) == ProfileReadResult::kOk) names.Add(name);
+  return SearchReadableProfiles([&](const CNarrowString&, const CWideString& name) {
+    names.Add(name);
     return true;
   });
+}
+
+u32 TakeSetAsideProfileCount() {
+  const u32 count = setAsideProfiles;
+  setAsideProfiles = 0;
+  return count;
 }
 
 i32 ListPlayerProfiles(CListBox& listBox) {
@@ -135,13 +187,10 @@ i32 ListPlayerProfiles(CListBox& listBox) {
 
 CNarrowString FindPlayerProfile(const CWideString& name) {
   CNarrowString found;
-  SearchProfileFiles([&](const CNarrowString& path) {
-    CWideString stored;
-    if (ReadProfileName(path.Text(), stored) == ProfileReadResult::kOk && stored == name) {
-      found = path;
-      return false;
-    }
-    return true;
+  SearchReadableProfiles([&](const CNarrowString& path, const CWideString& stored) {
+    if (stored != name) return true;
+    found = path;
+    return false;
   });
   return found;
 }
@@ -187,7 +236,10 @@ bool CPlayerProfileStore::SelectPlayerProfile(const CWideString& name) {
   CProfileBody body;
   const ProfileReadResult read = ReadProfileFile(path.Text(), body);
   WriteTraceLog("Player profile %s read: %d\n", path.Text(), i32(read));
-  if (read != ProfileReadResult::kOk) return false;
+  if (read != ProfileReadResult::kOk) {
+    SetAsideDamagedProfile(path, read);
+    return false;
+  }
   body.state.onlinePassword = OpenPassword(body.state.onlinePassword);
   body.state.currentProfileFolder = path.Head(path.FindLastChar('\\') + 1);
   CopyProfileState(PlayerProfile(), body.state);

@@ -24,6 +24,9 @@ class CPlayerProfileStore : public IPlayerProfiles {
 // The names of every readable profile, in the file system's search order; false when the
 // search finds no profile file at all.
 bool ListProfileNames(CWideStringArray& names);
+// Profiles that the searches and selections found unreadable are renamed aside in their
+// folder ("UserInfo.damaged"); how many since the last call.
+u32 TakeSetAsideProfileCount();
 // Fills the list with the profile names and selects the last player's row (else row 0); 0 when
 // no profile file exists.
 i32 ListPlayerProfiles(CListBox& listBox);

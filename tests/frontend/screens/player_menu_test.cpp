@@ -123,3 +123,24 @@ TEST_F(PlayerMenuTest, TheDeletionAskedAboutIsTheOneCarriedOut) {
 }
 
 }  // namespace player_menu_test
+
+namespace player_menu_test {
+
+TEST_F(PlayerMenuTest, AProfileThatCannotBeReadIsKeptAsideAndThePlayerIsTold) {
+  ASSERT_TRUE(store.CreatePlayerProfile(u"Anna"));
+  {
+    CVirtualFile file("Players\\Lost\\UserInfo.dat", kModeWrite);
+    ASSERT_TRUE(file.IsOpen());
+    const u8 notAProfile[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    file.Write(notAProfile, sizeof notAProfile);
+    ASSERT_TRUE(file.Close());
+  }
+  ShowPlayerMenu();
+  EXPECT_EQ(List()->GetCount(), 1);
+  EXPECT_EQ(BoxText(), u"translatePlayerProfileSetAside");
+  AnswerBox(kBoxOk);
+  ShowPlayerMenu();
+  EXPECT_NE(BoxText(), u"translatePlayerProfileSetAside") << "told once";
+}
+
+}  // namespace player_menu_test

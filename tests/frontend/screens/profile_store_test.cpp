@@ -162,6 +162,51 @@ TEST_F(ProfileStoreTest, DamagedFilesLeaveTheCurrentProfileAsItWas) {
   EXPECT_EQ(GetSoundVolume(4), 200);
 }
 
+TEST_F(ProfileStoreTest, AFileThatCannotBeReadIsKeptAsideWholeAndNoProfileIsMadeOverIt) {
+  const std::vector<u8> whole = BuildProfileBody(NewProfile(u"Lost"));
+  std::vector<u8> longName = whole;
+  for (int i = 0; i < 4; ++i) longName[4 + size_t(i)] = u8(0x00FFFFFF >> (8 * i));
+  struct Case {
+    const char* name;
+    std::vector<u8> body;
+    bool deflated;
+  } cases[] = {
+      {"cut in its name", std::vector<u8>(whole.begin(), whole.begin() + 9), true},
+      {"a name past the body", longName, true},
+      {"not deflated", {1, 2, 3, 4, 5, 6, 7, 8}, false},
+  };
+  ASSERT_TRUE(store.CreatePlayerProfile(u"Keep"));
+  TakeSetAsideProfileCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.deflated) {
+      WriteBody("Players\\Lost\\UserInfo.dat", c.body);
+    } else {
+      CVirtualFile file("Players\\Lost\\UserInfo.dat", kModeWrite);
+      ASSERT_TRUE(file.IsOpen());
+      file.Write(c.body.data(), u32(c.body.size()));
+      ASSERT_TRUE(file.Close());
+    }
+    const std::vector<u8> onDisk = fixture::ReadHostFile(folders.out.HostOf("Players/Lost/UserInfo.dat"));
+    ASSERT_FALSE(onDisk.empty());
+    CWideStringArray names;
+    ASSERT_TRUE(ListProfileNames(names));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(TakeSetAsideProfileCount(), 1u);
+    EXPECT_EQ(fixture::ReadHostFile(folders.out.HostOf("Players/Lost/UserInfo.damaged")), onDisk);
+    EXPECT_EQ(access(folders.out.HostOf("Players/Lost/UserInfo.dat").c_str(), F_OK), -1);
+    // A new profile of the same name goes into a folder of its own.
+    ASSERT_TRUE(store.CreatePlayerProfile(u"Lost"));
+    EXPECT_EQ(fixture::ReadHostFile(folders.out.HostOf("Players/Lost/UserInfo.damaged")), onDisk);
+    ASSERT_EQ(DeletePlayerProfile(FindPlayerProfile(u"Lost").Text()), 1);
+    std::remove(folders.out.HostOf("Players/Lost/UserInfo.damaged").c_str());
+    folders.Restart();
+  }
+  CWideStringArray names;
+  ListProfileNames(names);
+  EXPECT_EQ(TakeSetAsideProfileCount(), 0u);
+}
+
 TEST_F(ProfileStoreTest, FilesOfAnotherKindOrWithoutNameAreNotListed) {
   ProfileBodyFields other = NewProfile(u"Other");
   other.magic = 0x03004956;
