@@ -125,8 +125,10 @@ CNarrowString FormatGameSummary() {
       FormatString(item, " %s %d", record && record->GetName() ? record->GetName() : "?", order.progress);
       line.Append(item.Text());
     };
-    for (i32 q = 0; q < side->productionQueues.GetSize(); ++q)
-      for (i32 n = 0; n < side->productionQueues[q].orders.GetSize(); ++n) addOrder(side->productionQueues[q].orders[n]);
+    for (i32 q = 0; q < side->productionQueues.GetSize(); ++q) {
+      const CPurchaseOrderArray& orders = side->productionQueues[q].orders;
+      for (i32 n = 0; n < orders.GetSize(); ++n) addOrder(orders[n]);
+    }
     for (i32 n = 0; n < side->deliveries.GetSize(); ++n) addOrder(side->deliveries[n]);
     line.Append("\n");
     text.Append(line.Text());

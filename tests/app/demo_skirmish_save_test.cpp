@@ -28,7 +28,8 @@ constexpr const char* kToTheSkirmish =
 // The game's state 60 ticks on.
 constexpr const char* kSixtyTicksOn = "AfterInput RunTicks 60\nAfterInput GameSummary\n";
 // The bar's Game strip and its Save, whose proposed title Enter takes.
-constexpr const char* kMenuSave = "ClickAt 784,749\nWaitFrames 6\nClickAt 754,648\nWaitFrames 10\nPressKey 13\nWaitFrames 10\n";
+constexpr const char* kMenuSave =
+    "ClickAt 784,749\nWaitFrames 6\nClickAt 754,648\nWaitFrames 10\nPressKey 13\nWaitFrames 10\n";
 // Game, Load, the save's row and Load: the dialog stands in the middle of the view, which the
 // panels, kept hidden, leave whole.
 constexpr const char* kMenuLoad =
@@ -103,7 +104,8 @@ TEST(DemoSkirmishSaveTest, BothLoadsGiveBackEveryPlayersMoneyPurchasesAndObjects
   EXPECT_NE(states[0].find("money player 0: 5000 of "), std::string::npos) << states[0];
   const size_t computer = states[0].find("money player 1: ");
   ASSERT_NE(computer, std::string::npos) << states[0];
-  EXPECT_NE(states[0].substr(computer, states[0].find('\n', computer) - computer).find(" purchases "), std::string::npos)
+  const std::string computerLine = states[0].substr(computer, states[0].find('\n', computer) - computer);
+  EXPECT_NE(computerLine.find(" purchases "), std::string::npos)
       << "the computer player's purchases in flight when saved:\n" << states[0];
   EXPECT_EQ(states[42], unsaved[0]) << "loaded by the Game menu";
   EXPECT_EQ(states[43], unsaved[41]) << "loaded by the Game menu, 60 ticks on";
