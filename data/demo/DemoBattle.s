@@ -10,9 +10,14 @@
 # objects of the players are not placed, so each side starts with its money alone; from then
 # on, every 20 ticks, once a side that has had a unit (instance word 4, a bit per player) has
 # none left, it ends the mission.
+# Function 1 saves and loads words 2 to 4 (the ticks, the money's choice, the sides that have had
+# a unit) with the game: a loaded battle neither hands the players their money again nor forgets
+# the choice.
 # Natives (stdcall, the receiver first): 2311 GetPlayer(number) and 2313 EndMission(result) of
 # the mission host; on a player 1183 SetPlayerBankCapacity, 1354 SetMoney, 1188
-# CaptureProductionPoint(number), 1231 AddProductionUnit(name), 1320 GetUnit(index).
+# CaptureProductionPoint(number), 1231 AddProductionUnit(name), 1320 GetUnit(index); 8
+# SerializeInt(the word's address).
+  .include "instance_words.s"
   .set instance_size, 20
   .set bank_capacity, 100000
   .set player_count, 8
@@ -133,6 +138,8 @@ done:
   popl %ebx
   ret $4
 
+function_1:
+  save_words 8, instance_size
 function_2:
   movl 4(%esp), %ecx
   movl $1, 12(%ecx)

@@ -16,7 +16,9 @@
 # offers to choose the next mission. Event 0 (a mission chosen on the world map) starts that
 # entry in world 0. Event 2 (a mission ended) marks its entry done (state 1, off the world map)
 # and keeps it in the mask of word 4, and says so in the briefings' voice; once both are done
-# the world map is no longer asked for and the credits roll over their video.
+# the world map is no longer asked for and the credits roll over their video. They hold the game
+# paused, so the first tick after them (stage 4) ends the campaign's game, which returns to the
+# front end, rather than leaving a game without a world behind the credits.
 # Function 1 saves and loads words 2 to 4 (the stage, the difficulty, the done missions' mask)
 # with the game, so a campaign loaded neither plays its cut-scene nor starts the duel again and
 # still rolls the credits once the other mission ends.
@@ -26,12 +28,14 @@
 # state), 2467 CreatePlayer(player, race, computer, name), 2470 CreatePlayerInterface(player,
 # world); 2447 ShowMissionScreen(start key, start off, quit key, quit off, picture, sound,
 # message key, one int value), empty keys keeping the screen's own captions; 513
-# ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category); 8
-# SerializeInt(the word's address).
+# ShowCutscene(video, background, keep background); 521 PlayCategorySound(sound, category); 528
+# EndGame(end picture, 0 for none); 8 SerializeInt(the word's address).
   .include "instance_words.s"
   .set instance_size, 20
   .set mission_count, 2
   .set both_done, 3
+  .set credits_rolled, 4
+  .set campaign_over, 5
   .set duel_longitude, 20
   .set duel_latitude, 45
   .set skirmish_longitude, 340
@@ -135,6 +139,8 @@ function_4:
 state_0:
   movl 4(%esp), %ecx
   movl 8(%ecx), %eax
+  cmpl $credits_rolled, %eax
+  je 3f
   cmpl $3, %eax
   jae 2f
   incl %eax
@@ -162,6 +168,11 @@ state_0:
   call native_2474
   pushl $1
   call native_2468
+  jmp 2f
+3:
+  movl $campaign_over, 8(%ecx)
+  pushl $0
+  call native_528
 2:
   xorl %eax, %eax
   ret $4
@@ -194,6 +205,8 @@ event_2:
   pushl $0
   pushl $credits_video
   call native_513
+  movl 4(%esp), %edx
+  movl $credits_rolled, 8(%edx)
 1:
   xorl %eax, %eax
   ret $12

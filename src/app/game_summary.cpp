@@ -111,6 +111,28 @@ CNarrowString FormatGameSummary() {
     FormatString(line, "bought player %d: units for %u, buildings for %u\n", side->GetIffNumber(), units, buildings);
     text.Append(line.Text());
   }
+  // Each side's money and its purchases in flight, by record and progress, so that a run can
+  // tell a loaded game gave them back.
+  for (i32 slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const CPlayer* side = globalPlayers[slot] ? globalPlayers[slot]->GetWorldPlayer(0) : nullptr;
+    if (side == nullptr) continue;
+    CNarrowString line;
+    FormatString(line, "money player %d: %d of %d, purchases", side->GetIffNumber(), side->GetMoney(),
+                 side->GetMoneyCapacity());
+    const auto addOrder = [&](const CPurchaseOrder& order) {
+      const CRecordEntry* record = GetRecordEntry(order.recordId);
+      CNarrowString item;
+      FormatString(item, " %s %d", record && record->GetName() ? record->GetName() : "?", order.progress);
+      line.Append(item.Text());
+    };
+    for (i32 q = 0; q < side->productionQueues.GetSize(); ++q) {
+      const CPurchaseOrderArray& orders = side->productionQueues[q].orders;
+      for (i32 n = 0; n < orders.GetSize(); ++n) addOrder(orders[n]);
+    }
+    for (i32 n = 0; n < side->deliveries.GetSize(); ++n) addOrder(side->deliveries[n]);
+    line.Append("\n");
+    text.Append(line.Text());
+  }
   for (i32 index = 0; index < kWorldCount; ++index) {
     const CLevel* world = worlds[index];
     if (!world) continue;

@@ -1,6 +1,6 @@
 // The console's summary of a running game: its objects by record and owner with their hull
-// hit points, what each side paid for its purchases, and the fighting since the game started
-// or was loaded.
+// hit points, what each side paid for its purchases, its money and purchases in flight, and the
+// fighting since the game started or was loaded.
 #pragma once
 
 #include "core/strings.h"

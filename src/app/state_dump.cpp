@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "app/player_state_values.h"
 #include "app/state_hash.h"
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
@@ -221,7 +222,12 @@ CGameState CaptureGameState() {
       CPlayer* player = globalPlayers[n]->GetWorldPlayer(w);
       if (!player) continue;
       const std::string name = "player " + std::to_string(n) + (w ? " world " + std::to_string(w) : "");
-      state.objects.push_back(CObjectState{name, {CStateField{"money", player->money}}, SavedFormOf(*player)});
+      CObjectState entry{name, {}, SavedFormOf(*player)};
+      ForEachPlayerStateValue(*player, [&](const char* field, i32 index, i64 value) {
+        entry.fields.push_back(CStateField{index < 0 ? field : std::string(field) + "[" + std::to_string(index) + "]",
+                                           value});
+      });
+      state.objects.push_back(std::move(entry));
       if (CComputerPlayer* computer = player->GetAIPlayer())
         state.objects.push_back(CObjectState{name + " computer player", {}, SavedFormOf(*computer)});
     }

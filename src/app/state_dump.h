@@ -31,10 +31,10 @@ struct CGameState {
   std::vector<CObjectState> objects;
 };
 
-// The random bank first, then each player (its money, its saved form) and its computer player
-// by its saved form, the block grid's lists in order, every player's objects in every world, in
-// list order, and last the path regions (a hash a sector) and the cell maps (a hash each), which
-// the objects mark and a load rebuilds.
+// The random bank first, then each player (the values of player_state_values.h and its saved
+// form) and its computer player by its saved form, the block grid's lists in order, every
+// player's objects in every world, in list order, and last the path regions (a hash a sector)
+// and the cell maps (a hash each), which the objects mark and a load rebuilds.
 CGameState CaptureGameState();
 
 // Empty when the two are alike; otherwise the first object that differs and its differing

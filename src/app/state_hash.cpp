@@ -1,6 +1,7 @@
 #include "app/state_hash.h"
 
 #include "ai/ai_orders.h"
+#include "app/player_state_values.h"
 #include "core/object_list.h"
 #include "core/random.h"
 #include "gamedata/worlds.h"
@@ -16,8 +17,10 @@ u64 HashStateBytes(const void* data, std::size_t size, u64 hash) {
 }
 
 u64 HashPlayerState(CPlayer& player, u64 hash) {
-  const i32 money = player.money;
-  hash = HashStateBytes(&money, sizeof money, hash);
+  ForEachPlayerStateValue(player, [&](const char*, i32, i64 value) {
+    const i32 word = i32(value);
+    hash = HashStateBytes(&word, sizeof word, hash);
+  });
   for (CObjectList* list : {player.GetUnits(), player.GetBuildings()}) {
     for (i32 i = -1; NextLive(*list, i);) {
       CGeneric* object = AsGenericOrNull((**list)[i].Get());

@@ -197,6 +197,10 @@ void AdjustScreenCodeAfterGame(bool fromEditor) {
 
 i32 GetInterfaceMode() { return interfaceMode.load(); }
 
+void IInterfaceManager::RebuildPanels(CGameInterface* gameInterface) {
+  if (gameInterface != nullptr && gameInterface == LocalInterface()) RebuildGameWindows();
+}
+
 bool IInterfaceManager::SaveInterfaceState(CStream& stream) { return SaveInterfaceBlock(stream); }
 bool IInterfaceManager::LoadInterfaceState(CStream& stream) { return LoadInterfaceBlock(stream); }
 

@@ -63,9 +63,11 @@ class IInterfaceManager {
   // With a current profile and no first screen chosen yet, the front end starts at screen 1.
   virtual void MarkProfileChosen();
   // The in-game panels for a new interface, and their end after a loading screen. The panels
-  // are the game windows BuildGameInterface makes for the mode, and they read the local
-  // interface at every refresh: neither asks anything more of them.
-  virtual void RebuildPanels(CGameInterface* gameInterface) { (void)gameInterface; }
+  // are the game windows BuildGameInterface makes for the mode and read the local interface at
+  // every refresh, but the bar takes the interface's menu strip only when it is built: a local
+  // interface that comes after the windows (a campaign makes its player's once its game runs)
+  // has them built again.
+  virtual void RebuildPanels(CGameInterface* gameInterface);
   virtual void DestroyGamePanels() {}
   // The manager's part of a saved game, written last: the cameras and the views' worlds, the
   // shown panels and the mission's locks.

@@ -49,11 +49,15 @@ namespace {
 using session_test::SessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save (whose
-// last block is the interface's: its cameras and views).
-constexpr u64 kPinnedWorldHashes[3] = {1595556047439522447ull, 9015079732411532104ull,
-                                       17212468927186891541ull};
-constexpr u64 kPinnedHashes[3] = {16907043828001234821ull, 6326410136464425202ull,
-                                  13288614694268117398ull};
+// last block is the interface's: its cameras and views). The world's hash took in the players'
+// stores, limits, purchases in flight and statistics beside their money; the money and objects
+// alone still hash at these ticks to what they did before (1595556047439522447,
+// 9015079732411532104 and 17212468927186891541), so the game played is the same.
+constexpr u64 kPinnedWorldHashes[3] = {1787900997080732190ull, 17977366130991586323ull,
+                                       1632542746621397204ull};
+// The session's save also holds the demo scripts' code, the troop carrier's among them.
+constexpr u64 kPinnedHashes[3] = {13355597217849882272ull, 18071871846298612483ull,
+                                  3614188043436102999ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public SessionTest {
@@ -128,8 +132,8 @@ class AIGameTest : public SessionTest {
     delete[] buffer;
     return bytes;
   }
-  // Money; each object's record, position, hit points and order: the game's own state hash
-  // of the two sides, without the random bank.
+  // Money, stores, limits, purchases and statistics; each object's record, position, hit points
+  // and order: the game's own state hash of the two sides, without the random bank.
   static u64 WorldHash() {
     u64 hash = kStateHashStart;
     for (i32 n = 0; n < 2; ++n) hash = HashPlayerState(*Side(n), hash);
@@ -244,6 +248,37 @@ TEST_F(AIGameTest, TheStateReportNamesTheFirstObjectAndFieldThatDiffer) {
   const std::string cells = state_report::DescribeFirstDifference(marked, state_report::CaptureGameState());
   cellMaps.flier[CellIndex(40, 40)] ^= 1;
   EXPECT_EQ(cells.rfind("tick 1500: cell maps: flier ", 0), 0u) << cells;
+}
+
+// A player's own state that a save could drop moves the world's hash and is named by the report:
+// its money, a limit, a purchase in flight and a statistic, each changed by one and put back.
+TEST_F(AIGameTest, APlayersMoneyLimitsPurchasesAndStatisticsMoveTheHashAndAreNamed) {
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  RunTo(1500);
+  CPlayer& side = *Side(1);
+  i32 queue = -1;
+  for (i32 q = 0; q < side.productionQueues.GetSize() && queue < 0; ++q)
+    if (side.productionQueues[q].orders.GetSize() > 0) queue = q;
+  ASSERT_GE(queue, 0) << "player 1 has a purchase in flight at tick 1500";
+  const struct {
+    const char* field;
+    i32* value;
+  } cases[] = {
+      {"money ", &side.money},
+      {"civilUnitsLimit[1] ", &side.civilUnitsLimit.limit},
+      {"productionQueue[", &side.productionQueues[queue].orders[0].progress},
+      {"statistic[6] ", reinterpret_cast<i32*>(&side.statistics.counters[kStatisticMoneySpent])},
+  };
+  for (const auto& c : cases) {
+    const u64 hash = WorldHash();
+    const state_report::CGameState before = state_report::CaptureGameState();
+    ++*c.value;
+    EXPECT_NE(WorldHash(), hash) << c.field;
+    const std::string report = state_report::DescribeFirstDifference(before, state_report::CaptureGameState());
+    --*c.value;
+    EXPECT_EQ(report.rfind(std::string("tick 1500: player 1: ") + c.field, 0), 0u) << report;
+    EXPECT_EQ(WorldHash(), hash) << c.field;
+  }
 }
 
 // The same, through a saved game run beside the unsaved one: a field changed right after the
