@@ -444,10 +444,24 @@ TEST_F(SoakTest, ADesyncIsReportedWithItsTickItsPeerAndTheDumpLineThatDiffers) {
     if (!started) run.KillAll();
   }
   ASSERT_TRUE(started);
-  for (int waited = 0; waited < 120000; waited += 100) {
+  // The peers play on past the departure to their quit tick. How fast they get there follows the
+  // machine's load, so only a game whose peers reach no new tick for two minutes is given up.
+  constexpr double kStallSeconds = 120;
+  Clock::time_point progressAt = Clock::now();
+  unsigned long ticksSeen = 0;  // the sum of the ticks the peers reached
+  for (;;) {
     bool running = false;
-    for (SoakPeer* peer : peers) running |= !run.Reap(*peer);
+    unsigned long ticks = 0;
+    for (SoakPeer* peer : peers) {
+      running |= !run.Reap(*peer);
+      ticks += peer->LastTick();
+    }
     if (!running) break;
+    if (ticks > ticksSeen) {
+      ticksSeen = ticks;
+      progressAt = Clock::now();
+    }
+    if (Seconds(progressAt, Clock::now()) > kStallSeconds) break;
     usleep(100000);
   }
   run.KillAll();
