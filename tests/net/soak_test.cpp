@@ -154,9 +154,12 @@ class SoakTest : public testing::Test {
       run.WriteFaults(*peers[i], std::string(kFaults) + ",seed=" + std::to_string(11 + i) + "\n");
       if (!run.Start(*peers[i], game)) return false;
       if (i == 0) continue;
+      // A guard only: a sanitized peer on two loaded cores takes tens of seconds to start; a
+      // joiner that ended has given up.
       bool arrived = false;
-      for (int waited = 0; waited < 20000 && !arrived; waited += 100) {
+      for (int waited = 0; waited < 120000 && !arrived; waited += 100) {
         arrived = Contains(peers[i]->Trace(), "Joined the room of");
+        if (!arrived && run.Reap(*peers[i])) break;
         if (!arrived) usleep(100000);
       }
       if (!arrived) return false;
