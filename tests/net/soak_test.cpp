@@ -50,9 +50,10 @@ constexpr unsigned kScheduleTicks = 20000;
 // tests side by side: a shorter game with more time per tick still carries every message kind,
 // fault, order and check of the plain one.
 constexpr const char* kSuiteTicks = testing_support::kSanitizedRun ? "1200" : "2000";
-// Wall seconds a tick takes at most on an idle machine, past a minute for the start and the end.
+// Wall seconds a tick takes at most on an idle machine, past a minute for the start and the end;
+// four sanitized peers share two cores with the suite's other entries at about a tick a second.
 double SecondsPerTick(bool schedule) {
-  if (testing_support::kSanitizedRun) return 0.15;
+  if (testing_support::kSanitizedRun) return 1.0;
   return schedule ? 0.03 : 0.05;
 }
 
