@@ -283,14 +283,24 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   }
   EXPECT_GE(clicks, 4u) << trace;
 
-  // The duel's day music from its start to the end of the run, every half-second of it.
+  // The duel's day music, every half-second of it from its start up to the next track or the
+  // end of the run: the last day track that plays two seconds and more. A day track may start
+  // again just before the run ends, after as many frames as a slower game runs more ticks in.
   const SoundStart* day = nullptr;
-  for (const SoundStart& start : starts)
-    if (start.kind == "music" && start.name.rfind("Music\\Day", 0) == 0) day = &start;
-  ASSERT_NE(day, nullptr) << trace;
-  ASSERT_GE(mix.size(), day->frame + 4 * kHalfSecond) << "two seconds of the duel heard";
+  size_t dayEnd = 0;
+  for (size_t n = 0; n < starts.size(); ++n) {
+    if (starts[n].kind != "music" || starts[n].name.rfind("Music\\Day", 0) != 0) continue;
+    size_t end = mix.size();
+    for (size_t later = n + 1; later < starts.size(); ++later)
+      if (starts[later].kind == "music") {
+        end = std::min(end, starts[later].frame);
+        break;
+      }
+    if (end >= starts[n].frame + 4 * kHalfSecond) day = &starts[n], dayEnd = end;
+  }
+  ASSERT_NE(day, nullptr) << "no day track heard for two seconds\n" << trace;
   size_t halves = 0, musical = 0;
-  for (size_t from = day->frame; from + kHalfSecond <= mix.size(); from += kHalfSecond, ++halves)
+  for (size_t from = day->frame; from + kHalfSecond <= dayEnd; from += kHalfSecond, ++halves)
     musical += HoldsMusic(mix, from) ? 1 : 0;
   EXPECT_EQ(musical, halves) << day->name << " from frame " << day->frame;
 }
