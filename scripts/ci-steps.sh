@@ -30,7 +30,7 @@ ci_step() {
   echo "==== $name"
   local TIMEFORMAT='%R %U %S'
   { time "$@" 2>&3; } 3>&2 2>"$figures" || status=$?
-  kill "$sampler" 2>/dev/null
+  kill "$sampler" 2>/dev/null || true
   wait "$sampler" 2>/dev/null || true
   local used most
   used="$(ci_disk_used_kb)"
