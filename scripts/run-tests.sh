@@ -17,9 +17,11 @@ build_preset "$preset"
 [ "$preset" = sanitize ] && ulimit -s 65536
 display=()
 [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && display=(xvfb-run -a)
-# CI gives a failing entry one more run: a few tests of real-time threads still fail now and
-# then on a loaded machine (the closing notes list them); a fault that fails twice stays red.
-repeat=()
-[ "${CI:-}" = true ] && repeat=(--repeat until-pass:2)
-# The scenarios play the whole game, one road each: the smoke step runs them (run-smoke.sh).
-"${display[@]}" ctest --preset "$preset" -j "$(nproc)" -LE scenario "${repeat[@]}"
+# A failing entry fails the run the first time: the tests wait on the game's ticks and trace
+# lines, not on the wall clock, so a loaded machine makes them slower, never red. The scenarios
+# play the whole game, one road each: the smoke step runs them (run-smoke.sh).
+status=0
+"${display[@]}" ctest --preset "$preset" -j "$(nproc)" -LE scenario || status=$?
+# CI's cost table names the entries and programs the step's time went to.
+[ "${CI:-}" = true ] && python3 scripts/ctest-costs.py "build/$preset"
+exit "$status"

@@ -10,7 +10,11 @@ i32 traceSoundStarts = 0;
 void TraceSoundStart(const char* kind, const char* name) {
   if (!traceSoundStarts) return;
   platform::audio::Device* device = SoundEngine().device;
-  const u64 frame = device ? device->MixedFrames() : 0;
+  TraceSoundStart(kind, name, device ? device->MixedFrames() : 0);
+}
+
+void TraceSoundStart(const char* kind, const char* name, u64 frame) {
+  if (!traceSoundStarts) return;
   WriteTraceLog("Sound started: %s %s at tick %u, output frame %u\n", kind, name ? name : "", sessionState->GameTick(),
                 u32(frame));
 }

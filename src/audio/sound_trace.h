@@ -8,5 +8,7 @@
 // 0 (the default) or 1; a console variable.
 extern i32 traceSoundStarts;
 
-// kind names what plays ("voice", "music"), name the wave or track.
+// kind names what plays ("voice", "music"), name the wave or track; the first form writes the
+// frame the output has mixed up to, the second the frame the sound began at.
 void TraceSoundStart(const char* kind, const char* name);
+void TraceSoundStart(const char* kind, const char* name, u64 startFrame);

@@ -318,7 +318,8 @@ u32 PlayVoice(CGeneric* object, CSound* sound, const SoundPlayParams& params, i3
     SetVoiceStart(voice, u32(u64(voice.format.size) * u32(startOffset) / duration));
   if (hold == 0) {
     voice.Play(0);
-    TraceSoundStart("voice", sound->GetName().Text());
+    if (voice.buffer) TraceSoundStart("voice", sound->GetName().Text(), voice.buffer->StartFrame());
+    else TraceSoundStart("voice", sound->GetName().Text());
   }
   voice.startTime = step;
   return 1;

@@ -245,6 +245,7 @@ class MixerBuffer final : public Buffer, Counted {
     if (IsLost()) *status |= kStatusBufferLost;
     return kOk;
   }
+  u64 StartFrame() override { return voice ? core->mixer->StartFrame(voice) : 0; }
   Result Restore() override {
     core->Log([] { return std::string("Restore"); });
     restoredEpoch = core->lostEpoch.load();

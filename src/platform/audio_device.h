@@ -139,6 +139,9 @@ class Buffer {
   virtual Result Play(u32 reserved, u32 priority, u32 flags) = 0;
   virtual Result Stop() = 0;
   virtual Result GetStatus(u32* status) = 0;
+  // The device's output frame (its MixedFrames count) at which the last Play of the stopped
+  // buffer took effect: where the sound begins in the mix, however late its caller asks.
+  virtual u64 StartFrame() = 0;
   virtual Result Restore() = 0;
   // Bytes; the write cursor runs 10 ms of the buffer's format ahead of the play cursor.
   virtual Result GetCurrentPosition(u32* play, u32* write) = 0;

@@ -16,6 +16,7 @@ struct Mixer::VoiceState {
   bool playing = false;
   bool looping = false;
   double frame = 0.0;  // the play position in source frames, with its fraction
+  u64 startFrame = 0;  // the output frame its last start from stopped took effect at
   i32 volume = 0;
   i32 pan = 0;
   u32 frequency = 0;
@@ -161,9 +162,16 @@ WaveFormat Mixer::FormatOf(VoiceId id) const {
 void Mixer::Play(VoiceId id, bool looping) {
   std::lock_guard<std::mutex> hold(lock);
   if (VoiceState* voice = Find(id)) {
+    if (!voice->playing) voice->startFrame = mixedFrames;
     voice->playing = !voice->bytes.empty();
     voice->looping = looping;
   }
+}
+
+u64 Mixer::StartFrame(VoiceId id) const {
+  std::lock_guard<std::mutex> hold(lock);
+  const VoiceState* voice = Find(id);
+  return voice ? voice->startFrame : 0;
 }
 
 void Mixer::Stop(VoiceId id) {

@@ -60,6 +60,8 @@ class Mixer {
   WaveFormat FormatOf(VoiceId id) const;
 
   void Play(VoiceId id, bool looping);
+  // The output frame (of MixedFrames) the voice's last start from stopped took effect at.
+  u64 StartFrame(VoiceId id) const;
   void Stop(VoiceId id);
   u32 Status(VoiceId id) const;
   // The play cursor in bytes.

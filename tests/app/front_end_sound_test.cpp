@@ -139,12 +139,72 @@ std::vector<double> WaveSamples(const std::vector<u8>& bytes) {
   return {};
 }
 
+constexpr size_t kTwentyMs = 882, kTenthSecond = 4410;
+
+// Decibels of the mean power of the frame-to-frame steps in frames [from, from + count): the
+// step damps the music's notes under C5 by 20 dB and more, and lifts a shot's white noise.
+double StepPowerAt(const std::vector<double>& mix, size_t from, size_t count) {
+  double sum = 0.0;
+  for (size_t i = std::max<size_t>(from, 1); i < from + count && i < mix.size(); ++i)
+    sum += (mix[i] - mix[i - 1]) * (mix[i] - mix[i - 1]);
+  return 10.0 * std::log10(sum / double(count) + 1.0);
+}
+
+// The frames at which the drums of the music started strike, up to the mix's end. A march track
+// strikes white noise on every beat from its start, and plays again from its start at its end,
+// until the next track starts. The stream is heard some tens of milliseconds after its trace
+// line, as it plays what it decodes ahead of the output, so each pass of the track is found in
+// the mix: the delay within 300 ms at which its strikes rise most sharply.
+std::vector<size_t> DrumStrikes(const std::vector<SoundStart>& starts, const std::vector<double>& mix) {
+  std::vector<size_t> strikes;
+  const std::string source = testing_support::SourceTreePath("data/demo");
+  for (size_t n = 0; n < starts.size(); ++n) {
+    const SoundStart& start = starts[n];
+    if (start.kind != "music" || start.name.rfind("Music\\", 0) != 0) continue;
+    std::string track = start.name.substr(6);
+    track = track.substr(0, track.rfind('.'));
+    double beat = 0.0, seconds = 0.0;
+    std::string error;
+    EXPECT_TRUE(demo_data::DemoTrackDrumBeat(source, track, beat, error) &&
+                demo_data::DemoTrackSeconds(source, track, seconds, error))
+        << error;
+    if (beat <= 0.0 || seconds <= 0.0) continue;
+    size_t until = mix.size();
+    for (size_t later = n + 1; later < starts.size(); ++later)
+      if (starts[later].kind == "music") {
+        until = starts[later].frame;
+        break;
+      }
+    const double beatFrames = beat * kMixRate, passFrames = seconds * kMixRate;
+    for (double pass = double(start.frame); pass < double(until); pass += passFrames) {
+      const auto rise = [&](double at) {
+        return at < kTenthSecond / 10 || at + kTenthSecond / 10 >= double(mix.size())
+                   ? 0.0
+                   : StepPowerAt(mix, size_t(at), kTenthSecond / 10) -
+                         StepPowerAt(mix, size_t(at) - kTenthSecond / 10, kTenthSecond / 10);
+      };
+      size_t bestDelay = 0;
+      double bestRise = -1e9;
+      for (size_t delay = 0; delay < 3 * kTenthSecond; delay += 20) {
+        double total = 0.0;
+        for (double at = pass + double(delay); at < pass + passFrames && at < double(until); at += beatFrames)
+          total += rise(at);
+        if (total > bestRise) bestRise = total, bestDelay = delay;
+      }
+      for (double at = pass + double(bestDelay); at < pass + passFrames && at < double(until); at += beatFrames)
+        strikes.push_back(size_t(at));
+    }
+  }
+  return strikes;
+}
+
 // The game played with the script as its autoexec.con, its mix written by the headless output.
 struct HeardRun {
   std::string trace;
   std::vector<double> mix;
   std::vector<SoundStart> starts;
   std::map<std::string, std::vector<double>> waves;  // the 44,100 Hz wave of each voice started
+  std::vector<size_t> drumStrikes;  // the frames the battle music's drum strikes at
   bool drawn = false;  // a GL device came up
 };
 
@@ -172,6 +232,7 @@ HeardRun Hear(const char* script, bool introVideo) {
   if (!run.drawn) return run;
   run.mix = LeftChannel(fixture::ReadHostFile(mixPath));
   run.starts = SoundStarts(run.trace);
+  run.drumStrikes = DrumStrikes(run.starts, run.mix);
   for (const SoundStart& start : run.starts) {
     if (start.kind != "voice" || run.waves.count(start.name)) continue;
     std::string file = "Wave44KH/" + start.name;
@@ -222,25 +283,26 @@ TEST(FrontEndPlayTest, TheIntroTrackThenTheMenuClicksAndTheDuelsMusicReachTheMix
   }
   EXPECT_GE(clicks, 4u) << trace;
 
-  // The duel's day music from its start to the end of the run, every half-second of it.
+  // The duel's day music, every half-second of it from its start up to the next track or the
+  // end of the run: the last day track that plays two seconds and more. A day track may start
+  // again just before the run ends, after as many frames as a slower game runs more ticks in.
   const SoundStart* day = nullptr;
-  for (const SoundStart& start : starts)
-    if (start.kind == "music" && start.name.rfind("Music\\Day", 0) == 0) day = &start;
-  ASSERT_NE(day, nullptr) << trace;
-  ASSERT_GE(mix.size(), day->frame + 4 * kHalfSecond) << "two seconds of the duel heard";
+  size_t dayEnd = 0;
+  for (size_t n = 0; n < starts.size(); ++n) {
+    if (starts[n].kind != "music" || starts[n].name.rfind("Music\\Day", 0) != 0) continue;
+    size_t end = mix.size();
+    for (size_t later = n + 1; later < starts.size(); ++later)
+      if (starts[later].kind == "music") {
+        end = std::min(end, starts[later].frame);
+        break;
+      }
+    if (end >= starts[n].frame + 4 * kHalfSecond) day = &starts[n], dayEnd = end;
+  }
+  ASSERT_NE(day, nullptr) << "no day track heard for two seconds\n" << trace;
   size_t halves = 0, musical = 0;
-  for (size_t from = day->frame; from + kHalfSecond <= mix.size(); from += kHalfSecond, ++halves)
+  for (size_t from = day->frame; from + kHalfSecond <= dayEnd; from += kHalfSecond, ++halves)
     musical += HoldsMusic(mix, from) ? 1 : 0;
   EXPECT_EQ(musical, halves) << day->name << " from frame " << day->frame;
-}
-
-// Decibels of the mean power of the frame-to-frame steps in frames [from, from + count): the
-// step damps the music's notes under C5 by 20 dB and more, and lifts a shot's white noise.
-double StepPowerAt(const std::vector<double>& mix, size_t from, size_t count) {
-  double sum = 0.0;
-  for (size_t i = std::max<size_t>(from, 1); i < from + count && i < mix.size(); ++i)
-    sum += (mix[i] - mix[i - 1]) * (mix[i] - mix[i - 1]);
-  return 10.0 * std::log10(sum / double(count) + 1.0);
 }
 
 // How closely frames [from, from + count) of the mix follow the wave's first count samples:
@@ -255,7 +317,6 @@ double MatchAt(const std::vector<double>& mix, size_t from, const std::vector<do
   return both / std::sqrt(mixPower * wavePower + 1.0);
 }
 
-constexpr size_t kTwentyMs = 882, kTenthSecond = 4410;
 constexpr size_t kWholeShot = 26460;  // 600 ms: past the longest cannon wave and a hit
 
 bool IsBattleSound(const SoundStart& start) {
@@ -274,13 +335,35 @@ bool ClearOf(const std::vector<SoundStart>& starts, const SoundStart& start, siz
   return true;
 }
 
+// A drum's strike rings for 100 ms (its noise falls by 17 dB), and is found within 10 ms.
+constexpr size_t kDrumRing = 4410, kDrumFound = 441;
+
+// Whether no drum strike rings in the 20 ms before the start or in its own first 20 ms.
+bool ClearOfDrums(const HeardRun& run, const SoundStart& start) {
+  for (size_t strike : run.drumStrikes)
+    if (strike + kDrumRing + kDrumFound + kTwentyMs >= start.frame && strike <= start.frame + kTwentyMs + kDrumFound)
+      return false;
+  return true;
+}
+
+// The starts within a second of the frame, one a line, for a failure's message.
+std::string NearbyStarts(const std::vector<SoundStart>& starts, size_t frame) {
+  std::string text;
+  for (const SoundStart& other : starts)
+    if (other.frame + size_t(kMixRate) >= frame && other.frame <= frame + size_t(kMixRate))
+      text += "\n  " + other.kind + " " + other.name + " at tick " + std::to_string(other.tick) + ", frame " +
+              std::to_string(other.frame);
+  return text;
+}
+
 // A sound that its trace line names, heard in the mix where that line says it started. Shots
 // are white noise: each that starts after every battle sound before it has died away (closer
-// ones ride on the last one's tail) is an onset, its first 20 ms 10 dB louder in its high
-// frequencies than the 20 ms before it. A spoken line (or a hit) is found by its own wave: the
-// mix's first tenth of a second from the traced frame follows it (a correlation of 0.1 and more,
-// through the shots' noise) three times as closely as it does at the five tenths before, so long
-// as no other start of that wave stands in those tenths or its own.
+// ones ride on the last one's tail), and away from the battle music's drum (noise as well), is
+// an onset, its first 20 ms 10 dB louder in its high frequencies than the 20 ms before it. A
+// spoken line (or a hit) is found by its own wave: the mix's first tenth of a second from the
+// traced frame follows it (a correlation of 0.1 and more, through the shots' noise) three times
+// as closely as it does at the five tenths before, so long as no other start of that wave stands
+// in those tenths or its own.
 struct HeardKind {
   const char* prefix;
   bool byOnset;
@@ -292,11 +375,12 @@ size_t CheckHeard(const HeardRun& run, const HeardKind& kind) {
   for (const SoundStart& start : run.starts) {
     if (start.kind != "voice" || start.name.rfind(kind.prefix, 0) != 0) continue;
     if (kind.byOnset) {
-      if (!ClearOf(run.starts, start, kWholeShot, 0, IsBattleSound)) continue;
+      if (!ClearOf(run.starts, start, kWholeShot, 0, IsBattleSound) || !ClearOfDrums(run, start)) continue;
       ++heard;
       EXPECT_GE(StepPowerAt(run.mix, start.frame, kTwentyMs) - StepPowerAt(run.mix, start.frame - kTwentyMs, kTwentyMs),
                 10.0)
-          << start.name << " at frame " << start.frame;
+          << start.name << " at frame " << start.frame << "; the starts of the second around it:"
+          << NearbyStarts(run.starts, start.frame);
       continue;
     }
     const auto sameWave = [&](const SoundStart& other) { return other.name == start.name; };

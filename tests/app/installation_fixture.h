@@ -88,7 +88,8 @@ struct ChildSignal {
 };
 
 // Runs the program with the current environment plus the given settings ("NAME=value"); a
-// run that outlives the time limit is killed (a hang, not a measurement).
+// run that outlives the time limit is killed (a hang, not a measurement). The limit is a guard
+// only: a sanitized game on two loaded cores plays a scripted duel for minutes.
 inline ChildRun RunChild(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment,
                          const std::string& outputFile, const ChildSignal& send = {}) {
@@ -131,7 +132,7 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
       kill(pid, send.signal);
       sent = true;
     }
-    if (waited > 1200) {  // 120 s
+    if (waited > 6000) {  // 600 s
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;

@@ -96,12 +96,13 @@ TEST(LobbyHostileServer, BrokenFramesLinesAndAnswersGiveClearEvents) {
   lobby_server::Options options;
   options.accounts = {"Ann"};
   lobby_test::ServerThread goodServer(options);
+  // Guards only: a sanitized client on two loaded cores takes seconds over 2 MB of lines.
   for (const Case& test : cases) {
-    lobby_test::Watchdog watchdog(5000);
+    lobby_test::Watchdog watchdog(120000);
     testing_support::RawTcpServer hostile(test.script);
     CRecordingClient client;
     ConnectTo(client, hostile.Port(), u"Ann", u"");
-    EXPECT_TRUE(PumpUntil([&] { return client.Has(test.event); }, 4000))
+    EXPECT_TRUE(PumpUntil([&] { return client.Has(test.event); }, 50000))
         << test.what << ": " << ::testing::PrintToString(client.events);
     EXPECT_LE(client.textIn.Capacity(), 512u << 10) << test.what;
     EXPECT_LE(client.binaryIn.size, 64u << 10) << test.what;
@@ -111,7 +112,7 @@ TEST(LobbyHostileServer, BrokenFramesLinesAndAnswersGiveClearEvents) {
     const auto loggedIn = [&] {
       return client.events.size() > before && client.events.back().rfind("OnLoginResult(0,", 0) == 0;
     };
-    EXPECT_TRUE(PumpUntil(loggedIn, 4000))
+    EXPECT_TRUE(PumpUntil(loggedIn, 50000))
         << test.what << ": " << ::testing::PrintToString(client.events);
     EXPECT_EQ(client.loginState, 0u) << test.what;
     EXPECT_GT(client.events.size(), before);

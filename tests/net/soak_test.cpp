@@ -50,9 +50,10 @@ constexpr unsigned kScheduleTicks = 20000;
 // tests side by side: a shorter game with more time per tick still carries every message kind,
 // fault, order and check of the plain one.
 constexpr const char* kSuiteTicks = testing_support::kSanitizedRun ? "1200" : "2000";
-// Wall seconds a tick takes at most on an idle machine, past a minute for the start and the end.
+// Wall seconds a tick takes at most on an idle machine, past a minute for the start and the end;
+// four sanitized peers share two cores with the suite's other entries at about a tick a second.
 double SecondsPerTick(bool schedule) {
-  if (testing_support::kSanitizedRun) return 0.15;
+  if (testing_support::kSanitizedRun) return 1.0;
   return schedule ? 0.03 : 0.05;
 }
 
@@ -154,9 +155,12 @@ class SoakTest : public testing::Test {
       run.WriteFaults(*peers[i], std::string(kFaults) + ",seed=" + std::to_string(11 + i) + "\n");
       if (!run.Start(*peers[i], game)) return false;
       if (i == 0) continue;
+      // A guard only: a sanitized peer on two loaded cores takes tens of seconds to start; a
+      // joiner that ended has given up.
       bool arrived = false;
-      for (int waited = 0; waited < 20000 && !arrived; waited += 100) {
+      for (int waited = 0; waited < 120000 && !arrived; waited += 100) {
         arrived = Contains(peers[i]->Trace(), "Joined the room of");
+        if (!arrived && run.Reap(*peers[i])) break;
         if (!arrived) usleep(100000);
       }
       if (!arrived) return false;
@@ -444,10 +448,24 @@ TEST_F(SoakTest, ADesyncIsReportedWithItsTickItsPeerAndTheDumpLineThatDiffers) {
     if (!started) run.KillAll();
   }
   ASSERT_TRUE(started);
-  for (int waited = 0; waited < 120000; waited += 100) {
+  // The peers play on past the departure to their quit tick. How fast they get there follows the
+  // machine's load, so only a game whose peers reach no new tick for two minutes is given up.
+  constexpr double kStallSeconds = 120;
+  Clock::time_point progressAt = Clock::now();
+  unsigned long ticksSeen = 0;  // the sum of the ticks the peers reached
+  for (;;) {
     bool running = false;
-    for (SoakPeer* peer : peers) running |= !run.Reap(*peer);
+    unsigned long ticks = 0;
+    for (SoakPeer* peer : peers) {
+      running |= !run.Reap(*peer);
+      ticks += peer->LastTick();
+    }
     if (!running) break;
+    if (ticks > ticksSeen) {
+      ticksSeen = ticks;
+      progressAt = Clock::now();
+    }
+    if (Seconds(progressAt, Clock::now()) > kStallSeconds) break;
     usleep(100000);
   }
   run.KillAll();

@@ -223,6 +223,11 @@ TEST(AudioDevice, MixFileHoldsWhatTheGamesClockMixed) {
     ASSERT_EQ(buffer->GetStatus(&status), kOk);
     ASSERT_EQ(buffer->Play(0, 0, 0), kOk);
     EXPECT_EQ(audio.device->MixedFrames(), 882u) << "where the tone begins in the file";
+    // Asked later, and played again while it plays, the buffer still names where it began.
+    platform::SetSimulatedTickCount(5030);
+    ASSERT_EQ(buffer->Play(0, 0, 0), kOk);
+    EXPECT_EQ(audio.device->MixedFrames(), 882u + 441u);
+    EXPECT_EQ(buffer->StartFrame(), 882u);
     platform::SetSimulatedTickCount(5060);
     ASSERT_EQ(buffer->GetStatus(&status), kOk);
     EXPECT_EQ(status, 0u) << "the tone's 1,323 frames are mixed";

@@ -156,8 +156,10 @@ TEST(PeerSessionEnet, CompletionsComeAtTheAcknowledgementOrTheHandOffAndFailForA
     ASSERT_TRUE(WaitUntil([&] { return ann.Completions().size() > before; })) << flags;
     EXPECT_EQ(ann.Completions().back().handle, handle);
     EXPECT_EQ(ann.Completions().back().result, kPeerOk);
+    // Acknowledged: the remote's link holds it, and its handler hears it on the remote's own
+    // thread, which may not have run yet.
     if (flags & kSendGuaranteed) {
-      EXPECT_GE(game.peers[1]->ReceivedCount(), 1u);  // acknowledged: it arrived
+      EXPECT_TRUE(WaitUntil([&] { return game.peers[1]->ReceivedCount() >= 1; }));
     }
   }
   const size_t before = ann.Completions().size();

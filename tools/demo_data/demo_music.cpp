@@ -157,18 +157,33 @@ bool ReadMusicTracks(const std::string& source, std::vector<TrackLine>& tracks, 
   return true;
 }
 
-}  // namespace
-
-bool DemoTrackSeconds(const std::string& source, const std::string& name, double& seconds, std::string& error) {
+// The track of that name as the source describes it; false with the reason in error.
+bool FindTrack(const std::string& source, const std::string& name, TrackLine& found, std::string& error) {
   std::vector<TrackLine> tracks;
   if (!ReadMusicTracks(source, tracks, error)) return false;
   for (const TrackLine& track : tracks)
     if (track.name == name) {
-      seconds = TrackSeconds(track);
+      found = track;
       return true;
     }
   error = std::string(kDemoMusicSource) + " has no track " + name;
   return false;
+}
+
+}  // namespace
+
+bool DemoTrackSeconds(const std::string& source, const std::string& name, double& seconds, std::string& error) {
+  TrackLine track;
+  if (!FindTrack(source, name, track, error)) return false;
+  seconds = TrackSeconds(track);
+  return true;
+}
+
+bool DemoTrackDrumBeat(const std::string& source, const std::string& name, double& beatSeconds, std::string& error) {
+  TrackLine track;
+  if (!FindTrack(source, name, track, error)) return false;
+  beatSeconds = track.timbre == "march" ? 60.0 / track.tempo : 0.0;
+  return true;
 }
 
 bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std::string& error) {

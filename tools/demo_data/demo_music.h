@@ -20,5 +20,8 @@ bool BuildDemoMusic(const std::string& source, std::vector<DemoFile>& files, std
 // How long the track of that name (as music.txt names it) plays, in seconds; false with the
 // reason in error.
 bool DemoTrackSeconds(const std::string& source, const std::string& name, double& seconds, std::string& error);
+// The seconds between the drum's strikes of that track, from its start on every beat; 0 for a
+// track without a drum. False with the reason in error.
+bool DemoTrackDrumBeat(const std::string& source, const std::string& name, double& beatSeconds, std::string& error);
 
 }  // namespace demo_data
