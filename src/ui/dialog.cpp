@@ -287,14 +287,19 @@ CUIElement* CDialog::ChildFromPoint(i32 x, i32 y) {
   return nullptr;
 }
 
+CUIElement* CDialog::MouseTarget(i32 x, i32 y) {
+  if (dialogState & kDialogAnimationMask) return nullptr;
+  CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
+  // A dialog answering itself would route the event back here without end: it takes the event
+  // in its own procedure instead.
+  return target == this ? nullptr : target;
+}
+
 i32 CDialog::RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y,
                          u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) {
-      CRefPtr<CUIElement> held(target);
-      return (target->*operation)(x, y, keyState);
-    }
+  if (CUIElement* target = MouseTarget(x, y)) {
+    CRefPtr<CUIElement> held(target);
+    return (target->*operation)(x, y, keyState);
   }
   const i32 handled = SendMessage(message, 0, PackPoint(x, y));
   if (kind == kRoutePress && handled == 0) {
@@ -307,19 +312,13 @@ i32 CDialog::RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 messag
 }
 
 i32 CDialog::GetCursor(i32 x, i32 y, u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) return target->GetCursor(x, y, keyState);
-  }
+  if (CUIElement* target = MouseTarget(x, y)) return target->GetCursor(x, y, keyState);
   SendMessage(kDialogMouseMove, 0, PackPoint(x, y));
   return -1;
 }
 
 i32 CDialog::OnMouseWheel(i32 x, i32 y, i32 delta, u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) return target->OnMouseWheel(x, y, delta, keyState);
-  }
+  if (CUIElement* target = MouseTarget(x, y)) return target->OnMouseWheel(x, y, delta, keyState);
   SendMessage(0x20A, u32(delta), PackPoint(x, y));
   return 0;
 }

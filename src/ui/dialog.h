@@ -184,6 +184,9 @@ class CDialog : public CUIElement {
   CRefPtr<CImeSupport> imeSupport;
 
  private:
+  // What a mouse event at (x, y) goes to: the capturing child, else the child under the point;
+  // null while an animation runs or when the dialog takes it itself.
+  CUIElement* MouseTarget(i32 x, i32 y);
   i32 RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y, u32 keyState);
   // The end of a hide or of any animation.
   void EndHide();
