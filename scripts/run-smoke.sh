@@ -9,7 +9,8 @@
 # picture, and the level editor's new map there with the pointer at its middle, and that map
 # painted by a drag and saved by Alt+F2 under a typed name; the demo
 # mission ended by each termination signal, headless and under SDL2, and
-# under SDL2 by the close a window manager sends its window. Last,
+# under SDL2 by the close a window manager sends its window; the display lost under the game (its
+# window destroyed by another program, its X server ended), which must end it too. Last,
 # the front end in the real window under Xvfb: a profile typed on the player menu, the main menu's
 # Exit and its question answered Yes by a real mouse and keyboard; level_view's window under Xvfb,
 # driven by real key presses, and ui_view in the demo skin set,
@@ -651,6 +652,70 @@ SIGNAL
     fi
     echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
   done
+}
+
+# The display lost under the game, in the front end and in the demo duel: its window destroyed
+# by another program (xdotool windowclose) or its X server ended. The game must end through its
+# normal shutdown within the guard time, with a message and a non-zero status, whatever way.
+display_lost() {
+  local name="$1" lines="$2" ready="$3" way="$4"
+  local root="$fixture/$name"
+  mkdir -p "$root/config" "$root/out"
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf '%b' "$lines" > "$root/data/autoexec.con"
+  echo "== smoke run: the display lost ($name)"
+  cat > "$root/lose.sh" <<'LOSE'
+game="$1" root="$2" ready="$3" way="$4"
+exec 3> "$root/display.txt"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
+server=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$root/display.txt")"
+ORVANTA_VIDEO=sdl "$game" > "$root/output.txt" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  grep -qs "$ready" "$root"/out/*-Trace.txt && break
+  sleep 0.1
+done
+if [ "$way" = window ]; then
+  xdotool windowclose "$(xdotool search --name '^Orvanta$' | tail -n 1)"
+else
+  kill -s TERM "$server"
+fi
+# The guard: a game hung in its exit is ended here, and the run fails on its status.
+for _ in $(seq 300); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2> /dev/null && { echo "still running"; kill -s KILL "$pid"; }
+wait "$pid"
+status=$?
+kill -s TERM "$server" 2> /dev/null
+wait "$server" 2> /dev/null
+exit "$status"
+LOSE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" "$way" \
+    > "$root/lose.txt" 2>&1 || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -eq 0 ] || [ "$status" -ge 128 ] || [ -z "$trace" ] || ! grep -q "$ready" "$trace" \
+      || ! grep -q "^Display lost (.*): shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace" \
+      || ! grep -q "display was lost" "$root/output.txt"; then
+    echo "smoke run display lost ($name) failed (exit $status)"
+    cat "$root/lose.txt" "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "$(grep "^Display lost" "$trace"), exit status $status"
+}
+
+run_display_lost() {
+  display_lost lost-window-front-end '' 'First frame cleared' window
+  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1' window
+  display_lost lost-server-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1' server
 }
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
@@ -2014,6 +2079,7 @@ run_lan_game_window
 run_lobby_window
 signals_in_game signals-headless headless "TERM INT HUP"
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
+run_display_lost
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

@@ -55,6 +55,7 @@ bool StepInterfaceClock(CLoopTiming& timing, u64* lastUiStep) {
 bool RunFrame(u64* lastUiStep) {
   CLoopTiming& timing = loopTiming;
   EndOnShutdownSignal();
+  EndOnDisplayLoss();
   RunLinesDueAtFrame(loopFrame++);
   PlayScriptedInput();
   if (!DrainMessages()) return false;

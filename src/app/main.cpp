@@ -1,6 +1,7 @@
 // Entry point of the game.
 #include "app/command_line.h"
 #include "app/game_main.h"
+#include "app/shutdown_requests.h"
 #include "app/startup.h"
 #include "platform/shutdown_signals.h"
 #include "platform/window.h"
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   const std::string commandLine = JoinCommandLine(argc, argv);
   GameMain(commandLine.c_str(), platform::kShowDefault);
   RunStaticShutdown();
-  return 0;
+  return ProcessExitStatus();
 }

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/diagnostics.h"
+#include "platform/display_loss.h"
+#include "platform/display_watch_sdl.h"
 #include "platform/gfx_device.h"
 #include "platform/host_text.h"
 #include "platform/input_devices.h"
@@ -80,6 +82,10 @@ class SdlBackEnd final : public BackEnd {
   }
 
   ~SdlBackEnd() override {
+    // A lost display has nothing left to tear down: every request on it would only meet
+    // another error, reported when the connection is closed, after SDL has put the display
+    // library's exiting handlers back.
+    if (DisplayLossReason() != nullptr) return;
     for (auto& [handle, mirror] : mirrors_) SDL_DestroyWindow(mirror.window);
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -99,6 +105,7 @@ class SdlBackEnd final : public BackEnd {
       ReportProblem("SDL2 cannot create a window: %s", SDL_GetError());
       return false;
     }
+    WatchDisplayOf(native);
     Mirror& mirror = mirrors_[window];
     mirror.window = native;
     mirror.applied = state;
