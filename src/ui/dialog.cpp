@@ -1,9 +1,12 @@
+#include <cstdio>
 // Dialogs: creation, running and ending, the child list and the routing of mouse events to
 // the child under the pointer or to the procedure.
 #include "ui/dialog.h"
 
 #include "core/trace_log.h"
+#include "ui/combo_box.h"
 #include "ui/control.h"
+#include "ui/display_item.h"
 #include "ui/ime_support.h"
 #include "ui/input_system.h"
 #include "ui/resource_table.h"
@@ -280,9 +283,34 @@ i32 CDialog::HitTest(i32 x, i32 y) {
   return CUIElement::HitTest(x, y);
 }
 
+namespace {
+
+// An open drop-down list lies over the dialog's later items, which would otherwise cover it and
+// take the clicks meant for its rows: its combo box is drawn after them and asked first.
+bool IsOpenDropDown(CUIElement* child) {
+  auto* combo = dynamic_cast<CComboBox*>(child);
+  return combo != nullptr && combo->IsDropDown() && combo->IsListOpen();
+}
+
+}  // namespace
+
+void CDialog::Render(u32 renderFlags) {
+  if ((state & kElementHidden) || cache.GetSize() == 0) return;
+  cache[0]->Replay(*this, renderFlags);
+  for (const bool raised : {false, true}) {
+    for (i32 i = 0; i < children.GetSize(); ++i) {
+      CUIElement* child = children[i].Get();
+      if (IsOpenDropDown(child) == raised) child->Render(renderFlags & ~kRenderOnTop);
+    }
+  }
+}
+
 CUIElement* CDialog::ChildFromPoint(i32 x, i32 y) {
-  for (i32 i = children.GetSize() - 1; i >= 0; --i) {
-    if (CUIElement* found = children[i]->ChildFromPoint(x, y)) return found;
+  for (const bool raised : {true, false}) {
+    for (i32 i = children.GetSize() - 1; i >= 0; --i) {
+      if (IsOpenDropDown(children[i].Get()) != raised) continue;
+      if (CUIElement* found = children[i]->ChildFromPoint(x, y)) return found;
+    }
   }
   return nullptr;
 }

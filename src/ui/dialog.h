@@ -125,6 +125,8 @@ class CDialog : public CUIElement {
   i32 OnRemove() override;
   i32 IsOpen() override { return (dialogState & kDialogOpen) ? 1 : 0; }
   CUIElement* GetChild(i32 index) override;
+  // The children in their order, an open drop-down list over the others.
+  void Render(u32 renderFlags) override;
   i32 IsOpaque() override { return (dialogState & kDialogOpaque) ? 1 : 0; }
   i32 GetSkinPartId() override { return (dialogState & kDialogHidden) ? -1 : i32(dialogState & kDialogPartMask); }
   i32 HitTest(i32 x, i32 y) override;

@@ -18,6 +18,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
+#include "ui/ui_manager.h"
 
 namespace game_setup_screen_test {
 
@@ -122,6 +123,52 @@ TEST_F(GameSetupScreenTest, OpeningShowsTheGameTypeItsOptionsTheMapsAndTheFirstM
   dynamic_cast<CButton*>(Screen()->GetItem(kSetupRandomBox))->SetCheck(0);
   Press(kSetupRandomBox);
   EXPECT_TRUE(Shown(kSetupFirstRaceCombo));
+}
+
+// Each drop-down of the page opens by a click on its drop button, as a player's mouse gives it
+// (press, release, the click that follows), shows its rows over the items below it and takes a
+// click on its last row, which lies over them, as that row's choice.
+TEST_F(GameSetupScreenTest, EachDropDownOpensByTheMouseOverTheItemsBelowAndTakesTheChoice) {
+  PutGameType();
+  Open();
+  ASSERT_NE(Screen(), nullptr);
+  const auto click = [](const UIRect& on) {
+    const i32 x = (on.left + on.right) / 2, y = (on.top + on.bottom) / 2;
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
+    CUIManager::OnLClick(x, y, 0);
+  };
+  const i32 combos[] = {kSetupGameTypeCombo, kSetupFirstOptionCombo, kSetupFirstOptionCombo + 1,
+                        kSetupFirstParticipantCombo};
+  for (const i32 id : combos) {
+    SCOPED_TRACE(id);
+    CComboBox* combo = Combo(id);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(Shown(id));
+    EXPECT_FALSE(combo->IsListOpen());
+    click(combo->GetButton()->rect);
+    ASSERT_TRUE(combo->IsListOpen());
+    CComboListBox* list = combo->GetList();
+    i32 rowsHeight = 0;
+    const i32 rows = list->CountVisibleRows(&rowsHeight);
+    ASSERT_GT(rows, 0);
+    UIRect client{};
+    list->GetClientRect(&client);
+    // The last whole row in view, below the rows above it from the client's top.
+    const i32 rowHeight = rowsHeight / rows;
+    const i32 last = client.top + rowsHeight <= client.bottom ? rows - 1 : rows - 2;
+    ASSERT_GE(last, 0);
+    const UIRect row{client.left, client.top + last * rowHeight, client.right, client.top + (last + 1) * rowHeight};
+    EXPECT_EQ(Screen()->ChildFromPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2), list)
+        << "the open list lies over the items below it";
+    if (Selected(id) == last) {
+      click(combo->GetButton()->rect);  // the only row is the chosen one: the button closes
+    } else {
+      click(row);
+      EXPECT_EQ(Selected(id), last);
+    }
+    EXPECT_FALSE(combo->IsListOpen());
+  }
 }
 
 TEST_F(GameSetupScreenTest, TheCombosFollowTheRowRulesAndAnotherMapResetsThem) {
