@@ -291,14 +291,6 @@ TEST_F(CutsceneScreenTest, TheWatchedVideosListThemAndPlayOneAgainComingBackToTh
   ClearTranslationTable();
 }
 
-// The mouse's whole route, as a player clicks: press, release and the click that follows.
-void ClickMiddleOf(const UIRect& area) {
-  const i32 x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
-  CUIManager::OnLButtonDown(x, y, 0);
-  CUIManager::OnLButtonUp(x, y, 0);
-  CUIManager::OnLClick(x, y, 0);
-}
-
 // Play clicked on the list's screen starts the video, whose screen then takes the rest of that
 // click and leaves the video playing; only Esc ends it.
 TEST_F(CutsceneScreenTest, PlayClickedByTheMouseStartsTheVideoAndClicksOnItLeaveItPlaying) {

@@ -18,7 +18,6 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
-#include "ui/ui_manager.h"
 
 namespace game_setup_screen_test {
 
@@ -125,19 +124,13 @@ TEST_F(GameSetupScreenTest, OpeningShowsTheGameTypeItsOptionsTheMapsAndTheFirstM
   EXPECT_TRUE(Shown(kSetupFirstRaceCombo));
 }
 
-// Each drop-down of the page opens by a click on its drop button, as a player's mouse gives it
-// (press, release, the click that follows), shows its rows over the items below it and takes a
-// click on its last row, which lies over them, as that row's choice.
+// Each drop-down of the page opens by a click on its drop button, as a player's mouse gives it,
+// shows its rows over the items below it and takes a click on its last row, which lies over
+// them, as that row's choice.
 TEST_F(GameSetupScreenTest, EachDropDownOpensByTheMouseOverTheItemsBelowAndTakesTheChoice) {
   PutGameType();
   Open();
   ASSERT_NE(Screen(), nullptr);
-  const auto click = [](const UIRect& on) {
-    const i32 x = (on.left + on.right) / 2, y = (on.top + on.bottom) / 2;
-    CUIManager::OnLButtonDown(x, y, 0);
-    CUIManager::OnLButtonUp(x, y, 0);
-    CUIManager::OnLClick(x, y, 0);
-  };
   const i32 combos[] = {kSetupGameTypeCombo, kSetupFirstOptionCombo, kSetupFirstOptionCombo + 1,
                         kSetupFirstParticipantCombo};
   for (const i32 id : combos) {
@@ -146,7 +139,7 @@ TEST_F(GameSetupScreenTest, EachDropDownOpensByTheMouseOverTheItemsBelowAndTakes
     ASSERT_NE(combo, nullptr);
     ASSERT_TRUE(Shown(id));
     EXPECT_FALSE(combo->IsListOpen());
-    click(combo->GetButton()->rect);
+    ClickMiddleOf(combo->GetButton()->rect);
     ASSERT_TRUE(combo->IsListOpen());
     CComboListBox* list = combo->GetList();
     i32 rowsHeight = 0;
@@ -162,9 +155,9 @@ TEST_F(GameSetupScreenTest, EachDropDownOpensByTheMouseOverTheItemsBelowAndTakes
     EXPECT_EQ(Screen()->ChildFromPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2), list)
         << "the open list lies over the items below it";
     if (Selected(id) == last) {
-      click(combo->GetButton()->rect);  // the only row is the chosen one: the button closes
+      ClickMiddleOf(combo->GetButton()->rect);  // the only row is the chosen one: the button closes
     } else {
-      click(row);
+      ClickMiddleOf(row);
       EXPECT_EQ(Selected(id), last);
     }
     EXPECT_FALSE(combo->IsListOpen());
