@@ -1,5 +1,6 @@
 // Requests from outside the game to end it: a termination signal, the window manager's close
-// and the loss of the display. Both end the program through the frame loop and the normal shutdown, in every mode.
+// and the loss of the display. Each ends the program through the frame loop and the normal
+// shutdown, in every mode.
 #pragma once
 
 // Called by the frame loop each frame: once a termination signal came, logs it and asks the

@@ -41,7 +41,8 @@ struct CMissionResult {
 
 // The boxes the frames opened for a game (its scripts' and its result), until the next game's
 // start ends those still open: a box never answered would otherwise wait beneath the front end
-// and come up again over the next game. Main thread only.
+// and come up again over the next game. Touched only where the interface's windows are: by the
+// frame, and as a game's views are made.
 std::vector<CRefPtr<CDialog>>& GameBoxes() {
   static std::vector<CRefPtr<CDialog>> boxes;
   return boxes;

@@ -23,10 +23,4 @@ void NoteDisplayLost(const char* reason) {
 
 const char* DisplayLossReason() { return lossRecorded.load(std::memory_order_acquire) ? lossReason : nullptr; }
 
-void ClearDisplayLoss() {
-  lossRecorded.store(false);
-  lossReason[0] = 0;
-  lossClaimed.store(false);
-}
-
 }  // namespace platform

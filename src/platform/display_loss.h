@@ -11,7 +11,5 @@ namespace platform {
 void NoteDisplayLost(const char* reason);
 // The reason of the first loss, null while the display stands.
 const char* DisplayLossReason();
-// Forgets a loss; for tests.
-void ClearDisplayLoss();
 
 }  // namespace platform
