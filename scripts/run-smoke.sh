@@ -763,7 +763,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 if [ "$way" = window ]; then
-  xdotool windowclose "$(xdotool search --name '^Orvanta$' | tail -n 1)"
+  xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
 else
   kill -s TERM "$server"
 fi

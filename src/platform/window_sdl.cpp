@@ -115,17 +115,19 @@ class SdlBackEnd final : public BackEnd {
     return true;
   }
 
+  // On a lost display nothing native is touched any more: SDL would wait there for ever for the
+  // events that confirm a window's hiding or destruction.
   void DestroyNativeWindow(WindowHandle window) override {
     auto found = mirrors_.find(window);
     if (found == mirrors_.end()) return;
     byId_.erase(SDL_GetWindowID(found->second.window));
-    SDL_DestroyWindow(found->second.window);
+    if (DisplayLossReason() == nullptr) SDL_DestroyWindow(found->second.window);
     mirrors_.erase(found);
   }
 
   void UpdateNativeWindow(WindowHandle window, const NativeWindowState& state) override {
     auto found = mirrors_.find(window);
-    if (found == mirrors_.end()) return;
+    if (found == mirrors_.end() || DisplayLossReason() != nullptr) return;
     Mirror& mirror = found->second;
     NativeWindowState& applied = mirror.applied;
     if (state.title != applied.title) SDL_SetWindowTitle(mirror.window, Utf16ToUtf8(state.title).c_str());
@@ -202,6 +204,7 @@ class SdlBackEnd final : public BackEnd {
   }
 
   void PumpEvents() override {
+    if (DisplayLossReason() != nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
   }
