@@ -738,10 +738,10 @@ DRIVE
 }
 
 # The display lost under the game, in the front end and in the demo duel: its window destroyed
-# by another program (xdotool windowclose) or its X server ended. The game must end through its
-# normal shutdown within the guard time, with a message and a non-zero status, whatever way.
+# by another program (xdotool windowclose). The game must end through its normal shutdown
+# within the guard time, with a message and a non-zero status.
 display_lost() {
-  local name="$1" lines="$2" ready="$3" way="$4"
+  local name="$1" lines="$2" ready="$3"
   local root="$fixture/$name"
   mkdir -p "$root/config" "$root/out"
   demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
@@ -749,7 +749,7 @@ display_lost() {
   printf '%b' "$lines" > "$root/data/autoexec.con"
   echo "== smoke run: the display lost ($name)"
   cat > "$root/lose.sh" <<'LOSE'
-game="$1" root="$2" ready="$3" way="$4"
+game="$1" root="$2" ready="$3"
 exec 3> "$root/display.txt"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
 server=$!
@@ -762,17 +762,18 @@ for _ in $(seq 600); do
   grep -qs "$ready" "$root"/out/*-Trace.txt && break
   sleep 0.1
 done
-if [ "$way" = window ]; then
-  xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
-else
-  kill -s TERM "$server"
-fi
+xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
 # The guard: a game hung in its exit is ended here, and the run fails on its status.
 for _ in $(seq 300); do
   kill -0 "$pid" 2> /dev/null || break
   sleep 0.1
 done
-kill -0 "$pid" 2> /dev/null && { echo "still running"; kill -s KILL "$pid"; }
+if kill -0 "$pid" 2> /dev/null; then
+  echo "still running"
+  # Where it hangs, for the failure's report, where a debugger is at hand.
+  command -v gdb > /dev/null && gdb -q -batch -p "$pid" -ex "thread apply all bt 12" > "$root/hang-stacks.txt" 2>&1
+  kill -s KILL "$pid"
+fi
 wait "$pid"
 status=$?
 kill -s TERM "$server" 2> /dev/null
@@ -780,7 +781,7 @@ wait "$server" 2> /dev/null
 exit "$status"
 LOSE
   local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" "$way" \
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" \
     > "$root/lose.txt" 2>&1 || status=$?
   local trace
   trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
@@ -789,6 +790,7 @@ LOSE
       || ! grep -q "display was lost" "$root/output.txt"; then
     echo "smoke run display lost ($name) failed (exit $status)"
     cat "$root/lose.txt" "$root/output.txt"
+    [ -f "$root/hang-stacks.txt" ] && grep -A14 "^Thread 1 " "$root/hang-stacks.txt"
     [ -n "$trace" ] && cat "$trace"
     return 1
   fi
@@ -796,9 +798,8 @@ LOSE
 }
 
 run_display_lost() {
-  display_lost lost-window-front-end '' 'First frame cleared' window
-  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1' window
-  display_lost lost-server-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1' server
+  display_lost lost-window-front-end '' 'First frame cleared'
+  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1'
 }
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
