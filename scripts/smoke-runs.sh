@@ -14,7 +14,8 @@
 # command panel, placement, buildings, groups and the command popup, the interface's keys, the
 # water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
 # through the multiplayer screens in their windows and playing the same skirmish; the online
-# lobby; the demo duel ended by each termination signal and by the window's close under SDL2. Also
+# lobby; the demo duel ended by each termination signal and by the window's close under SDL2, and
+# the display lost under the game (its window destroyed by another program). Also
 # level_view and ui_view in their windows.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
@@ -591,6 +592,154 @@ SIGNAL
     fi
     echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
   done
+}
+
+# The front end's controls in the game's real window under Xvfb, used by a real mouse: on the
+# setup page the game type's drop-down opened by its button must show its rows over the items
+# below it (the screenshot's rectangle of the list changes), as must the first row's player
+# list; then, from the main menu, Exit, Yes and a click on the rolling credits, which must end
+# the program (the click reaches the credits' screen once). The pointer moves in counts of 1.6
+# pixels at 1024 x 768, the screens' dialog units: Skirmish at (155, 228), the game type's
+# button at (205, 80), the first row's player button at (490, 133), Back at (225, 431) and the
+# main menu's Exit at (403, 431).
+run_window_controls() {
+  local root="$fixture/window-controls"
+  mkdir -p "$root/config" "$root/out"
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  echo "== smoke run: the front end's drop-downs and the credits by a real mouse"
+  cat > "$root/drive.sh" <<'DRIVE'
+game="$1" root="$2" changed="$3"
+awaited() {
+  for _ in $(seq "${2:-100}"); do
+    grep -qs "$1" "$root"/out/*-Trace.txt && return 0
+    sleep 0.1
+  done
+  echo "no trace line $1"
+  return 1
+}
+at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
+shots=0
+# shot NAME: Print Screen, and the picture it wrote kept as NAME.bmp.
+shot() {
+  xdotool key Print
+  local file
+  file="$(printf '%s/out/SShot%03d.bmp' "$root" "$shots")"
+  for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
+  sleep 0.2
+  mv "$file" "$root/$1.bmp"
+  shots=$((shots + 1))
+}
+ORVANTA_VIDEO=sdl "$game" -player Anna > "$root/output.txt" 2>&1 &
+pid=$!
+trap 'kill -s TERM "$pid" 2> /dev/null' EXIT
+awaited "^Front-end screen 0001" 600 || exit 1
+xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
+sleep 0.5
+at 155 228; xdotool click 1
+awaited "^Front-end screen 0003" || exit 1
+sleep 1
+at 205 80; shot setup
+xdotool click 1; sleep 0.5; shot game-types
+python3 "$changed" "$root/setup.bmp" "$root/game-types.bmp" 100 156 336 246 > "$root/game-types.txt" || { echo "the game types' list is not shown"; exit 1; }
+xdotool click 1; sleep 0.5
+at 490 133; shot setup-again
+xdotool click 1; sleep 0.5; shot players
+python3 "$changed" "$root/setup-again.bmp" "$root/players.bmp" 608 242 792 372 > "$root/players.txt" || { echo "the first row's players are not shown"; exit 1; }
+xdotool click 1; sleep 0.5
+at 225 431; xdotool click 1
+awaited "^Front-end screen 0001" || exit 1
+sleep 0.5
+at 403 431; xdotool click 1; sleep 0.8
+xdotool key Return
+awaited "^Credits rolling over credits" || exit 1
+sleep 1
+xdotool click 1
+for _ in $(seq 100); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2> /dev/null && { echo "still running after a click on the credits"; exit 1; }
+trap - EXIT
+wait "$pid"
+DRIVE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/screenshot-region-changed.py" > "$root/drive.txt" 2>&1 || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Shutdown complete" "$trace"; then
+    echo "smoke run the front end's drop-downs and the credits failed (exit $status)"
+    cat "$root/drive.txt" "$root/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "game types' list: $(cat "$root/game-types.txt") pixels changed; players' list: $(cat "$root/players.txt")"
+}
+
+# The display lost under the game, in the front end and in the demo duel: its window destroyed
+# by another program (xdotool windowclose). The game must end through its normal shutdown
+# within the guard time, with a message and a non-zero status.
+display_lost() {
+  local name="$1" lines="$2" ready="$3"
+  local root="$fixture/$name"
+  mkdir -p "$root/config" "$root/out"
+  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
+  write_no_intro > "$root/config/user.reg"
+  printf '%b' "$lines" > "$root/data/autoexec.con"
+  echo "== smoke run: the display lost ($name)"
+  cat > "$root/lose.sh" <<'LOSE'
+game="$1" root="$2" ready="$3"
+exec 3> "$root/display.txt"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
+server=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$root/display.txt")"
+ORVANTA_VIDEO=sdl "$game" > "$root/output.txt" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  grep -qs "$ready" "$root"/out/*-Trace.txt && break
+  sleep 0.1
+done
+xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
+# The guard: a game hung in its exit is ended here, and the run fails on its status.
+for _ in $(seq 300); do
+  kill -0 "$pid" 2> /dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2> /dev/null; then
+  echo "still running"
+  # Where it hangs, for the failure's report, where a debugger is at hand.
+  command -v gdb > /dev/null && gdb -q -batch -p "$pid" -ex "thread apply all bt 12" > "$root/hang-stacks.txt" 2>&1
+  kill -s KILL "$pid"
+fi
+wait "$pid"
+status=$?
+kill -s TERM "$server" 2> /dev/null
+wait "$server" 2> /dev/null
+exit "$status"
+LOSE
+  local status=0
+  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" \
+    > "$root/lose.txt" 2>&1 || status=$?
+  local trace
+  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  if [ "$status" -eq 0 ] || [ "$status" -ge 128 ] || [ -z "$trace" ] || ! grep -q "$ready" "$trace" \
+      || ! grep -q "^Display lost (.*): shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace" \
+      || ! grep -q "display was lost" "$root/output.txt"; then
+    echo "smoke run display lost ($name) failed (exit $status)"
+    cat "$root/lose.txt" "$root/output.txt"
+    [ -f "$root/hang-stacks.txt" ] && grep -A14 "^Thread 1 " "$root/hang-stacks.txt"
+    [ -n "$trace" ] && cat "$trace"
+    return 1
+  fi
+  echo "$(grep "^Display lost" "$trace"), exit status $status"
+}
+
+run_display_lost() {
+  display_lost lost-window-front-end '' 'First frame cleared'
+  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1'
 }
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
@@ -1922,6 +2071,7 @@ demo_session demo-sdl sdl xvfb-run -a
 demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_demo_window
 run_front_end_window
+run_window_controls
 run_editor_window
 run_camera_window
 run_view_frames_window
@@ -1943,6 +2093,7 @@ run_series_end_window
 run_lan_game_window
 run_lobby_window
 signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
+run_display_lost
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

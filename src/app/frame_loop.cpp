@@ -17,6 +17,7 @@
 #include "hud/interface_manager.h"
 #include "mesh/camera.h"
 #include "net/net_session.h"
+#include "platform/display_loss.h"
 #include "platform/window.h"
 #include "render/frame_capture.h"
 #include "render/render_engine.h"
@@ -56,6 +57,7 @@ bool StepInterfaceClock(CLoopTiming& timing, u64* lastUiStep) {
 bool RunFrame(u64* lastUiStep) {
   CLoopTiming& timing = loopTiming;
   EndOnShutdownSignal();
+  EndOnDisplayLoss();
   RunLinesDueAtFrame(loopFrame++);
   RunLinesPutOffForTheFrame();
   PlayScriptedInput();
@@ -79,7 +81,8 @@ bool RunFrame(u64* lastUiStep) {
     semaphore.Release();
     return false;
   }
-  renderEngine->RenderFrame(0);
+  // A lost display is drawn on no more: the frames until the quit only end the game.
+  if (platform::DisplayLossReason() == nullptr) renderEngine->RenderFrame(0);
   ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   if (StepInterfaceClock(timing, lastUiStep)) UITickCount.fetch_add(1);

@@ -25,6 +25,7 @@
 #include "mesh/camera.h"
 #include "mesh/mesh_cache.h"
 #include "net/net_session.h"
+#include "platform/display_loss.h"
 #include "platform/jpeg_module.h"
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
@@ -132,10 +133,15 @@ void StartSound(u32 frequency, u32 soundType, u32 softwareSound) {
 
 // The shutdown from the overlay textures on; the failed engine start joins it here.
 void ReleaseEngineAndGame(u32 soundType) {
-  renderEngine->ReleaseOverlayTextures();
+  // The device of a lost display is left as it is: the drawing library would finish its work on
+  // buffers the display took with it.
+  const bool displayLost = platform::DisplayLossReason() != nullptr;
+  if (!displayLost) renderEngine->ReleaseOverlayTextures();
   if (soundType != 0) soundSystem->StopSoundOutput();
-  renderEngine->ReleaseEngineResources(1);
-  displaySetup->ReleaseDirect3D();
+  if (!displayLost) {
+    renderEngine->ReleaseEngineResources(1);
+    displaySetup->ReleaseDirect3D();
+  }
   platform::ShowCursor(true);
   platform::ShowCursor(true);
   renderEngine->ReleaseCurrentSceneObject();
@@ -143,7 +149,7 @@ void ReleaseEngineAndGame(u32 soundType) {
   lightTextures->ReleaseLightTextures();
   preloadedMeshes->ReleaseMeshList();
   wavePackCache->ReleaseAll();
-  renderEngine->ReleaseAllTextures();
+  if (!displayLost) renderEngine->ReleaseAllTextures();
   fontList->ReleaseFontList();
   UnloadJpegLibrary();
   UnloadSocketLibrary();

@@ -38,7 +38,13 @@ std::atomic<u32> passCount{0};
 std::atomic<u32> refusedReleases{0};
 bool passesByHand = false;
 std::unique_ptr<platform::Semaphore> soundLock;
-platform::Thread soundThread;
+// Ended from under a library call (exit() with the engine never shut down), the process runs
+// this destructor before the thread's own join: the thread is told to stop first.
+struct SoundThreadHandle {
+  platform::Thread thread;
+  ~SoundThreadHandle() { runFlag.store(0); }
+};
+SoundThreadHandle soundThread;
 
 bool IsSupportedRate(u32 rate) { return rate == 44100 || rate == 22050; }
 
@@ -242,7 +248,7 @@ u32 StartSoundThread(platform::WindowHandle window, u32 level, u32 rate, u32 use
     soundLock->Release();
   }
   runFlag.store(1);
-  if (!passesByHand && soundThread.Start(&SoundThreadProc, nullptr)) soundThread.SetPriority(platform::kPriorityHighest);
+  if (!passesByHand && soundThread.thread.Start(&SoundThreadProc, nullptr)) soundThread.thread.SetPriority(platform::kPriorityHighest);
   return 1;
 }
 
@@ -254,7 +260,7 @@ void ShutdownSoundSystem() {
   SoundEngineState& engine = engineState;
   StopAllVoices();
   runFlag.store(0);
-  if (soundThread.IsStarted()) soundThread.Join();
+  if (soundThread.thread.IsStarted()) soundThread.thread.Join();
   ShutdownMusicStream();
   ReleaseVoice(engine.streamRing);
   ReleaseVoice(engine.rain);
@@ -308,7 +314,7 @@ u32 RefusedSoundLockReleases() { return refusedReleases.load(); }
 void RunSoundPassesByHand(bool byHand) { passesByHand = byHand; }
 
 u32 SoundThreadPassCount() { return passCount.load(); }
-bool IsSoundThreadRunning() { return soundThread.IsStarted(); }
+bool IsSoundThreadRunning() { return soundThread.thread.IsStarted(); }
 
 namespace {
 

@@ -184,6 +184,7 @@ i32 CEditorInterface::NewTerrain(i32 width, i32 height, i32 fill) {
   paletteRace = paletteGroup = 0;
   currentMarkPoint = currentProductionPoint = 0;
   pendingMenuAction = -1;
+  endAnswer = -1;
   edgeOrientation = locomotiveMode = 0;
   CTerrainX::Init();
   return 1;
@@ -195,6 +196,11 @@ void CEditorInterface::Tick(u32 tickFlags) {
   if ((editorGlobals.flags & kEditorAwaitingAnswer) && pendingMenuAction != -1) {
     ContinueMenuAction(pendingMenuAction);
     pendingMenuAction = -1;
+  }
+  if (endAnswer != -1) {
+    constexpr i32 kAnswerYes = 6;
+    if (endAnswer == kAnswerYes) editorShell->RequestEnd(6);
+    endAnswer = -1;
   }
   // Every command waiting is carried out in this tick: a panel's click posts several (the
   // race, the group, the tab's tool), and taken one a tick the editor would stand between

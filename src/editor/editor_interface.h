@@ -230,6 +230,9 @@ class CEditorInterface : public CGameInterface {
   i32 textureKind = 4;
   i32 textureSize = 2;
   i32 pendingMenuAction = -1;
+  // The answer to the question whether to end the editor, asked when End comes from the menu
+  // strip; -1 while none is due.
+  i32 endAnswer = -1;
   CObjectRef<CGeneric> selectedObject;
   CObjectRef<CGeneric> selectedPassive;
   CObjectRef<CGeneric> selectedOtherObject;

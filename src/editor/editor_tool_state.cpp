@@ -1,6 +1,8 @@
 // What the tool panel reads of the editor, and the object panel's messages handed to it.
+#include "core/translation.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
+#include "editor/editor_menu.h"
 #include "terrain_analysis/surface_painting.h"
 #include "ui/dialog.h"
 
@@ -44,6 +46,12 @@ i32 CEditorInterface::OnMainPanelMessage(CDialog* window, u32 message, u32 wPara
 
 i32 CEditorInterface::OnMenuStripCommand(CDialog*, u32 message, u32 id, u32) {
   constexpr u32 kMenuCommandMessage = 0x111;
-  if (message == kMenuCommandMessage) OnMenuCommand(id);
+  // End that the menu handler lets go on (no unsaved changes to ask about) is asked about here,
+  // as the game's own menu asks before it ends a game; Yes ends the editor at the next tick.
+  constexpr i32 kYesNoButtons = 4;
+  if (message == kMenuCommandMessage && OnMenuCommand(id) == 1 && id == kMenuEditorEnd) {
+    endAnswer = -1;
+    editorDialogs->ShowMessage(Translate("translateMenuEndEditorQuestion"), kYesNoButtons, &endAnswer);
+  }
   return 1;
 }

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
+#include "core/trace_log.h"
 #include "hud/interface_manager.h"
 #include "ui/message_box.h"
 #include "ui/skin_set.h"
@@ -36,6 +38,31 @@ struct CMissionResult {
   CWideString scriptMessages[kMostQueuedScriptMessages];
   i32 scriptMessageCount = 0;
 };
+
+// The boxes the frames opened for a game (its scripts' and its result), until the next game's
+// start ends those still open: a box never answered would otherwise wait beneath the front end
+// and come up again over the next game. Touched only where the interface's windows are: by the
+// frame, and as a game's views are made.
+std::vector<CRefPtr<CDialog>>& GameBoxes() {
+  static std::vector<CRefPtr<CDialog>> boxes;
+  return boxes;
+}
+
+void KeepGameBox(CDialog* box) {
+  if (box != nullptr) GameBoxes().emplace_back(box);
+}
+
+void EndLastGameBoxes() {
+  std::vector<CRefPtr<CDialog>> boxes;
+  boxes.swap(GameBoxes());
+  i32 ended = 0;
+  for (CRefPtr<CDialog>& box : boxes) {
+    if (!box->IsOpen()) continue;
+    box->EndDialog(-1);
+    ++ended;
+  }
+  if (ended > 0) WriteTraceLog("Message boxes of the last game closed: %d\n", ended);
+}
 
 CMissionResult& Result() {
   static CMissionResult result;
@@ -104,6 +131,7 @@ void ResetStatusText(QueuedBoxes boxes) {
     s.pending = false;
     s.pendingText.Clear();
   }
+  if (boxes == QueuedBoxes::Drop) EndLastGameBoxes();
   CMissionResult& r = Result();
   std::lock_guard<std::mutex> hold(r.lock);
   r.shownThisGame = false;
@@ -152,19 +180,24 @@ i32 QueuedScriptMessageCount() {
 }
 
 void ShowQueuedMissionResult() {
+  CWideString scripts[kMostQueuedScriptMessages];
+  i32 scriptCount = 0;
+  bool result = false;
   CWideString text;
   {
     CMissionResult& r = Result();
     std::lock_guard<std::mutex> hold(r.lock);
-    for (i32 i = 0; i < r.scriptMessageCount; ++i)
-      ShowMessageBox(r.scriptMessages[i], 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (i32 i = 0; i < r.scriptMessageCount; ++i) scripts[i] = r.scriptMessages[i];
+    scriptCount = r.scriptMessageCount;
     r.scriptMessageCount = 0;
-    if (!r.queued) return;
+    result = r.queued;
     r.queued = false;
-    text = r.text;
+    if (result) text = r.text;
   }
+  for (i32 i = 0; i < scriptCount; ++i) KeepGameBox(ShowMessageBox(scripts[i], 0, nullptr, nullptr, nullptr, nullptr, 0));
+  if (!result) return;
   missionResultState = -1;
-  ShowMessageBox(text, 0, nullptr, &missionResultState, GetSkin(kResultBoxSkin), nullptr, 0);
+  KeepGameBox(ShowMessageBox(text, 0, nullptr, &missionResultState, GetSkin(kResultBoxSkin), nullptr, 0));
 }
 
 void RequestQuitAfterGame() { InterfaceState |= kQuitAfterGame; }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+#include "platform/display_loss.h"
 #include "platform/stack_walk.h"
 
 namespace platform {
@@ -156,6 +157,14 @@ bool WaitForOtherReport() {
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void* context) {
+  // A thread of the drawing library that faults after the display went away (it finishes work
+  // on buffers the display took with it) is stopped here, unreported: the shutdown the loss
+  // started on the main thread goes on and ends the process itself.
+  if (DisplayLossReason() != nullptr && gettid() != getpid() && (signal == SIGSEGV || signal == SIGBUS)) {
+    sigset_t none;
+    sigemptyset(&none);
+    for (;;) sigsuspend(&none);
+  }
   const int savedErrno = errno;
   const bool alone = WaitForOtherReport();
   FillEvent(signal, info, static_cast<const ucontext_t*>(context), &gEvent);

@@ -1,6 +1,7 @@
 // The OpenGL context on an SDL2 window; the window must have been made with SDL_WINDOW_OPENGL.
 #include <SDL.h>
 
+#include "platform/display_loss.h"
 #include "platform/gfx_gl_context.h"
 
 namespace platform::gfx {
@@ -12,16 +13,22 @@ class SdlGlContext final : public GlContext {
     SDL_GetWindowGammaRamp(window_, original_.red, original_.green, original_.blue);
     ForgetCurrent();  // its maker made it current
   }
+  // On a lost display the context is neither drawn on, shown nor torn down: the drawing library
+  // would work on buffers of the display that are gone.
   ~SdlGlContext() override {
+    if (DisplayLossReason() != nullptr) return;
     if (gammaChanged_) SDL_SetWindowGammaRamp(window_, original_.red, original_.green, original_.blue);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
   bool Activate() override {
+    if (DisplayLossReason() != nullptr) return false;
     if (SDL_GL_GetCurrentContext() == context_) return true;
     return SDL_GL_MakeCurrent(window_, context_) == 0;
   }
-  void Swap() override { SDL_GL_SwapWindow(window_); }
+  void Swap() override {
+    if (DisplayLossReason() == nullptr) SDL_GL_SwapWindow(window_);
+  }
   bool HasWindow() const override { return true; }
   void DrawableSize(i32* width, i32* height) override { SDL_GL_GetDrawableSize(window_, width, height); }
   bool CanSetGamma() override {

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "platform/diagnostics.h"
+#include "platform/display_loss.h"
+#include "platform/display_watch_sdl.h"
 #include "platform/gfx_device.h"
 #include "platform/host_text.h"
 #include "platform/input_devices.h"
@@ -80,6 +82,10 @@ class SdlBackEnd final : public BackEnd {
   }
 
   ~SdlBackEnd() override {
+    // A lost display has nothing left to tear down: every request on it would only meet
+    // another error, reported when the connection is closed, after SDL has put the display
+    // library's exiting handlers back.
+    if (DisplayLossReason() != nullptr) return;
     for (auto& [handle, mirror] : mirrors_) SDL_DestroyWindow(mirror.window);
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -99,6 +105,7 @@ class SdlBackEnd final : public BackEnd {
       ReportProblem("SDL2 cannot create a window: %s", SDL_GetError());
       return false;
     }
+    WatchDisplayOf(native);
     Mirror& mirror = mirrors_[window];
     mirror.window = native;
     mirror.applied = state;
@@ -108,17 +115,19 @@ class SdlBackEnd final : public BackEnd {
     return true;
   }
 
+  // On a lost display nothing native is touched any more: SDL would wait there for ever for the
+  // events that confirm a window's hiding or destruction.
   void DestroyNativeWindow(WindowHandle window) override {
     auto found = mirrors_.find(window);
     if (found == mirrors_.end()) return;
     byId_.erase(SDL_GetWindowID(found->second.window));
-    SDL_DestroyWindow(found->second.window);
+    if (DisplayLossReason() == nullptr) SDL_DestroyWindow(found->second.window);
     mirrors_.erase(found);
   }
 
   void UpdateNativeWindow(WindowHandle window, const NativeWindowState& state) override {
     auto found = mirrors_.find(window);
-    if (found == mirrors_.end()) return;
+    if (found == mirrors_.end() || DisplayLossReason() != nullptr) return;
     Mirror& mirror = found->second;
     NativeWindowState& applied = mirror.applied;
     if (state.title != applied.title) SDL_SetWindowTitle(mirror.window, Utf16ToUtf8(state.title).c_str());
@@ -195,6 +204,7 @@ class SdlBackEnd final : public BackEnd {
   }
 
   void PumpEvents() override {
+    if (DisplayLossReason() != nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
   }

@@ -1,3 +1,4 @@
+#include <cstdio>
 // Dialogs: creation, running and ending, the child list and the routing of mouse events to
 // the child under the pointer or to the procedure.
 #include "ui/dialog.h"
@@ -5,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/trace_log.h"
+#include "ui/combo_box.h"
 #include "ui/control.h"
+#include "ui/display_item.h"
 #include "ui/ime_support.h"
 #include "ui/input_system.h"
 #include "ui/resource_table.h"
@@ -296,21 +299,51 @@ i32 CDialog::HitTest(i32 x, i32 y) {
   return CUIElement::HitTest(x, y);
 }
 
+namespace {
+
+// An open drop-down list lies over the dialog's later items, which would otherwise cover it and
+// take the clicks meant for its rows: its combo box is drawn after them and asked first.
+bool IsOpenDropDown(CUIElement* child) {
+  auto* combo = dynamic_cast<CComboBox*>(child);
+  return combo != nullptr && combo->IsDropDown() && combo->IsListOpen();
+}
+
+}  // namespace
+
+void CDialog::Render(u32 renderFlags) {
+  if ((state & kElementHidden) || cache.GetSize() == 0) return;
+  cache[0]->Replay(*this, renderFlags);
+  for (const bool raised : {false, true}) {
+    for (i32 i = 0; i < children.GetSize(); ++i) {
+      CUIElement* child = children[i].Get();
+      if (IsOpenDropDown(child) == raised) child->Render(renderFlags & ~kRenderOnTop);
+    }
+  }
+}
+
 CUIElement* CDialog::ChildFromPoint(i32 x, i32 y) {
-  for (i32 i = children.GetSize() - 1; i >= 0; --i) {
-    if (CUIElement* found = children[i]->ChildFromPoint(x, y)) return found;
+  for (const bool raised : {true, false}) {
+    for (i32 i = children.GetSize() - 1; i >= 0; --i) {
+      if (IsOpenDropDown(children[i].Get()) != raised) continue;
+      if (CUIElement* found = children[i]->ChildFromPoint(x, y)) return found;
+    }
   }
   return nullptr;
 }
 
+CUIElement* CDialog::MouseTarget(i32 x, i32 y) {
+  if (dialogState & kDialogAnimationMask) return nullptr;
+  CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
+  // A dialog answering itself would route the event back here without end: it takes the event
+  // in its own procedure instead.
+  return target == this ? nullptr : target;
+}
+
 i32 CDialog::RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y,
                          u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) {
-      CRefPtr<CUIElement> held(target);
-      return (target->*operation)(x, y, keyState);
-    }
+  if (CUIElement* target = MouseTarget(x, y)) {
+    CRefPtr<CUIElement> held(target);
+    return (target->*operation)(x, y, keyState);
   }
   const i32 handled = SendMessage(message, 0, PackPoint(x, y));
   if (kind == kRoutePress && handled == 0) {
@@ -323,19 +356,13 @@ i32 CDialog::RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 messag
 }
 
 i32 CDialog::GetCursor(i32 x, i32 y, u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) return target->GetCursor(x, y, keyState);
-  }
+  if (CUIElement* target = MouseTarget(x, y)) return target->GetCursor(x, y, keyState);
   SendMessage(kDialogMouseMove, 0, PackPoint(x, y));
   return -1;
 }
 
 i32 CDialog::OnMouseWheel(i32 x, i32 y, i32 delta, u32 keyState) {
-  if (!(dialogState & kDialogAnimationMask)) {
-    CUIElement* target = (dialogState & kDialogChildCapture) ? focusedChild.Get() : ChildFromPoint(x, y);
-    if (target != nullptr) return target->OnMouseWheel(x, y, delta, keyState);
-  }
+  if (CUIElement* target = MouseTarget(x, y)) return target->OnMouseWheel(x, y, delta, keyState);
   SendMessage(0x20A, u32(delta), PackPoint(x, y));
   return 0;
 }

@@ -128,6 +128,8 @@ class CDialog : public CUIElement {
   i32 OnRemove() override;
   i32 IsOpen() override { return (dialogState & kDialogOpen) ? 1 : 0; }
   CUIElement* GetChild(i32 index) override;
+  // The children in their order, an open drop-down list over the others.
+  void Render(u32 renderFlags) override;
   i32 IsOpaque() override { return (dialogState & kDialogOpaque) ? 1 : 0; }
   i32 GetSkinPartId() override { return (dialogState & kDialogHidden) ? -1 : i32(dialogState & kDialogPartMask); }
   i32 HitTest(i32 x, i32 y) override;
@@ -191,6 +193,9 @@ class CDialog : public CUIElement {
   CRefPtr<CImeSupport> imeSupport;
 
  private:
+  // What a mouse event at (x, y) goes to: the capturing child, else the child under the point;
+  // null while an animation runs or when the dialog takes it itself.
+  CUIElement* MouseTarget(i32 x, i32 y);
   i32 RouteButton(i32 (CUIElement::*operation)(i32, i32, u32), u32 message, i32 kind, i32 x, i32 y, u32 keyState);
   // The end of a hide or of any animation.
   void EndHide();

@@ -291,6 +291,34 @@ TEST_F(EditorMenuTest, EndEndsTheEditorThroughTheEndRequest) {
   EXPECT_EQ(IsEditorEndRequested(), 1);
 }
 
+// End chosen on the editor's menu strip, which hands its commands to the menu handler alone:
+// with nothing unsaved the editor asks whether to end, No keeps it and Yes ends it at the next
+// tick; with unsaved changes only the question about them is asked.
+TEST_F(EditorMenuTest, EndOnTheMenuStripAsksWhetherToEndAndYesEndsTheEditor) {
+  constexpr u32 kMenuCommand = 0x111;
+  editor->modified = 1;
+  editor->OnMenuStripCommand(nullptr, kMenuCommand, kMenuEditorEnd, 0);
+  ASSERT_NE(LastMessage(), nullptr);
+  EXPECT_EQ(LastMessage()->text, "translateEditorQuestionSaveChanges");
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  editor->pendingMenuAction = 2;  // Cancel
+  GameTick(0);
+  editor->modified = 0;
+  for (const i32 answer : {7, 6}) {
+    SCOPED_TRACE(answer);
+    dialogs.messages.clear();
+    editor->OnMenuStripCommand(nullptr, kMenuCommand, kMenuEditorEnd, 0);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(LastMessage()->text, "translateMenuEndEditorQuestion");
+    EXPECT_EQ(LastMessage()->buttons, 4u) << "Yes and No";
+    ASSERT_NE(LastMessage()->result, nullptr);
+    EXPECT_EQ(IsEditorEndRequested(), 0);
+    *LastMessage()->result = answer;
+    GameTick(0);
+    EXPECT_EQ(IsEditorEndRequested(), answer == 6 ? 1 : 0);
+  }
+}
+
 TEST_F(EditorMenuTest, AFailedWriteKeepsTheLevelModifiedAndStopsEnd) {
   CFailingShell failing(&*editorShell);
   IEditorShell* previous = editorShell.Install(&failing);

@@ -153,6 +153,38 @@ TEST_F(DialogTest, AClickableStaticOverAButtonTakesTheClickAPlainOneDoesNot) {
   }
 }
 
+// A dialog that answers itself for the element under the point (as a screen that keeps the mouse
+// from its items does) takes each mouse event in its procedure, once.
+class CSelfAnsweringDialog : public CDialog {
+ public:
+  CUIElement* ChildFromPoint(i32 x, i32 y) override { return CUIElement::ChildFromPoint(x, y); }
+};
+
+TEST_F(DialogTest, ADialogAnsweringItselfTakesEachMouseEventInItsProcedureOnce) {
+  CRefPtr<CSelfAnsweringDialog> dialog;
+  dialog.Attach(new CSelfAnsweringDialog);
+  ASSERT_EQ(dialog->Create(0x10000000, {10, 10, 210, 110}, nullptr), 1);
+  ASSERT_EQ(dialog->Run(&RecordingProc, 0, 0, 0), 1);
+  Log().clear();
+  const u32 at = PackPoint(100, 50);
+  const struct {
+    i32 (*route)(i32, i32, u32);
+    u32 message;
+  } events[] = {{&CUIManager::OnLButtonDown, 0x201}, {&CUIManager::OnLButtonUp, 0x202},
+                {&CUIManager::OnLClick, 0x210},      {&CUIManager::OnLDoubleClick, 0x203},
+                {&CUIManager::OnRButtonDown, 0x204}, {&CUIManager::OnRButtonUp, 0x205}};
+  std::vector<Received> expected;
+  for (const auto& event : events) {
+    event.route(100, 50, 0);
+    expected.push_back({event.message, 0, at});
+  }
+  EXPECT_EQ(Log(), expected);
+  Log().clear();
+  CUIManager::OnMouseWheel(100, 50, 120, 0);
+  EXPECT_EQ(Log(), (std::vector<Received>{{0x20A, 120, at}}));
+  dialog->EndDialog(0);
+}
+
 TEST_F(DialogTest, PressingOutsideThenReleasingChangesNothing) {
   CDialog* dialog = Empty();
   ASSERT_EQ(dialog->Run(&RecordingProc, 0, 0, 0), 1);

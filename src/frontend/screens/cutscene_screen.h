@@ -25,8 +25,8 @@ class CCutsceneScreen : public CDialog {
   ~CCutsceneScreen() override;
 
   i32 GetWindowKind() override { return kCutsceneScreenKind; }
-  // Mouse events go to the screen, not to the video.
-  CUIElement* ChildFromPoint(i32 x, i32 y) override { return CUIElement::ChildFromPoint(x, y); }
+  // No child answers, so mouse events go to the screen's procedure, not to the video.
+  CUIElement* ChildFromPoint(i32, i32) override { return nullptr; }
 
   void StartPlaying();
   // One timer message: the credits roll, or the next subtitle due is shown.

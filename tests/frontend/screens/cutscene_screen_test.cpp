@@ -291,6 +291,36 @@ TEST_F(CutsceneScreenTest, TheWatchedVideosListThemAndPlayOneAgainComingBackToTh
   ClearTranslationTable();
 }
 
+// Play clicked on the list's screen starts the video, whose screen then takes the rest of that
+// click and leaves the video playing; only Esc ends it.
+TEST_F(CutsceneScreenTest, PlayClickedByTheMouseStartsTheVideoAndClicksOnItLeaveItPlaying) {
+  frontEndState.store(0x0011);
+  TCountingProfiles counting;
+  ScopedService<IPlayerProfiles> profilesSlot{playerProfiles, counting};
+  playerProfiles->AddWatchedVideo("cut");
+  ShowFrontEndScreen(0x0011);
+  auto* screen = dynamic_cast<CWatchedVideosScreen*>(BackgroundScreenWindow.Get());
+  ASSERT_NE(screen, nullptr);
+  CUIElement* play = screen->GetItem(kWatchedVideoPlay);
+  ASSERT_NE(play, nullptr);
+  ClickMiddleOf(play->rect);
+  CRefPtr<CCutsceneScreen> playing(dynamic_cast<CCutsceneScreen*>(TopWindow()));
+  ASSERT_TRUE(playing);
+  EXPECT_EQ(std::string(playing->videoName.Text()), "cut");
+  ClickMiddleOf(playing->rect);
+  EXPECT_TRUE(playing->IsOpen());
+  playing->SendMessage(kDialogKeyDown, 0, 27);
+  EXPECT_FALSE(playing->IsOpen());
+}
+
+TEST_F(CutsceneScreenTest, AMouseClickOnTheCreditsEndsThem) {
+  CRefPtr<CCutsceneScreen> screen;
+  screen.Attach(PlayCutscene("credits", nullptr, 0, 0, -1, -1));
+  ASSERT_TRUE(screen);
+  ClickMiddleOf(screen->rect);
+  EXPECT_FALSE(screen->IsOpen());
+}
+
 // A client 300 pixels high with a 20-pixel font: 15 line feeds before, 18 after.
 TEST(CreditsText, TheTextIsPaddedToEnterFromTheBottomAndLeaveAtTheTop) {
   const CWideString padded = PadCreditsText(CWideString(u"Thanks"), 300, 20);

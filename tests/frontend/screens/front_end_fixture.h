@@ -225,6 +225,14 @@ class FrontEndTest : public testing::Test {
     ASSERT_NE(box, nullptr);
     box->SendMessage(kDialogCommand, u32(button), 0);
   }
+  // A click in the middle of an area by the mouse's whole route, as a player gives it: press,
+  // release and the click that follows.
+  static void ClickMiddleOf(const UIRect& area) {
+    const i32 x = (area.left + area.right) / 2, y = (area.top + area.bottom) / 2;
+    CUIManager::OnLButtonDown(x, y, 0);
+    CUIManager::OnLButtonUp(x, y, 0);
+    CUIManager::OnLClick(x, y, 0);
+  }
   static CDialog* Screen() { return CurrentScreenDialog.Get(); }
   static u32 ScreenCode() { return frontEndState.load() & 0xFFFF; }
 

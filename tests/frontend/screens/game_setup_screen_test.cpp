@@ -126,6 +126,46 @@ TEST_F(GameSetupScreenTest, OpeningShowsTheGameTypeItsOptionsTheMapsAndTheFirstM
   EXPECT_TRUE(Shown(kSetupFirstRaceCombo));
 }
 
+// Each drop-down of the page opens by a click on its drop button, as a player's mouse gives it,
+// shows its rows over the items below it and takes a click on its last row, which lies over
+// them, as that row's choice.
+TEST_F(GameSetupScreenTest, EachDropDownOpensByTheMouseOverTheItemsBelowAndTakesTheChoice) {
+  PutGameType();
+  Open();
+  ASSERT_NE(Screen(), nullptr);
+  const i32 combos[] = {kSetupGameTypeCombo, kSetupFirstOptionCombo, kSetupFirstOptionCombo + 1,
+                        kSetupFirstParticipantCombo};
+  for (const i32 id : combos) {
+    SCOPED_TRACE(id);
+    CComboBox* combo = Combo(id);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(Shown(id));
+    EXPECT_FALSE(combo->IsListOpen());
+    ClickMiddleOf(combo->GetButton()->rect);
+    ASSERT_TRUE(combo->IsListOpen());
+    CComboListBox* list = combo->GetList();
+    i32 rowsHeight = 0;
+    const i32 rows = list->CountVisibleRows(&rowsHeight);
+    ASSERT_GT(rows, 0);
+    UIRect client{};
+    list->GetClientRect(&client);
+    // The last whole row in view, below the rows above it from the client's top.
+    const i32 rowHeight = rowsHeight / rows;
+    const i32 last = client.top + rowsHeight <= client.bottom ? rows - 1 : rows - 2;
+    ASSERT_GE(last, 0);
+    const UIRect row{client.left, client.top + last * rowHeight, client.right, client.top + (last + 1) * rowHeight};
+    EXPECT_EQ(Screen()->ChildFromPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2), list)
+        << "the open list lies over the items below it";
+    if (Selected(id) == last) {
+      ClickMiddleOf(combo->GetButton()->rect);  // the only row is the chosen one: the button closes
+    } else {
+      ClickMiddleOf(row);
+      EXPECT_EQ(Selected(id), last);
+    }
+    EXPECT_FALSE(combo->IsListOpen());
+  }
+}
+
 TEST_F(GameSetupScreenTest, TheCombosFollowTheRowRulesAndAnotherMapResetsThem) {
   PutGameType();
   Open();
