@@ -17,6 +17,7 @@
 #include "hud/interface_windows.h"
 #include "hud/shortcuts.h"
 #include "mesh/mesh_texture_folders.h"
+#include "script/script_code.h"
 #include "script/script_runtime.h"
 #include "session_test_env.h"
 #include "support/interface_fonts.h"
