@@ -119,17 +119,6 @@ CTargetSearch MakeTargetSearch(COwnedObject& searcher, u32 filter, u32 sides, u8
   return search;
 }
 
-bool MayQualifyBySide(const CTargetSearch& search, CMapObject& object, u32 classId) {
-  const bool passives = (search.filter & (kTargetPassivesA | kTargetPassivesB)) != 0;
-  if (passives && IsOfClass(classId, kClassPassive)) return true;
-  const CObjectOwner* owner = nullptr;
-  if (IsOfClass(classId, kClassOwnedObject))
-    owner = static_cast<COwnedObject&>(object).player;
-  else if (IsOfClass(classId, kClassProjectile) || object.container)
-    return true;
-  return owner && (owner->GetPlayerBit() & search.sideMask);
-}
-
 i32 RateTargetCandidate(const CTargetSearch& search, CMapObject& candidate) {
   CObjectOwner* owner = candidate.GetPlayer();
   if (!(owner && (owner->GetPlayerBit() & search.sideMask)) && !IsPassiveTarget(search, candidate))

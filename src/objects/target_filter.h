@@ -4,6 +4,9 @@
 
 #include "core/base_objects.h"
 #include "objects/map_scans.h"
+#include "objects/object_owner.h"
+#include "objects/owned_object.h"
+#include "objects/target_search.h"
 #include "objects/top_objects.h"
 #include "platform/types.h"
 
@@ -43,7 +46,17 @@ i32 RateTargetCandidate(const CTargetSearch& search, CMapObject& candidate);
 // False only for a map object of class classId that RateTargetCandidate would surely reject
 // for its side: it answers from the class id and plain fields, so that the many objects of the
 // searcher's own side, and the effects, craters and marks of nobody, cost no virtual call.
-bool MayQualifyBySide(const CTargetSearch& search, CMapObject& object, u32 classId);
+inline bool MayQualifyBySide(const CTargetSearch& search, CMapObject& object, u32 classId) {
+  const bool passives = (search.filter & (kTargetPassivesA | kTargetPassivesB)) != 0;
+  if (passives && IsOfClass(classId, kClassPassive)) return true;
+  const CObjectOwner* owner = nullptr;
+  if (IsOfClass(classId, kClassOwnedObject))
+    owner = static_cast<COwnedObject&>(object).player;
+  else if (IsOfClass(classId, kClassProjectile) || object.container)
+    return true;
+  return owner && (owner->GetPlayerBit() & search.sideMask);
+}
+
 // Fine units: largest component plus half the middle plus a quarter of the smallest.
 i32 TargetDistance(const CMapPos& from, const CMapPos& to);
 
