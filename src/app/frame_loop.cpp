@@ -67,6 +67,7 @@ bool RunFrame(u64* lastUiStep) {
   semaphore.Wait(platform::kInfinite);
   NoteFrameTaken();
   timing.frameStartTime = ReadLoopClock();
+  FrameBegunEvent().Set();
   ApplyFocusSoundPause();
   if (GameSession().gameMode.load() != kGameModeMultiplayer) {
     netSession->NetworkFrameStep();
@@ -98,7 +99,7 @@ bool RunFrame(u64* lastUiStep) {
   // A captured frame waits for one logic pass, unless the game is paused or no logic runs.
   if (timing.catchUpDeadline.load() == 0) {
     while (timing.logicPassesDone.load() == passesSeen && IsRunSignalled() && !IsStopSignalled()) {
-      platform::Sleep(0);
+      WaitForHandOff(PassDoneEvent());
     }
   }
   if (timing.quitMarker.load() != kQuitMarker) return true;

@@ -73,6 +73,21 @@ platform::Event& RunEvent() {
   return event;
 }
 
+platform::Event& PassDoneEvent() {
+  static platform::Event event(platform::EventReset::Auto, false);
+  return event;
+}
+
+platform::Event& FrameBegunEvent() {
+  static platform::Event event(platform::EventReset::Auto, false);
+  return event;
+}
+
+void WaitForHandOff(platform::Event& handOff) {
+  constexpr u32 kHandOffGuardMs = 2;
+  platform::WaitForAny({&handOff, &StopEvent()}, kHandOffGuardMs);
+}
+
 bool IsStopSignalled() { return StopEvent().Wait(0); }
 bool IsRunSignalled() { return RunEvent().Wait(0); }
 
@@ -111,6 +126,7 @@ u32 LogicThreadProc(void*) {
     }
     const CLogicBatch batch = RunLogicBatch(timing, host);
     giveFrame();
+    PassDoneEvent().Set();
     if (IsStopSignalled()) return 0;
 
     // The wait is real time: a faster logic clock waits that much less for the same ticks.
@@ -124,7 +140,7 @@ u32 LogicThreadProc(void*) {
     // A captured frame waits for one pass and each pass for a new frame.
     while (timing.catchUpDeadline.load() == 0 &&
            timing.frameStartTime.load() == batch.frameStartSeen && !IsStopSignalled()) {
-      platform::Sleep(0);
+      WaitForHandOff(FrameBegunEvent());
     }
     if (platform::WaitForAny({&run, &stop}, platform::kInfinite) != 0) return 0;
   }

@@ -32,6 +32,14 @@ platform::Event& StopEvent();
 platform::Event& RunEvent();
 bool IsStopSignalled();
 bool IsRunSignalled();
+// Set after each batch of passes and at each frame's start, so that a thread waiting for the
+// other's step sleeps until it comes instead of spinning. Auto reset: a stale signal only makes
+// the waiter look once more.
+platform::Event& PassDoneEvent();
+platform::Event& FrameBegunEvent();
+// Sleeps until handOff is set or the logic thread must end; the time-out lets a pause, which
+// sets nothing, be seen.
+void WaitForHandOff(platform::Event& handOff);
 
 // 1 when the thread was started or stopped, 0 when it already was in that state. Stopping
 // from the logic thread itself only signals it; from another thread it waits for its end.

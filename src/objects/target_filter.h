@@ -4,6 +4,9 @@
 
 #include "core/base_objects.h"
 #include "objects/map_scans.h"
+#include "objects/object_owner.h"
+#include "objects/owned_object.h"
+#include "objects/target_search.h"
 #include "objects/top_objects.h"
 #include "platform/types.h"
 
@@ -40,6 +43,20 @@ CTargetSearch MakeTargetSearch(COwnedObject& searcher, u32 filter, u32 sides, u8
                                u32 priorities, const CMapPos& at, i32 radius);
 // The candidate's priority byte (0..255), or kTargetRejected.
 i32 RateTargetCandidate(const CTargetSearch& search, CMapObject& candidate);
+// False only for a map object of class classId that RateTargetCandidate would surely reject
+// for its side: it answers from the class id and plain fields, so that the many objects of the
+// searcher's own side, and the effects, craters and marks of nobody, cost no virtual call.
+inline bool MayQualifyBySide(const CTargetSearch& search, CMapObject& object, u32 classId) {
+  const bool passives = (search.filter & (kTargetPassivesA | kTargetPassivesB)) != 0;
+  if (passives && IsOfClass(classId, kClassPassive)) return true;
+  const CObjectOwner* owner = nullptr;
+  if (IsOfClass(classId, kClassOwnedObject))
+    owner = static_cast<COwnedObject&>(object).player;
+  else if (IsOfClass(classId, kClassProjectile) || object.container)
+    return true;
+  return owner && (owner->GetPlayerBit() & search.sideMask);
+}
+
 // Fine units: largest component plus half the middle plus a quarter of the smallest.
 i32 TargetDistance(const CMapPos& from, const CMapPos& to);
 
@@ -51,9 +68,21 @@ void ForEachTargetCandidate(const CTargetSearch& search, F&& visit) {
   ForEachBlockInCircle(search.at.BlockX(), search.at.BlockY(), search.radius, search.clip,
                        [&](i32 block, i32, i32) {
                          if (!(cellMaps.blockPlayerMask[block] & search.blockMask)) return false;
-                         WalkTopObjects(block, [&](CMapObject& candidate) {
+                         auto rate = [&](CMapObject& candidate) {
                            const i32 priority = RateTargetCandidate(search, candidate);
                            if (priority != kTargetRejected) visit(candidate, priority);
+                         };
+                         WalkBlockList(block, [&](CObjectBase* entry, u32 classId) {
+                           if (IsOfClass(classId, kClassMapObject)) {
+                             auto& object = *static_cast<CMapObject*>(static_cast<CGeneric*>(entry));
+                             if (object.IsInitialized() && MayQualifyBySide(search, object, classId))
+                               rate(object);
+                             return false;
+                           }
+                           CGeneric* generic = AsGeneric(entry);
+                           CGeneric* top = generic ? generic->GetTopObject() : nullptr;
+                           if (top && IsOfClass(top->GetClassId(), kClassMapObject))
+                             rate(*static_cast<CMapObject*>(top));
                            return false;
                          });
                          return false;

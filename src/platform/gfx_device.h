@@ -480,6 +480,8 @@ class IGfxDevice : public IGfxUnknown {
 
 class IGfxSystem : public IGfxUnknown {
  public:
+  // False where no picture ever reaches a screen: nothing drawn needs time to be seen.
+  virtual bool ShowsBackBuffer() const { return true; }
   virtual u32 GetAdapterCount() = 0;
   virtual GfxResult GetAdapterIdentifier(u32 adapter, u32 flags, GfxAdapterIdentifier* identifier) = 0;
   virtual u32 GetAdapterModeCount(u32 adapter) = 0;

@@ -39,6 +39,8 @@ class NullSystem final : public IGfxSystem, public CountedObject {
   explicit NullSystem(const NullGfxFixture& fixture) : fixture_(fixture) {}
   ORVANTA_GFX_COUNTED
 
+  bool ShowsBackBuffer() const override { return fixture_.showsBackBuffer; }
+
   GfxResult Note(const char* name, GfxResult result, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0) {
     if (fixture_.log != nullptr) fixture_.log->push_back({name, {a, b, c, d}, result});
     return result;

@@ -37,6 +37,8 @@ struct NullGfxFixture {
   bool failCreateDevice = false;
   bool failReset = false;
   bool failPresent = false;
+  // A test of what waits on a shown picture makes the null system stand for a visible one.
+  bool showsBackBuffer = false;
   // GetDeviceCaps answers this many times, then fails.
   u32 deviceCapsAnswers = std::numeric_limits<u32>::max();
   // Texture and buffer bytes that may be alive at once; past it creation answers out of memory.

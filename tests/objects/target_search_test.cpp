@@ -195,6 +195,18 @@ TEST_F(TargetSearchTest, TheFilterAdmitsByClassGroundSideSightAndMarks) {
        }, all, kSideEnemies, false},
       {"a passive with the first passive flag", [&] { return PlaceLoose("Crate", kClassPassive, 101, 100); }, kTargetPassivesA, kSideEnemies, true},
       {"a passive without the asked flag", [&] { return PlaceLoose("Crate", kClassPassive, 101, 100); }, kTargetPassivesB, kSideEnemies, false},
+      {"an effect of nobody is no target", [&] {
+         TLoose* effect = PlaceLoose("Crate", kClassEffect, 101, 100);
+         effect->visibleMask = 0xFFFF;
+         return effect;
+       }, all, kSideEnemies, false},
+      // Last: the holder stays in the block.
+      {"an effect held by an enemy is the enemy's", [&] {
+         TLoose* effect = PlaceLoose("Crate", kClassEffect, 101, 100);
+         effect->visibleMask = 0xFFFF;
+         effect->container = Place("Tank", &blue, 103, 100);
+         return effect;
+       }, all, kSideEnemies, true},
   };
   for (const Case& c : cases) {
     CMapObject* target = c.place();

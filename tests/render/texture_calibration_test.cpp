@@ -91,7 +91,6 @@ TEST_F(TextureCalibrationTest, TwoFramesOfTheGridAtTheirPlacesWithEveryVariantsO
   Create(PaintedBackBuffer(0));
   CalibrateTextureOffsets();
   EXPECT_EQ(textureCalibrationPending, 0u);
-  EXPECT_EQ(waits, (std::vector<u32>{1000, 1000}));
   EXPECT_EQ(filters, (std::vector<u32>{0, 1, 0, 1, 1}));
   ASSERT_EQ(sprites.size(), 2u * 163);
   EXPECT_EQ(sprites[0], (std::vector<float>{0, 1024, 0, 768, 0, 0, 0, 0})) << "the whole screen black first";
@@ -112,6 +111,20 @@ TEST_F(TextureCalibrationTest, TwoFramesOfTheGridAtTheirPlacesWithEveryVariantsO
     EXPECT_EQ(sprites[164 + c.k], c.sprite) << c.k << " in the second drawing";
   }
 }
+
+class TextureCalibrationPauseTest : public TextureCalibrationTest,
+                                     public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TextureCalibrationPauseTest, PausesAfterEachDrawingOnlyWhereThePictureIsShown) {
+  device.fixture.showsBackBuffer = GetParam();
+  Create(PaintedBackBuffer(0));
+  CalibrateTextureOffsets();
+  EXPECT_EQ(textureCalibrationPending, 0u);
+  const std::vector<u32> expected = GetParam() ? std::vector<u32>{1000, 1000} : std::vector<u32>{};
+  EXPECT_EQ(waits, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownAndUnseen, TextureCalibrationPauseTest, ::testing::Bool());
 
 TEST_F(TextureCalibrationTest, ExactMatchesWinTiesKeepTheLowerAndSpillsAreRejected) {
   PaintedBackBuffer buffer(0);

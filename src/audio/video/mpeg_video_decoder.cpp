@@ -44,24 +44,40 @@ void FreePlane(VideoPlane& plane) {
   plane = VideoPlane{};
 }
 
-// size x size samples from (x, y) of the source, half-sample steps where hHalf or vHalf.
-void PredictBlock(const VideoPlane& source, u32 x, u32 y, bool hHalf, bool vHalf, VideoPlane& target,
-                  u32 tx, u32 ty, int size) {
+// The half-sample steps are fixed for the whole block, so each loop is one plain formula the
+// compiler can widen.
+template <bool hHalf, bool vHalf>
+void PredictBlockWith(const VideoPlane& source, u32 x, u32 y, VideoPlane& target, u32 tx, u32 ty,
+                      int size) {
   for (int row = 0; row < size; ++row) {
     const u8* a = source.samples + std::size_t(y + row) * source.stride + x;
     const u8* c = a + source.stride;
     u8* out = target.samples + std::size_t(ty + row) * target.stride + tx;
     for (int col = 0; col < size; ++col) {
-      if (hHalf && vHalf) {
+      if constexpr (hHalf && vHalf) {
         out[col] = u8((a[col] + a[col + 1] + c[col] + c[col + 1] + 2) >> 2);
-      } else if (hHalf) {
+      } else if constexpr (hHalf) {
         out[col] = u8((a[col] + a[col + 1] + 1) >> 1);
-      } else if (vHalf) {
+      } else if constexpr (vHalf) {
         out[col] = u8((a[col] + c[col] + 1) >> 1);
       } else {
         out[col] = a[col];
       }
     }
+  }
+}
+
+// size x size samples from (x, y) of the source, half-sample steps where hHalf or vHalf.
+void PredictBlock(const VideoPlane& source, u32 x, u32 y, bool hHalf, bool vHalf, VideoPlane& target,
+                  u32 tx, u32 ty, int size) {
+  if (hHalf && vHalf) {
+    PredictBlockWith<true, true>(source, x, y, target, tx, ty, size);
+  } else if (hHalf) {
+    PredictBlockWith<true, false>(source, x, y, target, tx, ty, size);
+  } else if (vHalf) {
+    PredictBlockWith<false, true>(source, x, y, target, tx, ty, size);
+  } else {
+    PredictBlockWith<false, false>(source, x, y, target, tx, ty, size);
   }
 }
 
@@ -264,6 +280,7 @@ i32 CMpegVideoDecoder::DecodeSlice(u32 row, u32 total) {
       v = vector[1];
     } else {
       std::memset(blocks, 0, sizeof blocks);
+      codedBlocks = 0;
       dcPredictor[0] = dcPredictor[1] = dcPredictor[2] = 0;
       if (pictureCodingType == kPredictedPicture) motionPredictor[0] = motionPredictor[1] = 0;
       type &= ~kTypeIntra;
@@ -362,6 +379,7 @@ void CMpegVideoDecoder::DecodeMacroblock(u32& type) {
       pattern = u32(code.value);
     }
   }
+  codedBlocks = pattern;
   std::memset(blocks, 0, sizeof blocks);
   for (int b = 0; b < 6 && !fault; ++b) {
     if ((pattern & (32 >> b)) == 0) continue;
@@ -479,11 +497,17 @@ void CMpegVideoDecoder::ReconstructMacroblock(u32 address, u32 type, i32 h, i32 
   const bool intra = (type & kTypeIntra) != 0;
   if (!intra && ((type & kTypeForward) || pictureCodingType == kPredictedPicture))
     FormPrediction(x, y, h, v);
-  for (i16* block : blocks) InverseDct8x8(block);
-  AddBlock(current.y, x, y, blocks[0], intra);
-  AddBlock(current.y, x + 8, y, blocks[1], intra);
-  AddBlock(current.y, x, y + 8, blocks[2], intra);
-  AddBlock(current.y, x + 8, y + 8, blocks[3], intra);
-  AddBlock(current.cb, x / 2, y / 2, blocks[4], intra);
-  AddBlock(current.cr, x / 2, y / 2, blocks[5], intra);
+  // An uncoded block is all zero: its transform is zero too and adding it keeps the prediction.
+  const u32 coded = intra ? 63 : codedBlocks;
+  const auto reconstruct = [&](int b, VideoPlane& plane, u32 bx, u32 by) {
+    if ((coded & (32 >> b)) == 0) return;
+    InverseDct8x8(blocks[b]);
+    AddBlock(plane, bx, by, blocks[b], intra);
+  };
+  reconstruct(0, current.y, x, y);
+  reconstruct(1, current.y, x + 8, y);
+  reconstruct(2, current.y, x, y + 8);
+  reconstruct(3, current.y, x + 8, y + 8);
+  reconstruct(4, current.cb, x / 2, y / 2);
+  reconstruct(5, current.cr, x / 2, y / 2);
 }

@@ -123,6 +123,8 @@ class CMpegVideoDecoder {
   u32 nonIntraMatrix[64] = {};
   u32 quantiserScale = 0;
   alignas(16) i16 blocks[6][64] = {};
+  // The coded block pattern of the macroblock in blocks: bit 32 >> b for block b.
+  u32 codedBlocks = 0;
   bool fault = false;
   u32 damagedSlices = 0;
   i32 dcPredictor[3] = {};
