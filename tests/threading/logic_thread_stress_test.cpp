@@ -5,6 +5,7 @@
 
 #include "support/listed_display_devices.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -30,6 +31,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kRunPerMode = 600ms;
 constexpr auto kPostInterval = 2ms;
+// Only a guard: a loaded machine may take long to reach the scheduled line's tick.
+constexpr auto kLongestWaitForTheLine = 120s;
 
 void SetGameModeAsTheFrameDoes(i32 mode) {
   FrameSemaphore().Wait(platform::kInfinite);
@@ -44,11 +47,18 @@ void DrainQueue() {
 }
 
 // Posts focus changes and mouse moves to the window every few milliseconds, reads the shared
-// texts, and ends the frame loop through its quit marker once the time is up.
+// texts, and ends the frame loop through its quit marker once a console line has written its
+// message and the loops have run on for a while after it.
 void PostUntilQuit(platform::WindowHandle window) {
-  const auto end = std::chrono::steady_clock::now() + kRunPerMode;
+  const auto guard = std::chrono::steady_clock::now() + kLongestWaitForTheLine;
+  auto end = guard;
+  bool lineSeen = false;
   u32 round = 0;
   while (std::chrono::steady_clock::now() < end) {
+    if (!lineSeen && GetGameMessageCount() > 0) {
+      lineSeen = true;
+      end = std::min(guard, std::chrono::steady_clock::now() + kRunPerMode);
+    }
     const bool active = round % 2 == 1;
     platform::PostMessage(window, platform::kMessageActivate,
                           active ? platform::kActivateActive : platform::kActivateInactive, 0);
