@@ -60,6 +60,7 @@
 #include "render/texture_file.h"
 #include "render/texture_image.h"
 #include "net/setup/room_game_type.h"
+#include "frontend/screens/setup_lists.h"
 #include "script/ubx_image.h"
 #include "terrain/tile_orientation.h"
 #include "terrain_analysis/surface_painting.h"
@@ -913,6 +914,19 @@ u32 DataWord(const CScriptImage& image, u32 offset) {
   u32 word = 0;
   for (u32 k = 0; k < 4 && offset + k < u32(image.dataImage.GetSize()); ++k) word |= u32(image.dataImage[offset + k]) << (8 * k);
   return word;
+}
+
+// The setup page's game types read as the English table names them: no key, no file name.
+TEST_F(DemoDataTest, TheSetupPagesGameTypesShowTheirTranslatedNames) {
+  ASSERT_TRUE(LoadLanguageFiles());
+  CFileIdArray builtin, ids;
+  ReadBuiltinGameTypes(builtin);
+  CWideStringArray shown;
+  ASSERT_TRUE(ListGameTypes(builtin, shown, ids));
+  std::vector<std::string> names;
+  for (i32 i = 0; i < shown.GetSize(); ++i) names.push_back(shown[i].ToNarrow().Text());
+  EXPECT_EQ(names, (std::vector<std::string>{"Demo battle", "Duel"}));
+  ClearTranslationTable();
 }
 
 // The skirmish's game type is the list's first game type that comes with the game, of the game

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/registry_settings.h"
+#include "core/trace_log.h"
 #include "data_writers/skin_set_writer.h"
 #include "frontend/front_end_state.h"
 #include "hud/background_files.h"
@@ -132,6 +133,31 @@ TEST_F(ScreenSwitcherTest, ACodeShowsItsOwnTemplateElseItsKindsOverTheBackground
   EXPECT_EQ(frontEndState.load(), 0x00250042u) << "-1 shows the remembered screen";
   EXPECT_FALSE(last->IsOpen()) << "the previous windows went";
   EXPECT_EQ(shell.quits, 0);
+}
+
+// The network screens' codes have templates of their own: showing them takes no detour through
+// a missing template, which the trace log would report on every visit.
+TEST_F(ScreenSwitcherTest, TheNetworkScreensFindTheirOwnTemplatesWithoutAMissingOne) {
+  const struct {
+    i32 code;
+    i32 item;
+  } cases[] = {{0xFF04, 0xFF05}, {0xFF05, 0xFF06}, {0xFF06, 0xFF05}, {0xFF07, 0xFF05}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    CloseTraceLog();
+    WriteTraceLog("screen %04x\n", unsigned(c.code));
+    ASSERT_EQ(ShowFrontEndScreen(c.code), 1);
+    ASSERT_TRUE(CurrentScreenDialog);
+    EXPECT_NE(CurrentScreenDialog->GetItem(c.item), nullptr);
+    std::string path = TraceLogPath().Text();
+    CloseTraceLog();
+    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
+    for (char& ch : path) ch = ch == '\\' ? '/' : ch;
+    const std::vector<u8> bytes = fixture::ReadHostFile(path);
+    const std::string trace(bytes.begin(), bytes.end());
+    EXPECT_NE(trace.find("screen"), std::string::npos) << path;
+    EXPECT_EQ(trace.find("not found"), std::string::npos) << trace;
+  }
 }
 
 // The layout's videos of the code whose files exist loop first among the background window's

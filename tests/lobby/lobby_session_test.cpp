@@ -223,4 +223,54 @@ TEST_F(LobbySessionTest, ANewAccountSeesTheOtherUserTheChatAndTheHostedGameAndIg
   window->Disconnect();
 }
 
+// Arriving, the game's counters line says how many users and games its lists hold: the users
+// of its channel of all online, the games listed open of all listed.
+TEST_F(LobbySessionTest, TheCountersLineCountsTheUsersAndGamesTheListsHold) {
+  struct Case {
+    const char* what;
+    bool bobHosts;
+    std::vector<std::string> users;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"all in the channel", false, {"Ann", "Bob", "Cid"}, "Players: 3 of 3   Games: 0 of 0   Channels: 1"},
+      {"Bob hosting", true, {"Ann", "Cid"}, "Players: 2 of 3   Games: 1 of 1   Channels: 1"},
+  };
+  for (const Case& test : cases) {
+    lobby_test::Watchdog watchdog(60000);
+    lobby_server::Options options;
+    options.accounts = {"Ann", "Bob", "Cid"};
+    lobby_test::ServerThread server(options);
+    ASSERT_TRUE(server.listening);
+    COtherUser bob;
+    COtherUser cid;
+    lobby_test::ConnectTo(bob, server.Port(), u"Bob", u"any");
+    lobby_test::ConnectTo(cid, server.Port(), u"Cid", u"any");
+    ASSERT_TRUE(lobby_test::PumpUntil([&] { return bob.loggedIn && cid.loggedIn; })) << test.what;
+    if (test.bobHosts) {
+      bob.SendPlays(u"Duel", u"", LobbyGuid{});
+      ASSERT_TRUE(lobby_test::PumpUntil([&] { return bob.hosting; })) << test.what;
+    }
+    front.shown.clear();
+    CLobbyWindow* window = new CLobbyWindow();
+    SetActiveLobbyWindow(window);
+    window->Release();
+    ASSERT_EQ(window->ConnectToServer(lobby_test::kClientInfo, sizeof lobby_test::kClientInfo, u"127.0.0.1",
+                                      server.Port(), u"Ann", u"any"),
+              1);
+    auto counters = [&] {
+      CControl* line = Screen() != nullptr ? dynamic_cast<CControl*>(Screen()->GetItem(kLobbyCounters)) : nullptr;
+      return line != nullptr ? std::string(line->GetTextChars().ToNarrow().Text()) : std::string("(none)");
+    };
+    ASSERT_TRUE(lobby_test::PumpUntil([&] {
+      return !front.shown.empty() && front.shown.back() == kLobbyScreenLobby && Rows(kLobbyList) == test.users &&
+             counters() == test.shown;
+    })) << test.what << ": " << testing::PrintToString(Rows(kLobbyList)) << " " << counters();
+    window->Disconnect();
+    bob.Disconnect();
+    cid.Disconnect();
+    front.Close();
+  }
+}
+
 }  // namespace lobby_session_test

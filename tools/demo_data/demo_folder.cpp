@@ -313,7 +313,8 @@ bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& hum
 bool WriteScripts(const std::string& source, std::string& error) {
   std::vector<u8> bytes, computerBytes, playerBytes;
   return AssembleSource(source, kScriptSource, bytes, error) &&
-         WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag, "DemoDuel") &&
+         WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
+                   "translateGameTypeDemoDuel") &&
          AssembleSource(source, kUnitScriptSource, computerBytes, error) &&
          AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error) &&
          WriteUnitScript(computerBytes, playerBytes, kClassBasicUnit, 1, error) &&

@@ -163,19 +163,25 @@ void Server::ListChannelUsers(Connection& connection) {
   }
 }
 
-void Server::StatisticsLine(Connection& connection) {
-  u32 online = 0;
-  u32 inGames = 0;
-  for (auto& other : connections) {
+Server::Counters Server::CountersFor(const std::string& channel) const {
+  Counters counters;
+  for (const auto& other : connections) {
     if (!other->loggedIn) continue;
-    ++online;
-    if (!other->game.empty()) ++inGames;
+    ++counters.online;
+    if (!channel.empty() && other->channel == channel) ++counters.listed;
   }
-  u32 running = 0;
-  for (const HostedGame& game : games) running += game.started ? 1 : 0;
+  counters.channels = u32(channels.size());
+  for (const HostedGame& game : games) ++(game.started ? counters.running : counters.open);
+  return counters;
+}
+
+// The client shows the second number of the first, the fifth of the fourth and fifth, and the
+// third: listed users of all online, open games of all listed, channels.
+void Server::StatisticsLine(Connection& connection) {
+  const Counters counters = CountersFor(connection.channel);
   char line[160];
-  std::snprintf(line, sizeof line, "/syncstats %u %u %u %u %u 0 0", online - inGames, online,
-                unsigned(channels.size()), unsigned(games.size()) - running, running);
+  std::snprintf(line, sizeof line, "/syncstats %u %u %u %u %u 0 0", counters.online, counters.listed,
+                counters.channels, counters.running, counters.open);
   Send(connection, line);
 }
 

@@ -552,9 +552,11 @@ std::vector<u8> Server::LoginAnswer(const std::string& user, const std::vector<B
   PutText(plain, user);
   PutText(plain, options.welcome);
   for (int i = 0; i < 8; ++i) plain.push_back(0);
-  // Counters: players online, players in channels, channels, games open, ..., games running.
-  const u32 players = u32(connections.size());
-  const u32 counters[9] = {0, players, players, 1, 0, 0, 0, 0, 0};
+  // The counters as the client keeps them: users of the channel it enters (itself counted) of
+  // all online, channels, all games listed, and the open ones.
+  Counters now = CountersFor(options.channel);
+  ++now.listed;  // logged in already, but not yet in the channel
+  const u32 counters[9] = {0, now.online, now.listed, now.channels, now.open + now.running, 0, 0, now.open, 0};
   for (u32 counter : counters) PutU32(plain, counter);
   const std::vector<std::pair<u8, std::string>> lists[3] = {
       {{0, "Skirmish"}, {1, "Conquest"}}, {}, {{0, "Overall"}, {1, "Monthly"}, {2, "Weekly"}}};

@@ -138,6 +138,16 @@ class Server {
   void WhoisLine(Connection& connection, const std::string& user);
   void UpdateLine(Connection& connection, const std::vector<std::string>& args);
   void LadderLine(Connection& connection, int kind);
+  // What the client's counters line shows: the users its list holds (those of its channel) of
+  // all online, the games listed open of all listed, the channels.
+  struct Counters {
+    u32 listed = 0;
+    u32 online = 0;
+    u32 channels = 0;
+    u32 running = 0;
+    u32 open = 0;
+  };
+  Counters CountersFor(const std::string& channel) const;
   void StatisticsLine(Connection& connection);
 
   Options options;

@@ -63,8 +63,11 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
     if (answer == kBoxYes || answer == kBoxOk) return CarryOutEnd(answer);
     return 0;
   }
+  // The question holds a single-player game still while it is open: the battle does not go on
+  // behind it (the box never pauses the front end or a network game).
   if (message == kMenuCommandMessage && id == kMenuEndCommand && inGame) {
-    ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNoButtonSet, nullptr, &EndGameAnswer, nullptr,
+    ShowMessageBox(Translate("translateMenuEndMissionQuestion"), kYesNoButtonSet | kBoxSystemModal, nullptr,
+                   &EndGameAnswer, nullptr,
                    nullptr, 0);
     return 1;
   }

@@ -1,6 +1,8 @@
 // The campaign selection dialog and its procedure.
 #include "frontend/screens/select_campaign_dialog.h"
 
+#include <vector>
+
 #include "core/translation.h"
 #include "frontend/front_end_state.h"
 #include "frontend/screens/front_end_game.h"
@@ -45,6 +47,26 @@ void ShowSelection(CSelectCampaignDialog* dialog) {
   } else {
     for (const CWideString& name : names) rows->AddString(name, 0);
     box->SetCurSel(names.GetSize() >= 2 && defaultIndex >= 0 && defaultIndex < names.GetSize() ? defaultIndex : 0);
+  }
+}
+
+// The difficulty box's rectangle holds its drop-down list, which reaches over the Start button
+// below it: closed, the box lies beneath the other items, so that it hides none of them; open,
+// above them all.
+void LayerDifficultyBox(CDialog* dialog) {
+  CComboBox* box = DifficultyBox(dialog);
+  const i32 count = dialog->GetChildCount();
+  if (box == nullptr || count == 0) return;
+  const bool onTop = dialog->GetChild(count - 1) == box;
+  if (box->IsListOpen() && !onTop) {
+    // Every other item to the front, the last first, leaves the box at the end; taken out and
+    // added again it would lose the focus that holds its list open.
+    std::vector<CUIElement*> others;
+    for (i32 i = 0; i < count; ++i)
+      if (dialog->GetChild(i) != box) others.push_back(dialog->GetChild(i));
+    for (auto other = others.rbegin(); other != others.rend(); ++other) dialog->MoveChildToFront(*other);
+  } else if (!box->IsListOpen() && dialog->GetChild(0) != box) {
+    dialog->MoveChildToFront(box);
   }
 }
 
@@ -111,6 +133,7 @@ i32 SelectCampaignDialogProc(CDialog* base, u32 message, u32 wParam, u32 lParam)
   switch (message) {
     case kDialogCreate:
       dialog->Fill();
+      LayerDifficultyBox(dialog);
       return 1;
     case kListMessageChosen:
       if (wParam != u32(kSelectCampaignList)) break;
@@ -131,6 +154,7 @@ i32 SelectCampaignDialogProc(CDialog* base, u32 message, u32 wParam, u32 lParam)
       }
       return MainMenuDialogProc(dialog, kDialogCommand, wParam, lParam);
     case kDialogTimer:
+      LayerDifficultyBox(dialog);
       if (ExitAnswer == -1) break;
       if (ExitAnswer == kBoxYes)
         MainMenuDialogProc(dialog, kDialogCommand, (((frontEndState.load() >> 8) & 0xFF) << 8) | 21, 0);

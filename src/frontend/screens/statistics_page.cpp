@@ -227,6 +227,7 @@ void CStatisticsPage::Layout() {
 
 void CStatisticsPage::LayOutHeaders(const CIntArray& lefts, const CIntArray& widths, i32 top, i32 lineHeight) {
   i32 k = 0;
+  i32 spanLeft = 0;
   for (i32 c = 0; c < tab.columns.GetSize(); ++c) {
     const CStatisticsColumn& column = tab.columns[c];
     if (column.kind == kStatisticsGroupColumn) {
@@ -235,10 +236,16 @@ void CStatisticsPage::LayOutHeaders(const CIntArray& lefts, const CIntArray& wid
       if (last >= k)
         AddPageText(this, column.name, kHeaderStyle,
                 {i32(lefts[k]), top, i32(lefts[last] + widths[last]), top + lineHeight}, kStatisticsTextId);
+      spanLeft = column.groupSize;
       continue;
     }
     if (k >= columns.GetSize()) break;
-    const UIRect both{i32(lefts[k]), top, i32(lefts[k] + widths[k]), top + 2 * lineHeight};
+    // A grouped column's name stands on the second line, under its group's: centred over both
+    // lines it would cross the group's name.
+    const bool inGroup = spanLeft > 0;
+    if (inGroup) --spanLeft;
+    const UIRect both{i32(lefts[k]), inGroup ? top + lineHeight : top, i32(lefts[k] + widths[k]),
+                      top + 2 * lineHeight};
     if (HasFlag(column, kStatisticsPlayerHeader)) {
       for (i32 row = 0; row < rows.count; ++row) {
         if (rows.records[row].playerNumber != u32(column.player)) continue;

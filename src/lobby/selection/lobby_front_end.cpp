@@ -110,8 +110,10 @@ class CGameOnlineLobby : public IOnlineLobby {
 };
 
 // The client's own lines (connecting, the handshake's steps) in the game's trace log; none of
-// them carries a password.
+// them carries a password. The socket's notes of each send and receive event come many times a
+// second while the lobby is open and would bury those steps: they stay out.
 void TraceLobbyClient(const char* text) {
+  if (std::strncmp(text, "PVClient : WM_", 14) == 0) return;
   const size_t length = std::strlen(text);
   WriteTraceLog(length > 0 && text[length - 1] == '\n' ? "%s" : "%s\n", text);
 }

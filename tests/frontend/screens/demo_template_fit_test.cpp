@@ -43,7 +43,7 @@ constexpr const char* kSetupPage = "Dialog0003";
 // The setup page's map list and its first row's participant and race boxes; the same in the
 // host's and the joining player's rooms; the combo boxes' field skin and the list rows' skin.
 constexpr i32 kMapList = 1297, kFirstPlayerBox = 1325, kFirstRaceBox = 1342;
-constexpr const char *kHostRoom = "Dialog0006", *kJoinRoom = "Dialog0007";
+constexpr const char *kHostRoom = "DialogFF06", *kJoinRoom = "DialogFF07";
 constexpr i32 kRoomMapList = 0x511, kRoomFirstPlayerBox = 0x52D, kRoomFirstRaceBox = 0x53E;
 constexpr i32 kFieldSkin = 54, kRowSkin = 22;
 constexpr const char *kRandomRace = "translateChooseRaceRandom", *kNobody = "translateInterfacePlayerNone";

@@ -19,6 +19,7 @@
 #include "hud/interface_manager.h"
 #include "hud/status_text.h"
 #include "ui/message_box.h"
+#include "ui/ui_game.h"
 
 namespace in_game_menu_test {
 
@@ -83,6 +84,36 @@ TEST_F(InGameMenuTest, EndAsksAndTheNextTimerCarriesOutTheAnswer) {
     EXPECT_EQ(session.reported, c.reported);
     EXPECT_EQ(ending.finished, c.finished);
     EXPECT_EQ(ending.returns, c.returns);
+  }
+}
+
+// The end question holds the game still while it is open, where the box may pause: a
+// single-player game and a campaign, not a network game; the answer lets it go on.
+TEST_F(InGameMenuTest, TheEndQuestionPausesASinglePlayerGameUntilItIsAnswered) {
+  struct TPausingGame : IUiGame {
+    void PauseGame(i32 pause) override { pauses.push_back(pause), paused = pause != 0; }
+    bool IsGamePaused() override { return paused; }
+    u32 GameMode() override { return mode; }
+    std::vector<i32> pauses;
+    bool paused = false;
+    u32 mode = 0;
+  } game;
+  testing_support::ScopedService<IUiGame> uiSlot{uiGame, game};
+  const struct {
+    i32 mode;
+    std::vector<i32> pauses;
+  } cases[] = {{kGameModeSinglePlayer, {1, 0}}, {kGameModeCampaign, {1, 0}}, {kGameModeMultiplayer, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    session.mode = c.mode;
+    game.mode = u32(c.mode);
+    game.pauses.clear();
+    ASSERT_EQ(Send(kMenuCommandMessage, kMenuEndCommand), 1);
+    EXPECT_EQ(game.paused, !c.pauses.empty()) << "while the question is open";
+    AnswerBox(kBoxNo);
+    Send(kDialogTimer, 0);
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(game.pauses, c.pauses);
   }
 }
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/trace_log.h"
+#include "lobby/lobby_client.h"
 #include "lobby/lobby_front.h"
+#include "support/wd_archive_writer.h"
 #include "lobby/lobby_window.h"
 #include "lobby/selection/lobby_front_end.h"
 #include "lobby/selection/server_selection.h"
@@ -131,6 +134,31 @@ TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {
 }
 
 // ORVANTA_LOBBY_PORT comes from whoever starts the game: only a plain port number counts.
+// The game's trace log keeps the client's steps but not the socket's note of every send and
+// receive event.
+TEST_F(LobbyFrontEndTest, TheTraceLogKeepsTheClientsStepsWithoutTheSocketsEvents) {
+  CloseTraceLog();
+  const struct {
+    const char* line;
+    bool kept;
+  } cases[] = {{"PVClient : connection established\n", true},
+               {"PVClient : WM_SEND_COMPLETE\n", false},
+               {"PVClient : WM_RECV_COMPLETE\n", false},
+               {"PVClient : Waiting for server response\n", true}};
+  for (const auto& c : cases) PVClientTrace(c.line);
+  std::string path = TraceLogPath().Text();
+  CloseTraceLog();
+  if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
+  for (char& ch : path) ch = ch == '\\' ? '/' : ch;
+  const std::vector<u8> bytes = fixture::ReadHostFile(path);
+  const std::string trace(bytes.begin(), bytes.end());
+  for (const auto& c : cases) {
+    std::string line = c.line;
+    line.pop_back();
+    EXPECT_EQ(trace.find(line) != std::string::npos, c.kept) << line << " in:\n" << trace;
+  }
+}
+
 TEST(LobbyPortTest, OnlyDecimalPortsOfOneTo65535Count) {
   const struct {
     const char* text;

@@ -153,7 +153,7 @@ class SetupGoldensTest : public ::testing::Test {
     ASSERT_TRUE(HostSession(u"Game", u"Ann", u"", kPort));
     SetSetupStep(kSetupToRoom);
     page.Attach(new CDialog);
-    ASSERT_NE(page->LoadFromResource("Dialog0006", nullptr), 0u);
+    ASSERT_NE(page->LoadFromResource("DialogFF06", nullptr), 0u);
     ASSERT_EQ(page->Run(&HostRoomPage, 0, 0, 0), 1);
     ASSERT_TRUE(Step([] { return SetupRoom().slots.roomSlots[0].state == SLOT_HUMAN; }));
     // The host's opening change has come back: the first game type and map are chosen.
@@ -251,7 +251,7 @@ class SetupGoldensTest : public ::testing::Test {
     }));
     SetSetupStep(kSetupToRoom);
     page.Attach(new CDialog);
-    ASSERT_NE(page->LoadFromResource("Dialog0007", nullptr), 0u);
+    ASSERT_NE(page->LoadFromResource("DialogFF07", nullptr), 0u);
     ASSERT_EQ(page->Run(&JoinRoomPage, 0, 0, 0), 1);
     ASSERT_TRUE(Step([&] {
       seat();
@@ -390,7 +390,7 @@ TEST_F(SetupGoldensTest, TheJoiningRoomDownloadingBobsMapAndAfterItHasCome) {
 
 TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {
   page.Attach(new CDialog);
-  ASSERT_NE(page->LoadFromResource("Dialog0004", nullptr), 0u);
+  ASSERT_NE(page->LoadFromResource("DialogFF04", nullptr), 0u);
   ASSERT_EQ(page->Run(&ProviderPage, 0, 0, 0), 1);
   CListBox* rows = dynamic_cast<CListBox*>(page->GetItem(kProviderList));
   ASSERT_NE(rows, nullptr);
@@ -405,7 +405,7 @@ TEST_F(SetupGoldensTest, TheProviderPageWithTcpIpChosen) {
 TEST_F(SetupGoldensTest, TheSessionPageListingTwoSessions) {
   ASSERT_TRUE(StartNetSession(1, 0));
   page.Attach(new CDialog);
-  ASSERT_NE(page->LoadFromResource("Dialog0005", nullptr), 0u);
+  ASSERT_NE(page->LoadFromResource("DialogFF05", nullptr), 0u);
   ASSERT_EQ(page->Run(&SessionPage, 0, 0, 0), 1);
   SessionListCallback(nullptr, kSessionList);
   SessionListCallback(Session(u"Ann's game", 12, 2, u"Duel").Get(), kSessionList);

@@ -47,7 +47,7 @@ TEST(SetupTemplates, ThePagesHoldTheirItemsWithTheirTexts) {
     std::vector<TItem> items;
   };
   const Case cases[] = {
-      {"Dialog0004",
+      {"DialogFF04",
        {{0xFFFF, "translateNetworkSelectProvider", false, false},
         {0x4AC, nullptr, false, false},
         {0x4AE, "translateNetworkIPAddress", true, false},
@@ -63,7 +63,7 @@ TEST(SetupTemplates, ThePagesHoldTheirItemsWithTheirTexts) {
         {0xFF05, "translateNetworkInitialize", false, true},
         {0x0001, "translateNetworkBack", false, true},
         {0xFF15, "translateMainMenuExit", false, true}}},
-      {"Dialog0005",
+      {"DialogFF05",
        {{0xFFFF, "translateNetwork2AvailableSessions", false, false},
         {0x4D3, nullptr, false, false},
         {0xFFFF, "translateNetwork2NewSession", false, false},
@@ -97,7 +97,7 @@ TEST(SetupTemplates, ThePagesHoldTheirItemsWithTheirTexts) {
 }
 
 TEST(SetupTemplates, TheSessionPasswordIsAPasswordFieldAndTheSessionListShowsRichText) {
-  const DialogTemplate read = Read("Dialog0005");
+  const DialogTemplate read = Read("DialogFF05");
   ASSERT_EQ(read.items.size(), 9u);
   EXPECT_NE(read.items[5].style & 0x20u, 0u) << "password style";
   EXPECT_NE(read.items[1].style & 0x00800000u, 0u) << "a bordered list shows its rows as rich text";
@@ -119,8 +119,8 @@ TEST(SetupTemplates, TheRoomsHoldEverySlotsRowAndTheirOwnItemsWithEnglishTexts) 
     const char* name;
     std::vector<u32> own;
   };
-  const Case cases[] = {{"Dialog0006", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x54D, 0x550, 0xFF1B}},
-                        {"Dialog0007", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x56E, 0x599, 0x420}}};
+  const Case cases[] = {{"DialogFF06", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x54D, 0x550, 0xFF1B}},
+                        {"DialogFF07", {0x524, 0x511, 0x553, 0x45E, 0x461, 0x56E, 0x599, 0x420}}};
   const std::set<std::string> keys = EnglishKeys();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

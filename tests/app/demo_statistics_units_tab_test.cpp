@@ -1,0 +1,30 @@
+// The end statistics' Units tab as a person reaches it: End and Yes from the bar's Game menu,
+// OK on the elimination box, then the tab; its header names the columns in the page's font.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/captured_demo_frames.h"
+
+namespace {
+
+class DemoStatisticsUnitsTabTest : public testing_support::DemoFramesTest {};
+
+TEST_F(DemoStatisticsUnitsTabTest, TheUnitsTabShowsItsHeaderInThePagesGlyphs) {
+  const std::vector<testing_support::RgbImage> frames =
+      Frames(testing_support::DuelWithPointer("", 0,
+                                              {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
+                                               "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0",
+                                               "490 PointerMove 509, 408", "491 PointerClick 0",
+                                               "494 PointerMove 448, 24", "495 PointerClick 0",
+                                               "498 CaptureContinue 1", "498 CaptureFrames 1"},
+                                              18, "640\nCaptureHeight 480") +
+                 "QuitAfterFrames 505\n",
+             {18});
+  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
+  ASSERT_GT(frames[0].width, 0u) << trace;
+  EXPECT_TRUE(Matches("demo_statistics_units_tab.png", frames[0])) << trace;
+}
+
+}  // namespace
