@@ -2,6 +2,7 @@
 #include "ui/message_box.h"
 
 #include "core/string_arrays.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "ui/button.h"
 #include "ui/control.h"
@@ -121,6 +122,8 @@ CDialog* ShowMessageBox(const CWideString& text, u32 flags, DialogProc procedure
   }
   if (result != nullptr) *result = -1;
   box->resultVariable = result;
+  // A box is where a refusal or a question meets the player: the trace says which it was.
+  WriteTraceLog("Message box shown: %s\n", text.ToNarrow().Text());
   return box.Get();
 }
 

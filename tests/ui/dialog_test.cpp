@@ -154,7 +154,8 @@ TEST_F(DialogTest, AClickableStaticOverAButtonTakesTheClickAPlainOneDoesNot) {
 }
 
 // A dialog that answers itself for the element under the point (as a screen that keeps the mouse
-// from its items does) takes each mouse event in its procedure, once.
+// from its items does) takes each mouse event in its procedure, once, and answers the cursor
+// query.
 class CSelfAnsweringDialog : public CDialog {
  public:
   CUIElement* ChildFromPoint(i32 x, i32 y) override { return CUIElement::ChildFromPoint(x, y); }
@@ -182,6 +183,8 @@ TEST_F(DialogTest, ADialogAnsweringItselfTakesEachMouseEventInItsProcedureOnce) 
   Log().clear();
   CUIManager::OnMouseWheel(100, 50, 120, 0);
   EXPECT_EQ(Log(), (std::vector<Received>{{0x20A, 120, at}}));
+  // The pointer resting on it asks for its cursor every frame: the answer comes back.
+  EXPECT_EQ(CUIManager::QueryCursor(100, 50, 0), 0);
   dialog->EndDialog(0);
 }
 

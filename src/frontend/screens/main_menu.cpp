@@ -5,6 +5,7 @@
 
 #include "core/file_system.h"
 #include "core/resource_strings.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
@@ -193,7 +194,9 @@ i32 EndScreen(u32 code) {
   } else if (k == 0x17 || k == 0x18) {
     StartCampaigns(code);
   } else if (k == 0x19) {
-    if (!frontEndGame->StartEditor()) ShowMainMenu();
+    const i32 started = frontEndGame->StartEditor();
+    WriteTraceLog("Level editor started from the menu: %d\n", started);
+    if (!started) ShowMainMenu();
   }
   return 1;
 }

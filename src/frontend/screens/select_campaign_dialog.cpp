@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/front_end_state.h"
 #include "frontend/screens/front_end_game.h"
@@ -125,6 +126,7 @@ CDialog* ShowSelectCampaignDialog(const CCampaignLists& lists, i32 kind, CDialog
   for (i32 i = 0; i < lists.names.GetSize() && !described; ++i) described = !dialog->DescriptionOf(i).IsEmpty();
   if (dialog->LoadFromResource(described ? kDescribedTemplate : kPlainTemplate, nullptr) == 0) return nullptr;
   dialog->Run(&SelectCampaignDialogProc, 0, 1, 0);
+  WriteTraceLog("Campaign selection shown, campaigns: %d\n", lists.names.GetSize());
   return dialog.Detach();
 }
 
