@@ -102,7 +102,7 @@ void RunThroughScreens(const uint8_t* data, size_t size) {
   SetupRoom().slots.readyMask = 0;
   const auto proc = hosting ? &HostRoomProc : &JoinRoomProc;
   CDialog* page = new CDialog;
-  if (page->LoadFromResource(hosting ? "Dialog0006" : "Dialog0007", nullptr) == 0) __builtin_trap();
+  if (page->LoadFromResource(hosting ? "DialogFF06" : "DialogFF07", nullptr) == 0) __builtin_trap();
   proc(page, kDialogCreate, 0, 0);
   // The host's own arrival seats it, as the session announces it to its room.
   if (hosting) OnSessionPlayerJoined(0, u"Ann", nullptr);
