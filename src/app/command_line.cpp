@@ -1,6 +1,7 @@
 // Reading the game's arguments and acting on them.
 #include "app/command_line.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -100,6 +101,17 @@ bool GameFolder(const char* option, const std::string& host, std::string* game,
   return true;
 }
 
+bool HoldsEntries(const std::string& folder) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  bool holds = false;
+  while (const dirent* entry = readdir(listing)) {
+    holds = holds || (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0);
+  }
+  closedir(listing);
+  return holds;
+}
+
 std::string ResourceText(u32 id) {
   char text[kResourceStringMaxLength + 1];
   LoadResourceString(id, text, sizeof text);
@@ -185,8 +197,10 @@ bool ApplyFolderOptions(const CommandLineOptions& options, std::string* problem)
       *problem = "--output-dir " + options.outputFolder + ": cannot be set";
       return false;
     }
+    // An empty folder in the search would be reported as naming no files; what this run
+    // writes there is found from the next run on.
     const std::string searched = output + "/>";
-    if (!dataPath.empty() && dataPath != searched) dataPath += ";" + searched;
+    if (!dataPath.empty() && dataPath != searched && HoldsEntries(host)) dataPath += ";" + searched;
   }
   if ((!options.dataFolder.empty() || !options.outputFolder.empty()) && !dataPath.empty() &&
       !platform::RegistrySetRunString(key.c_str(), dataPathName.c_str(), dataPath)) {

@@ -24,8 +24,8 @@ std::string VersionLine();
 
 // Before the settings are first read: the settings folder, then the data and output folders as
 // this run's "DataPath" and "OutputDir" (ahead of what the settings files hold; the output
-// folder, made when missing, is searched after the data as the game finds its saves and
-// profiles there). False with the reason when a folder cannot be used.
+// folder, made when missing, is searched after the data once it holds something, as the game
+// finds its saves and profiles there). False with the reason when a folder cannot be used.
 bool ApplyFolderOptions(const CommandLineOptions& options, std::string* problem);
 
 // Selects the player profile of that name, creating it when it does not exist; nothing for an

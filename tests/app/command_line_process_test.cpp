@@ -84,15 +84,20 @@ TEST(CommandLineProcessTest, HelpVersionAndStrangersPrintAndEndAtOnce) {
 TEST(CommandLineProcessTest, ADataFolderOnTheCommandLineStartsTheGameAsNamedPlayer) {
   testing_support::Installation installation(/*withDataPath=*/false);
   installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
+  const std::string output = installation.folder.Host("fresh/out");
   const Printed printed = RunGame(installation.folder, {"--data-dir", installation.folder.Host("data"),
-                                                        "-player", "Ann Lee"});
+                                                        "--output-dir", output, "-player", "Ann Lee"});
   ASSERT_EQ(printed.exitCode, 0) << printed.err;
-  const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
+  // The output folder, new and empty, is not reported as a search that finds nothing.
+  EXPECT_EQ(printed.err.find("names no folder"), std::string::npos) << printed.err;
+  const std::string trace =
+      testing_support::TempFolder::ReadText(output + "/" + platform::ComputerName() + "-Trace.txt");
   EXPECT_EQ(trace.rfind("orvanta " ORVANTA_TEST_VERSION "\r\n", 0), 0u) << trace;
   EXPECT_NE(trace.find("Shutdown complete"), std::string::npos) << trace;
   struct stat info {};
-  EXPECT_EQ(stat(installation.folder.Host("out/Players/Ann Lee").c_str(), &info), 0);
-  EXPECT_EQ(stat(installation.folder.Host("out/Players/Ann").c_str(), &info), -1);
+  EXPECT_EQ(stat((output + "/Players/Ann Lee").c_str(), &info), 0);
+  EXPECT_EQ(stat((output + "/Players/Ann").c_str(), &info), -1);
+  EXPECT_EQ(stat(installation.folder.Host("out/Players").c_str(), &info), -1);
 }
 
 TEST(CommandLineProcessTest, AMissingDataFolderIsToldBeforeAnythingStarts) {

@@ -133,6 +133,10 @@ TEST_F(FolderOptionsTest, TheOutputFolderIsMadeSetAndSearchedAfterTheData) {
   struct stat info {};
   EXPECT_EQ(stat(folder.Host("new/out").c_str(), &info), 0);
   EXPECT_EQ(Setting(platform::RegistryRoot::CurrentUser, "OutputDir"), folder.Game("new/out"));
+  // Empty, it is not searched: the start would report it as naming no files.
+  EXPECT_EQ(Setting(platform::RegistryRoot::LocalMachine, "DataPath"), folder.Game("data") + "/>");
+  mkdir(folder.Host("new/out/Players").c_str(), 0700);
+  ASSERT_TRUE(ApplyFolderOptions(options, &problem)) << problem;
   EXPECT_EQ(Setting(platform::RegistryRoot::LocalMachine, "DataPath"),
             folder.Game("data") + "/>;" + folder.Game("new/out") + "/>");
 }
@@ -143,6 +147,8 @@ TEST_F(FolderOptionsTest, TheOutputFolderAloneAddsToTheStoredDataPath) {
       std::string("REGEDIT4\n\n[") + kFileSystemKey + "]\n\"DataPath\"=\"" +
           testing_support::RegEscape(folder.Game("data") + "/>") + "\"\n");
   platform::RegistryReload();
+  mkdir(folder.Host("out").c_str(), 0700);
+  testing_support::TempFolder::WriteText(folder.Host("out/Save.sav"), "save\n");
   CommandLineOptions options;
   options.outputFolder = folder.Host("out");
   std::string problem;
