@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "gamedata/worlds.h"
 #include "paired_runs.h"
 #include "platform/files.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "platform/audio_headless.h"
 #include "support/mesh_files.h"
 #include "support/scoped_service.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "script/native_registration.h"
 #include "script/sandbox/machine.h"
 #include "script/script_code.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 #include "counting_allocator.h"

@@ -27,7 +27,7 @@
 #include "render/texture_file.h"
 #include "render/texture_formats.h"
 #include "render/texture_residency.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 
 namespace {
 

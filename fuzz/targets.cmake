@@ -2,7 +2,8 @@
 # uses: shared by the fuzz build and the tests' replay of the seed corpora
 # (fuzz/seeds/<target>/).
 function(orvanta_fuzz_target target name)
-  set(_links orvanta_core orvanta_platform orvanta_script)
+  # The byte builders of the seeds are the data writers'.
+  set(_links orvanta_core orvanta_platform orvanta_script orvanta_data_writers)
   if(name STREQUAL "fuzz_mesh_text" OR name STREQUAL "fuzz_mesh_load" OR name STREQUAL "fuzz_mesh_binary"
      OR name STREQUAL "fuzz_special_effect")
     list(APPEND _links orvanta_mesh)
@@ -14,7 +15,7 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_demo_save")
     list(APPEND _links orvanta_session_fixture orvanta_app orvanta_demo_data orvanta_test_support)
   elseif(name STREQUAL "fuzz_editor_palette")
-    list(APPEND _links orvanta_editor orvanta_data_writers)
+    list(APPEND _links orvanta_editor)
   elseif(name STREQUAL "fuzz_height_map")
     list(APPEND _links orvanta_editor)
   elseif(name STREQUAL "fuzz_parameter_file")
@@ -66,9 +67,6 @@ function(orvanta_fuzz_target target name)
   if(name STREQUAL "fuzz_demo_save")
     # The computer players' world beside the demo's, written by the demo data's builders.
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/ai_game_world.cpp)
-  endif()
-  if(name STREQUAL "fuzz_object_lines")
-    list(APPEND _links orvanta_data_writers)
   endif()
   if(name STREQUAL "fuzz_font_cache")
     list(APPEND _links orvanta_test_support)

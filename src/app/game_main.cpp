@@ -156,14 +156,14 @@ void ReleaseEngineAndGame(u32 soundType) {
   WriteTraceLog("Shutdown complete\n");
 }
 
-void RunInterfaceAndLoop(const char* commandLine) {
+void RunInterfaceAndLoop(const char* playerName) {
   renderStateWords[0] = -1;
   renderStateWords[1] = -2;
   renderStateWords[2] = -1;
   renderStateWords[3] = -2;
   PumpMessages();
   inputSystem->Start();
-  ParseCommandLine(commandLine);
+  ChoosePlayerProfile(playerName ? playerName : "");
   {
     CInterfaceManager manager;
     {
@@ -180,7 +180,7 @@ void RunInterfaceAndLoop(const char* commandLine) {
 
 }  // namespace
 
-i32 GameMain(const char* commandLine, i32 showCommand) {
+i32 GameMain(const char* playerName, i32 showCommand) {
   KeepSystemAwake(kKeepSystemAndDisplayAwake);
   platform::RegisterJpegModule();
   LoadJpegLibrary(kJpegLibraryName);
@@ -257,7 +257,7 @@ i32 GameMain(const char* commandLine, i32 showCommand) {
     StartSound(frequency, soundType, softwareSound);
     if (showOnStart != 0) PlayIntroVideos();
     AllowMouseInput();
-    RunInterfaceAndLoop(commandLine);
+    RunInterfaceAndLoop(playerName);
   }
   ReleaseEngineAndGame(soundType);
   return 0;

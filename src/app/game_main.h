@@ -4,5 +4,5 @@
 
 #include "platform/types.h"
 
-// Always 0.
-i32 GameMain(const char* commandLine, i32 showCommand);
+// playerName: the player profile the command line chose, empty or null for none. Always 0.
+i32 GameMain(const char* playerName, i32 showCommand);

@@ -19,6 +19,7 @@
 #include "core/file_system.h"
 #include "core/installation_check.h"
 #include "core/processor.h"
+#include "core/program_version.h"
 #include "core/random.h"
 #include "core/trace_log.h"
 #include "gamedata/record_types.h"
@@ -61,6 +62,8 @@ StartupOutcome RunStaticStartup() {
   StartVirtualFileSystem(kModuleName, kProductTitle, kApplicationGuidText, kProgramTag);
   InstallCrashHandler();  // again: the report's folder is the file system's output folder
   InstallTraceLogReporter();
+  // A log sent in with a report says which build wrote it.
+  WriteTraceLog("%s %s\n", kProgramName, ProgramVersion());
   Console();
   RegisterAllConsoleEntries();
   RegisterRecordTypes();

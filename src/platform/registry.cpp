@@ -48,6 +48,9 @@ struct Store {
   std::string folder;
   Scope machine;
   Scope user;
+  // Values the command line gives for this run: read ahead of both files, never written, kept
+  // across reloads.
+  Scope run;
   bool userDamaged = false;  // keep a copy of the damaged file before the first rewrite
   std::string userWriteFailure;  // why the last write of user.reg failed; empty after one that did not
 };
@@ -510,6 +513,12 @@ bool SetValue(RegistryRoot root, const char* key, const char* name, Value value)
   });
 }
 
+const Value* FindRunOrScopeValue(const Store& store, RegistryRoot root, const std::string& path,
+                                 const std::string& name) {
+  const Value* given = FindValue(store.run, path, name);
+  return given != nullptr ? given : FindValue(ScopeOf(store, root), path, name);
+}
+
 }  // namespace
 
 void EnsureSettingsLoaded() {
@@ -554,7 +563,7 @@ RegistryValueType RegistryQueryType(RegistryRoot root, const char* key, const ch
   std::string path;
   if (!NormalizeKeyPath(key, &path)) return RegistryValueType::None;
   return WithStore([&](Store* store, Problems*) {
-    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    const Value* value = FindRunOrScopeValue(*store, root, path, ValueName(name));
     return value != nullptr ? value->type : RegistryValueType::None;
   });
 }
@@ -563,7 +572,7 @@ bool RegistryQueryString(RegistryRoot root, const char* key, const char* name, s
   std::string path;
   if (!NormalizeKeyPath(key, &path)) return false;
   return WithStore([&](Store* store, Problems*) {
-    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    const Value* value = FindRunOrScopeValue(*store, root, path, ValueName(name));
     if (value == nullptr || value->type != RegistryValueType::String) return false;
     *out = value->text;
     return true;
@@ -574,7 +583,7 @@ bool RegistryQueryDword(RegistryRoot root, const char* key, const char* name, u3
   std::string path;
   if (!NormalizeKeyPath(key, &path)) return false;
   return WithStore([&](Store* store, Problems*) {
-    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    const Value* value = FindRunOrScopeValue(*store, root, path, ValueName(name));
     if (value == nullptr || value->type != RegistryValueType::Dword) return false;
     *out = value->number;
     return true;
@@ -586,7 +595,7 @@ bool RegistryQueryInfo(RegistryRoot root, const char* key, const char* name,
   std::string path;
   if (!NormalizeKeyPath(key, &path)) return false;
   return WithStore([&](Store* store, Problems*) {
-    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    const Value* value = FindRunOrScopeValue(*store, root, path, ValueName(name));
     if (value == nullptr) return false;
     *type = value->type;
     *size = value->type == RegistryValueType::Dword    ? 4u
@@ -600,7 +609,7 @@ bool RegistryQueryBinary(RegistryRoot root, const char* key, const char* name, s
   std::string path;
   if (!NormalizeKeyPath(key, &path)) return false;
   return WithStore([&](Store* store, Problems*) {
-    const Value* value = FindValue(ScopeOf(*store, root), path, ValueName(name));
+    const Value* value = FindRunOrScopeValue(*store, root, path, ValueName(name));
     if (value == nullptr || value->type != RegistryValueType::Binary) return false;
     *out = value->text;
     return true;
@@ -628,6 +637,25 @@ bool RegistrySetDword(RegistryRoot root, const char* key, const char* name, u32 
   v.type = RegistryValueType::Dword;
   v.number = value;
   return SetValue(root, key, name, std::move(v));
+}
+
+bool RegistrySetRunString(const char* key, const char* name, const std::string& value) {
+  std::string path;
+  if (!NormalizeKeyPath(key, &path) || path.empty() || HoldsLineBreak(ValueName(name))) return false;
+  return WithStore([&](Store* store, Problems*) {
+    Value& target = AddKey(&store->run, path).values[Folded(ValueName(name))];
+    target.name = ValueName(name);
+    target.type = RegistryValueType::String;
+    target.text = value;
+    return true;
+  });
+}
+
+void RegistryClearRunValues() {
+  WithStore([](Store* store, Problems*) {
+    store->run.clear();
+    return true;
+  });
 }
 
 bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* name) {

@@ -40,6 +40,12 @@ bool RegistrySetBinary(RegistryRoot root, const char* key, const char* name, con
                        size_t size);
 bool RegistryDeleteValue(RegistryRoot root, const char* key, const char* name);
 
+// A text value for this run only, as the command line gives it: both scopes read it ahead of
+// their files, it is never written and a reload keeps it. False for a key or name the store
+// cannot hold.
+bool RegistrySetRunString(const char* key, const char* name, const std::string& value);
+void RegistryClearRunValues();
+
 // Re-reads both files from the folder the environment names now, and with them the drive
 // letter mappings (the string values "A".."Z" under kDrivesKey, user scope first).
 void RegistryReload();

@@ -8,7 +8,7 @@
 #include "ai_fixture.h"
 #include "core/class_registry.h"
 #include "support/ai_group_form_writer.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace {

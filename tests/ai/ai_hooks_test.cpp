@@ -13,7 +13,7 @@
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "players/player_interface.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/memory_stream.h"
 #include "objects/owned_object.h"
 #include "support/ai_player_form_writer.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace {

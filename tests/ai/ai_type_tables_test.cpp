@@ -6,7 +6,7 @@
 
 #include "ai_fixture.h"
 #include "players/player_technology.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "gamedata/cell_maps.h"
 #include "humans/human_fixture.h"
 #include "projectiles/projectile.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/saved_bytes.h"
 
 namespace testing_support {

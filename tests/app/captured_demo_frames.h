@@ -15,7 +15,7 @@
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 #include "support/source_tree.h"
 #include "support/wd_archive_writer.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/captured_demo_frames.h"
 #include "support/golden_image.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 #include "support/source_tree.h"
 
 namespace {

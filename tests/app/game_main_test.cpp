@@ -91,7 +91,7 @@ TEST_F(GameMainTest, StartsRunsAndShutsDownInOrder) {
   CloseTraceLog();  // the next line opens the log in this installation's output folder
   ASSERT_EQ(RunStaticStartup(), StartupOutcome::Continue);
   calllog::Enable(true);
-  EXPECT_EQ(GameMain("-player Commander", 10), 0);
+  EXPECT_EQ(GameMain("Commander", 10), 0);
   const Log log = calllog::Take();
   calllog::Enable(false);
   RunStaticShutdown();

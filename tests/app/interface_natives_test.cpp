@@ -35,7 +35,7 @@
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/recorded_hud.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"

@@ -16,7 +16,7 @@
 #include "render/render_engine.h"
 #include "render/world/engine_switches.h"
 #include "support/scoped_service.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"
 #include "ui/control.h"
 #include "ui/dialog.h"

@@ -29,7 +29,7 @@
 #include "core/console.h"
 #include "support/console_capture.h"
 #include "support/crash_child.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "terrain/terrain_core.h"
 #include "support/save_header_bytes.h"
 #include "support/session_parameters.h"

@@ -14,7 +14,7 @@
 #include "platform/registry.h"
 #include "platform/threads.h"
 #include "platform/window.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 #include "support/temp_folder.h"
 
 #if __has_include(<SDL.h>)

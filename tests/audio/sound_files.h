@@ -14,7 +14,7 @@
 #include "audio/wave_pack.h"
 #include "support/headless_audio.h"
 #include "support/mesh_files.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace sound_test {
 

@@ -17,7 +17,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "gamedata/race_table.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "building_fixture.h"
 #include "players/computer_player.h"
 #include "support/building_form_writer.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace {
 

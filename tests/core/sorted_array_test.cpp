@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/memory_stream.h"
 #include "core/strings.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 #include "support/string_text.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/memory_stream.h"
 #include "core/strings.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 using testing_support::OwnedBuffer;

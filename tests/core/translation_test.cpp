@@ -10,7 +10,7 @@
 #include "core/archive_stream.h"
 #include "core/file_system.h"
 #include "core/memory_stream.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"
 

@@ -14,7 +14,7 @@
 #include "editor/editor_menu.h"
 #include "editor/editor_object_walk.h"
 #include "gamedata/level_console.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "editor_objects_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 
 namespace editor_test {
 namespace {

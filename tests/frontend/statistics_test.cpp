@@ -15,7 +15,7 @@
 #include "players/player_classes.h"
 #include "players/player_slots.h"
 #include "players/statistics_values.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/statistics_bytes.h"
 #include "support/stream_buffers.h"
 

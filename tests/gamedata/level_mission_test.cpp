@@ -12,7 +12,7 @@
 #include "gamedata/level_services.h"
 #include "gamedata/mission_file.h"
 #include "gamedata/session_state.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/level_writer.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"

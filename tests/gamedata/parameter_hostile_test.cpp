@@ -6,7 +6,7 @@
 #include "gamedata/field_descriptors.h"
 #include "gamedata/parameter_database.h"
 #include "parameter_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "gamedata/record_entry.h"
 #include "gamedata/research_item.h"
 #include "gamedata/session_state.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 

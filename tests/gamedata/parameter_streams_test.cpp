@@ -5,7 +5,7 @@
 
 #include "core/memory_stream.h"
 #include "parameter_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gamedata/level_services.h"
 #include "gamedata/worlds.h"
 #include "gamedata/tile_transitions.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/scoped_service.h"
 #include "support/wd_archive_writer.h"
 

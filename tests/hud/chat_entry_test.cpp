@@ -16,7 +16,7 @@
 #include "hud/side_colours.h"
 #include "net/net_voice.h"
 #include "players/computer_player.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/edit.h"
 

@@ -17,7 +17,7 @@
 #include "hud/shortcuts.h"
 #include "objects/command_entries.h"
 #include "players/player_fixture.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/button.h"
 #include "ui/control.h"

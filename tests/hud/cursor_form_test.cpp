@@ -13,7 +13,7 @@
 #include "hud/cursor/cell_marks.h"
 #include "hud/cursor/placement_cursor.h"
 #include "hud/placement_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/placement_cursor_bytes.h"
 #include "support/stream_buffers.h"

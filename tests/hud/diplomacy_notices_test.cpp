@@ -13,7 +13,7 @@
 #include "hud/diplomacy_notices.h"
 #include "hud/message_log.h"
 #include "players/player_interface.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

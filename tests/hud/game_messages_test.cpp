@@ -20,7 +20,7 @@
 #include "net/net_session.h"
 #include "net/tick_sync.h"
 #include "players/computer_player.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

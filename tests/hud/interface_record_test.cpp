@@ -10,7 +10,7 @@
 #include "core/memory_stream.h"
 #include "hud/game_interface.h"
 #include "support/interface_record_bytes.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/live_unit.h"
 #include "support/stream_buffers.h"
 #include "ui/ui_clock.h"

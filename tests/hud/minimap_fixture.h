@@ -13,8 +13,8 @@
 #include "hud/map_window.h"
 #include "hud/minimap.h"
 #include "players/global_player.h"
-#include "support/le_bytes.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/le_bytes.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"
 
 namespace testing_support {

@@ -13,7 +13,7 @@
 #include "hud/interface_fixture.h"
 #include "hud/interface_manager.h"
 #include "objects/object_ids.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace {
 

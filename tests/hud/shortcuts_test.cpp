@@ -11,7 +11,7 @@
 #include "core/translation.h"
 #include "objects/command_definitions.h"
 #include "platform/keyboard_layout.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/input_system.h"
 

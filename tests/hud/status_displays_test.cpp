@@ -11,7 +11,7 @@
 #include "hud/interface_windows_fixture.h"
 #include "hud/order_packets.h"
 #include "net/net_session.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/control.h"
 

@@ -5,7 +5,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "hud/tabs/strike_entries.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

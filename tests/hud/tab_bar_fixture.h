@@ -18,7 +18,7 @@
 #include "hud/tabs/tab_bar.h"
 #include "hud/tabs/units_tab.h"
 #include "objects/owned_object.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/par_records.h"
 #include "core/translation.h"
 #include "ui/anim_button.h"

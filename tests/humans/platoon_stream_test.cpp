@@ -8,7 +8,7 @@
 
 #include "objects/map_object_fixture.h"
 #include "objects/order.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/owned_object_form.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/lobby_block_bytes.h"
 #include "support/raw_tcp_server.h"
 

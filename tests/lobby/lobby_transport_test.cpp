@@ -8,7 +8,7 @@
 #include "core/memory_stream.h"
 #include "core/translation.h"
 #include "lobby_fixture.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "support/lobby_block_bytes.h"
 

@@ -13,7 +13,7 @@
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby_fixture.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/source_tree.h"
 #include "support/stream_buffers.h"
 

@@ -19,7 +19,7 @@
 #include "mesh/special_effect.h"
 #include "platform/diagnostics.h"
 #include "render/texture_cache.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/mesh_files.h"
 #include "support/patch_mesh_files.h"
 #include "support/stream_buffers.h"

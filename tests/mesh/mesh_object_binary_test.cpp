@@ -19,7 +19,7 @@
 #include "support/mesh_binary_bytes.h"
 #include "support/mesh_files.h"
 #include "support/stream_buffers.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "mesh_bytes.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

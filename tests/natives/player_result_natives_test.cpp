@@ -12,7 +12,7 @@
 #include "player_natives_fixture.h"
 #include "players/statistics_values.h"
 #include "script/native_slots.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

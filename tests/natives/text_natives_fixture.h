@@ -25,7 +25,7 @@
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 

@@ -13,7 +13,7 @@
 #include "net/net_session.h"
 #include "net/setup/game_room.h"
 #include "net/setup/network_game_start.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/room_message_bytes.h"
 #include "support/three_room_peers.h"
 

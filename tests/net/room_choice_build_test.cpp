@@ -15,7 +15,7 @@
 #include "net/setup/network_game_start.h"
 #include "net/setup/room_game_type.h"
 #include "platform/registry.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/room_choice_files.h"
 #include "support/stream_buffers.h"
 #include "support/temp_folder.h"

@@ -7,7 +7,7 @@
 
 #include "core/memory_stream.h"
 #include "core/translation.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/translation.h"
 #include "net/net_session.h"
 #include "net/status_text.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/lock_step_game.h"
 #include "support/stream_buffers.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/memory_stream.h"
 #include "objects/unit_commands.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "support/headless_audio.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {

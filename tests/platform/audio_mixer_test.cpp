@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/headless_audio.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace {
 

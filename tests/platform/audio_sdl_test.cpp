@@ -11,7 +11,7 @@
 #include "platform/audio_device.h"
 #include "platform/threads.h"
 #include "support/headless_audio.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {

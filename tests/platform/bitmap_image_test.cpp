@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gfx_null.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/gfx_null.h"
 #include "platform/shader_asm.h"
-#include "support/dds_writer.h"
+#include "data_writers/dds_writer.h"
 #include "support/gl_device_fixture.h"
 
 namespace {

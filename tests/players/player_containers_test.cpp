@@ -17,7 +17,7 @@
 #include "players/production_queues.h"
 #include "players/prototypes.h"
 #include "players/purchase_orders.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 

@@ -6,7 +6,7 @@
 #include "core/memory_stream.h"
 #include "economy_fixture.h"
 #include "players_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 #include "support/player_form_writer.h"

@@ -11,7 +11,7 @@
 #include "players/diplomacy.h"
 #include "players/player_talk_events.h"
 #include "players_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 #include "support/player_form_writer.h"

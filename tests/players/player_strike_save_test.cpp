@@ -14,7 +14,7 @@
 #include "players/statistics_values.h"
 #include "players/strike_projectiles.h"
 #include "players_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 #include "support/player_form_writer.h"

@@ -14,7 +14,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "support/base_object_bytes.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/player_container_bytes.h"
 

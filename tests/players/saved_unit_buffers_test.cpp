@@ -13,7 +13,7 @@
 #include "player_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/player_container_bytes.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 #include "support/wd_archive_writer.h"

@@ -17,7 +17,7 @@
 #include "support/gl_screen.h"
 #include "support/golden_image.h"
 #include "support/source_tree.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/le_bytes.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/le_bytes.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/runtime_libraries.h"
 #include "platform/jpeg_module.h"
-#include "support/le_bytes.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/le_bytes.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"
 
 namespace {

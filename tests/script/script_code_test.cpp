@@ -17,7 +17,7 @@
 #include "script/script_linker.h"
 #include "script/script_instance.h"
 #include "script_class_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
 #include "script_class_fixture.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The AI group's stream form, written from its field table.
 #include "support/ai_group_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

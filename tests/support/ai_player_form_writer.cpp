@@ -1,7 +1,7 @@
 // The computer player's stream form, written from its field table.
 #include "support/ai_player_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace testing_support {

@@ -1,7 +1,7 @@
 // The aircraft family's, the rotating part's and the tool's own fields, in table order.
 #include "support/aircraft_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

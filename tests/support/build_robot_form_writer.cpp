@@ -1,7 +1,7 @@
 // The construction unit's field table, byte by byte.
 #include "support/build_robot_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // The building's stream form laid out from its field table.
 #include "support/building_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

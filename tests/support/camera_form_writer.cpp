@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

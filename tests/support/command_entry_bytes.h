@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

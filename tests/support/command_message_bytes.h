@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

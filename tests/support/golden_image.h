@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 namespace testing_support {
 

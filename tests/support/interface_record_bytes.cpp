@@ -2,7 +2,7 @@
 #include "support/interface_record_bytes.h"
 
 #include "support/holder_bytes.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/level_writer.h"
 #include "support/music_player_bytes.h"
 #include "support/object_form_writer.h"

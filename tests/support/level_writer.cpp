@@ -1,7 +1,7 @@
 // Level and mission bodies of the older versions, byte by byte.
 #include "support/level_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

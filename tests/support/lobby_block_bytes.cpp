@@ -3,8 +3,8 @@
 
 #include <zlib.h>
 
-#include "support/le_bytes.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/le_bytes.h"
+#include "data_writers/tex_file_writer.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@
 
 #include "mesh/mesh_object.h"
 #include "render/texture_cache.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

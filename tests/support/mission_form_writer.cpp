@@ -1,7 +1,7 @@
 // The mission objects' stream forms after the map object, laid out from their field tables.
 #include "support/mission_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // The object stream forms laid out from their field tables.
 #include "support/object_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

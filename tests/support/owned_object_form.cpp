@@ -1,7 +1,7 @@
 // The owned object's stream form laid out from its field table.
 #include "support/owned_object_form.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // The placement cursor's form, field by field in table order.
 #include "support/placement_cursor_bytes.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace testing_support {

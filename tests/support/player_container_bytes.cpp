@@ -1,7 +1,7 @@
 // The player containers' stream forms laid out from their field tables.
 #include "support/player_container_bytes.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace testing_support {

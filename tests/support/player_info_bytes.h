@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

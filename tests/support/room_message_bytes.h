@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // The statistics tables' saved form, field by field in the order the save writes them.
 #include "support/statistics_bytes.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/holder_bytes.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/file_system.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 #include "support/wd_archive_writer.h"
 
 namespace fixture {

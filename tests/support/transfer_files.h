@@ -13,7 +13,7 @@
 
 #include "core/file_system.h"
 #include "core/registry_settings.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/wd_archive_writer.h"
 
 namespace testing_support {

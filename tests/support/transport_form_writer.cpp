@@ -1,7 +1,7 @@
 // The transport's field table, byte by byte.
 #include "support/transport_form_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -19,7 +19,7 @@
 #include "platform/diagnostics.h"
 #include "platform/window.h"
 #include "render/render_device.h"
-#include "support/dds_writer.h"
+#include "data_writers/dds_writer.h"
 #include "support/null_render_device.h"
 #include "support/texture_files.h"
 #include "terrain/terrain_batch_sets.h"

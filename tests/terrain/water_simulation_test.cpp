@@ -19,7 +19,7 @@
 #include "render/render_device.h"
 #include "render/shader_effects.h"
 #include "render/water_resources.h"
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 #include "support/null_render_device.h"
 #include "support/source_tree.h"
 #include "support/texture_files.h"

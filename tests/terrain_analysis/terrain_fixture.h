@@ -7,7 +7,7 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/tile_transitions.h"
 #include "support/map_hash.h"
-#include "support/terrain_tile_keys.h"
+#include "data_writers/terrain_tile_keys.h"
 #include "terrain_analysis/surface_painting.h"
 
 namespace terrain_fixture {

@@ -11,7 +11,7 @@
 #include "core/strings.h"
 #include "core/translation.h"
 #include "hud/interface_manager.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "audio/sound_engine.h"
 #include "platform/audio_headless.h"
 #include "support/headless_audio.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace {
 

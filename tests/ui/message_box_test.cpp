@@ -11,7 +11,7 @@
 #include "core/memory_stream.h"
 #include "core/translation.h"
 #include "support/interface_fonts.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/scoped_service.h"
 #include "support/stream_buffers.h"
 #include "ui/button.h"

@@ -4,7 +4,7 @@
 
 #include "build_robot_fixture.h"
 #include "support/build_robot_form_writer.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/saved_bytes.h"
 
 namespace {

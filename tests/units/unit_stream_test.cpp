@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/order.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/object_form_writer.h"
 #include "support/saved_bytes.h"
 #include "support/unit_bytes.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "demo_data/demo_textures.h"
-#include "support/effect_textures.h"
+#include "data_writers/effect_textures.h"
 
 namespace demo_data {
 

@@ -2,7 +2,7 @@
 #include "demo_data/demo_language.h"
 
 #include "demo_data/demo_text.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 
 namespace demo_data {
 

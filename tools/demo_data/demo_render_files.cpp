@@ -9,9 +9,9 @@
 #include "demo_data/demo_terrain.h"
 #include "demo_data/demo_text.h"
 #include "render/texture_file.h"
-#include "support/bitmap_file_writer.h"
-#include "support/dds_writer.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
+#include "data_writers/dds_writer.h"
+#include "data_writers/tex_file_writer.h"
 
 namespace demo_data {
 

@@ -6,8 +6,8 @@
 
 #include "demo_data/demo_speech.h"
 #include "demo_data/demo_text.h"
-#include "support/le_bytes.h"
-#include "support/sound_file_bytes.h"
+#include "data_writers/le_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 namespace demo_data {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace demo_data {
 

@@ -8,8 +8,8 @@
 #include "demo_data/demo_text.h"
 #include "gamedata/tile_transitions.h"
 #include "render/texture_file.h"
-#include "support/terrain_tile_keys.h"
-#include "support/tex_file_writer.h"
+#include "data_writers/terrain_tile_keys.h"
+#include "data_writers/tex_file_writer.h"
 
 namespace demo_data {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 #include "video_encoder/video_encoder.h"
 
 namespace {

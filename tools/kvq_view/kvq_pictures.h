@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 class CMpegVideoDecoder;
 

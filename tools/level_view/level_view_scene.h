@@ -12,7 +12,7 @@
 #include "platform/types.h"
 #include "platform/window.h"
 #include "render/screen_vertex.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 class CMapObject;
 class CMesh;

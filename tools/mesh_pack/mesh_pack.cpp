@@ -25,7 +25,7 @@
 #include "mesh_pack/mesh_pose.h"
 #include "render/texture_cache.h"
 #include "support/mesh_files.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/types.h"
 #include "render/screen_vertex.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 class CMeshObject;
 

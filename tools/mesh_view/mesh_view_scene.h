@@ -10,7 +10,7 @@
 #include "platform/types.h"
 #include "platform/window.h"
 #include "render/display_device_list.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 class CMeshObject;
 class CRigidMeshBatch;

@@ -10,7 +10,7 @@
 #include "platform/window.h"
 #include "render/display_device_list.h"
 #include "resource_compiler/rc_compiler.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 class CDialog;
 class CPopupMenu;

@@ -8,7 +8,7 @@
 #include "demo_data/demo_intro.h"
 #include "support/child_process.h"
 #include "support/golden_image.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 #include "support/source_tree.h"
 #include "support/temp_folder.h"
 

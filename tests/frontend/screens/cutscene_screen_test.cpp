@@ -30,7 +30,7 @@
 #include "screens_fixture.h"
 #include "support/interface_fonts.h"
 #include "support/kvq_stream_builder.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "support/scoped_service.h"
 #include "support/texture_files.h"

@@ -20,7 +20,7 @@
 #include "gamedata/session_state.h"
 #include "hud/interface_manager.h"
 #include "hud/screen_switcher.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/button.h"
 #include "ui/message_box.h"

@@ -17,7 +17,7 @@
 #include "frontend/screens/profile_file.h"
 #include "platform/user_secret.h"
 #include "screens_fixture.h"
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 #include "support/profile_bytes.h"
 #include "support/profile_folders.h"
 #include "support/scoped_service.h"

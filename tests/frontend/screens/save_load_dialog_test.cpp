@@ -25,7 +25,7 @@
 #include "ui/tab_control.h"
 #include "core/memory_stream.h"
 #include "core/translation.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/ui_manager.h"
 

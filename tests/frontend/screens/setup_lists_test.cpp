@@ -16,7 +16,7 @@
 #include "script/script_class_fixture.h"
 #include "script/script_code.h"
 #include "script/script_instance.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 
 namespace setup_lists_test {

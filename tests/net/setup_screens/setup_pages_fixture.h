@@ -22,7 +22,7 @@
 #include "platform/clock.h"
 #include "platform/registry.h"
 #include "platform/threads.h"
-#include "support/lan_writer.h"
+#include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"

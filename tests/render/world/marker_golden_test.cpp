@@ -27,7 +27,7 @@
 #include "render/world/mesh_preview.h"
 #include "support/fixture_meshes.h"
 #include "support/golden_image.h"
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 #include "support/source_tree.h"
 #include "terrain/terrain_core.h"
 

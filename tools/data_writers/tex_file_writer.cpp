@@ -1,11 +1,11 @@
-#include "support/tex_file_writer.h"
+#include "data_writers/tex_file_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 namespace {

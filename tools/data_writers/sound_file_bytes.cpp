@@ -1,9 +1,9 @@
 // Sound files for tests and the demo data, field by field.
-#include "support/sound_file_bytes.h"
+#include "data_writers/sound_file_bytes.h"
 
 #include <cmath>
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
-// DDS cube-map files for tests, laid out field by field: the magic, the 124-byte header with
-// its pixel format, then each face's levels as stored.
+// DDS cube-map files for the demo data and the tests, laid out field by field: the magic, the
+// 124-byte header with its pixel format, then each face's levels as stored.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
-// Texture files (".tex") written field by field in file order, for the reader's tests and
-// the fuzz seeds.
+// Texture files (".tex") written field by field in file order, for the demo data, the reader's
+// tests and the fuzz seeds.
 #pragma once
 
 #include <vector>

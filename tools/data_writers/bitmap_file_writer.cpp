@@ -1,7 +1,7 @@
 // The bitmap file's fields in their table's order.
-#include "support/bitmap_file_writer.h"
+#include "data_writers/bitmap_file_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 // PNG files of 8-bit RGB images: one IDAT of rows with filter 0 on writing; every filter on
 // reading, so a golden rewritten by another tool still loads.
-#include "support/png_image.h"
+#include "data_writers/png_image.h"
 
 #include <algorithm>
 

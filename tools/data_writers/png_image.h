@@ -1,5 +1,5 @@
 // 8-bit RGB images and the PNG files that hold them, written and read over zlib, for the
-// golden images of the graphics tests.
+// viewers' pictures and the golden images of the graphics tests.
 #pragma once
 
 #include <string>

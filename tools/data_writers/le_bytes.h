@@ -1,4 +1,4 @@
-// Builders of hand-made little-endian stream contents for tests.
+// Builders of hand-made little-endian stream contents for the data tools and the tests.
 #pragma once
 
 #include <initializer_list>

@@ -1,7 +1,7 @@
 // The DDS header's fields in file order.
-#include "support/dds_writer.h"
+#include "data_writers/dds_writer.h"
 
-#include "support/le_bytes.h"
+#include "data_writers/le_bytes.h"
 
 namespace testing_support {
 
