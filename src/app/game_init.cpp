@@ -11,6 +11,7 @@
 #include "core/translation.h"
 #include "gamedata/parameter_database.h"
 #include "hud/minimap.h"
+#include "hud/status_text.h"
 #include "hud/shortcuts.h"
 #include "mesh/mesh_cache.h"
 #include "gamedata/circle_spans.h"
@@ -75,6 +76,7 @@ void GameInit() {
 }
 
 void GameShutdown() {
+  EndLastGameBoxes();
   gameTearDown->TearDownGame();
   ClearHumanTypeCache();
   terrainResources->ReleaseTerrainRenderData();

@@ -52,6 +52,17 @@ void KeepGameBox(CDialog* box) {
   if (box != nullptr) GameBoxes().emplace_back(box);
 }
 
+CMissionResult& Result() {
+  static CMissionResult result;
+  return result;
+}
+
+// Written by the box when a button closes it, read by the front end.
+i32 missionResultState = -1;
+std::atomic<i32> missionEndState{-1};
+
+}  // namespace
+
 void EndLastGameBoxes() {
   std::vector<CRefPtr<CDialog>> boxes;
   boxes.swap(GameBoxes());
@@ -63,17 +74,6 @@ void EndLastGameBoxes() {
   }
   if (ended > 0) WriteTraceLog("Message boxes of the last game closed: %d\n", ended);
 }
-
-CMissionResult& Result() {
-  static CMissionResult result;
-  return result;
-}
-
-// Written by the box when a button closes it, read by the front end.
-i32 missionResultState = -1;
-std::atomic<i32> missionEndState{-1};
-
-}  // namespace
 
 i32 SetStatusBarText(const char16_t* text, i32 asDefault) {
   CStatusText& s = Status();

@@ -23,6 +23,9 @@ enum class QueuedBoxes { Drop, Keep };
 // boxes go at a game's start; the return to the front end keeps them for its first frame, since
 // the game's end may have queued one (the elimination of a person who gave the game up).
 void ResetStatusText(QueuedBoxes boxes = QueuedBoxes::Drop);
+// The boxes the last game opened let go, those still open ended: at a game's start, and as the
+// program ends, so that none holds its skins past the interface's end.
+void EndLastGameBoxes();
 
 // -1 while no mission end is pending; the result box's button, or 6 for an end without a message.
 inline constexpr i32 kMissionEndedWithoutMessage = 6;
