@@ -115,16 +115,20 @@ TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
 
 // The whole campaign as a person plays it, each step waiting on the frames after the last one's
 // input: the duel's bar carries the campaign's Game strip (1024 x 768 pixels 784, 749), whose
-// Save (720, 624) proposes the play-time title that Enter takes; the duel won, the mission
+// Save (720, 624) proposes the play-time title that Enter takes; the duel won (South swept from
+// both banks and its production point, where what it bought before the pause stands), the mission
 // button opens the world map, whose Choose mission starts the skirmish; its end on the mission
 // button, Yes, rolls the credits, which hold the game paused; once Esc ends them the campaign's
 // game returns to the front end rather than leaving a game without a world behind them.
 constexpr const char* kWholeCampaign =
     "ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\nPauseGame 1\nStartCampaign North\\DemoCampaign 0\n"
     "MaxFrameRate 30\nWaitFrames 3\nClickAt 360,688\nWaitFrames 14\nPressKey 27\nWaitFrames 20\n"
-    "AfterInput PauseGame 1\nAfterInput RunTicks 45\nWaitFrames 4\nPressKey 13\nWaitFrames 10\n"
+    "AfterInput PauseGame 1\nAfterInput EnableDebugCommands\nAfterInput AddPlayerMoney -1000000 1\n"
+    "AfterInput RunTicks 45\nWaitFrames 4\nPressKey 13\nWaitFrames 10\n"
     "ClickAt 784,749\nWaitFrames 6\nClickAt 720,624\nWaitFrames 10\nPressKey 13\n"
-    "WaitFrames 10\nAfterInput EnableDebugCommands\nAfterInput SetCamera 54,46,40,0,40\n"
+    "WaitFrames 10\nAfterInput SetCamera 38,46,40,0,40\n"
+    "AfterInput KillEnemiesNearCamera\nAfterInput SetCamera 70,44,40,0,40\nAfterInput KillEnemiesNearCamera\n"
+    "AfterInput SetCamera 54,46,40,0,40\n"
     "AfterInput KillEnemiesNearCamera\nAfterInput RunTicks 5\nWaitFrames 6\nPressKey 13\nWaitFrames 5\n"
     "AfterInput RunTicks 110\nWaitFrames 25\nClickAt 986,100\nWaitFrames 40\nClickAt 600,568\nWaitFrames 10\n"
     "ClickAt 512,704\nWaitFrames 10\nAfterInput RunTicks 5\nWaitFrames 20\nClickAt 986,100\nWaitFrames 30\n"
