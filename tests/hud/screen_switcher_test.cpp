@@ -136,28 +136,28 @@ TEST_F(ScreenSwitcherTest, ACodeShowsItsOwnTemplateElseItsKindsOverTheBackground
 }
 
 // The network screens' codes have templates of their own: showing them takes no detour through
-// a missing template, which the trace log would report on every visit.
+// a missing template, which the trace log would report on every visit. The lines are watched as
+// they are written, since other test programs may share the log's file.
+std::string watchedTrace;
+void WatchTraceLine(const char* line) { watchedTrace += line; }
+
 TEST_F(ScreenSwitcherTest, TheNetworkScreensFindTheirOwnTemplatesWithoutAMissingOne) {
   const struct {
     i32 code;
     i32 item;
   } cases[] = {{0xFF04, 0xFF05}, {0xFF05, 0xFF06}, {0xFF06, 0xFF05}, {0xFF07, 0xFF05}};
+  SetTraceWatcher(WatchTraceLine);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    CloseTraceLog();
+    watchedTrace.clear();
     WriteTraceLog("screen %04x\n", unsigned(c.code));
     ASSERT_EQ(ShowFrontEndScreen(c.code), 1);
     ASSERT_TRUE(CurrentScreenDialog);
     EXPECT_NE(CurrentScreenDialog->GetItem(c.item), nullptr);
-    std::string path = TraceLogPath().Text();
-    CloseTraceLog();
-    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
-    for (char& ch : path) ch = ch == '\\' ? '/' : ch;
-    const std::vector<u8> bytes = fixture::ReadHostFile(path);
-    const std::string trace(bytes.begin(), bytes.end());
-    EXPECT_NE(trace.find("screen"), std::string::npos) << path;
-    EXPECT_EQ(trace.find("not found"), std::string::npos) << trace;
+    EXPECT_NE(watchedTrace.find("screen"), std::string::npos);
+    EXPECT_EQ(watchedTrace.find("not found"), std::string::npos) << watchedTrace;
   }
+  SetTraceWatcher(nullptr);
 }
 
 // The layout's videos of the code whose files exist loop first among the background window's
