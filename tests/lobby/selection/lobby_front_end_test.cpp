@@ -135,9 +135,12 @@ TEST_F(LobbyFrontEndTest, WithoutAnOnlineScreenTheCountersAreNotWritten) {
 
 // ORVANTA_LOBBY_PORT comes from whoever starts the game: only a plain port number counts.
 // The game's trace log keeps the client's steps but not the socket's note of every send and
-// receive event.
+// receive event. The lines are watched as they are written, since other test programs may share
+// the log's file.
+std::string watchedTrace;
+void WatchTraceLine(const char* line) { watchedTrace += line; }
+
 TEST_F(LobbyFrontEndTest, TheTraceLogKeepsTheClientsStepsWithoutTheSocketsEvents) {
-  CloseTraceLog();
   const struct {
     const char* line;
     bool kept;
@@ -145,17 +148,14 @@ TEST_F(LobbyFrontEndTest, TheTraceLogKeepsTheClientsStepsWithoutTheSocketsEvents
                {"PVClient : WM_SEND_COMPLETE\n", false},
                {"PVClient : WM_RECV_COMPLETE\n", false},
                {"PVClient : Waiting for server response\n", true}};
+  watchedTrace.clear();
+  SetTraceWatcher(WatchTraceLine);
   for (const auto& c : cases) PVClientTrace(c.line);
-  std::string path = TraceLogPath().Text();
-  CloseTraceLog();
-  if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
-  for (char& ch : path) ch = ch == '\\' ? '/' : ch;
-  const std::vector<u8> bytes = fixture::ReadHostFile(path);
-  const std::string trace(bytes.begin(), bytes.end());
+  SetTraceWatcher(nullptr);
   for (const auto& c : cases) {
     std::string line = c.line;
     line.pop_back();
-    EXPECT_EQ(trace.find(line) != std::string::npos, c.kept) << line << " in:\n" << trace;
+    EXPECT_EQ(watchedTrace.find(line) != std::string::npos, c.kept) << line << " in:\n" << watchedTrace;
   }
 }
 
