@@ -135,6 +135,17 @@ CScriptedAction PopHead() {
 
 CScriptedAction& QueuedAt(i32 offset) { return queued[(firstQueued + offset) % kMaxQueuedActions]; }
 
+// An action carrying the rest of the command's line, its leading blanks skipped; an empty rest
+// queues nothing.
+i32 QueueLineAction(ActionKind kind, const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  if (*argument == 0) return 0;
+  CScriptedAction action{kind, 0, 0, 0, {}};
+  action.line = argument;
+  return Queue(action);
+}
+
 i32 PressKeyCommand(i32 key) { return Queue({ActionKind::kKey, key, 0, 0, {}}); }
 
 // "x,y" a left click, "x,y,r" a right one, in screen pixels. The game picks what lies under the
@@ -169,12 +180,7 @@ i32 DragFrameCommand(const char* argument) {
 // The rest of the line as typed text, in the code page as the console holds it: it reaches the
 // focused field as a keyboard's text does, each character with a key pressed for it.
 i32 TypeTextCommand(const char* argument) {
-  if (!argument) return 0;
-  while (*argument == ' ') ++argument;
-  if (*argument == 0) return 0;
-  CScriptedAction action{ActionKind::kText, 0, 0, 0, {}};
-  action.line = argument;
-  return Queue(action);
+  return QueueLineAction(ActionKind::kText, argument);
 }
 
 // A control named "DIALOG ID" and the rest of the line: the dialog by its template's name or
@@ -236,12 +242,7 @@ i32 TypeIntoCommand(const char* argument) {
 // "PATTERN": the actions after it wait until a trace line holding the pattern is written, from
 // when the command before it began to play on.
 i32 WaitTraceCommand(const char* argument) {
-  if (!argument) return 0;
-  while (*argument == ' ') ++argument;
-  if (*argument == 0) return 0;
-  CScriptedAction action{ActionKind::kWaitTrace, 0, 0, 0, {}};
-  action.line = argument;
-  return Queue(action);
+  return QueueLineAction(ActionKind::kWaitTrace, argument);
 }
 
 i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 0, {}}); }
@@ -249,12 +250,7 @@ i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 
 // A console line run in its turn among the actions, on the frame thread outside the frame's
 // hold: RunTicks after a click runs once the click has reached the game.
 i32 AfterInputCommand(const char* argument) {
-  if (!argument) return 0;
-  while (*argument == ' ') ++argument;
-  if (*argument == 0) return 0;
-  CScriptedAction action{ActionKind::kLine, 0, 0, 0, {}};
-  action.line = argument;
-  return Queue(action);
+  return QueueLineAction(ActionKind::kLine, argument);
 }
 
 // The game's cursor follows the mouse's motion, as a relative device reports it: the window's
