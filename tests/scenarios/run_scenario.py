@@ -335,8 +335,12 @@ def run(args):
                 problems.append("still running after {:.0f} s: {}".format(
                     timeout, ", ".join(copy.name for copy in copies if copy.running())))
                 break
+            # A copy may end between the loop's test and this wait; then there is nothing to wait on.
+            still_running = next((copy for copy in copies if copy.running()), None)
+            if still_running is None:
+                continue
             try:
-                next(copy for copy in copies if copy.running()).process.wait(0.1)
+                still_running.process.wait(0.1)
             except subprocess.TimeoutExpired:
                 pass
         for peer_name, after in waiting:
