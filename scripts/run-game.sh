@@ -55,7 +55,7 @@ play_in_demo_lobby() {
   }
   trap stop_demo_lobby EXIT
   for _ in $(seq 100); do
-    port="$(sed -n 's/^listening on port \([0-9]*\)$/\1/p' "$folder/server.txt")"
+    port="$(sed -n 's/^[^ ]*Z listening on port \([0-9]*\)$/\1/p' "$folder/server.txt")"
     [ -n "$port" ] && break
     kill -0 "$server" 2> /dev/null || break
     sleep 0.05

@@ -1,6 +1,8 @@
 // The lobby server on the command line (its options: lobby_server --help): listens on
-// 127.0.0.1:17171 unless told otherwise and prints each client's exchange until interrupted.
+// 127.0.0.1:17171 unless told otherwise and prints each client's exchange until interrupted,
+// each line after its time (UTC), so that a log kept by a service manager can be read later.
 // Its console (standard input) takes "admin TEXT" and "info TEXT", sent to every client.
+// A hang-up of the terminal it was started from does not end it.
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "core/program_version.h"
@@ -19,6 +22,16 @@ namespace {
 std::atomic<bool> stopping{false};
 
 void Stop(int) { stopping = true; }
+
+void PrintStamped(const std::string& line) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  std::printf("%s %s\n", stamp, line.c_str());
+  std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -39,18 +52,15 @@ int main(int argc, char** argv) {
   }
   lobby_server::Options options = std::move(line.options);
   lobby_server::Server server(std::move(options));
-  server.SetOutput([](const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-  });
+  server.SetOutput(PrintStamped);
   if (!server.Listen()) {
     std::fprintf(stderr, "lobby_server: %s\n", server.Error().c_str());
     return 1;
   }
-  std::printf("listening on port %u\n", unsigned(server.Port()));
-  std::fflush(stdout);
+  PrintStamped("listening on port " + std::to_string(server.Port()));
   std::signal(SIGINT, Stop);
   std::signal(SIGTERM, Stop);
+  std::signal(SIGHUP, SIG_IGN);
   std::string console;
   bool consoleOpen = true;
   while (!stopping) {
@@ -67,10 +77,9 @@ int main(int argc, char** argv) {
     for (size_t end; (end = console.find('\n')) != std::string::npos;) {
       const std::string line = console.substr(0, end);
       console.erase(0, end + 1);
-      if (!server.ConsoleLine(line)) std::printf("console: admin TEXT | info TEXT\n");
+      if (!server.ConsoleLine(line)) PrintStamped("console: admin TEXT | info TEXT");
     }
     if (console.size() > 4096) console.clear();
-    std::fflush(stdout);
   }
   return 0;
 }

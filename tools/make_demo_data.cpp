@@ -1,8 +1,11 @@
 // Writes the demo data folder (parameter database, meshes, textures, level, missions, scripts,
 // the renderer's files and the language table) from the descriptions in data/demo/. Run with
 // --help for the options and the list of what is written.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "demo_data/demo_folder.h"
@@ -12,7 +15,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: make_demo_data [options] DATA_FOLDER\n"
     "Writes the demo data set into DATA_FOLDER (made when missing).\n"
-    "  --source DIR       the descriptions to read (default: the repository's data/demo)\n"
+    "  --source DIR       the descriptions to read (default: those installed with the tool,\n"
+    "                     or in its build tree the repository's data/demo)\n"
     "  --settings DIR     also write DIR/machine.reg naming DATA_FOLDER as DataPath, so that\n"
     "                     ORVANTA_CONFIG_DIR=DIR orvanta plays the demo data\n"
     "  --output-dir DIR   the OutputDir that machine.reg names (saves, trace log; default\n"
@@ -48,6 +52,20 @@ constexpr const char* kUsage =
     "  Video\\credits.kvq                 the end credits' looping video (credits_video.txt)\n"
     "  LobbyBanners\\*.tex                the lobby server's banners (banners.txt)\n";
 
+// An installed tool finds the descriptions installed beside it; one run from its build tree has
+// none there and reads the repository's.
+std::string DefaultSource() {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    const std::filesystem::path installed =
+        std::filesystem::path(std::string(self, size_t(length))).parent_path() / ORVANTA_DEMO_INSTALLED;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(installed / "records.txt", error)) return installed.lexically_normal();
+  }
+  return ORVANTA_DEMO_SOURCE;
+}
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "make_demo_data: %s\n%s", problem, kUsage);
   return 2;
@@ -57,7 +75,7 @@ int Usage(const char* problem) {
 
 int main(int argc, char** argv) {
   demo_data::DemoFolderOptions options;
-  options.source = ORVANTA_DEMO_SOURCE;
+  options.source = DefaultSource();
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     std::string* value = argument == "--source"       ? &options.source

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/lobby_server_log.h"
 #include "support/child_process.h"
 #include "support/lobby_block_bytes.h"
 #include "support/source_tree.h"
@@ -28,8 +29,8 @@ TEST(LobbyProbe, LoginPrintsTheWelcomeTheCountersTheChannelAndTheStoredBanner) {
   ChildProcess server;
   ASSERT_TRUE(server.Start(Program(ORVANTA_LOBBY_SERVER),
                            {"--port", "0", "--account", "Ann:secret", "--banners", banners.Host()}));
-  ASSERT_TRUE(server.WaitForLine("listening on port ", 5000));
-  const std::string port = server.Lines()[0].substr(std::string("listening on port ").size());
+  const std::string port = lobby_test::ListeningPort(server);
+  ASSERT_FALSE(port.empty());
 
   const std::vector<std::string> golden = {
       "logged in: Welcome to the demo lobby",
@@ -51,21 +52,21 @@ TEST(LobbyProbe, LoginPrintsTheWelcomeTheCountersTheChannelAndTheStoredBanner) {
   EXPECT_EQ(refused.Wait(10000), 1);
   EXPECT_EQ(refused.Lines(), (std::vector<std::string>{"login refused: 2 translateWrongPassword"}));
 
-  ASSERT_TRUE(server.WaitForLine("client 3 left", 5000));
+  ASSERT_TRUE(lobby_test::WaitForUnstampedLine(server, "client 3 left", 5000));
   server.Kill();
-  std::vector<std::string> lines = server.Lines();
-  lines[0] = std::regex_replace(lines[0], std::regex("[0-9]+$"), "P");
+  std::vector<std::string> lines = lobby_test::UnstampedLines(server);
+  for (std::string& line : lines) line = std::regex_replace(line, std::regex("[0-9]+$"), "P");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "listening on port P",
-                       "client 1 connected",
+                       "client 1 connected from 127.0.0.1:P",
                        "client 1: client information accepted (13 bytes)",
                        "client 1: login Ann accepted",
                        "client 1 left",
-                       "client 2 connected",
+                       "client 2 connected from 127.0.0.1:P",
                        "client 2: client information accepted (13 bytes)",
                        "client 2: login Ann accepted",
                        "client 2 left",
-                       "client 3 connected",
+                       "client 3 connected from 127.0.0.1:P",
                        "client 3: client information accepted (13 bytes)",
                        "client 3: login Ann refused",
                        "client 3 left",

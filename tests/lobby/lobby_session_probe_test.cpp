@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lobby/lobby_clock_env.h"
+#include "lobby/lobby_server_log.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"
 #include "support/wd_archive_writer.h"
@@ -36,8 +37,8 @@ TEST(LobbySessionProbe, TwoClientsChatWhisperHostJoinAndReadRecords) {
   ASSERT_TRUE(server.Start(ProbeProgram(ORVANTA_LOBBY_SERVER),
                            {"--port", "0", "--account", "Ann", "--account", "Bob", "--ladders",
                             files.HostOf("ladders.txt"), "--whois", files.HostOf("whois.txt")}));
-  ASSERT_TRUE(server.WaitForLine("listening on port ", 5000));
-  const std::string port = server.Lines()[0].substr(std::string("listening on port ").size());
+  const std::string port = lobby_test::ListeningPort(server);
+  ASSERT_FALSE(port.empty());
 
   ChildProcess ann;
   ASSERT_TRUE(ann.Start(ProbeProgram(ORVANTA_LOBBY_PROBE),
@@ -110,8 +111,8 @@ TEST(LobbySessionProbe, ServerChannelsErrorsRecordsAndConsoleNotices) {
   lobby_test::UtcClock clock;
   ChildProcess server;
   ASSERT_TRUE(server.Start(ProbeProgram(ORVANTA_LOBBY_SERVER), {"--port", "0", "--account", "Ann"}));
-  ASSERT_TRUE(server.WaitForLine("listening on port ", 5000));
-  const std::string port = server.Lines()[0].substr(std::string("listening on port ").size());
+  const std::string port = lobby_test::ListeningPort(server);
+  ASSERT_FALSE(port.empty());
   ChildProcess ann;
   ASSERT_TRUE(ann.Start(ProbeProgram(ORVANTA_LOBBY_PROBE),
                         {"--port", port, "session", "Ann", "x", "join=#Lobby", "join=#Fun",

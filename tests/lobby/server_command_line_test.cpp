@@ -1,12 +1,18 @@
 // The lobby server's command line: numbers read strictly (no wrapped port, no text read as 0),
-// the options' values, and what the program prints for --help, --version and a refusal.
+// the options' values, and what the program prints for --help, --version and a refusal; the
+// program as a service runs it: a hang-up does not end it, its log lines carry their time and
+// the client's address, and it needs none of the display, GL, sound or font libraries.
 #include "lobby_server/server_options.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "lobby/lobby_server_log.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"
 
@@ -112,6 +118,47 @@ TEST(LobbyServerCommandLine, TheProgramPrintsHelpAndVersionAndRefusesBeforeListe
       EXPECT_EQ(lines[0], c.firstLine);
     }
   }
+}
+
+// The shared libraries the program names in its dynamic section, as the loader reads them.
+std::vector<std::string> NeededLibraries(const std::string& program) {
+  std::vector<std::string> needed;
+  FILE* dump = popen(("readelf -d '" + program + "'").c_str(), "r");
+  if (dump == nullptr) return needed;
+  char line[512];
+  while (std::fgets(line, sizeof line, dump)) {
+    const std::string text = line;
+    const size_t open = text.find("Shared library: [");
+    if (open == std::string::npos) continue;
+    const size_t start = open + 17;
+    needed.push_back(text.substr(start, text.find(']', start) - start));
+  }
+  pclose(dump);
+  return needed;
+}
+
+TEST(LobbyServerCommandLine, AsAServiceItOutlivesAHangUpStampsItsLinesAndNeedsNoDisplayLibraries) {
+  const std::string program = testing_support::BuildTreePath(ORVANTA_LOBBY_SERVER);
+  const std::vector<std::string> needed = NeededLibraries(program);
+  ASSERT_FALSE(needed.empty());
+  for (const std::string& library : needed) {
+    for (const char* unwanted : {"SDL", "GL", "EGL", "X11", "freetype", "fontconfig", "gsm", "jpeg", "asound"})
+      EXPECT_EQ(library.find(unwanted), std::string::npos) << library;
+  }
+
+  testing_support::ChildProcess server;
+  ASSERT_TRUE(server.Start(program, {"--port", "0"}));
+  const std::string port = lobby_test::ListeningPort(server);
+  ASSERT_FALSE(port.empty());
+  ASSERT_EQ(kill(server.Pid(), SIGHUP), 0);
+  // Still serving after the hang-up: a client's arrival is logged with its address.
+  testing_support::ChildProcess client;
+  ASSERT_TRUE(client.Start("/bin/bash", {"-c", "exec 3<>/dev/tcp/127.0.0.1/" + port}));
+  EXPECT_EQ(client.Wait(10000), 0);
+  ASSERT_TRUE(lobby_test::WaitForUnstampedLine(server, "client 1 connected from 127.0.0.1:", 10000));
+  for (const std::string& line : server.Lines()) EXPECT_FALSE(lobby_test::Unstamped(line).empty()) << line;
+  ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
+  EXPECT_EQ(server.Wait(10000), 0);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ class DemoLobby:
                        "--account", "Maren", "--account", "Rowan", "--banners", os.path.join(demo, "LobbyBanners"),
                        "--ladders", os.path.join(SOURCE, "data", "demo", "lobby_ladders.txt"),
                        "--whois", os.path.join(SOURCE, "data", "demo", "lobby_whois.txt")],
-            r"^listening on port (\d+)$")
+            r"^\S+Z listening on port (\d+)$")
         self.start("rowan", [args.lobby_probe, "--port", self.port, "--linger", "session", "Rowan", "any",
                              "host=Evening duel"], r"^game listed Evening duel")
         self.start("maren", [args.lobby_probe, "--port", self.port, "--linger", "session", "Maren", "any",

@@ -68,12 +68,16 @@ void ChildProcess::CloseInput() {
 }
 
 bool ChildProcess::WaitForLine(const std::string& prefix, int limitMs) {
+  return WaitForLineWhere([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, limitMs);
+}
+
+bool ChildProcess::WaitForLineWhere(const std::function<bool(const std::string&)>& test, int limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (std::chrono::steady_clock::now() < end) {
     {
       std::lock_guard guard(lock_);
       for (const std::string& line : lines_)
-        if (line.rfind(prefix, 0) == 0) return true;
+        if (test(line)) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -2,6 +2,7 @@
 // lines to it, waits for lines from it, closes its input, stops it or kills it.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,9 +22,12 @@ class ChildProcess {
   void CloseInput();
   // True once a line of the output begins with prefix, within the time limit.
   bool WaitForLine(const std::string& prefix, int limitMs);
+  // True once a line of the output meets the test, within the time limit.
+  bool WaitForLineWhere(const std::function<bool(const std::string&)>& test, int limitMs);
   void Kill();         // SIGKILL, as a crash would end it
   int Wait(int limitMs);  // the exit code; -1 on a time-out or a signal
   std::vector<std::string> Lines();
+  int Pid() const { return pid_; }
 
  private:
   int pid_ = -1;

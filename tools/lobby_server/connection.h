@@ -13,6 +13,7 @@ struct Connection {
   int fd = -1;
   u32 id = 0;
   u32 address = 0;  // the peer's IPv4 address, first octet in the lowest byte
+  u16 port = 0;     // the peer's port, for the log
   u64 connectedMs = 0;  // the server's steady clock at the accept
   std::vector<u8> in;
   std::vector<u8> out;

@@ -25,6 +25,18 @@ namespace lobby_server {
 
 namespace {
 
+// s_addr holds the octets in network order, so the first lands in the lowest byte here.
+u32 PeerAddress(const sockaddr_in& peer) {
+  u32 address = 0;
+  std::memcpy(&address, &peer.sin_addr.s_addr, 4);
+  return address;
+}
+
+std::string AddressText(u32 address) {
+  return std::to_string(address & 0xFF) + "." + std::to_string((address >> 8) & 0xFF) + "." +
+         std::to_string((address >> 16) & 0xFF) + "." + std::to_string(address >> 24);
+}
+
 u64 SteadyMs() {
   return u64(std::chrono::duration_cast<std::chrono::milliseconds>(
                  std::chrono::steady_clock::now().time_since_epoch())
@@ -302,16 +314,17 @@ void Server::Accept() {
                            SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (connections.size() >= options.maxConnections) {
-      Print("connection refused: " + std::to_string(options.maxConnections) + " clients already");
+      Print("connection from " + AddressText(PeerAddress(peer)) + " refused: " +
+            std::to_string(options.maxConnections) + " clients already");
       close(fd);
       continue;
     }
-    u32 address = 0;
-    std::memcpy(&address, &peer.sin_addr.s_addr, 4);
+    const u32 address = PeerAddress(peer);
     const size_t fromAddress = size_t(std::count_if(connections.begin(), connections.end(),
                                                      [&](const auto& c) { return c->address == address; }));
     if (fromAddress >= options.maxConnectionsPerAddress) {
-      Print("connection refused: " + std::to_string(fromAddress) + " clients from one address already");
+      Print("connection from " + AddressText(address) + " refused: " + std::to_string(fromAddress) +
+            " clients from one address already");
       close(fd);
       continue;
     }
@@ -319,9 +332,10 @@ void Server::Accept() {
     connection->fd = fd;
     connection->id = nextConnection++;
     connection->connectedMs = SteadyMs();
-    // s_addr holds the octets in network order, so the first lands in the lowest byte here.
-    std::memcpy(&connection->address, &peer.sin_addr.s_addr, 4);
-    Print("client " + std::to_string(connection->id) + " connected");
+    connection->address = address;
+    connection->port = ntohs(peer.sin_port);
+    Print("client " + std::to_string(connection->id) + " connected from " + AddressText(address) + ":" +
+          std::to_string(connection->port));
     connections.push_back(std::move(connection));
   }
 }
