@@ -11,14 +11,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/crash_report.h"
 #include "core/program_version.h"
 #include "core/resource_strings.h"
 #include "core/strings.h"
+#include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "hud/interface_manager.h"
+#include "render/frame_capture.h"
 #include "platform/drive_letters.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -118,6 +122,29 @@ std::string ResourceText(u32 id) {
   return text;
 }
 
+// True when the user's or the machine's settings hold a value of the name under the key.
+bool SettingsName(const std::string& key, const std::string& name) {
+  std::string value;
+  return (platform::RegistryQueryString(platform::RegistryRoot::CurrentUser, key.c_str(), name.c_str(), &value) ||
+          platform::RegistryQueryString(platform::RegistryRoot::LocalMachine, key.c_str(), name.c_str(), &value)) &&
+         !value.empty();
+}
+
+// The trace logs, crash reports and screenshots into the user's state folder.
+bool UseStateFolder(std::string* problem) {
+  const std::string state = platform::UserFolder(platform::UserFolderKind::State);
+  if (!MakeFolders(state + "/Screenshots")) {
+    *problem = "the state folder " + state + ": cannot be made: " + std::strerror(errno);
+    return false;
+  }
+  std::string game;
+  if (!GameFolder("the state folder", state, &game, problem)) return false;
+  SetTraceLogFolder(game.c_str());
+  SetCrashReportFolder(game.c_str());
+  SetScreenshotFolder((game + "\\Screenshots").c_str());
+  return true;
+}
+
 }  // namespace
 
 CommandLineOptions ReadCommandLine(int argc, const char* const* argv) {
@@ -185,16 +212,25 @@ bool ApplyFolderOptions(const CommandLineOptions& options, std::string* problem)
     platform::RegistryQueryString(platform::RegistryRoot::LocalMachine, key.c_str(),
                                   dataPathName.c_str(), &dataPath);
   }
-  if (!options.outputFolder.empty()) {
-    const std::string host = Absolute(options.outputFolder);
+  const std::string outputName = ResourceText(kResourceOutputDir);
+  // Without an output folder of its own choosing, a run keeps saves and profiles with the
+  // user's data and its logs, crash reports and screenshots with the user's state, never in
+  // the folder it was started from.
+  const bool ownFolders = options.outputFolder.empty() && !SettingsName(key, outputName);
+  if (ownFolders && !UseStateFolder(problem)) return false;
+  const std::string chosenOutput =
+      ownFolders ? platform::UserFolder(platform::UserFolderKind::Data) : options.outputFolder;
+  const char* outputOption = ownFolders ? "the data folder" : "--output-dir";
+  if (!chosenOutput.empty()) {
+    const std::string host = Absolute(chosenOutput);
     if (!MakeFolders(host)) {
-      *problem = "--output-dir " + options.outputFolder + ": cannot be made: " + std::strerror(errno);
+      *problem = std::string(outputOption) + " " + chosenOutput + ": cannot be made: " + std::strerror(errno);
       return false;
     }
     std::string output;
-    if (!GameFolder("--output-dir", host, &output, problem)) return false;
-    if (!platform::RegistrySetRunString(key.c_str(), ResourceText(kResourceOutputDir).c_str(), output)) {
-      *problem = "--output-dir " + options.outputFolder + ": cannot be set";
+    if (!GameFolder(outputOption, host, &output, problem)) return false;
+    if (!platform::RegistrySetRunString(key.c_str(), outputName.c_str(), output)) {
+      *problem = std::string(outputOption) + " " + chosenOutput + ": cannot be set";
       return false;
     }
     // An empty folder in the search would be reported as naming no files; what this run
@@ -202,7 +238,7 @@ bool ApplyFolderOptions(const CommandLineOptions& options, std::string* problem)
     const std::string searched = output + "/>";
     if (!dataPath.empty() && dataPath != searched && HoldsEntries(host)) dataPath += ";" + searched;
   }
-  if ((!options.dataFolder.empty() || !options.outputFolder.empty()) && !dataPath.empty() &&
+  if ((!options.dataFolder.empty() || !chosenOutput.empty()) && !dataPath.empty() &&
       !platform::RegistrySetRunString(key.c_str(), dataPathName.c_str(), dataPath)) {
     *problem = "--data-dir " + options.dataFolder + ": cannot be set";
     return false;

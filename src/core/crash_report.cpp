@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "core/diagnostic_files.h"
+#include "core/program_version.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/host_info.h"
@@ -65,6 +67,9 @@ bool gFolderSet = false;
 std::string gFolder;
 
 char gProgramPath[PATH_MAX];
+// "Version: 0.1.0    Build id: ..." of this program, so that a report names the build whose
+// line tables decode it.
+char gProgramBuild[64 + 2 * platform::kMaxBuildIdBytes];
 char gProgramTime[platform::kAsctimeLength + 1];
 i64 gLocalOffset = 0;
 
@@ -89,6 +94,8 @@ void WriteText(const char* text) { WriteAll(text, std::strlen(text)); }
 void WriteBanner() {
   WriteText(kBannerRule);
   WriteText(gProgramPath);
+  WriteText("\r\n");
+  WriteText(gProgramBuild);
   WriteText("\r\n");
   if (gProgramTime[0] != '\0') {
     WriteText(gProgramTime);
@@ -123,12 +130,39 @@ const char* NameOfException(u32 code) {
   return nullptr;
 }
 
+const char* FileNameOf(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/') name = c + 1;
+  }
+  return name;
+}
+
+// Each frame also as its module's file name and the offset into that file, which is what
+// addr2line takes, wherever the loader placed the module in this run.
 void PrintFrame(u64 address, const platform::StackModule& module, void*) {
   if (!SameNameIgnoringCase(module.name, gLastModule)) {
     CopyBounded(gLastModule, sizeof gLastModule, module.name);
-    AppendCrashReportLine("Module: %s    Timestamp: %08x\r\n", module.name, module.stamp);
+    AppendCrashReportLine("Module: %s    Timestamp: %08x    Load address: 0x%llx\r\n", module.name,
+                          module.stamp, static_cast<unsigned long long>(module.bias));
   }
-  AppendCrashReportLine("0x%08llX\r\n", static_cast<unsigned long long>(address));
+  AppendCrashReportLine("0x%08llX    %s+0x%llx\r\n", static_cast<unsigned long long>(address),
+                        FileNameOf(module.name), static_cast<unsigned long long>(address - module.bias));
+}
+
+void PrepareBuildLine() {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  char id[2 * platform::kMaxBuildIdBytes + 1] = "none";
+  platform::StackModule program;
+  if (platform::FindStackModule(u64(reinterpret_cast<uintptr_t>(&PrepareBuildLine)), &program) &&
+      program.buildIdBytes > 0) {
+    for (u32 i = 0; i < program.buildIdBytes; ++i) {
+      id[2 * i] = kDigits[program.buildId[i] >> 4];
+      id[2 * i + 1] = kDigits[program.buildId[i] & 15];
+    }
+    id[2 * program.buildIdBytes] = '\0';
+  }
+  std::snprintf(gProgramBuild, sizeof gProgramBuild, "Version: %s    Build id: %s", ProgramVersion(), id);
 }
 
 void UpdateReportPath() {
@@ -142,6 +176,7 @@ void UpdateReportPath() {
 }
 
 void PrepareBanner() {
+  PrepareBuildLine();
   const std::string program = platform::ExecutableHostPath();
   CopyBounded(gProgramPath, sizeof gProgramPath, program.c_str());
   gLocalOffset = platform::LocalTimeOffset(platform::ReadWallClockSeconds());
@@ -170,7 +205,16 @@ void SetCrashReportFolder(const char* gameFolder) {
   UpdateReportPath();
 }
 
-void CrashFilter(const platform::CrashEvent& event) { WriteCrashReport(event); }
+// The player learns at once where the report lies, to send it.
+void CrashFilter(const platform::CrashEvent& event) {
+  WriteCrashReport(event);
+  const char* path = gReportPaths[gCurrentPath.load()];
+  if (gReportFile < 0 || path[0] == '\0') return;
+  static constexpr char kWritten[] = "Crash report written to ";
+  (void)!write(2, kWritten, sizeof kWritten - 1);
+  (void)!write(2, path, std::strlen(path));
+  (void)!write(2, "\n", 1);
+}
 
 void WriteCrashReport(const platform::CrashEvent& event) {
   gLastModule[0] = '\0';

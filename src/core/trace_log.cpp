@@ -44,6 +44,22 @@ std::string InTextMode(const char* text, i32 length) {
   return out;
 }
 
+// A new run's log does not take the place of the last one, which may tell why that run
+// crashed: the earlier logs move to "<name>.1.txt" (the run before) up to "<name>.4.txt", so
+// the last five runs' logs are kept.
+constexpr int kEarlierLogsKept = 4;
+
+void KeepEarlierRuns(const CNarrowString& gamePath) {
+  std::string host;
+  if (!platform::ToHostPath(gamePath.Text(), &host)) return;
+  const size_t dot = host.rfind('.');
+  const std::string stem = dot == std::string::npos ? host : host.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : host.substr(dot);
+  const auto earlier = [&](int run) { return stem + "." + std::to_string(run) + extension; };
+  for (int run = kEarlierLogsKept - 1; run >= 1; --run) std::rename(earlier(run).c_str(), earlier(run + 1).c_str());
+  std::rename(host.c_str(), earlier(1).c_str());
+}
+
 void ReportToTraceLog(const char* line) {
   std::fprintf(stderr, "%s\n", line);
   WriteTraceLog("%s\n", line);
@@ -66,7 +82,10 @@ bool WriteTraceLog(const char* format, ...) {
   {
     std::lock_guard<std::mutex> hold(gLock);
     if (!gFile.IsOpen()) {
-      if (!gRunEnded) gOpenPath = PathLocked();
+      if (!gRunEnded) {
+        gOpenPath = PathLocked();
+        KeepEarlierRuns(gOpenPath);
+      }
       // As a game file opened for writing: its folders are made first.
       CreateDirectoriesForPath(gOpenPath.Text());
       ok = gFile.Open(gOpenPath.Text(), gRunEnded ? platform::FileAccess::WriteKeep : platform::FileAccess::WriteCreate);

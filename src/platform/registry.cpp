@@ -3,7 +3,6 @@
 #include "platform/registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/drive_letters.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 namespace {
@@ -356,26 +356,10 @@ bool LoadScope(const std::string& path, Scope* scope, Problems* problems) {
   return false;
 }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != 0) return home;
-  passwd entry;
-  passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr) {
-    return found->pw_dir;
-  }
-  return ".";
-}
-
 std::string FolderFromEnvironment() {
   const char* own = std::getenv("ORVANTA_CONFIG_DIR");
   if (own != nullptr && own[0] != 0) return own;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // Relative values are to be ignored, as the XDG base directory rules say.
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/orvanta";
-  return HomeFolder() + "/.config/orvanta";
+  return UserFolder(UserFolderKind::Config);
 }
 
 void ApplyDrives(const Store& store, Problems* problems) {

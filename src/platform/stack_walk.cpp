@@ -40,7 +40,8 @@ u32 ReadU32(const unsigned char* p) {
   return value;
 }
 
-u32 BuildIdStamp(const dl_phdr_info* info, const ElfW(Phdr)& note) {
+// Copies the GNU build id of the note segment into the module; false when it holds none.
+bool ReadBuildId(const dl_phdr_info* info, const ElfW(Phdr)& note, StackModule* module) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(info->dlpi_addr + note.p_vaddr);
   u64 left = note.p_memsz;
   while (left >= 12) {
@@ -54,12 +55,15 @@ u32 BuildIdStamp(const dl_phdr_info* info, const ElfW(Phdr)& note) {
     const unsigned char* desc = name + namePadded;
     if (type == kNoteGnuBuildId && nameSize == 4 && std::memcmp(name, "GNU", 4) == 0 &&
         descSize >= 4) {
-      return u32(desc[0]) << 24 | u32(desc[1]) << 16 | u32(desc[2]) << 8 | u32(desc[3]);
+      module->stamp = u32(desc[0]) << 24 | u32(desc[1]) << 16 | u32(desc[2]) << 8 | u32(desc[3]);
+      module->buildIdBytes = descSize < kMaxBuildIdBytes ? descSize : kMaxBuildIdBytes;
+      std::memcpy(module->buildId, desc, module->buildIdBytes);
+      return true;
     }
     p = desc + descPadded;
     left -= 12 + namePadded + descPadded;
   }
-  return 0;
+  return false;
 }
 
 struct ModuleSearch {
@@ -83,15 +87,16 @@ int VisitModule(dl_phdr_info* info, size_t, void* data) {
     if (search.address >= start && search.address - start < segment.p_memsz) holds = true;
   }
   if (!holds) return 0;
-  u32 stamp = 0;
-  for (int i = 0; i < info->dlpi_phnum && stamp == 0; ++i) {
-    if (info->dlpi_phdr[i].p_type == PT_NOTE) stamp = BuildIdStamp(info, info->dlpi_phdr[i]);
+  StackModule& module = *search.module;
+  module = StackModule{};
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    if (info->dlpi_phdr[i].p_type == PT_NOTE && ReadBuildId(info, info->dlpi_phdr[i], &module)) break;
   }
   const char* name = info->dlpi_name;
   if (name == nullptr || name[0] == '\0') name = isProgram ? gProgramPath : "";
-  search.module->name = name;
-  search.module->base = lowest & ~u64(0xFFF);
-  search.module->stamp = stamp;
+  module.name = name;
+  module.base = lowest & ~u64(0xFFF);
+  module.bias = u64(info->dlpi_addr);
   search.found = true;
   return 1;
 }

@@ -6,10 +6,15 @@
 
 namespace platform {
 
+inline constexpr u32 kMaxBuildIdBytes = 32;
+
 struct StackModule {
   const char* name = "";  // host path; valid while the module stays loaded
   u64 base = 0;           // lowest address of its image
+  u64 bias = 0;           // what the loader added to the file's addresses (0 unless relocated)
   u32 stamp = 0;          // the first four bytes of its GNU build id, big-endian; 0 without
+  u8 buildId[kMaxBuildIdBytes] = {};  // the whole GNU build id
+  u32 buildIdBytes = 0;
 };
 
 inline constexpr i32 kMaxStackFrames = 256;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/file_stream.h"
 #include "core/stream.h"
 #include "core/virtual_file.h"
 #include "render/render_device.h"
@@ -83,21 +84,39 @@ bool WriteBitmap(CStream& out, const u32* pixels, i32 width, i32 height, i32 out
   return true;
 }
 
-i32 WriteBackBufferBitmap(const char* name, i32 width, i32 height) {
-  const i32 screenWidth = i32(deviceScreen.width), screenHeight = i32(deviceScreen.height);
-  const i32 outWidth = width < 0 ? screenWidth : width;
-  const i32 outHeight = height < 0 ? screenHeight : height;
-  if (RenderDriver.RenderCaptureBackBuffer == nullptr || !SideInRange(screenWidth) || !SideInRange(screenHeight) ||
-      !SideInRange(outWidth) || !SideInRange(outHeight)) {
-    return 0;
-  }
-  CVirtualFile file(name, kModeWrite);
+namespace {
+
+bool CanCaptureBackBuffer(i32 outWidth, i32 outHeight) {
+  return RenderDriver.RenderCaptureBackBuffer != nullptr && SideInRange(i32(deviceScreen.width)) &&
+         SideInRange(i32(deviceScreen.height)) && SideInRange(outWidth) && SideInRange(outHeight);
+}
+
+i32 WriteBackBufferInto(CFileStream& file, i32 outWidth, i32 outHeight) {
   if (!file.IsOpen() || file.GetState() != kStreamGood) {
     file.Close();
     return 0;
   }
+  const i32 screenWidth = i32(deviceScreen.width), screenHeight = i32(deviceScreen.height);
   std::vector<u32> pixels(size_t(screenWidth) * size_t(screenHeight), 0);
   RenderDriver.RenderCaptureBackBuffer(0, 0, screenWidth - 1, screenHeight - 1, pixels.data());
   WriteBitmap(file, pixels.data(), screenWidth, screenHeight, outWidth, outHeight);
   return file.Close() ? 1 : 0;
+}
+
+i32 OutSide(i32 wanted, u32 screen) { return wanted < 0 ? i32(screen) : wanted; }
+
+}  // namespace
+
+i32 WriteBackBufferBitmap(const char* name, i32 width, i32 height) {
+  const i32 outWidth = OutSide(width, deviceScreen.width), outHeight = OutSide(height, deviceScreen.height);
+  if (!CanCaptureBackBuffer(outWidth, outHeight)) return 0;
+  CVirtualFile file(name, kModeWrite);
+  return WriteBackBufferInto(file, outWidth, outHeight);
+}
+
+i32 WriteBackBufferBitmapAt(const char* gamePath, i32 width, i32 height) {
+  const i32 outWidth = OutSide(width, deviceScreen.width), outHeight = OutSide(height, deviceScreen.height);
+  if (!CanCaptureBackBuffer(outWidth, outHeight)) return 0;
+  CFileStream file(gamePath, kModeWrite);
+  return WriteBackBufferInto(file, outWidth, outHeight);
 }

@@ -17,3 +17,5 @@ bool WriteBitmap(CStream& out, const u32* pixels, i32 width, i32 height, i32 out
 // The back buffer at width x height (negative: the screen's) into the file name of the
 // output folder; 1 written, 0 failed.
 i32 WriteBackBufferBitmap(const char* name, i32 width, i32 height);
+// The same into a file at a full game path, anywhere the drives reach.
+i32 WriteBackBufferBitmapAt(const char* gamePath, i32 width, i32 height);

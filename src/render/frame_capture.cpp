@@ -2,9 +2,13 @@
 // each frame.
 #include "render/frame_capture.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "core/file_system.h"
+#include "platform/files.h"
 #include "render/bitmap_file.h"
 #include "render/engine_console.h"
 #include "render/render_engine.h"
@@ -17,6 +21,15 @@ constexpr i32 kScreenshotNames = 1000;
 constexpr i32 kSequenceLimit = 1000;
 
 bool FileExists(const char* name) { return FileSystem().GetFileStamp(name) != 0; }
+
+std::string gScreenshotFolder;
+
+bool ScreenshotExists(const char* name) {
+  if (gScreenshotFolder.empty()) return FileExists(name);
+  std::string host;
+  struct stat info {};
+  return platform::ToHostPath((gScreenshotFolder + name).c_str(), &host) && stat(host.c_str(), &info) == 0;
+}
 
 void FormatFrameName(char (&name)[32], i32 sequence, i32 frame) {
   std::snprintf(name, sizeof name, "AVI_%04d_%04d.bmp", sequence, frame);
@@ -38,9 +51,15 @@ i32 SaveScreenshot() {
     name[5] = char('0' + n / 100);
     name[6] = char('0' + n / 10 % 10);
     name[7] = char('0' + n % 10);
-    if (!FileExists(name)) break;
+    if (!ScreenshotExists(name)) break;
   }
-  return WriteBackBufferBitmap(name, -1, -1);
+  if (gScreenshotFolder.empty()) return WriteBackBufferBitmap(name, -1, -1);
+  return WriteBackBufferBitmapAt((gScreenshotFolder + name).c_str(), -1, -1);
+}
+
+void SetScreenshotFolder(const char* gameFolder) {
+  gScreenshotFolder = gameFolder != nullptr ? gameFolder : "";
+  if (!gScreenshotFolder.empty() && gScreenshotFolder.back() != '\\') gScreenshotFolder += '\\';
 }
 
 void StartFrameCapture(i32 frames) {

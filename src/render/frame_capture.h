@@ -1,4 +1,5 @@
-// Screenshots into the first free "SShot000.bmp" to "SShot999.bmp", and the capture of a
+// Screenshots into the first free "SShot000.bmp" to "SShot999.bmp" (of the output folder or
+// a folder of their own), and the capture of a
 // run of frames as "AVI_<sequence>_<frame>.bmp", one file after each frame. While frames are
 // captured the logic thread runs one tick per frame. Main thread, except the console command.
 #pragma once
@@ -22,6 +23,8 @@ extern CFrameCaptureState frameCaptureState;
 
 // 1 when the file was written.
 i32 SaveScreenshot();
+// The game path of the folder screenshots go to; empty (the start) for the output folder.
+void SetScreenshotFolder(const char* gameFolder);
 // Arms a capture of frames; the sequence and first frame follow the capture settings
 // (render/engine_console.h): a given sequence or first frame is used once, "continue" goes on
 // with the current sequence, else the first sequence whose frame 0 is not yet there.

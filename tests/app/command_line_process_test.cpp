@@ -1,12 +1,17 @@
 // The game binary as a user starts it: what "--help", "--version" and a stranger print, on
-// which stream and with which exit status, and a start on a data folder named only on the
-// command line with a player name holding a blank.
+// which stream and with which exit status, a start on a data folder named only on the
+// command line with a player name holding a blank, and where a run's files go when nothing
+// names an output folder.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +30,10 @@ struct Printed {
   std::string err;
 };
 
-// Runs the game to its end with standard output and standard error kept apart.
-Printed RunGame(const testing_support::TempFolder& folder, std::vector<std::string> arguments) {
+// Runs the game to its end with standard output and standard error kept apart, started in
+// the working folder when one is given.
+Printed RunGame(const testing_support::TempFolder& folder, std::vector<std::string> arguments,
+                const std::string& workingFolder = "") {
   arguments.insert(arguments.begin(), kGame);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -37,6 +44,7 @@ Printed RunGame(const testing_support::TempFolder& folder, std::vector<std::stri
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid = 0;
   Printed printed;
   const int spawned = posix_spawn(&pid, kGame.c_str(), &actions, nullptr, argv.data(), environ);
@@ -106,6 +114,78 @@ TEST(CommandLineProcessTest, AMissingDataFolderIsToldBeforeAnythingStarts) {
   EXPECT_EQ(printed.exitCode, 2);
   EXPECT_EQ(printed.err, "orvanta: --data-dir " + installation.folder.Host("none") + ": no such folder\n");
   EXPECT_EQ(testing_support::TempFolder::ReadText(installation.TracePath()), "<missing>");
+}
+
+// The names a folder holds.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A setting of the environment for one test, put back after it.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedSetting() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// With no output folder in the settings or on the command line, a run writes nothing into the
+// folder it was started in: the player's profile goes to the user's data folder, the trace log
+// to the user's state folder, which keeps the logs of the last five runs.
+TEST(CommandLineProcessTest, WithoutAnOutputFolderFilesGoWhereLinuxKeepsThemAndFiveLogsStay) {
+  testing_support::Installation installation(/*withDataPath=*/false);
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
+  testing_support::TempFolder::WriteText(
+      installation.folder.ConfigHost("machine.reg"),
+      "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]\n"
+      "\"ManualAdjust\"=dword:00000001\n");
+  const std::string home = installation.folder.Host("home");
+  const std::string started = installation.folder.Host("started here");
+  mkdir(home.c_str(), 0700);
+  mkdir(started.c_str(), 0700);
+  const ScopedSetting homeSetting("HOME", home.c_str());
+  const ScopedSetting noData("XDG_DATA_HOME", nullptr);
+  const ScopedSetting noState("XDG_STATE_HOME", nullptr);
+  const std::string log = platform::ComputerName() + "-Trace";
+  const std::string state = home + "/.local/state/orvanta";
+  for (int run = 1; run <= 6; ++run) {
+    const Printed printed =
+        RunGame(installation.folder, {"--data-dir", installation.folder.Host("data"), "-player", "Ann"}, started);
+    ASSERT_EQ(printed.exitCode, 0) << "run " << run << ": " << printed.err;
+    EXPECT_EQ(Entries(started), std::vector<std::string>{}) << "run " << run;
+    std::vector<std::string> logs;
+    for (const std::string& name : Entries(state))
+      if (name.rfind(log, 0) == 0) logs.push_back(name);
+    EXPECT_EQ(logs.size(), size_t(std::min(run, 5))) << "run " << run;
+  }
+  EXPECT_EQ(Entries(state), (std::vector<std::string>{"Screenshots", log + ".1.txt", log + ".2.txt", log + ".3.txt",
+                                                      log + ".4.txt", log + ".txt"}));
+  const std::string newest = testing_support::TempFolder::ReadText(state + "/" + log + ".txt");
+  EXPECT_NE(newest.find("Shutdown complete"), std::string::npos) << newest;
+  struct stat info {};
+  EXPECT_EQ(stat((home + "/.local/share/orvanta/Players/Ann").c_str(), &info), 0);
+  EXPECT_EQ(stat(installation.folder.Host("out/Players").c_str(), &info), -1);
 }
 
 }  // namespace

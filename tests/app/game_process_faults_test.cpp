@@ -50,6 +50,11 @@ TEST(GameProcessFaultsTest, AFaultInARunningGameLeavesItsCallStackInTheReport) {
   const std::string report = testing_support::TempFolder::ReadText(
       installation.folder.Host("out/" + platform::ComputerName() + ".err"));
   ASSERT_NE(report.find("Code: c0000005"), std::string::npos) << report;
+  // The player is told where the report lies, to send it.
+  EXPECT_NE(run.output.find("Crash report written to " +
+                            installation.folder.Host("out/" + platform::ComputerName() + ".err")),
+            std::string::npos)
+      << run.output.substr(0, 4000);
   EXPECT_NE(report.find("EXCEPTION_ACCESS_VIOLATION"), std::string::npos) << report;
   const size_t stack = report.find("Call stack:\r\n");
   ASSERT_NE(stack, std::string::npos) << report;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ const std::string kSeparator(66, '-');
 const std::string kBannerRule(66, '*');
 const std::regex kAsctime(
     "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
-const std::regex kModuleLine("Module: .+    Timestamp: [0-9a-f]{8}");
-const std::regex kAddressLine("0x[0-9A-F]{8,16}");
+const std::regex kModuleLine("Module: .+    Timestamp: [0-9a-f]{8}    Load address: 0x[0-9a-f]+");
+// A frame: its address in this run, then its module's file name and the offset into that file.
+const std::regex kAddressLine("0x[0-9A-F]{8,16}    [^ /]+\\+0x([0-9a-f]+)");
+const std::regex kBuildLine("Version: " ORVANTA_TEST_VERSION "    Build id: [0-9a-f]{8,64}");
 
 u64 AddressOf(const void* p) { return u64(reinterpret_cast<uintptr_t>(p)); }
 
@@ -75,8 +78,8 @@ class CrashReport : public testing::Test {
   // The lines after the first banner.
   std::vector<std::string> Report() const {
     std::vector<std::string> lines = Lines();
-    // Without the program's write time the banner has four lines.
-    const size_t banner = lines.size() >= 5 && lines[3] != kSeparator ? 5 : 4;
+    // Without the program's write time the banner has five lines.
+    const size_t banner = lines.size() >= 6 && lines[4] != kSeparator ? 6 : 5;
     return std::vector<std::string>(lines.begin() + std::min(banner, lines.size()), lines.end());
   }
 
@@ -169,22 +172,25 @@ TEST_F(CrashReport, ModuleLineWhenTheModuleChanges) {
   std::vector<std::string> report = Report();
   ASSERT_GE(report.size(), 7u);
   const std::vector<std::string> stack(report.end() - 7, report.end() - 1);
-  auto hex = [](u64 value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(value));
-    return std::string(text);
-  };
   platform::StackModule program, system;
   ASSERT_TRUE(platform::FindStackModule(ProgramAddress(0), &program));
   ASSERT_TRUE(platform::FindStackModule(library, &system));
+  auto frame = [](u64 value, const platform::StackModule& module) {
+    const std::string path = module.name;
+    char text[600];
+    std::snprintf(text, sizeof text, "0x%08llX    %s+0x%llx", static_cast<unsigned long long>(value),
+                  path.substr(path.rfind('/') + 1).c_str(), static_cast<unsigned long long>(value - module.bias));
+    return std::string(text);
+  };
   auto moduleLine = [](const platform::StackModule& module) {
     char text[512];
-    std::snprintf(text, sizeof text, "Module: %s    Timestamp: %08x", module.name, module.stamp);
+    std::snprintf(text, sizeof text, "Module: %s    Timestamp: %08x    Load address: 0x%llx", module.name,
+                  module.stamp, static_cast<unsigned long long>(module.bias));
     return std::string(text);
   };
   EXPECT_EQ(stack, (std::vector<std::string>{
-                       moduleLine(program), hex(ProgramAddress(0)), hex(ProgramAddress(1)),
-                       hex(ProgramAddress(2)), moduleLine(system), hex(library)}));
+                       moduleLine(program), frame(ProgramAddress(0), program), frame(ProgramAddress(1), program),
+                       frame(ProgramAddress(2), program), moduleLine(system), frame(library, system)}));
   EXPECT_EQ(std::string(program.name), platform::ExecutableHostPath());
   EXPECT_EQ(std::string(system.name), info.dli_fname);
   EXPECT_EQ(report.back(), kSeparator);
@@ -194,12 +200,13 @@ TEST_F(CrashReport, BannerOncePerRun) {
   WriteCrashReport(EventWithCode(0xC0000005));
   WriteCrashReport(EventWithCode(0xC0000094));
   std::vector<std::string> lines = Lines();
-  ASSERT_GE(lines.size(), 5u);
+  ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0], kBannerRule);
   EXPECT_EQ(lines[1], platform::ExecutableHostPath());
-  EXPECT_TRUE(std::regex_match(lines[2], kAsctime)) << lines[2];  // the program's write time
-  EXPECT_TRUE(std::regex_match(lines[3], kAsctime)) << lines[3];  // now
-  EXPECT_EQ(lines[4], kSeparator);
+  EXPECT_TRUE(std::regex_match(lines[2], kBuildLine)) << lines[2];
+  EXPECT_TRUE(std::regex_match(lines[3], kAsctime)) << lines[3];  // the program's write time
+  EXPECT_TRUE(std::regex_match(lines[4], kAsctime)) << lines[4];  // now
+  EXPECT_EQ(lines[5], kSeparator);
   EXPECT_EQ(CountOf(lines, kBannerRule), 1u);
   EXPECT_EQ(CountOf(lines, "Unhandled Exception"), 2u);
 
@@ -239,7 +246,8 @@ void ExpectCrashReport(const std::vector<std::string>& lines, size_t* at) {
   ASSERT_LT(i + 5, lines.size());
   EXPECT_EQ(lines[i], kBannerRule);
   EXPECT_EQ(lines[i + 1], platform::ExecutableHostPath());
-  i += lines[i + 3] == kSeparator ? 4 : 5;
+  EXPECT_TRUE(std::regex_match(lines[i + 2], kBuildLine)) << lines[i + 2];
+  i += lines[i + 4] == kSeparator ? 5 : 6;
   ASSERT_LT(i + 12, lines.size());
   EXPECT_EQ(lines[i], "Unhandled Exception");
   EXPECT_EQ(lines[i + 1], "  Code: c0000005");
@@ -258,8 +266,9 @@ void ExpectCrashReport(const std::vector<std::string>& lines, size_t* at) {
   EXPECT_EQ(lines[i + 8], "");
   EXPECT_EQ(lines[i + 9], "Call stack:");
   EXPECT_EQ(lines[i + 10], kSeparator);
-  EXPECT_EQ(lines[i + 11], "Module: " + platform::ExecutableHostPath() + "    Timestamp: " +
-                               lines[i + 11].substr(lines[i + 11].size() - 8));
+  EXPECT_TRUE(std::regex_match(lines[i + 11], kModuleLine)) << lines[i + 11];
+  EXPECT_EQ(lines[i + 11].rfind("Module: " + platform::ExecutableHostPath() + "    Timestamp: ", 0), 0u)
+      << lines[i + 11];
   i += 12;
   size_t addresses = 0;
   for (; i < lines.size() && lines[i] != kSeparator; ++i) {
@@ -272,6 +281,39 @@ void ExpectCrashReport(const std::vector<std::string>& lines, size_t* at) {
   EXPECT_GE(addresses, 2u);  // the faulting function and its caller
   ASSERT_LT(i, lines.size());
   *at = i + 1;
+}
+
+// What addr2line makes of an offset into the program's file: "function at file:line".
+std::string Resolved(const std::string& offset) {
+  std::string answer;
+  FILE* tool = popen(("addr2line -f -C -i -e '" + platform::ExecutableHostPath() + "' 0x" + offset).c_str(), "r");
+  if (tool == nullptr) return answer;
+  char line[1024];
+  while (std::fgets(line, sizeof line, tool)) answer += line;
+  pclose(tool);
+  return answer;
+}
+
+// A user sends the report; the developer's addr2line on the same build names the crashing
+// function's source line from the frame's offset alone.
+TEST_F(CrashReport, TheFaultingFramesOffsetResolvesToItsSourceLine) {
+  gChildFolder = folder.Game();
+  const testing_support::ChildEnd end = testing_support::RunCrashingChild(&CrashInChild);
+  ASSERT_TRUE(end.signalled);
+  const std::string program = platform::ExecutableHostPath();
+  const std::string programFile = program.substr(program.rfind('/') + 1);
+  std::string offset;
+  for (const std::string& line : Lines()) {
+    std::smatch frame;
+    if (std::regex_match(line, frame, kAddressLine) && line.find("    " + programFile + "+0x") != std::string::npos) {
+      offset = frame[1];
+      break;
+    }
+  }
+  ASSERT_FALSE(offset.empty()) << testing_support::TempFolder::ReadText(ReportHost());
+  const std::string resolved = Resolved(offset);
+  EXPECT_NE(resolved.find("StoreToForbiddenPage"), std::string::npos) << resolved;
+  EXPECT_TRUE(std::regex_search(resolved, std::regex("crash_child\\.(cpp|h):[1-9][0-9]*"))) << resolved;
 }
 
 TEST_F(CrashReport, FatalSignalAppendsAReport) {
