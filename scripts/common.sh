@@ -2,12 +2,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Packages every build needs; callers may add more in EXTRA_PACKAGES. qemu-user runs the
-# differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves. The GL
-# graphics back end builds on the GL and EGL headers; its tests draw on Mesa's llvmpipe and the
-# window golden runs under Xvfb. ccache and mold make repeated builds and the many links cheap.
-# libmpeg2 is the video tests' reference decoder.
-BASE_PACKAGES="cmake ninja-build g++ gcc-multilib pkg-config zlib1g-dev libjpeg-dev libgtest-dev libgmock-dev libbenchmark-dev binutils libsdl2-dev qemu-user libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libmpeg2-4-dev libespeak-ng-dev libtwolame-dev libmpg123-dev libsodium-dev libgsm1-dev espeak-ng"
+# The packages to build and play the game: the compiler and build tools (ccache and mold make
+# repeated builds and the many links cheap), SDL2, GL and EGL with Mesa's drivers, ENet, FreeType
+# and fontconfig with the Liberation fonts, libsodium, GSM; espeak-ng and libtwolame write the
+# demo data set's voices and music.
+GAME_PACKAGES="cmake ninja-build g++ pkg-config zlib1g-dev libjpeg-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 ccache mold libglm-dev libenet-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core libespeak-ng-dev espeak-ng libtwolame-dev libsodium-dev libgsm1-dev"
+# What the tests need besides: GoogleTest and the benchmark library; qemu-user runs the
+# differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves; the
+# window goldens run under Xvfb; libmpeg2 and libmpg123 are the video and sound tests'
+# reference decoders; binutils reads the programs' sections.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev binutils gcc-multilib qemu-user xvfb xauth libmpeg2-4-dev libmpg123-dev"
+# PACKAGE_SET=game (run-game.sh) installs only what the game needs.
+if [ "${PACKAGE_SET:-all}" = game ]; then
+  BASE_PACKAGES="$GAME_PACKAGES"
+else
+  BASE_PACKAGES="$GAME_PACKAGES $TEST_PACKAGES"
+fi
 
 # The sanitized programs leave the system font library's per-process caches to the end.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/scripts/lsan-suppressions.txt"

@@ -10,7 +10,12 @@
 # and stops the server and its residents, by their process ids, when the game ends.
 # ORVANTA_GAME, ORVANTA_DEMO_TOOL, ORVANTA_LOBBY_SERVER and ORVANTA_LOBBY_PROBE name programs to
 # run instead of building them, ORVANTA_DEMO_DIR the folder of the demo data set (build/demo).
+# It installs and builds only what the game needs: its own tree build/game, without the tests,
+# or the developer's build/default when that is there already.
+PACKAGE_SET=game
 source "$(dirname "$0")/common.sh"
+preset=game
+[ -f build/default/CMakeCache.txt ] && preset=default
 
 config="${ORVANTA_CONFIG_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/orvanta}"
 fileSystemKey='[Software\Carrowmede\Kestrelbane\BaseGame\FileSystem]'
@@ -102,16 +107,16 @@ if [ "${1:-}" = "--demo" ] || [ "${1:-}" = "--demo-duel" ]; then
     shift
   fi
   install_missing_packages
-  game="${ORVANTA_GAME:-$PWD/build/default/src/app/orvanta}"
-  demoTool="${ORVANTA_DEMO_TOOL:-$PWD/build/default/tools/make_demo_data}"
-  lobbyServer="${ORVANTA_LOBBY_SERVER:-$PWD/build/default/tools/lobby_server}"
-  lobbyProbe="${ORVANTA_LOBBY_PROBE:-$PWD/build/default/tools/lobby_probe}"
+  game="${ORVANTA_GAME:-$PWD/build/$preset/src/app/orvanta}"
+  demoTool="${ORVANTA_DEMO_TOOL:-$PWD/build/$preset/tools/make_demo_data}"
+  lobbyServer="${ORVANTA_LOBBY_SERVER:-$PWD/build/$preset/tools/lobby_server}"
+  lobbyProbe="${ORVANTA_LOBBY_PROBE:-$PWD/build/$preset/tools/lobby_probe}"
   targets=()
   [ -n "${ORVANTA_GAME:-}" ] || targets+=(orvanta)
   [ -n "${ORVANTA_DEMO_TOOL:-}" ] || targets+=(make_demo_data)
   [ "$lobby" = 0 ] || [ -n "${ORVANTA_LOBBY_SERVER:-}" ] || targets+=(lobby_server)
   [ "$lobby" = 0 ] || [ -n "${ORVANTA_LOBBY_PROBE:-}" ] || targets+=(lobby_probe)
-  [ ${#targets[@]} -eq 0 ] || build_preset default "${targets[@]}"
+  [ ${#targets[@]} -eq 0 ] || build_preset "$preset" "${targets[@]}"
   demo="${ORVANTA_DEMO_DIR:-$PWD/build/demo}"
   "$demoTool" --settings "$demo/config" --output-dir "$demo/out" "$demo/data"
   # The splash picture stands beside the program, not in the data folder.
@@ -161,5 +166,5 @@ if ! has_data_path; then
   exit 2
 fi
 install_missing_packages
-build_preset default
-exec build/default/src/app/orvanta "$@"
+build_preset "$preset" orvanta
+exec "build/$preset/src/app/orvanta" "$@"
