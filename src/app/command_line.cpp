@@ -130,6 +130,13 @@ bool SettingsName(const std::string& key, const std::string& name) {
          !value.empty();
 }
 
+// The trace logs, crash reports and screenshots into the output folder, as the settings have it.
+void UseOutputFolderForDiagnostics() {
+  SetTraceLogFolder(nullptr);
+  SetCrashReportFolder(nullptr);
+  SetScreenshotFolder(nullptr);
+}
+
 // The trace logs, crash reports and screenshots into the user's state folder.
 bool UseStateFolder(std::string* problem) {
   const std::string state = platform::UserFolder(platform::UserFolderKind::State);
@@ -217,7 +224,8 @@ bool ApplyFolderOptions(const CommandLineOptions& options, std::string* problem)
   // user's data and its logs, crash reports and screenshots with the user's state, never in
   // the folder it was started from.
   const bool ownFolders = options.outputFolder.empty() && !SettingsName(key, outputName);
-  if (ownFolders && !UseStateFolder(problem)) return false;
+  if (!ownFolders) UseOutputFolderForDiagnostics();
+  else if (!UseStateFolder(problem)) return false;
   const std::string chosenOutput =
       ownFolders ? platform::UserFolder(platform::UserFolderKind::Data) : options.outputFolder;
   const char* outputOption = ownFolders ? "the data folder" : "--output-dir";

@@ -11,11 +11,11 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/installation_fixture.h"
+#include "support/scoped_setting.h"
 #include "support/source_tree.h"
 
 extern char** environ;
@@ -130,26 +130,6 @@ std::vector<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-// A setting of the environment for one test, put back after it.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    had_ = std::getenv(name) != nullptr;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedSetting() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 // With no output folder in the settings or on the command line, a run writes nothing into the
 // folder it was started in: the player's profile goes to the user's data folder, the trace log
 // to the user's state folder, which keeps the logs of the last five runs.
@@ -164,9 +144,9 @@ TEST(CommandLineProcessTest, WithoutAnOutputFolderFilesGoWhereLinuxKeepsThemAndF
   const std::string started = installation.folder.Host("started here");
   mkdir(home.c_str(), 0700);
   mkdir(started.c_str(), 0700);
-  const ScopedSetting homeSetting("HOME", home.c_str());
-  const ScopedSetting noData("XDG_DATA_HOME", nullptr);
-  const ScopedSetting noState("XDG_STATE_HOME", nullptr);
+  const testing_support::ScopedSetting homeSetting("HOME", home.c_str());
+  const testing_support::ScopedSetting noData("XDG_DATA_HOME", nullptr);
+  const testing_support::ScopedSetting noState("XDG_STATE_HOME", nullptr);
   const std::string log = platform::ComputerName() + "-Trace";
   const std::string state = home + "/.local/state/orvanta";
   for (int run = 1; run <= 6; ++run) {

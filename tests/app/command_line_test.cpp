@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/crash_report.h"
 #include "core/installation_check.h"
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
+#include "platform/host_info.h"
 #include "platform/registry.h"
+#include "render/frame_capture.h"
 #include "app/installation_fixture.h"
 #include "support/call_log.h"
 #include "support/profile_folders.h"
 #include "support/recorded_subsystems.h"
+#include "support/scoped_setting.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -97,6 +102,10 @@ class FolderOptionsTest : public ::testing::Test {
     testing_support::TempFolder::WriteText(folder.Host("data/Installed.txt"), "data\n");
   }
   void TearDown() override {
+    // A run without an output folder sent its logs to the user's state folder.
+    SetTraceLogFolder(nullptr);
+    SetCrashReportFolder(nullptr);
+    SetScreenshotFolder(nullptr);
     platform::RegistryClearRunValues();
     setenv("ORVANTA_CONFIG_DIR", folder.ConfigHost().c_str(), 1);
     platform::RegistryReload();
@@ -107,7 +116,28 @@ class FolderOptionsTest : public ::testing::Test {
     return text;
   }
   testing_support::TempFolder folder;
+  // The user's own folders stand in this test's folder.
+  const testing_support::ScopedSetting home{"HOME", folder.Host("home").c_str()};
+  const testing_support::ScopedSetting noData{"XDG_DATA_HOME", nullptr};
+  const testing_support::ScopedSetting noState{"XDG_STATE_HOME", nullptr};
 };
+
+TEST_F(FolderOptionsTest, WithoutAnOutputFolderTheUsersDataAndStateFoldersTakeTheFiles) {
+  CommandLineOptions options;
+  options.dataFolder = folder.Host("data");
+  std::string problem;
+  ASSERT_TRUE(ApplyFolderOptions(options, &problem)) << problem;
+  EXPECT_EQ(Setting(platform::RegistryRoot::CurrentUser, "OutputDir"), folder.Game("home/.local/share/orvanta"));
+  EXPECT_EQ(std::string(TraceLogPath().Text()),
+            folder.Game("home/.local/state/orvanta") + "\\" + platform::ComputerName() + "-Trace.txt");
+  struct stat info {};
+  EXPECT_EQ(stat(folder.Host("home/.local/state/orvanta/Screenshots").c_str(), &info), 0);
+  // An output folder of the command line's takes them all again.
+  options.outputFolder = folder.Host("out");
+  ASSERT_TRUE(ApplyFolderOptions(options, &problem)) << problem;
+  EXPECT_EQ(Setting(platform::RegistryRoot::CurrentUser, "OutputDir"), folder.Game("out"));
+  EXPECT_EQ(std::string(TraceLogPath().Text()).find(folder.Game("home")), std::string::npos) << TraceLogPath().Text();
+}
 
 TEST_F(FolderOptionsTest, TheDataFolderBecomesThisRunsDataPath) {
   ASSERT_FALSE(IsFileSystemInstalled());

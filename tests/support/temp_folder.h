@@ -1,5 +1,6 @@
-// A fresh temporary folder per test that also holds the settings (ORVANTA_CONFIG_DIR), so no
-// test sees the user's own settings or another test's files.
+// A fresh temporary folder per test that also holds the settings (ORVANTA_CONFIG_DIR) and the
+// user's data and state folders (XDG_DATA_HOME, XDG_STATE_HOME: a game run without an output
+// folder writes there), so no test sees or writes the user's own files or another test's.
 #pragma once
 
 #include <ftw.h>
@@ -22,6 +23,8 @@ class TempFolder {
     host_ = made != nullptr ? made : "";
     mkdir(ConfigHost().c_str(), 0700);
     setenv("ORVANTA_CONFIG_DIR", ConfigHost().c_str(), 1);
+    setenv("XDG_DATA_HOME", Host("user-data").c_str(), 1);
+    setenv("XDG_STATE_HOME", Host("user-state").c_str(), 1);
     platform::RegistryReload();
   }
   ~TempFolder() {
