@@ -6,7 +6,7 @@
 # heard through SDL2's disk driver, two or more copies of the game over the network, the lobby
 # server with its residents, and the runs that compare two runs' files.
 # The level editor's new map in its window; the camera, the view frames, the mini-map, the chat
-# entry, net voice, the bar, the game's menu to the statistics, selections and orders, the
+# entry, the bar, the game's menu to the statistics, selections and orders, the
 # command panel, placement, buildings, groups and the command popup, the interface's keys, the
 # water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
 # through the multiplayer screens in their windows and playing the same skirmish; the online
@@ -717,112 +717,6 @@ DRIVE
   grep "TickRate" "$duelTrace"
 }
 
-# Net voice between two copies of the game in their real windows under Xvfb, sound through SDL's
-# disk driver: Ann hosts the demo skirmish and Bob joins. Ann's microphone reads a phrase that
-# espeak-ng spoke (at 8 kHz, over and over, from the voice connect on); Bob's reads silence. Both
-# switch net voice on, turn the music down and the battle's sounds off a few ticks into the game
-# (the player's profile, read after the start-up script, holds the options: the skirmish's shells
-# and the units' answers to them would lie over the phrase the run measures); then Ann opens the chat in her window,
-# types and sends a line to everybody, which makes everybody hear her voice. A whole repetition
-# of the phrase must be in Bob's output, 100 ms by 100 ms as loud as it was said and correlated
-# with libgsm's own coding of it (scripts/voice-heard.py), with the demo music's 261.6 Hz pad
-# going on in the pauses beside it, and nowhere in Ann's own output.
-# SDL's disk driver sleeps whole milliseconds per period: Bob's output sleeps 12 ms for 11.6 ms
-# of sound, 3% slower than the voice layer's clock, a lead that grows while Ann talks and is
-# trimmed in her pauses; the default 11 ms runs 5% fast, which empties the playback's 60 ms lead
-# within one phrase, as no sound card does.
-run_voice_window() {
-  local root="$fixture/voice-window"
-  local peer
-  for peer in ann bob; do
-    mkdir -p "$root/$peer/config" "$root/$peer/out"
-    demo_data --settings "$root/$peer/config" --output-dir "$root/$peer/out" "$root/$peer/data" > /dev/null
-    write_no_intro > "$root/$peer/config/user.reg"
-  done
-  echo "== smoke run: net voice between two copies of the game in their windows"
-  espeak-ng -v en -w "$root/phrase.wav" 'Enemy tanks approaching from the north, hold the bridge'
-  # The run's limit: the drive gives up in time to end both copies within it, and the
-  # microphone's input lasts the whole run, however late a loaded machine lets Ann talk.
-  local limit=150
-  python3 "$sources/scripts/voice-heard.py" capture "$root/phrase.wav" "$root/said.raw" "$limit"
-  : > "$root/silence.raw"
-  local port=$((24000 + ($$ * 11 + 7) % 20000))
-  local options='+10:SetOption UseNetVoice 1\n+10:SetOption TrackVolume 64\n+10:SetOption UnitsVolume 0\n+10:SetOption FXVolume 0\n+10:SetOption BuildingsVolume 0\n+10:SetOption EnviromentVolume 0\n'
-  printf "${options}NetStartWhenReady 2\nNetHost Voice:%s DemoSkirmish 4,5\nNetReady 1\n" "$port" \
-    > "$root/ann/data/autoexec.con"
-  printf "${options}NetJoin 127.0.0.1:%s\nNetReady 1\n" "$port" > "$root/bob/data/autoexec.con"
-  cat > "$root/drive.sh" <<'DRIVE'
-game="$1" root="$2" sources="$3" limit="$4"
-# Waits end by the clock, not by a count of tries, whose length a loaded machine stretches:
-# the copies are ended before the run's limit, and also when the run is ended from outside.
-deadline=$((SECONDS + limit - 30))
-ann="" bob=""
-end_copies() { [ -z "$ann$bob" ] || kill -s TERM $ann $bob 2> /dev/null; }
-trap end_copies EXIT
-trap 'end_copies; exit 143' TERM HUP INT
-export ORVANTA_VIDEO=sdl ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk ORVANTA_NET_BIND=127.0.0.1
-ORVANTA_CONFIG_DIR="$root/ann/config" SDL_DISKAUDIOFILEIN="$root/said.raw" \
-  SDL_DISKAUDIOFILE="$root/ann/heard.raw" "$game" -player Ann > "$root/ann/output.txt" 2>&1 &
-ann=$!
-ORVANTA_CONFIG_DIR="$root/bob/config" SDL_DISKAUDIOFILEIN="$root/silence.raw" SDL_DISKAUDIODELAY=12 \
-  SDL_DISKAUDIOFILE="$root/bob/heard.raw" "$game" -player Bob > "$root/bob/output.txt" 2>&1 &
-bob=$!
-# Listeners can be chosen once both copies use net voice and their voice has connected.
-for line in 'SetOption("UseNetVoice 1") -> 1' 'Net voice connected'; do
-  until grep -qs "$line" "$root"/ann/out/*-Trace.txt && grep -qs "$line" "$root"/bob/out/*-Trace.txt; do
-    [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.1
-  done
-done
-window="$(xdotool search --sync --all --pid "$ann" --name '^Orvanta$' | head -n 1)"
-xdotool windowfocus --sync "$window"
-# Keys the window gets before the game has taken the keyboard are lost: the chat goes again
-# until Ann's trace says it was sent.
-until grep -qs '^Chat line sent' "$root"/ann/out/*-Trace.txt; do
-  [ "$SECONDS" -lt "$deadline" ] || break
-  sleep 0.5
-  xdotool key Return; sleep 0.3
-  xdotool type --delay 30 'Can you hear me'; sleep 0.2
-  xdotool key Return
-  sleep 1
-done
-# Until Bob's sound holds a whole phrase (it repeats every 4 s), which a loaded machine delays.
-while [ "$SECONDS" -lt "$deadline" ]; do
-  sleep 2
-  python3 "$sources/scripts/voice-heard.py" compare "$root/phrase.wav" "$root/bob/heard.raw" 261.63 \
-    > /dev/null 2>&1 && break
-done
-kill -s TERM "$ann" "$bob"
-status=0
-wait "$ann" || status=$?
-wait "$bob" || status=$?
-ann="" bob=""
-exit "$status"
-DRIVE
-  local status=0
-  timeout "$limit" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$game" "$root" "$sources" "$limit" \
-    || status=$?
-  local verdict=""
-  for peer in ann bob; do
-    grep -qs "Network game started: 1, game mode 2" "$root"/$peer/out/*-Trace.txt \
-      || verdict="$verdict; $peer never started the network game"
-  done
-  if [ "$status" -eq 0 ] && [ -z "$verdict" ]; then
-    python3 "$sources/scripts/voice-heard.py" compare "$root/phrase.wav" "$root/bob/heard.raw" 261.63 \
-      || verdict="$verdict; Bob did not hear Ann's voice beside the game's music"
-    python3 "$sources/scripts/voice-heard.py" absent "$root/phrase.wav" "$root/ann/heard.raw" \
-      || verdict="$verdict; Ann heard herself"
-  fi
-  if [ "$status" -ne 0 ] || [ -n "$verdict" ]; then
-    echo "smoke run net voice failed (exit $status)$verdict"
-    for peer in ann bob; do
-      cat "$root/$peer/output.txt"
-      cat "$root"/$peer/out/*-Trace.txt 2>/dev/null
-    done
-    return 1
-  fi
-}
-
 # The demo played from the player menu to the statistics and back in the game's real window, by
 # a real mouse and keyboard, its sound through SDL2's disk driver: "Anna" typed in the player
 # menu and Return; Skirmish; on the setup page the second row's computer player "Demo AI" and
@@ -1432,9 +1326,6 @@ run_camera_window
 run_view_frames_window
 run_minimap_window
 run_chat_window
-# Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
-# failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
-run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
 run_bar_window
 run_menu_window
 run_selection_window

@@ -219,14 +219,20 @@ def tool(args, name):
     return args.tools[name]
 
 
-def command_line(args, settings, root):
-    """The game and its arguments, or data.txt's "program: NAME ARGS", in which $SOURCE, $DATA and
-    $OUT stand for the source tree and the installation's data and output folders."""
+def placed(text, root, home):
+    """$SOURCE, $DATA, $OUT and $SCENARIO in a value: the source tree, the installation's data and
+    output folders, and the folder of the run's copies (the scenario's installation)."""
+    places = {"$SOURCE": SOURCE, "$DATA": os.path.join(root, "data"), "$OUT": os.path.join(root, "out"),
+              "$SCENARIO": home}
+    return re.sub(r"\$[A-Z]+", lambda m: places.get(m.group(0), m.group(0)), text)
+
+
+def command_line(args, settings, root, home):
+    """The game and its arguments, or data.txt's "program: NAME ARGS"."""
     program = one(settings, "program")
     if program is None:
-        return [args.game] + one(settings, "args", "").split()
-    places = {"$SOURCE": SOURCE, "$DATA": os.path.join(root, "data"), "$OUT": os.path.join(root, "out")}
-    words = [re.sub(r"\$[A-Z]+", lambda m: places.get(m.group(0), m.group(0)), word) for word in program.split()]
+        return [args.game] + placed(one(settings, "args", ""), root, home).split()
+    words = placed(program, root, home).split()
     return (words if os.path.sep in words[0] else [tool(args, words[0])] + words[1:])
 
 
@@ -241,8 +247,9 @@ class Copy:
     """One process of the scenario: the game (or data.txt's program), the scenario's own or a peer
     in a folder of its own."""
 
-    def __init__(self, args, name, folder, root, settings, port, display, lobby, again=False):
+    def __init__(self, args, name, folder, root, settings, port, display, lobby, again=False, home=None):
         self.name, self.folder, self.root = name, folder, root
+        home = home or root
         self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
         self.out = os.path.join(root, "out")
         self.program = one(settings, "program") is not None
@@ -262,10 +269,10 @@ class Copy:
         if wants_sound(settings, folder):
             self.mix = os.path.join(root, "mix.raw")
             env.update(ORVANTA_AUDIO="sdl", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.mix)
-        env.update(environment(settings))
+        env.update((key, placed(value, root, home)) for key, value in environment(settings).items())
         self.output = os.path.join(root, "output.txt")
         with open(self.output, "wb") as output:
-            self.process = subprocess.Popen(command_line(args, settings, root), env=env, stdout=output,
+            self.process = subprocess.Popen(command_line(args, settings, root, home), env=env, stdout=output,
                                             stderr=subprocess.STDOUT, cwd=root)
         self.ended_at = None
         self.hand = XdoHand(os.path.join(folder, "xdo.txt"), display, self)
@@ -424,6 +431,10 @@ class DemoLobby:
 
 # Keys that check one round's result: a later round in the same installation has its own.
 ROUND_CHECKS = ("file", "holds", "check", "empty", "peer")
+# Keys of a round's play as a whole, not of each copy in it.
+PLAY_KEYS = ("before", "end-when", "signal", "stop-within", "timeout", "lobby")
+# How often "end-when:" looks whether the round may end.
+END_WHEN_PERIOD_S = 2
 # Keys of the scenario as a whole, not of a round.
 SCENARIO_KEYS = ("next", "variant", "same")
 
@@ -462,6 +473,22 @@ def rounds_of(name, folder, root, settings):
     return rounds
 
 
+def peer_settings(settings, peer_folder):
+    """A peer plays with the scenario's settings, its own data.txt's keys in their place."""
+    own = {key: values for key, values in settings.items() if key not in ROUND_CHECKS + PLAY_KEYS}
+    own.update(read_settings(os.path.join(peer_folder, "data.txt")))
+    return own
+
+
+def run_script(folder, root, line):
+    """A Python script of the scenario's folder (or $SOURCE/...) with its arguments, run in root:
+    (passed, output)."""
+    words = placed(line, root, root).split()
+    done = subprocess.run([sys.executable, os.path.join(folder, words[0])] + words[1:], cwd=root,
+                          capture_output=True, text=True)
+    return done.returncode == 0, (done.stdout + done.stderr).strip()
+
+
 def play(args, round_, port, display):
     """Plays one round; (problems, its copies, a screenshot's path or None)."""
     name, folder, root, settings = round_.name, round_.folder, round_.root, round_.settings
@@ -480,7 +507,13 @@ def play(args, round_, port, display):
     signalled_at = None
     copies = []
     lobby = None
+    end_when, end_looked_at = one(settings, "end-when"), started
     try:
+        os.makedirs(root, exist_ok=True)
+        for line in settings.get("before", []):
+            passed, output = run_script(folder, root, line)
+            if not passed:
+                fail(f"{name}: before: {line}: {output}")
         if one(settings, "lobby", "no") == "yes":
             lobby = DemoLobby(args, root)
         copies.append(Copy(args, name, folder, root, settings, port, display, lobby, round_.again))
@@ -495,8 +528,9 @@ def play(args, round_, port, display):
             for peer_name, after in list(waiting):
                 if after is None or any(after.matches(line) for line in main.lines()):
                     waiting.remove((peer_name, after))
-                    copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
-                                       os.path.join(root, "peers", peer_name), settings, port, display, lobby))
+                    peer_folder = os.path.join(folder, peer_name)
+                    copies.append(Copy(args, f"{name}/{peer_name}", peer_folder, os.path.join(root, "peers", peer_name),
+                                       peer_settings(settings, peer_folder), port, display, lobby, home=root))
             for copy in copies:
                 if copy.running():
                     problem = copy.hand.play(started + timeout)
@@ -504,6 +538,12 @@ def play(args, round_, port, display):
                         problems.append(f"{copy.name}: {problem}")
             if problems:
                 break
+            if end_when is not None and time.monotonic() - end_looked_at >= END_WHEN_PERIOD_S:
+                end_looked_at = time.monotonic()
+                if run_script(folder, root, end_when)[0]:
+                    for copy in copies:
+                        copy.end()
+                    break
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
                     main.process.send_signal(stop_signal)
@@ -547,7 +587,11 @@ def play(args, round_, port, display):
     if signalled_at is not None and limit is not None and main.ended_at is not None \
             and main.ended_at - signalled_at > float(limit):
         problems.append(f"ended {main.ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
-    problems += scenario_checks.check_files(settings, root, folder)
+    problems += scenario_checks.check_files(settings, root)
+    for line in settings.get("check", []):
+        passed, output = run_script(folder, root, line)
+        if not passed:
+            problems.append(f"check {line}: {output}")
     if main.mix is not None:
         problems += sound_checks.check_sound(round_.sound_checks, main.mix, main.lines())
     if not problems:

@@ -3,8 +3,6 @@ The syntax of both is in README.md."""
 import os
 import re
 import struct
-import subprocess
-import sys
 import zlib
 
 
@@ -77,10 +75,9 @@ def first_unmet(expectations, lines):
     return None
 
 
-def check_files(settings, root, folder):
+def check_files(settings, root):
     """data.txt's checks of the files a run leaves in its installation (root): "file: PATH" written,
-    "holds: PATH PATTERN" a line of it matching, "empty: PATH" a folder left empty, and
-    "check: SCRIPT ARGS", a Python script of the scenario's folder run in root, exit status 0."""
+    "holds: PATH PATTERN" a line of it matching, "empty: PATH" a folder left empty."""
     problems = []
     for path in settings.get("file", []):
         if not os.path.exists(os.path.join(root, path)):
@@ -101,12 +98,6 @@ def check_files(settings, root, folder):
             problems.append(f"{path} is not left empty: {', '.join(left)}")
         elif left is None:
             problems.append(f"no folder {path}")
-    for line in settings.get("check", []):
-        words = line.split()
-        done = subprocess.run([sys.executable, os.path.join(folder, words[0])] + words[1:], cwd=root,
-                              capture_output=True, text=True)
-        if done.returncode != 0:
-            problems.append(f"check {line}: {(done.stdout + done.stderr).strip()}")
     return problems
 
 
