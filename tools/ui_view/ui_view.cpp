@@ -33,6 +33,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "ui/dialog.h"
 #include "ui/input_system.h"
 #include "ui/popup_menu.h"
 #include "ui/ui_clock.h"
@@ -104,6 +105,7 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
   long frames = 0;
   u32 buttonsHeld = 0;
   i32 pointerX = -1, pointerY = -1;
+  bool atRest = false;
   std::vector<i32> tooltipsShown;
   auto lastTick = std::chrono::steady_clock::now();
   while (window != 0 && !quitWindow && view.Showing() && (options.frames <= 0 || frames < options.frames)) {
@@ -125,6 +127,10 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     const u32 buttons = InputKeyState & (kInputLeftButton | kInputRightButton | kInputMiddleButton);
     if (buttons != buttonsHeld) std::printf("buttons 0x%02X\n", buttons);
     buttonsHeld = buttons;
+    // A sliding dialog's children take no input until it stands still.
+    const bool resting = view.Dialog() != nullptr && view.Dialog()->GetAnimationCounter() == 0;
+    if (resting && !atRest) std::printf("dialog at rest\n");
+    atRest = resting;
     if (CInputSystem::GetCursorX() != pointerX || CInputSystem::GetCursorY() != pointerY) {
       pointerX = CInputSystem::GetCursorX(), pointerY = CInputSystem::GetCursorY();
       std::printf("pointer %d %d\n", pointerX, pointerY);
