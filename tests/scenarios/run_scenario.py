@@ -10,6 +10,7 @@ import argparse
 import filecmp
 import os
 import re
+import shlex
 import shutil
 import signal
 import socket
@@ -18,6 +19,7 @@ import sys
 import time
 
 import scenario_checks
+import sound_checks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -145,23 +147,93 @@ def prepare(args):
     return 0
 
 
-def install(args, folder, root, settings, port):
-    """The copy's installation in root: the demo data's copy, its settings, its script."""
-    os.makedirs(os.path.join(root, "out"), exist_ok=True)
+def machine_settings(root, output):
+    """machine.reg naming root/data and the output folder root/OUTPUT, which DataPath names too,
+    so what one run writes the next one finds."""
+    game_root = "Z:" + root.replace("/", "\\\\")
+    data_path = game_root + "\\\\data/>"
+    if output != "data":
+        data_path += ";" + game_root + "\\\\" + output + "/>"
+    return ("REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\FileSystem]\n"
+            f'"DataPath"="{data_path}"\n"OutputDir"="{game_root}\\\\{output}"\n'
+            + USER_SETTINGS.replace("REGEDIT4\n", ""))
+
+
+def write_data(args, root, config, kind):
+    """The installation's data (data.txt's "data:"): the demo data's copy, the session fixture's
+    mission, an empty data folder, or none at all (an empty settings folder)."""
+    words = kind.split()
+    if words[0] == "none":
+        return
+    os.makedirs(os.path.join(root, "data"), exist_ok=True)
+    if words[0] == "demo":
+        master = os.path.join(args.work, "demo-data")
+        if not os.path.isdir(master):
+            fail(f"no demo data in {master}: run the prepare step (ctest runs it as scenario.data)")
+        subprocess.run([args.demo_tool, "--copy-of", master, "--settings", config, "--output-dir",
+                        os.path.join(root, "out"), os.path.join(root, "data")],
+                       check=True, stdout=subprocess.DEVNULL)
+        return
+    with open(os.path.join(config, "machine.reg"), "w") as reg:
+        reg.write(machine_settings(root, "out"))
+    if words[0] == "fixture" and len(words) == 2:
+        # The fixture tool writes into the output folder its own settings name: the data folder.
+        fixture_config = os.path.join(root, "fixture-config")
+        os.makedirs(fixture_config, exist_ok=True)
+        with open(os.path.join(fixture_config, "machine.reg"), "w") as reg:
+            reg.write(machine_settings(root, "data"))
+        subprocess.run([tool(args, "make_session_fixture"), words[1]], check=True, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, ORVANTA_CONFIG_DIR=fixture_config))
+    elif words[0] != "empty":
+        fail(f"data: demo | fixture NAME | empty | none, not {kind}")
+
+
+def install(args, folder, root, settings, port, again):
+    """The copy's installation in root: its data, its settings, its script. A later round in the
+    same installation (again) only gets its own script and a fresh trace log."""
     config = os.path.join(root, "config")
-    master = os.path.join(args.work, "demo-data")
-    if not os.path.isdir(master):
-        fail(f"no demo data in {master}: run the prepare step (ctest runs it as scenario.data)")
-    subprocess.run([args.demo_tool, "--copy-of", master, "--settings", config, "--output-dir",
-                    os.path.join(root, "out"), os.path.join(root, "data")],
-                   check=True, stdout=subprocess.DEVNULL)
-    user = USER_SETTINGS + (NO_INTRO if one(settings, "intro", "off") == "off" else "")
-    with open(os.path.join(config, "user.reg"), "w") as reg:
-        reg.write(user)
-    script = console_script(os.path.join(folder, "drive.con"), read_ids()).replace("$PORT", str(port))
-    with open(os.path.join(root, "data", "autoexec.con"), "w") as autoexec:
-        autoexec.write(script)
+    out = os.path.join(root, "out")
+    if again:
+        trace = find_trace(out)
+        if trace:
+            os.remove(trace)
+    else:
+        os.makedirs(config, exist_ok=True)
+        write_data(args, root, config, one(settings, "data", "demo"))
+        os.makedirs(out, exist_ok=True)
+        if one(settings, "settings", "kept") != "fresh":
+            user = USER_SETTINGS + (NO_INTRO if one(settings, "intro", "off") == "off" else "")
+            with open(os.path.join(config, "user.reg"), "w") as reg:
+                reg.write(user)
+    drive = os.path.join(folder, "drive.con")
+    if os.path.exists(drive):
+        script = console_script(drive, read_ids()).replace("$PORT", str(port))
+        with open(os.path.join(root, "data", "autoexec.con"), "w") as autoexec:
+            autoexec.write(script)
     return config
+
+
+def tool(args, name):
+    if name not in args.tools:
+        fail(f"no program {name}: give it to the runner as --tool {name}=PATH")
+    return args.tools[name]
+
+
+def placed(text, root, home):
+    """$SOURCE, $DATA, $OUT and $SCENARIO in a value: the source tree, the installation's data and
+    output folders, and the folder of the run's copies (the scenario's installation)."""
+    places = {"$SOURCE": SOURCE, "$DATA": os.path.join(root, "data"), "$OUT": os.path.join(root, "out"),
+              "$SCENARIO": home}
+    return re.sub(r"\$[A-Z]+", lambda m: places.get(m.group(0), m.group(0)), text)
+
+
+def command_line(args, settings, root, home):
+    """The game and its arguments, or data.txt's "program: NAME ARGS"."""
+    program = one(settings, "program")
+    if program is None:
+        return [args.game] + placed(one(settings, "args", ""), root, home).split()
+    words = placed(program, root, home).split()
+    return (words if os.path.sep in words[0] else [tool(args, words[0])] + words[1:])
 
 
 def free_port():
@@ -172,13 +244,16 @@ def free_port():
 
 
 class Copy:
-    """One game process of the scenario: the scenario's own, or a peer in a folder of its own."""
+    """One process of the scenario: the game (or data.txt's program), the scenario's own or a peer
+    in a folder of its own."""
 
-    def __init__(self, args, name, folder, root, settings, port, display, lobby):
+    def __init__(self, args, name, folder, root, settings, port, display, lobby, again=False, home=None):
         self.name, self.folder, self.root = name, folder, root
+        home = home or root
         self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
         self.out = os.path.join(root, "out")
-        config = install(args, folder, root, settings, port)
+        self.program = one(settings, "program") is not None
+        config = install(args, folder, root, settings, port, again)
         env = dict(os.environ, ORVANTA_CONFIG_DIR=config, ORVANTA_NET_BIND="127.0.0.1")
         if lobby is not None:
             with open(os.path.join(config, "user.reg"), "a") as reg:
@@ -190,10 +265,17 @@ class Copy:
         else:
             env.pop("DISPLAY", None)
             env["ORVANTA_VIDEO"] = "headless"
-        command = [args.game] + one(settings, "args", "").split()
-        with open(os.path.join(root, "output.txt"), "wb") as output:
-            self.process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, cwd=root)
+        self.mix = None
+        if wants_sound(settings, folder):
+            self.mix = os.path.join(root, "mix.raw")
+            env.update(ORVANTA_AUDIO="sdl", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=self.mix)
+        env.update((key, placed(value, root, home)) for key, value in environment(settings).items())
+        self.output = os.path.join(root, "output.txt")
+        with open(self.output, "wb") as output:
+            self.process = subprocess.Popen(command_line(args, settings, root, home), env=env, stdout=output,
+                                            stderr=subprocess.STDOUT, cwd=root)
         self.ended_at = None
+        self.hand = XdoHand(os.path.join(folder, "xdo.txt"), display, self)
 
     def running(self):
         if self.process.poll() is None:
@@ -202,8 +284,12 @@ class Copy:
             self.ended_at = time.monotonic()
         return False
 
+    def log(self):
+        """The trace log of the game; the output of another program."""
+        return self.output if self.program else find_trace(self.out)
+
     def lines(self):
-        return trace_lines(find_trace(self.out))
+        return trace_lines(self.log())
 
     def end(self):
         """Ended by its process id: asked first, killed when it does not go."""
@@ -218,10 +304,71 @@ class Copy:
 
     def report(self):
         lines = [line for line in self.lines() if line]
-        print(f"  last 30 trace lines of {self.name} ({find_trace(self.out)}):")
+        print(f"  last 30 {'output' if self.program else 'trace'} lines of {self.name} ({self.log()}):")
         for line in lines[-30:]:
             print("    " + line)
-        print(f"  game output: {os.path.join(self.root, 'output.txt')}")
+        print(f"  output: {self.output}")
+
+
+def wants_sound(settings, folder):
+    return one(settings, "sound", "no") == "yes" or os.path.exists(os.path.join(folder, "sound.txt"))
+
+
+def environment(settings):
+    """data.txt's "env: NAME=VALUE" lines."""
+    values = {}
+    for line in settings.get("env", []):
+        key, sep, value = line.partition("=")
+        if not sep:
+            fail(f"env: NAME=VALUE, not {line}")
+        values[key.strip()] = value.strip()
+    return values
+
+
+class XdoHand:
+    """xdo.txt: xdotool lines played on the scenario's X server in turn, for the input the console
+    cannot give (a program other than the game, a key held through the intro). "wait PATTERN"
+    holds the lines after it until the copy's log has a line matching the pattern, written since
+    the xdotool line before it was played."""
+
+    def __init__(self, path, display, copy):
+        self.steps = []
+        self.copy = copy
+        if not os.path.exists(path):
+            return
+        if display is None:
+            fail(f"{path} needs a window: \"window: yes\" in data.txt")
+        self.env = dict(os.environ, DISPLAY=display.name)
+        with open(path) as script:
+            for line in script:
+                line = line.strip()
+                if line and not line.startswith("#"):
+                    self.steps.append(line)
+        self.seen = 0
+
+    def play(self, deadline):
+        """Plays the lines that need no wait; a problem as text, or None."""
+        while self.steps:
+            step = self.steps[0]
+            if step.startswith("wait "):
+                pattern = scenario_checks.Pattern(step[5:])
+                if not any(pattern.matches(line) for line in self.copy.lines()[self.seen:]):
+                    return None
+            else:
+                # A line the program is writing now is read again whole at the next wait.
+                self.seen = max(0, len(self.copy.lines()) - 1)
+                try:
+                    done = subprocess.run(["xdotool"] + shlex.split(step), env=self.env, capture_output=True,
+                                          timeout=max(1.0, deadline - time.monotonic()))
+                except subprocess.TimeoutExpired:
+                    return f"xdo.txt: still waiting on: xdotool {step}"
+                if done.returncode != 0:
+                    return f"xdo.txt: xdotool {step}: {done.stderr.decode(errors='replace').strip()}"
+            self.steps.pop(0)
+        return None
+
+    def left(self):
+        return self.steps[0] if self.steps else None
 
 
 class DemoLobby:
@@ -282,12 +429,70 @@ class DemoLobby:
                     process.wait()
 
 
-def run(args):
-    folder = os.path.abspath(args.scenario)
-    name = os.path.basename(folder.rstrip("/"))
-    settings = read_settings(os.path.join(folder, "data.txt"))
-    window_checks = scenario_checks.read_window_checks(os.path.join(folder, "window.txt"))
-    window = one(settings, "window", "no") == "yes" or bool(window_checks)
+# Keys that check one round's result: a later round in the same installation has its own.
+ROUND_CHECKS = ("file", "holds", "check", "empty", "peer")
+# Keys of a round's play as a whole, not of each copy in it.
+PLAY_KEYS = ("before", "end-when", "signal", "stop-within", "timeout", "lobby")
+# How often "end-when:" looks whether the round may end.
+END_WHEN_PERIOD_S = 2
+# Keys of the scenario as a whole, not of a round.
+SCENARIO_KEYS = ("next", "variant", "same")
+
+
+class Round:
+    """One play of a scenario: its own; a later run in its installation ("next: NAME", from the
+    subfolder NAME); or a variant ("variant: NAME [window] [ENV=VALUE ...]", the scenario once more
+    in an installation of its own, below variants/NAME)."""
+
+    def __init__(self, name, folder, root, settings, again=False):
+        self.name, self.folder, self.root, self.settings, self.again = name, folder, root, settings, again
+        self.window_checks = scenario_checks.read_window_checks(os.path.join(folder, "window.txt"))
+        self.sound_checks = sound_checks.read_sound_checks(os.path.join(folder, "sound.txt"))
+        self.window = one(settings, "window", "no") == "yes" or bool(self.window_checks)
+
+
+def rounds_of(name, folder, root, settings):
+    own = {key: values for key, values in settings.items() if key not in SCENARIO_KEYS}
+    rounds = [Round(name, folder, root, own)]
+    for later in settings.get("next", []):
+        later_folder = os.path.join(folder, later)
+        later_settings = {key: values for key, values in own.items() if key not in ROUND_CHECKS}
+        later_settings.update(read_settings(os.path.join(later_folder, "data.txt")))
+        rounds.append(Round(f"{name}/{later}", later_folder, root, later_settings, again=True))
+    for variant in settings.get("variant", []):
+        words = variant.split()
+        changed = {key: list(values) for key, values in own.items()}
+        for word in words[1:]:
+            if word == "window":
+                changed["window"] = ["yes"]
+            elif "=" in word:
+                changed.setdefault("env", []).append(word)
+            else:
+                fail(f"{name}/data.txt: variant: NAME [window] [ENV=VALUE ...], not {variant}")
+        rounds.append(Round(f"{name}/{words[0]}", folder, os.path.join(root, "variants", words[0]), changed))
+    return rounds
+
+
+def peer_settings(settings, peer_folder):
+    """A peer plays with the scenario's settings, its own data.txt's keys in their place."""
+    own = {key: values for key, values in settings.items() if key not in ROUND_CHECKS + PLAY_KEYS}
+    own.update(read_settings(os.path.join(peer_folder, "data.txt")))
+    return own
+
+
+def run_script(folder, root, line):
+    """A Python script of the scenario's folder (or $SOURCE/...) with its arguments, run in root:
+    (passed, output)."""
+    words = placed(line, root, root).split()
+    done = subprocess.run([sys.executable, os.path.join(folder, words[0])] + words[1:], cwd=root,
+                          capture_output=True, text=True)
+    return done.returncode == 0, (done.stdout + done.stderr).strip()
+
+
+def play(args, round_, port, display):
+    """Plays one round; (problems, its copies, a screenshot's path or None)."""
+    name, folder, root, settings = round_.name, round_.folder, round_.root, round_.settings
+    display = display if round_.window else None
     timeout = float(one(settings, "timeout", DEFAULT_TIMEOUT_S))
     stop = one(settings, "signal")
     stop_signal, stop_after = None, None
@@ -296,21 +501,22 @@ def run(args):
         if not m or m.group(1) not in SIGNALS:
             fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP after PATTERN")
         stop_signal, stop_after = SIGNALS[m.group(1)], scenario_checks.Pattern(m.group(2))
-    root = os.path.join(args.work, name)
-    port = free_port()
-
-    display = VirtualDisplay() if window else None
     started = time.monotonic()
     problems = []
     screenshot = None
     signalled_at = None
     copies = []
     lobby = None
+    end_when, end_looked_at = one(settings, "end-when"), started
     try:
-        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(root, exist_ok=True)
+        for line in settings.get("before", []):
+            passed, output = run_script(folder, root, line)
+            if not passed:
+                fail(f"{name}: before: {line}: {output}")
         if one(settings, "lobby", "no") == "yes":
             lobby = DemoLobby(args, root)
-        copies.append(Copy(args, name, folder, root, settings, port, display, lobby))
+        copies.append(Copy(args, name, folder, root, settings, port, display, lobby, round_.again))
         main = copies[0]
         # "peer: NAME [after PATTERN]": a copy played from the folder NAME, started at once or once
         # the scenario's own copy wrote a line matching the pattern.
@@ -322,8 +528,22 @@ def run(args):
             for peer_name, after in list(waiting):
                 if after is None or any(after.matches(line) for line in main.lines()):
                     waiting.remove((peer_name, after))
-                    copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
-                                       os.path.join(root, "peers", peer_name), settings, port, display, lobby))
+                    peer_folder = os.path.join(folder, peer_name)
+                    copies.append(Copy(args, f"{name}/{peer_name}", peer_folder, os.path.join(root, "peers", peer_name),
+                                       peer_settings(settings, peer_folder), port, display, lobby, home=root))
+            for copy in copies:
+                if copy.running():
+                    problem = copy.hand.play(started + timeout)
+                    if problem:
+                        problems.append(f"{copy.name}: {problem}")
+            if problems:
+                break
+            if end_when is not None and time.monotonic() - end_looked_at >= END_WHEN_PERIOD_S:
+                end_looked_at = time.monotonic()
+                if run_script(folder, root, end_when)[0]:
+                    for copy in copies:
+                        copy.end()
+                    break
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
                     main.process.send_signal(stop_signal)
@@ -352,9 +572,6 @@ def run(args):
             copy.end()
         if lobby is not None:
             lobby.close()
-        if display is not None:
-            display.close()
-    seconds = time.monotonic() - started
 
     main = copies[0]
     expected_status = int(one(settings, "exit", "0"))
@@ -363,22 +580,54 @@ def run(args):
             problems.append(f"{copy.name}: exit status {copy.process.returncode}, expected {expected_status}")
         missing = scenario_checks.first_unmet(copy.expected, copy.lines())
         if missing is not None:
-            problems.append(f"{copy.name}: expected trace line not seen: {missing}")
+            problems.append(f"{copy.name}: expected {'output' if copy.program else 'trace'} line not seen: {missing}")
+        if copy.hand.left() is not None:
+            problems.append(f"{copy.name}: xdo.txt not played from: {copy.hand.left()}")
     limit = one(settings, "stop-within")
     if signalled_at is not None and limit is not None and main.ended_at is not None \
             and main.ended_at - signalled_at > float(limit):
         problems.append(f"ended {main.ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
-    for pair in settings.get("same", []):
-        first, second = (os.path.join(root, path) for path in pair.split())
-        if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
-            problems.append(f"files differ or are missing: {pair}")
-    for path in settings.get("file", []):
-        if not os.path.exists(os.path.join(root, path)):
-            problems.append(f"expected file not written: {path}")
+    problems += scenario_checks.check_files(settings, root)
+    for line in settings.get("check", []):
+        passed, output = run_script(folder, root, line)
+        if not passed:
+            problems.append(f"check {line}: {output}")
+    if main.mix is not None:
+        problems += sound_checks.check_sound(round_.sound_checks, main.mix, main.lines())
     if not problems:
-        problems += scenario_checks.check_window(window_checks, main.out, folder, args.update_goldens)
+        problems += scenario_checks.check_window(round_.window_checks, main.out, folder, args.update_goldens)
     if screenshot is None:
         screenshot = scenario_checks.last_screenshot(main.out)
+    return problems, copies, screenshot
+
+
+def run(args):
+    folder = os.path.abspath(args.scenario)
+    name = os.path.basename(folder.rstrip("/"))
+    settings = read_settings(os.path.join(folder, "data.txt"))
+    root = os.path.join(args.work, name)
+    rounds = rounds_of(name, folder, root, settings)
+    shutil.rmtree(root, ignore_errors=True)
+    display = VirtualDisplay() if any(round_.window for round_ in rounds) else None
+    started = time.monotonic()
+    problems, copies, screenshot = [], [], None
+    try:
+        port = free_port()
+        for round_ in rounds:
+            problems, copies, screenshot = play(args, round_, port, display)
+            if problems:
+                if len(rounds) > 1:
+                    problems.insert(0, f"in the run {round_.name}:")
+                break
+    finally:
+        if display is not None:
+            display.close()
+    if not problems:
+        for pair in settings.get("same", []):
+            first, second = (os.path.join(root, path) for path in pair.split())
+            if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
+                problems.append(f"files differ or are missing: {pair}")
+    seconds = time.monotonic() - started
 
     if problems:
         print(f"scenario {name} FAILED after {seconds:.1f} s")
@@ -401,11 +650,14 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--lobby-server", default="", help="our lobby server, for scenarios with \"lobby: yes\"")
     parser.add_argument("--lobby-probe", default="", help="the lobby probe, the lobby's resident users")
+    parser.add_argument("--tool", action="append", default=[], metavar="NAME=PATH",
+                        help="a program data.txt's \"program:\" or \"data: fixture\" may name")
     parser.add_argument("--update-goldens", action="store_true",
                         help="write window.txt's golden regions from this run's screenshots")
     args = parser.parse_intermixed_args()
     args.game, args.demo_tool, args.work = (os.path.abspath(p) for p in (args.game, args.demo_tool, args.work))
     args.lobby_server, args.lobby_probe = (os.path.abspath(p) if p else p for p in (args.lobby_server, args.lobby_probe))
+    args.tools = dict((name, os.path.abspath(path)) for name, _, path in (t.partition("=") for t in args.tool))
     if args.action == "prepare":
         return prepare(args)
     if not args.scenario:

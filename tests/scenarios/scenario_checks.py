@@ -22,12 +22,22 @@ class Pattern:
 
 
 class Expectation:
+    """A line of expect.txt: a line to come next in order; "! pattern", no line anywhere;
+    "= N pattern", exactly N lines anywhere."""
+
     def __init__(self, text, number):
         self.never = text.startswith("! ")
-        self.pattern = Pattern(text[2:] if self.never else text)
+        counted = re.match(r"= (\d+) (.+)", text)
+        self.count = int(counted.group(1)) if counted else None
+        self.pattern = Pattern(counted.group(2) if counted else text[2:] if self.never else text)
         self.where = number
 
+    def anywhere(self):
+        return self.never or self.count is not None
+
     def __str__(self):
+        if self.count is not None:
+            return f"exactly {self.count} lines {self.pattern.text}"
         return ("no line " if self.never else "") + self.pattern.text
 
 
@@ -38,7 +48,7 @@ def read_expectations(path):
             line = line.rstrip("\n")
             if line.strip() and not line.startswith("#"):
                 expectations.append(Expectation(line, number))
-    if not any(not e.never for e in expectations):
+    if not any(not e.anywhere() for e in expectations):
         raise SystemExit(f"{path}: expects no trace line")
     return expectations
 
@@ -47,6 +57,11 @@ def first_unmet(expectations, lines):
     """The first expectation the trace does not meet, as text; None when it meets them all."""
     at = 0
     for expectation in expectations:
+        if expectation.count is not None:
+            seen = sum(1 for line in lines if expectation.pattern.matches(line))
+            if seen != expectation.count:
+                return f"{expectation} (expect.txt line {expectation.where}), but {seen}"
+            continue
         if expectation.never:
             for line in lines:
                 if expectation.pattern.matches(line):
@@ -58,6 +73,32 @@ def first_unmet(expectations, lines):
             return f"{expectation} (expect.txt line {expectation.where})"
         at += 1
     return None
+
+
+def check_files(settings, root):
+    """data.txt's checks of the files a run leaves in its installation (root): "file: PATH" written,
+    "holds: PATH PATTERN" a line of it matching, "empty: PATH" a folder left empty."""
+    problems = []
+    for path in settings.get("file", []):
+        if not os.path.exists(os.path.join(root, path)):
+            problems.append(f"expected file not written: {path}")
+    for line in settings.get("holds", []):
+        path, _, text = line.partition(" ")
+        pattern = Pattern(text.strip())
+        try:
+            with open(os.path.join(root, path), encoding="cp1252", errors="replace") as held:
+                lines = held.read().splitlines()
+        except OSError:
+            lines = None
+        if lines is None or not any(pattern.matches(held_line) for held_line in lines):
+            problems.append(f"{path} holds no line {text.strip()}" if lines is not None else f"no file {path}")
+    for path in settings.get("empty", []):
+        left = sorted(os.listdir(os.path.join(root, path))) if os.path.isdir(os.path.join(root, path)) else None
+        if left:
+            problems.append(f"{path} is not left empty: {', '.join(left)}")
+        elif left is None:
+            problems.append(f"no folder {path}")
+    return problems
 
 
 def read_bmp(path):

@@ -33,6 +33,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "ui/dialog.h"
 #include "ui/input_system.h"
 #include "ui/popup_menu.h"
 #include "ui/ui_clock.h"
@@ -102,6 +103,9 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     inputSystem->SetInputActive(1);
   }
   long frames = 0;
+  u32 buttonsHeld = 0;
+  i32 pointerX = -1, pointerY = -1;
+  bool atRest = false;
   std::vector<i32> tooltipsShown;
   auto lastTick = std::chrono::steady_clock::now();
   while (window != 0 && !quitWindow && view.Showing() && (options.frames <= 0 || frames < options.frames)) {
@@ -116,6 +120,21 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
     CUIManager::QueryCursor(CInputSystem::GetCursorX(), CInputSystem::GetCursorY(), InputKeyState);
     view.DrawFrame(false);
     if (view.Dialog() != nullptr) ui_view::ReportShownTooltips(view.Dialog(), tooltipsShown);
+    // Whoever drives the window by input waits for these lines: from "window ready" on every
+    // press counts; "buttons" and "pointer" say a frame has seen the buttons held or the pointer
+    // where they are now, which a drag needs before its next step.
+    if (frames == 0) std::printf("window ready\n");
+    const u32 buttons = InputKeyState & (kInputLeftButton | kInputRightButton | kInputMiddleButton);
+    if (buttons != buttonsHeld) std::printf("buttons 0x%02X\n", buttons);
+    buttonsHeld = buttons;
+    // A sliding dialog's children take no input until it stands still.
+    const bool resting = view.Dialog() != nullptr && view.Dialog()->GetAnimationCounter() == 0;
+    if (resting && !atRest) std::printf("dialog at rest\n");
+    atRest = resting;
+    if (CInputSystem::GetCursorX() != pointerX || CInputSystem::GetCursorY() != pointerY) {
+      pointerX = CInputSystem::GetCursorX(), pointerY = CInputSystem::GetCursorY();
+      std::printf("pointer %d %d\n", pointerX, pointerY);
+    }
     ++frames;
     std::this_thread::sleep_for(kFramePeriod);
   }
@@ -136,6 +155,8 @@ int Show(const CViewOptions& options, platform::WindowHandle window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line at a time, so that a driver reading the output sees each line as it is said.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   CViewOptions options;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
