@@ -11,11 +11,14 @@
 #include "hud/cursor/cell_marks.h"
 #include "objects/footprints.h"
 #include "objects/map_object.h"
+#include "objects/object_mesh.h"
 #include "terrain/terrain_core.h"
 
 namespace {
 
 constexpr u32 kTunnelCellBit = 1u << 19;
+// The base cursor's layers for a building record: both.
+constexpr u8 kBuildingLayers = 3;
 // Passives with these record flags stand aside for other objects, except for their own kind.
 constexpr u32 kYieldingPassiveFlags = 0x11400000;
 
@@ -45,12 +48,18 @@ CCellRect Clip(const CCellRect& r, const CCellRect& to) {
 }  // namespace
 
 void CEditorCursor::SetWorld(CLevel* level) {
+  if (InBuildingMode()) Hide();
   if (level) {
     world = level->rect;
     margin = level->borderWidth;
     DropWorldObjects(level);
   }
+  if (InBuildingMode()) ArmBuildingRecord();
   InitPlacementMarkerTable();
+}
+
+void CEditorCursor::ArmBuildingRecord() {
+  if (InBuildingMode()) SetModeObjectRecord(record, kBuildingLayers);
 }
 
 void CEditorCursor::Reset() {
@@ -77,7 +86,10 @@ void CEditorCursor::SetOverlayFrames(i32 mode, i32 shape) {
 
 void CEditorCursor::SetTool(i32 mode, i32 shape, i32 size) {
   ClearMarks();
-  if (IsFootprintMode(mode)) range = 4;
+  if (IsFootprintMode(mode)) {
+    ArmBuildingRecord();
+    range = 4;
+  }
   if (mode == 12) range = 1;
   SetOverlayFrames(mode, shape);
   if (mode == 0 || mode == 1 || mode == 2 || mode == 8 || mode == 10) range = size;
@@ -164,7 +176,9 @@ void CEditorCursor::MoveTo(i32 cellX, i32 cellY, i32 mode) {
     } else if (IsSquareMode(mode)) {
       MarkClipped(kEditorMarkValid, layer);
     } else if (IsFootprintMode(mode)) {
-      flags = EvaluateFootprint(cellX, cellY) ? flags | kCursorValid : flags & ~kCursorValid;
+      const bool valid = InBuildingMode() ? Evaluate(u16(cellX), u16(cellY), u16(layer), 0, 0, playerSlot)
+                                          : EvaluateFootprint(cellX, cellY) != 0;
+      flags = valid ? flags | kCursorValid : flags & ~kCursorValid;
     } else if (mode == 11) {
       bool valid = false;
       if (!(flags & kCursorTunnelCorners))
@@ -269,32 +283,54 @@ void CEditorCursor::SetObjectRecord(i32 newRecord) {
     for (i32 r = 0; r < 4; ++r) rows[r] = 0;
     return;
   }
-  // A building too is judged by its cells: the base cursor's test is the game's, with the
-  // player's build radius and the ground's slope, which a level being made need not meet.
   const u32 classId = RecordWord(newRecord, kValueClassId);
+  if (IsOfClass(classId, kClassBuilding)) {
+    Hide();
+    flags |= kCursorBuildingRecord;
+    ArmBuildingRecord();
+    return;
+  }
   LoadFootprint(newRecord, objectFacing);
   if (IsOfClass(classId, kClassUnit) || IsOfClass(classId, kClassPlayerStructure)) flags |= kCursorBorderTest;
 }
 
 void CEditorCursor::LoadFootprint(i32 recordId, i32 facing) {
-  // The record stands on its hot cell: a mesh the cursor loaded for its footprint left the
-  // objects placed with that mesh next without their textures in the editor's view.
-  (void)recordId, (void)facing;
-  footprintCode = kOneCellFootprint;
+  const CRecordEntry* entry = recordId < 0 ? nullptr : GetRecordEntry(recordId);
+  const char* meshName = entry ? entry->GetString(kValueFirstMesh) : nullptr;
+  CObjectMesh* mesh = meshName && *meshName ? meshSource->GetMesh(meshName) : nullptr;
+  // A record without a mesh stands on its hot cell alone.
+  footprintCode = mesh ? mesh->GetFootprintCode(facing & 3) : kOneCellFootprint;
+  if (mesh) mesh->Release();
   for (i32 r = 0; r < 4; ++r) rows[r] = footprintCode >> (12 - 4 * r) & 0xF;
 }
 
 void CEditorCursor::Rotate(i32 step) {
   objectFacing = (objectFacing + step) & 3;
-  MarkClipped(kEditorMarkNone, layer);
-  if (frontCell[0] || frontCell[1]) WriteCellMarker(frontCell[0], frontCell[1], layer, kEditorMarkNone);
-  LoadFootprint(record, objectFacing);
+  if (InBuildingMode()) {
+    if (step > 0) RotateObject();
+    else RotateObjectBack();
+  } else {
+    MarkClipped(kEditorMarkNone, layer);
+    if (frontCell[0] || frontCell[1]) WriteCellMarker(frontCell[0], frontCell[1], layer, kEditorMarkNone);
+    LoadFootprint(record, objectFacing);
+  }
   MoveTo(lastCell[0], lastCell[1], 7);
 }
 
 void CEditorCursor::RotateRight() { Rotate(1); }
 void CEditorCursor::RotateLeft() { Rotate(-1); }
 
+i32 CEditorCursor::TakeFacing() {
+  if (InBuildingMode()) {
+    HandleCellAction(u16(lastCell[0]), u16(lastCell[1]), u16(layer));
+    i32 placed = record, facing = objectFacing;
+    CMapPos cell;
+    GetPosition(placed, cell, facing);
+    objectFacing = facing & 3;
+    ArmBuildingRecord();
+  }
+  return objectFacing & 3;
+}
 
 void CEditorCursor::ClearMarks() {
   MarkClipped(kEditorMarkNone, layer);

@@ -51,8 +51,9 @@ class CEditorCursor : public CPlacementCursor {
   void MoveTo(i32 cellX, i32 cellY, i32 mode);
   void SetTunnelOverlay(i32 on);
   void ApplyOverlay(const CCellRect& r);
-  // A record to place (-1 none), judged by its footprint for the facing; units and player
-  // structures keep out of the level's border.
+  // A record to place (-1 none): a building is placed by the base cursor (building mode),
+  // anything else by its mesh's footprint for the facing; units and player structures keep
+  // out of the level's border.
   void SetObjectRecord(i32 newRecord);
   void LoadFootprint(i32 recordId, i32 facing);
   // A quarter turn of the object to place, then the marks again at the last cell.
@@ -72,8 +73,9 @@ class CEditorCursor : public CPlacementCursor {
   void RestartTwoCornerPlacement();
   bool IsInBorder(i32 x, i32 y) const;
   void SetCursorPlayer(i32 p) { playerSlot = p; }
-  // The facing (0..3) a placed object takes.
-  i32 TakeFacing() const { return objectFacing & 3; }
+  // The facing (0..3) a placed object takes; in building mode the base cursor's own, taken
+  // by its click at the last cell, and the building record armed again.
+  i32 TakeFacing();
 
   CCellRect cursorRect{};
   CCellRect clippedRect{};
@@ -89,6 +91,8 @@ class CEditorCursor : public CPlacementCursor {
 
  private:
   i32 EvaluateFootprint(i32 x, i32 y);
+  bool InBuildingMode() const { return (flags & kCursorBuildingRecord) != 0; }
+  void ArmBuildingRecord();
   void Rotate(i32 step);
   void MarkClipped(u32 marker, i32 onLayer);
   void ClearBothFields(const CCellRect& r);

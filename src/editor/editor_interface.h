@@ -142,7 +142,7 @@ class CEditorInterface : public CGameInterface {
   void DeleteObject(CGeneric* object);
   void ScatterPaletteObjects(const CCellRect& r, i32 layer, i32 always);
   // The mission line of the palette's entry for slot p at (x, y).
-  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const;
+  CNarrowString MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId);
   static bool StandsOnCell(CGeneric& object, i32 x, i32 y, i32 layer);
   static u32 RecordValueOf(i32 recordId, i32 index);
 

@@ -47,7 +47,7 @@ bool RecordHasCrew(i32 recordId) {
 
 }  // namespace
 
-CNarrowString CEditorInterface::MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) const {
+CNarrowString CEditorInterface::MakeObjectLine(i32 p, i32 x, i32 y, i32 recordId) {
   const i32 crew = IsOfClass(RecordClassOf(recordId), kClassOwnedObject) && RecordHasCrew(recordId) ? objectCrewPercent : -1;
   CNarrowString line;
   FormatString(line, "%d, %d, %d, %d, %d, %d, %d, %d ", x, y, editorCursor.TakeFacing() * 64, p, objectHitPoints, 0,

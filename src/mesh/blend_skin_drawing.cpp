@@ -80,11 +80,11 @@ void CBlendSkinBatch::DrawBoneSet(i32 index) {
   renderDevice->SetVertexShader(HardwareBlend.vertexFormat);
   const bool one = n == 2;
   if (one) {
-    if (!blend1Buffer.CanDraw()) return;
+    if (!blend1Buffer.ReadyToDraw()) return;
     blend1Buffer.Bind(0);
     blend1Buffer.BindIndices(0);
   } else {
-    if (!blend3Buffer.CanDraw()) return;
+    if (!blend3Buffer.ReadyToDraw()) return;
     blend3Buffer.Bind(0);
     blend3Buffer.BindIndices(0);
   }
@@ -103,7 +103,7 @@ void CBlendSkinBatch::DrawBoneSet(i32 index) {
 }
 
 void CBlendSkinBatch::DrawShaderPart(CMeshObject&) {
-  if (!shaderBuffer.CanDraw() || boneMatrices.GetSize() > kMaxPaletteBones) return;
+  if (!shaderBuffer.ReadyToDraw() || boneMatrices.GetSize() > kMaxPaletteBones) return;
   GfxMatrix transposed;
   MatrixTranspose(&transposed, &viewProjection);
   FillBonePalette(boneMatrices.begin(), boneMatrices.GetSize());

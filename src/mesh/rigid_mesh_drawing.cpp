@@ -99,7 +99,7 @@ void DrawRange(const Buffer& buffer, const CBatchPart& part) {
 
 template <class Buffer>
 void BindBuffer(Buffer& buffer, const CBatchPart& part) {
-  if (!buffer.CanDraw()) return;
+  if (!buffer.ReadyToDraw()) return;
   buffer.Bind(0);
   buffer.BindIndices(part.baseVertex);
 }

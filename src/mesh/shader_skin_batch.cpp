@@ -102,7 +102,7 @@ u32 CShaderSkinBatch::Draw(CMeshObject& mesh) {
 void CShaderSkinBatch::DrawRange(u32 range, CMeshObject&, bool specular) {
   const u32 first = range >> 16, triangles = u32(buffer->indices.GetSize()) / 3;
   u32 count = range & 0xFFFF;
-  if (count == 0 || !buffer->CanDraw() || first >= triangles) return;
+  if (count == 0 || !buffer->ReadyToDraw() || first >= triangles) return;
   // Face records counted twice for double-sided faces can reach past the last triangle.
   if (count > triangles - first) count = triangles - first;
   GfxMatrix transposed;

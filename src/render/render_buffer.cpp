@@ -3,6 +3,7 @@
 #include "render/render_buffer.h"
 
 #include "platform/streaming_copy.h"
+#include "platform/window.h"
 #include "render/render_device.h"
 
 using namespace platform::gfx;
@@ -63,6 +64,29 @@ void CRenderBuffer<RecordSize>::CopyIndices(u32 lockFlags) {
 template <u32 RecordSize>
 void CRenderBuffer<RecordSize>::Upload(u32 vertexUsage, u32 vertexPool, u32 indexUsage, u32 indexPool,
                                         u32 vertexLockFlags, u32 indexLockFlags) {
+  if (!platform::IsMainThread()) {
+    const u32 arguments[6] = {vertexUsage, vertexPool, indexUsage, indexPool, vertexLockFlags, indexLockFlags};
+    std::memcpy(pendingArguments, arguments, sizeof arguments);
+    uploadPending = 1;
+    return;
+  }
+  uploadPending = 0;
+  UploadNow(vertexUsage, vertexPool, indexUsage, indexPool, vertexLockFlags, indexLockFlags);
+}
+
+template <u32 RecordSize>
+bool CRenderBuffer<RecordSize>::ReadyToDraw() {
+  if (uploadPending && platform::IsMainThread()) {
+    uploadPending = 0;
+    const u32* a = pendingArguments;
+    UploadNow(a[0], a[1], a[2], a[3], a[4], a[5]);
+  }
+  return CanDraw();
+}
+
+template <u32 RecordSize>
+void CRenderBuffer<RecordSize>::UploadNow(u32 vertexUsage, u32 vertexPool, u32 indexUsage, u32 indexPool,
+                                          u32 vertexLockFlags, u32 indexLockFlags) {
   if (IsEmpty()) return;
   const u32 vertexCount = u32(vertices.GetSize());
   const u32 indexCount = u32(indices.GetSize());

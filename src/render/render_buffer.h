@@ -76,7 +76,8 @@ class CRenderBuffer : public CRefCounted {
   ~CRenderBuffer() override;
 
   // Creates or grows the device buffers and copies both arrays in; nothing at all happens
-  // while either array is empty.
+  // while either array is empty. Off the main thread, which alone talks to the device, the
+  // upload waits for the main thread's next ReadyToDraw.
   void Upload(u32 vertexUsage, u32 vertexPool, u32 indexUsage, u32 indexPool, u32 vertexLockFlags,
               u32 indexLockFlags);
   // Copies both arrays into the device buffers an earlier upload made; a buffer that is
@@ -94,6 +95,8 @@ class CRenderBuffer : public CRefCounted {
   bool IsEmpty() const { return indices.GetSize() == 0 || vertices.GetSize() == 0; }
   // Both device buffers exist and hold what the arrays held at the upload.
   bool CanDraw() const { return vertexBuffer != nullptr && indexBuffer != nullptr && !IsEmpty(); }
+  // On the main thread: first the upload another thread asked for, then CanDraw.
+  bool ReadyToDraw();
 
   // Index of the first vertex equal to record in the fields of vertexKey, or -1. Records
   // appended since the last search are indexed on the way; a caller that rewrites records
@@ -115,6 +118,7 @@ class CRenderBuffer : public CRefCounted {
   platform::gfx::GfxResult lastResult = platform::gfx::kGfxOk;
   u32 primitiveKind = platform::gfx::kPrimitiveTriangleList;
   u32 changed = 0;  // the vertices changed since they were copied to the device
+  u32 uploadPending = 0;  // asked for off the main thread; its arguments below
   platform::gfx::IGfxVertexBuffer* vertexBuffer = nullptr;
   platform::gfx::IGfxIndexBuffer* indexBuffer = nullptr;
   u8* lockedIndices = nullptr;
@@ -128,10 +132,13 @@ class CRenderBuffer : public CRefCounted {
   const CVertexKey* vertexKey = nullptr;
 
  private:
+  void UploadNow(u32 vertexUsage, u32 vertexPool, u32 indexUsage, u32 indexPool, u32 vertexLockFlags,
+                 u32 indexLockFlags);
   void CopyVertices(u32 lockFlags);
   void CopyIndices(u32 lockFlags);
 
   CVertexWeldIndex weldIndex;
+  u32 pendingArguments[6] = {};
 };
 
 using CRenderBuffer32 = CRenderBuffer<32>;

@@ -9,6 +9,7 @@
 #include "buildings/aircraft/player_structure.h"
 #include "buildings/passives/passive.h"
 #include "editor/editor_palette.h"
+#include "support/ai_world.h"
 #include "support/scoped_service.h"
 #include "support/session_parameters.h"
 #include "support/unit_records.h"
@@ -46,7 +47,8 @@ inline ParFile EditorObjectParameters() {
   Link(crewed, 63, "GUNNER");
   file.groups.push_back(ParGroup{1, kClassUnit, {UnitRecordOf("TANK", kGroundMovement), crewed}});
   file.groups.push_back(ParGroup{0, 0x10102, {HumanRecord("GUNNER", 1)}});
-  file.groups.push_back(ParGroup{3, kClassBuilding, {VehicleRecord("DEPOT", kClassBuilding)}});
+  // A building that stands on the ground, as the base cursor's test of a building asks.
+  file.groups.push_back(ParGroup{3, kClassBuilding, {PlaceableBuildingRecord("DEPOT", 0)}});
   file.groups.push_back(ParGroup{0, kClassPassive,
                                  {PassiveRecord("TREE", kClassPassive, 0), PassiveRecord("PINE", kClassPassive, 0),
                                   PassiveRecord("BUSH", kClassPassive, 0),

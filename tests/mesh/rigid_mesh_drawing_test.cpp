@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/console.h"
@@ -177,6 +178,25 @@ class RigidMeshDrawingTest : public ::testing::Test {
   CMeshObject mesh;
   CRigidMeshBatch batch;
 };
+
+// A mesh loaded by the logic thread (an object placed by a command, a unit a script makes)
+// builds its batch there; only the main thread may make the device buffers, and its first
+// draw does, so the mesh shows as one loaded by the main thread.
+TEST_F(RigidMeshDrawingTest, ABatchBuiltOffTheMainThreadDrawsOnceTheMainThreadDrawsIt) {
+  CRigidMeshBatch built;
+  device.log.clear();
+  std::thread logic([&] { built.Build(mesh); });
+  logic.join();
+  EXPECT_TRUE(device.log.empty()) << "no device call from another thread, not even a refused one";
+  EXPECT_FALSE(built.plainBuffer->CanDraw());
+  for (i32 k = 0; k < kPartKinds; ++k) built.parts[k].transform = batch.parts[k].transform;
+  device.log.clear();
+  built.Draw(mesh);
+  EXPECT_TRUE(built.plainBuffer->CanDraw());
+  EXPECT_TRUE(built.bumpBuffer->CanDraw());
+  EXPECT_EQ(Logged("CreateVertexBuffer").size(), 2u);
+  EXPECT_FALSE(Logged("DrawIndexedPrimitive").empty());
+}
 
 TEST_F(RigidMeshDrawingTest, OpaquePartsDrawThroughTheEffectOfTheirTextureKind) {
   const struct {

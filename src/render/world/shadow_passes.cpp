@@ -287,13 +287,14 @@ void DrawQuadrantShadow(u8 direction, CMesh* mesh) {
     const Point2 corners[4] = {Placed(b.minX, b.minY), Placed(b.maxX, b.minY), Placed(b.minX, b.maxY),
                                Placed(b.maxX, b.maxY)};
     const CellRect cells = CellsAround(corners);
-    // The decal's texture axes turned back by the object's own turn run along the mesh's x
-    // and y from the (x min, y min) corner: the image's columns, mirrored against the raster's
-    // bits, fall from x max to x min and its rows from y min to y max, as the raster holds them.
+    // A half turn past the object's own turns the texture's u against the mesh's x and its
+    // v along the mesh's y. From the (x min, y min) corner, with extents from the minima to
+    // the maxima, u falls from 1 at x min to 0 at x max, as the image holds its columns
+    // mirrored against the raster's bits, and v rises with the rows from y min to y max.
     const Point2 origin = Placed(b.minX, b.minY);
-    const i32 angle = (64 - i32(direction)) & 255;
+    const i32 angle = (192 - i32(direction)) & 255;
     ShadowDecalCalls.drawUnlitDecal(shown, cells.x0, cells.y0, cells.x1, cells.y1, origin.x, origin.y, angle,
-                                    b.maxX, b.maxY, b.minX, b.minY);
+                                    b.minX, b.minY, b.maxX, b.maxY);
   }
   RenderSetDepthWrite(1);
   if (area) area->Release();

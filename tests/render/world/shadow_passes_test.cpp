@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -192,9 +194,9 @@ TEST_F(ShadowPassesTest, ABuildingCastsItsSunSilhouetteOnlyAtTheFourQuarterDirec
   const struct {
     u8 direction;
     bool drawn;
-    i32 angle;
-  } cases[] = {{0, true, 64}, {1, false, 0}, {63, false, 0}, {64, true, 0}, {65, false, 0},
-               {128, true, 192}, {192, true, 128}, {255, false, 0}};
+    i32 angle;  // a half turn past the object's own
+  } cases[] = {{0, true, 192}, {1, false, 0}, {63, false, 0}, {64, true, 128}, {65, false, 0},
+               {128, true, 64}, {192, true, 0}, {255, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(i32(c.direction));
     EmptyVisibleObjectLists();
@@ -208,10 +210,10 @@ TEST_F(ShadowPassesTest, ABuildingCastsItsSunSilhouetteOnlyAtTheFourQuarterDirec
     EXPECT_EQ(call.angle, c.angle);
     auto* mesh = static_cast<CMeshObject*>(DrawnMeshOf(*building));
     EXPECT_EQ(call.texture, mesh->shadowSilhouettes[c.direction / 64]);
-    // The silhouette of a square straight below the sun spans -1..1, widened by an eighth; its
-    // image runs from the (x min, y min) corner, turned back by the object's turn.
+    // The silhouette of a square straight below the sun spans -1..1, widened by an eighth,
+    // laid from its (x min, y min) corner towards its maxima.
     const float m = 1.125f;
-    const float expected[4] = {m, m, -m, -m};
+    const float expected[4] = {-m, -m, m, m};
     for (i32 e = 0; e < 4; ++e) EXPECT_FLOAT_EQ(call.extents[e], expected[e]) << e;
     float corner[2];
     {
@@ -224,6 +226,53 @@ TEST_F(ShadowPassesTest, ABuildingCastsItsSunSilhouetteOnlyAtTheFourQuarterDirec
     EXPECT_FLOAT_EQ(call.origin[1], corner[1]);
     EXPECT_EQ(call.cells[0], 28);
     EXPECT_EQ(call.cells[2], 32);
+  }
+}
+
+// The decal laid as the terrain lays it (u = 1 + (dx cos a - dy sin a) / (e2 - e0), v =
+// -(dx sin a + dy cos a) / (e3 - e1), clamped) must put each texel of the silhouette over
+// the ground its raster cell came from, at every quarter: a building shaped as a triangle
+// over its (x min, y min) half shows its shadow there and not over the other half.
+TEST_F(ShadowPassesTest, AQuarterSilhouetteLiesOverTheGroundItWasCastFrom) {
+  const struct {
+    float x, y;  // in the mesh
+    bool shaded;
+  } points[] = {{-0.6f, -0.6f, true},  {0.4f, -0.8f, true},  {-0.8f, 0.4f, true},
+                {0.6f, 0.6f, false},   {0.8f, -0.2f, false}, {-0.2f, 0.8f, false}};
+  for (const u8 direction : {u8(0), u8(64), u8(128), u8(192)}) {
+    SCOPED_TRACE(i32(direction));
+    EmptyVisibleObjectLists();
+    Decals().clear();
+    scene::TSceneObject* building = NewObject(Cell(30), Cell(30));
+    building->shadowKind = 1;
+    building->angles.values[0] = direction;
+    auto* mesh = static_cast<CMeshObject*>(DrawnMeshOf(*building));
+    const float corners[3][2] = {{-1, -1}, {1, -1}, {-1, 1}};
+    for (const auto& c : corners) {
+      CMeshVertex vertex;
+      vertex.position = {c[0], c[1], 0.0f};
+      mesh->rootNode.Add(vertex);
+    }
+    mesh->rootNode.vertexCount = 3;
+    mesh->rootNode.triangles.Add(CMeshTriangle{{0, 1, 2}, 0});
+    VisibleObjects.Add(building);
+    DrawGroundShadows();
+    ASSERT_EQ(Decals().size(), 1u);
+    const DecalCall& call = Decals()[0];
+    const u32* image = mesh->shadowSilhouettes[direction / 64]->images[0]->Pixels32();
+    SetObjectWorldMatrix(*building);
+    const CMatrix& w = CurrentWorldMatrix;
+    const float cosine = Cosine(u8(call.angle)), sine = Sine(u8(call.angle));
+    for (const auto& p : points) {
+      SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+      const float dx = p.x * w.m[0][0] + p.y * w.m[1][0] + w.m[3][0] - call.origin[0];
+      const float dy = p.x * w.m[0][1] + p.y * w.m[1][1] + w.m[3][1] - call.origin[1];
+      const float u = 1.0f + (cosine * dx - sine * dy) / (call.extents[2] - call.extents[0]);
+      const float v = -(sine * dx + cosine * dy) / (call.extents[3] - call.extents[1]);
+      const i32 column = std::clamp(i32(std::floor(u * 32.0f)), 0, 31);
+      const i32 row = std::clamp(i32(std::floor(v * 32.0f)), 0, 31);
+      EXPECT_EQ(image[row * 32 + column] != 0, p.shaded) << "texel " << column << ", " << row;
+    }
   }
 }
 
