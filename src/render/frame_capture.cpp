@@ -40,6 +40,7 @@ i32 SaveScreenshot() {
     name[7] = char('0' + n % 10);
     if (!FileExists(name)) break;
   }
+  frameCaptureState.frameAsked = 1;
   return WriteBackBufferBitmap(name, -1, -1);
 }
 
@@ -69,6 +70,7 @@ void StartFrameCapture(i32 frames) {
 
 void CaptureAviFrame() {
   CFrameCaptureState& s = frameCaptureState;
+  s.frameAsked = 0;
   if (s.capturing == 0) return;
   if (s.skipNextFrame != 0) {
     s.skipNextFrame = 0;
