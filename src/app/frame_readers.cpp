@@ -8,6 +8,7 @@
 #include "render/frame_capture.h"
 #include "render/render_engine.h"
 #include "ui/ui_clock.h"
+#include "ui/video.h"
 
 namespace {
 
@@ -25,14 +26,15 @@ bool IsInputMessage(u32 message) {
 }  // namespace
 
 bool IsFrameRead(const CFrameReaders& readers) {
-  return readers.deviceShows || readers.captured || readers.startingUp || readers.inputWaiting ||
-         readers.inputRecent;
+  return readers.deviceShows || readers.captured || readers.videoPlaying || readers.startingUp ||
+         readers.inputWaiting || readers.inputRecent;
 }
 
 CFrameReaders CurrentFrameReaders() {
   CFrameReaders readers;
   readers.deviceShows = DeviceShowsFrames();
   readers.captured = frameCaptureState.capturing != 0 || frameCaptureState.frameAsked != 0;
+  readers.videoPlaying = PlayingVideoCount() != 0;
   readers.startingUp = GameSession().gameMode.load() == kGameModeStartup;
   readers.inputWaiting = ScriptedInputWaiting() || FrameLinesWaiting();
   readers.inputRecent = inputSeen && UITickCount.load() - lastInputStep <= kInputEchoSteps;

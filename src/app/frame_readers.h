@@ -10,6 +10,7 @@
 struct CFrameReaders {
   bool deviceShows = true;    // the back buffer reaches a screen
   bool captured = false;      // a capture runs or a screenshot asked for its frame
+  bool videoPlaying = false;  // a video control plays: its pictures advance as it is drawn
   bool startingUp = false;    // the game is still in start-up mode
   bool inputWaiting = false;  // scripted input or frame-timed lines wait to be played
   bool inputRecent = false;   // a key or mouse message within the last second of interface time

@@ -142,12 +142,13 @@ TEST(FrameReadersTest, ADeviceNobodySeesDrawsOnlyForAReader) {
     CFrameReaders readers;
     bool read;
   } cases[] = {
-      {"a shown device", {true, false, false, false, false}, true},
-      {"nobody", {false, false, false, false, false}, false},
-      {"a capture or a screenshot", {false, true, false, false, false}, true},
-      {"start-up", {false, false, true, false, false}, true},
-      {"scripted input waiting", {false, false, false, true, false}, true},
-      {"recent input", {false, false, false, false, true}, true},
+      {"a shown device", {true, false, false, false, false, false}, true},
+      {"nobody", {false, false, false, false, false, false}, false},
+      {"a capture or a screenshot", {false, true, false, false, false, false}, true},
+      {"a video playing", {false, false, true, false, false, false}, true},
+      {"start-up", {false, false, false, true, false, false}, true},
+      {"scripted input waiting", {false, false, false, false, true, false}, true},
+      {"recent input", {false, false, false, false, false, true}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(IsFrameRead(c.readers), c.read) << c.name;
 }
