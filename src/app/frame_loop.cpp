@@ -7,6 +7,7 @@
 #include "app/frame_readers.h"
 #include "app/game_session.h"
 #include "app/input_console.h"
+#include "app/logic_clock.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
@@ -63,7 +64,13 @@ void PaceFrame(CLoopTiming& timing, bool read, u32 passesSeen) {
   const bool followPasses = timing.catchUpDeadline.load() == 0 || (!read && passesCome);
   if (read || !followPasses) {
     const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());
-    if (sleepMs > 0) platform::Sleep(u32(sleepMs));
+    if (sleepMs > 0) {
+      platform::Sleep(u32(sleepMs));
+    } else if (passesCome && timing.nextTickTime.load() <= LogicClockNow()) {
+      // A frame that took its whole interval would take the semaphore back at once: a pass that
+      // is due gets it first.
+      if (timing.logicPassesDone.load() == passesSeen) WaitForHandOff(PassDoneEvent());
+    }
   }
   if (!followPasses) return;
   const u32 guardMs = read ? kHandOffGuardMs : u32(kUiStepMs);
