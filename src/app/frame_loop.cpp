@@ -4,8 +4,10 @@
 #include "app/editor_shell_service.h"
 
 #include "app/campaign_manager.h"
+#include "app/frame_readers.h"
 #include "app/game_session.h"
 #include "app/input_console.h"
+#include "app/logic_clock.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
 #include "app/main_window.h"
@@ -37,6 +39,7 @@ bool DrainMessages() {
   platform::WindowMessage message;
   while (platform::PeekMessage(&message, true)) {
     if (message.message == platform::kMessageQuit) return false;
+    NoteLoopMessage(message.message);
     platform::DispatchMessage(message);
   }
   return true;
@@ -50,6 +53,30 @@ bool StepInterfaceClock(CLoopTiming& timing, u64* lastUiStep) {
   timing.uiStepCounter += 1;
   *lastUiStep = now;
   return true;
+}
+
+// After the frame: a frame that is read keeps the frame rate's pace. One nobody reads follows
+// the logic passes while they come (a frame for each pass at most, the rate the game's state
+// changes at), and the frame rate's pace otherwise. A captured frame waits for one logic pass,
+// unless the game is paused or no logic runs.
+void PaceFrame(CLoopTiming& timing, bool read, u32 passesSeen) {
+  const bool passesCome = IsLogicThreadRunning() && IsRunSignalled();
+  const bool followPasses = timing.catchUpDeadline.load() == 0 || (!read && passesCome);
+  if (read || !followPasses) {
+    const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());
+    if (sleepMs > 0) {
+      platform::Sleep(u32(sleepMs));
+    } else if (passesCome && timing.nextTickTime.load() <= LogicClockNow()) {
+      // A frame that took its whole interval would take the semaphore back at once: a pass that
+      // is due gets it first.
+      if (timing.logicPassesDone.load() == passesSeen) WaitForHandOff(PassDoneEvent());
+    }
+  }
+  if (!followPasses) return;
+  const u32 guardMs = read ? kHandOffGuardMs : u32(kUiStepMs);
+  while (timing.logicPassesDone.load() == passesSeen && IsRunSignalled() && !IsStopSignalled()) {
+    WaitForHandOff(PassDoneEvent(), guardMs);
+  }
 }
 
 }  // namespace
@@ -83,7 +110,8 @@ bool RunFrame(u64* lastUiStep) {
     return false;
   }
   // A lost display is drawn on no more: the frames until the quit only end the game.
-  if (platform::DisplayLossReason() == nullptr) renderEngine->RenderFrame(0);
+  const bool read = IsFrameRead(CurrentFrameReaders());
+  if (read && platform::DisplayLossReason() == nullptr) renderEngine->RenderFrame(0);
   ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   if (StepInterfaceClock(timing, lastUiStep)) UITickCount.fetch_add(1);
@@ -94,14 +122,7 @@ bool RunFrame(u64* lastUiStep) {
   NoteFrameGiven();
   semaphore.Release();
 
-  const i64 sleepMs = FrameSleepMs(timing, ReadLoopClock());
-  platform::Sleep(sleepMs > 0 ? u32(sleepMs) : 0);
-  // A captured frame waits for one logic pass, unless the game is paused or no logic runs.
-  if (timing.catchUpDeadline.load() == 0) {
-    while (timing.logicPassesDone.load() == passesSeen && IsRunSignalled() && !IsStopSignalled()) {
-      WaitForHandOff(PassDoneEvent());
-    }
-  }
+  PaceFrame(timing, read, passesSeen);
   if (timing.quitMarker.load() != kQuitMarker) return true;
   platform::PostQuitMessage(0);
   return false;
@@ -111,6 +132,7 @@ void RunFrameLoop() {
   u64 lastUiStep = 0;
   framesDrawn = 0;
   loopFrame = 0;
+  ForgetLoopInput();
   while (RunFrame(&lastUiStep)) {
   }
   // The logic thread's network step uses the session: it ends before the session closes.

@@ -381,6 +381,8 @@ void PlayScriptedInput() {
   }
 }
 
+bool ScriptedInputWaiting() { return queuedCount != 0; }
+
 i32 RegisterInputConsoleEntries() {
   SetTraceWatcher(&WatchTrace);
   CConsoleEntry entries[kInputConsoleEntryCount];

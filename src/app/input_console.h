@@ -10,5 +10,7 @@
 
 // At the start of each frame: the next queued action, when it is due.
 void PlayScriptedInput();
+// True while queued actions wait to be played.
+bool ScriptedInputWaiting();
 // The count registered.
 i32 RegisterInputConsoleEntries();

@@ -83,9 +83,8 @@ platform::Event& FrameBegunEvent() {
   return event;
 }
 
-void WaitForHandOff(platform::Event& handOff) {
-  constexpr u32 kHandOffGuardMs = 2;
-  platform::WaitForAny({&handOff, &StopEvent()}, kHandOffGuardMs);
+void WaitForHandOff(platform::Event& handOff, u32 guardMs) {
+  platform::WaitForAny({&handOff, &StopEvent()}, guardMs);
 }
 
 bool IsStopSignalled() { return StopEvent().Wait(0); }
@@ -129,13 +128,12 @@ u32 LogicThreadProc(void*) {
     PassDoneEvent().Set();
     if (IsStopSignalled()) return 0;
 
-    // The wait is real time: a faster logic clock waits that much less for the same ticks.
-    const i64 remaining = LogicRemainingMs(timing, LogicClockNow()) / i64(LogicClockScale());
+    // The wait is real time: a faster logic clock waits that much less for the same ticks. A
+    // pass that is due goes on at once; a part of a millisecond is waited as a whole one.
+    const i64 remaining = LogicWaitMs(timing, LogicClockNow(), LogicClockScale());
     if (remaining > 0 && timing.restartTickTiming.load() == 0) {
       stop.Wait(remaining > i64(platform::kInfinite - 1) ? platform::kInfinite - 1
                                                          : u32(remaining));
-    } else if (IsRunSignalled()) {
-      platform::Sleep(0);
     }
     // A captured frame waits for one pass and each pass for a new frame.
     while (timing.catchUpDeadline.load() == 0 &&
@@ -182,6 +180,7 @@ i32 SetLogicPaused(bool pause) {
   if (pause == !IsRunSignalled()) return 0;
   if (pause) {
     RunEvent().Reset();
+    PassDoneEvent().Set();
   } else {
     RunEvent().Set();
   }

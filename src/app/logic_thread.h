@@ -37,9 +37,11 @@ bool IsRunSignalled();
 // the waiter look once more.
 platform::Event& PassDoneEvent();
 platform::Event& FrameBegunEvent();
-// Sleeps until handOff is set or the logic thread must end; the time-out lets a pause, which
-// sets nothing, be seen.
-void WaitForHandOff(platform::Event& handOff);
+// Sleeps until handOff is set or the logic thread must end; the time-out lets a change that sets
+// nothing (the end of a capture) be seen. A pause sets PassDoneEvent, so a frame waiting for a
+// pass sees it at once.
+inline constexpr u32 kHandOffGuardMs = 2;
+void WaitForHandOff(platform::Event& handOff, u32 guardMs = kHandOffGuardMs);
 
 // 1 when the thread was started or stopped, 0 when it already was in that state. Stopping
 // from the logic thread itself only signals it; from another thread it waits for its end.

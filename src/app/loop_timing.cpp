@@ -127,6 +127,13 @@ i64 LogicRemainingMs(const CLoopTiming& timing, u64 now) {
   return i64(timing.nextTickTime.load() - now) / i64(timing.clockTicksPerMs.load());
 }
 
+i64 LogicWaitMs(const CLoopTiming& timing, u64 now, u32 scale) {
+  const i64 left = i64(timing.nextTickTime.load() - now);
+  if (left <= 0) return 0;
+  const i64 perMs = i64(timing.clockTicksPerMs.load()) * i64(scale ? scale : 1);
+  return (left + perMs - 1) / perMs;
+}
+
 // Taken in 64 bits: the 32-bit difference of the clock counts wraps after a frame of a few
 // seconds and would then sleep for seconds.
 i64 FrameSleepMs(const CLoopTiming& timing, u64 now) {

@@ -88,6 +88,9 @@ struct CLogicBatch {
 CLogicBatch RunLogicBatch(CLoopTiming& timing, CLogicPassHost& host);
 // Milliseconds until the next pass is due; negative when late.
 i64 LogicRemainingMs(const CLoopTiming& timing, u64 now);
+// Real milliseconds to wait for the next pass on a logic clock running scale times as fast,
+// rounded up; 0 or less when it is due.
+i64 LogicWaitMs(const CLoopTiming& timing, u64 now, u32 scale);
 // Milliseconds the frame loop sleeps after a frame that began at frameStartTime; 0 or less
 // means only yield.
 i64 FrameSleepMs(const CLoopTiming& timing, u64 now);

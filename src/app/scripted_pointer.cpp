@@ -168,6 +168,8 @@ void ClearFrameLines() {
   aim = CPointerAim{};
 }
 
+bool FrameLinesWaiting() { return !FrameLines().empty(); }
+
 i32 RegisterScriptedPointerEntries() {
   CConsoleEntry entries[8];
   entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand);

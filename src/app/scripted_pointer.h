@@ -23,6 +23,8 @@ i32 RegisterScriptedPointerEntries();
 void RunLinesDueAtFrame(u32 frame);
 // Forgets the lines still waiting (a new run of the loop).
 void ClearFrameLines();
+// True while lines wait for their frame or tick.
+bool FrameLinesWaiting();
 
 // The mouse counts that move the cursor from cursorEighths (eighths of a pixel) into pixel,
 // when the interface turns a count into scale eighths; the nearest the counts can reach.

@@ -26,6 +26,10 @@ class GlSystem final : public IGfxSystem, public CountedObject {
 
   void NoteGamma(bool possible) { gamma_ = possible; }
 
+  // Offscreen under headless video: the picture reaches no screen, only the files a capture
+  // writes.
+  bool ShowsBackBuffer() const override { return ActiveVideoBackEnd() != VideoBackEndKind::Headless; }
+
   u32 GetAdapterCount() override { return IsMainThread() ? static_cast<u32>(adapters_.size()) : 0; }
   GfxResult GetAdapterIdentifier(u32 adapter, u32, GfxAdapterIdentifier* identifier) override {
     if (!IsMainThread() || adapter >= adapters_.size() || identifier == nullptr) return kGfxInvalidCall;

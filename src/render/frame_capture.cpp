@@ -53,6 +53,7 @@ i32 SaveScreenshot() {
     name[7] = char('0' + n % 10);
     if (!ScreenshotExists(name)) break;
   }
+  frameCaptureState.frameAsked = 1;
   if (gScreenshotFolder.empty()) return WriteBackBufferBitmap(name, -1, -1);
   return WriteBackBufferBitmapAt((gScreenshotFolder + name).c_str(), -1, -1);
 }
@@ -88,6 +89,7 @@ void StartFrameCapture(i32 frames) {
 
 void CaptureAviFrame() {
   CFrameCaptureState& s = frameCaptureState;
+  s.frameAsked = 0;
   if (s.capturing == 0) return;
   if (s.skipNextFrame != 0) {
     s.skipNextFrame = 0;

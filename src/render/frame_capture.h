@@ -18,6 +18,7 @@ struct CFrameCaptureState {
   i32 framesLeft = 0;
   i32 sequence = -1;
   i32 frameCounter = 0;  // the number of the next frame written
+  u32 frameAsked = 0;  // a screenshot was taken: the next frame is drawn on any device
 };
 extern CFrameCaptureState frameCaptureState;
 

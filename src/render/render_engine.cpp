@@ -6,6 +6,7 @@
 
 #include "core/trace_log.h"
 #include "render/back_buffer_capture.h"
+#include "render/display_device_list.h"
 #include "render/debug_text.h"
 #include "render/engine_setup.h"
 #include "render/frame_capture.h"
@@ -98,6 +99,8 @@ bool IRenderEngine::RenderFrame(i32) {
 }
 
 bool AreEngineResourcesLoaded() { return activeRendererType != 0; }
+
+bool DeviceShowsFrames() { return gfxSystem == nullptr || gfxSystem->ShowsBackBuffer(); }
 
 u64 GetRenderedFrameCount() { return renderedFrames.load(); }
 

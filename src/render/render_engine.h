@@ -53,6 +53,8 @@ void NoteSceneBegun();
 void NoteFramePresented();
 
 bool AreEngineResourcesLoaded();
+// False for a graphics system whose back buffer never reaches a screen (the null device).
+bool DeviceShowsFrames();
 u64 GetRenderedFrameCount();
 // The size of the surface drawn on, in pixels; 0 before the device exists.
 float GetScreenWidth();

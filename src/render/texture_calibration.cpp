@@ -5,7 +5,6 @@
 #include "core/trace_log.h"
 #include "platform/threads.h"
 #include "render/engine_settings.h"
-#include "render/display_device_list.h"
 #include "render/engine_setup.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
@@ -61,7 +60,7 @@ bool DrawTestPicture(CTexture* test, u32 width, u32 height) {
   RenderDriver.RenderEndFrame(0);
   RenderDriver.RenderClearBatchCache();
   // The pause lets a visible device settle; a back buffer nobody sees has nothing to wait for.
-  if (gfxSystem == nullptr || gfxSystem->ShowsBackBuffer()) textureCalibrationWait(kPauseMs);
+  if (DeviceShowsFrames()) textureCalibrationWait(kPauseMs);
   return true;
 }
 

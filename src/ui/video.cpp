@@ -2,6 +2,8 @@
 // pacing of pictures with its catch-up, the end and the loop, and the tiles' fill.
 #include "ui/video.h"
 
+#include <atomic>
+
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/trace_log.h"
@@ -24,6 +26,8 @@ u64 TicksPerMs() {
 
 u64 Now() { return VideoClock.now != nullptr ? VideoClock.now() : 0; }
 
+std::atomic<u32> playingVideos{0};
+
 // The pictures a 16.16 rate has made due since start; 128 bits, so that no length of video
 // overflows a nanosecond clock.
 u64 PicturesDue(u64 start, u32 rate) {
@@ -42,6 +46,7 @@ CVideoClock DefaultVideoClock() { return {platform::ReadPerformanceCounter, plat
 CVideoClock VideoClock = DefaultVideoClock();
 
 CVideo::~CVideo() {
+  SetPlaying(false);
   DetachTiles();
   decoder.Close();
   FadeOwnSound();
@@ -137,8 +142,18 @@ i32 CVideo::Start() {
   startTime = Now();
   picturesShown = 0;
   firstStart = 0;
+  SetPlaying(true);
   return 1;
 }
+
+void CVideo::SetPlaying(bool on) {
+  if (on == (playing != 0)) return;
+  playing = on ? 1 : 0;
+  if (on) playingVideos.fetch_add(1);
+  else playingVideos.fetch_sub(1);
+}
+
+u32 PlayingVideoCount() { return playingVideos.load(); }
 
 void CVideo::Render(u32 renderFlags) {
   if (controlState & kControlHidden) return;
@@ -180,6 +195,7 @@ void CVideo::OnEnded() {
   const bool loops = (controlState & kVideoLoops) != 0;
   if (!(soundRepeat && loops)) FadeOwnSound();
   if (!loops) {
+    SetPlaying(false);
     SendToTopLevel(kMessageVideoEnded, u32(controlId), 0);
     return;
   }

@@ -76,6 +76,8 @@ class CVideo : public CTexImage {
   // The next picture decoded and the catch-up skips; false at the end or on failure.
   bool NextPicture(u64 due);
   void OnEnded();
+  // Counted from the start to the end (or the destruction): its pictures come as it is drawn.
+  void SetPlaying(bool on);
   void FadeOwnSound();
   void DetachTiles();
   // A texture of count tiles (the tiles array sized to it), each filled by FillVideoTile.
@@ -91,8 +93,13 @@ class CVideo : public CTexImage {
   u32 firstStart = 1;
   u64 startTime = 0;
   u32 picturesShown = 0;
+  u32 playing = 0;
   std::vector<CVideoTile> tiles;
 };
+
+// Video controls started and not yet ended: each takes its next picture when it is drawn, so a
+// frame that shows one is drawn even where nobody sees it.
+u32 PlayingVideoCount();
 
 // The texture system's fill of a tile image (its user object a CVideoTile): the decoder's newest
 // picture converted by the format code; unknown codes and tiles without a decoder fill nothing.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shown_null_device.h"
 #include "support/recorded_subsystems.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ Log FirstOccurrences(const Log& log, const Log& names, std::size_t start = 0) {
 class GameMainTest : public ::testing::Test {
  protected:
   testing_support::RecordedSubsystems recorded;
+  // Every frame of these runs is drawn, as on a display.
+  testing_support::ShownNullDevice device;
   void SetUp() override {
     installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
     ResetPlayerProfiles();

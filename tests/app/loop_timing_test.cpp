@@ -134,6 +134,22 @@ TEST_F(LoopTimingTest, RestartFlagDropsMultiplayerDebtOnce) {
   EXPECT_EQ(LogicRemainingMs(timing, host.now), 40);
 }
 
+// The logic thread waits whole real milliseconds: a part of one is waited as one (never a
+// yield that runs the pass early), a due or late pass not at all, and a faster clock less.
+TEST_F(LoopTimingTest, TheWaitForTheNextPassIsRoundedUpToWholeMilliseconds) {
+  timing.nextTickTime = Ms(100);
+  const struct {
+    u64 now;
+    u32 scale;
+    i64 waitMs;
+  } cases[] = {
+      {Ms(60), 1, 40}, {Ms(100) - 1, 1, 1}, {Ms(100), 1, 0}, {Ms(150), 1, 0}, {Ms(60), 10, 4}, {Ms(99), 10, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogicWaitMs(timing, c.now, c.scale), c.waitMs) << c.now << " at scale " << c.scale;
+  }
+}
+
 TEST_F(LoopTimingTest, StopAndPauseEndALateBatch) {
   host.mode = kGameModeMultiplayer;
   host.passCost = Ms(10);

@@ -416,7 +416,9 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
                 counts.size() == 4 ? counts[3] : 0ul);
   }
   if (!events.empty()) std::printf("  events: %s\n", events.c_str());
-  std::printf("  wall time %.1f s\n", wallSeconds);
+  double peersCpu = 0;
+  for (const SoakPeer* peer : run.Peers()) peersCpu += peer->cpuSeconds;
+  std::printf("  wall time %.1f s, the peers' processor time %.1f s\n", wallSeconds, peersCpu);
   if (settings.reference) {
     // The same mission single-player, its ticks run at once by the console.
     SoakPeer& r = run.AddPeer("R", "Ref");
@@ -428,6 +430,8 @@ TEST_F(SoakTest, FourPeersPlayInStepUnderLossDelayAndReordering) {
     const double single = Seconds(from, Clock::now());
     std::printf("  single-player %u ticks with RunTicks: %.1f s; the soak took %.1f times as long\n", settings.ticks,
                 single, single > 0 ? wallSeconds / single : 0.0);
+    std::printf("  single-player processor time %.1f s; the peers used %.1f times as much\n", r.cpuSeconds,
+                r.cpuSeconds > 0 ? peersCpu / r.cpuSeconds : 0.0);
   }
   std::printf("%s\n", verdict.c_str());
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,11 @@ extern char** environ;
 namespace testing_support {
 
 namespace {
+
+double CpuSeconds(const struct rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // True when the data written with that stamp is as the tool would write it now: neither the tool
 // nor any demo source it packs changed since.
@@ -187,8 +193,10 @@ bool SoakRun::Start(SoakPeer& peer, const std::string& game) {
 bool SoakRun::Reap(SoakPeer& peer) {
   if (peer.pid <= 0) return true;
   int status = 0;
-  const pid_t done = waitpid(peer.pid, &status, WNOHANG);
+  struct rusage usage {};
+  const pid_t done = wait4(peer.pid, &status, WNOHANG, &usage);
   if (done == 0) return false;
+  if (done == peer.pid) peer.cpuSeconds = CpuSeconds(usage);
   peer.exited = true;
   peer.exitCode = done == peer.pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   peer.pid = -1;
@@ -199,7 +207,8 @@ void SoakRun::Kill(SoakPeer& peer) {
   if (peer.pid <= 0) return;
   kill(peer.pid, SIGKILL);
   int status = 0;
-  waitpid(peer.pid, &status, 0);
+  struct rusage usage {};
+  if (wait4(peer.pid, &status, 0, &usage) == peer.pid) peer.cpuSeconds = CpuSeconds(usage);
   peer.pid = -1;
   peer.exited = true;
   peer.killed = true;

@@ -18,6 +18,7 @@ struct SoakPeer {
   bool exited = false;
   int exitCode = -1;  // -1 after a signal
   bool killed = false;
+  double cpuSeconds = 0;  // user and system time of the process, once reaped
 
   std::string OutPath(const std::string& file) const { return folder + "/out/" + file; }
   std::string TracePath() const;

@@ -265,6 +265,20 @@ TEST_F(VideoTest, TheEndIsToldToTheDialogOnEveryFrameAfterIt) {
   EXPECT_EQ(music.Count("fade"), 1) << "nor again when the control goes";
 }
 
+// A video plays from its start to its end, and no longer once its control goes: until then the
+// frames that draw it must be drawn, wherever their picture goes.
+TEST_F(VideoTest, AVideoCountsAsPlayingFromItsStartToItsEndOrItsControlsEnd) {
+  Install({{"Video\\Clip.kvq", Kvq(64, 64, 3)}});
+  const u32 before = PlayingVideoCount();
+  CVideo* ending = Video("Clip");
+  CVideo* closed = Video("Clip");
+  EXPECT_EQ(PlayingVideoCount(), before + 2);
+  ASSERT_EQ(FramesToEnd(ending, 20), 4);
+  EXPECT_EQ(PlayingVideoCount(), before + 1) << "the video that ended";
+  closed->Close();
+  EXPECT_EQ(PlayingVideoCount(), before) << "the control that went";
+}
+
 // A video that cannot play answers 0 where it opens and, in the dialog, counts as ended.
 TEST_F(VideoTest, AVideoThatCannotPlayIsRefusedAndEndsAtOnce) {
   std::vector<u8> noRate = Kvq(64, 64, 3, 0);
