@@ -14,6 +14,7 @@
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/stream.h"
+#include "core/trace_log.h"
 #include "core/strings.h"
 #include "gamedata/level.h"
 #include "gamedata/mission_host.h"
@@ -135,6 +136,7 @@ void EndRequestedMission() {
     if (campaign.script) campaign.script->CallEvent2(kEventMissionEnding, mission, u32(result));
     RemoveWorld(world, 0);
     if (campaign.script) campaign.script->CallEvent2(kEventMissionEnded, mission, u32(result));
+    WriteTraceLog("Campaign mission %u ended: result %d\n", mission, result);
     campaign.autosaveRequest = 1;
     if (HasNonCampaignResults()) campaignHooks->ShowEndOfMissionStatistics();
   }
@@ -297,8 +299,9 @@ void LoadCampaignMission(i32 world, i32 entry, i32 playerFlag) {
   u8 id[16] = {};
   if (FileSystem().Lookup(levelPath.Text(), &file) && file.hasGuid) file.guid.ToBytes(id);
   const i32 flag = world == 0 ? -1 : playerFlag;
-  if (!StartGameOnLevel(id, script, 0, world, flag) &&
-      GameSession().gameMode.load() != kGameModeFrontEnd) {
+  const bool started = StartGameOnLevel(id, script, 0, world, flag);
+  WriteTraceLog("Campaign mission %d started on %s: %d\n", entry, levelPath.Text(), started ? 1 : 0);
+  if (!started && GameSession().gameMode.load() != kGameModeFrontEnd) {
     ResetGameForMode(kGameModeFrontEnd);
     GameSession().gameMode = kGameModeFrontEnd;
   }

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   }
   if (RunStaticStartup() == StartupOutcome::Exit) return 1;
   platform::InstallShutdownSignals();
+  InstallDisplayLossEnd();
   GameMain(options.player.c_str(), platform::kShowDefault);
   RunStaticShutdown();
   const int status = ProcessExitStatus();

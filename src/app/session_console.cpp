@@ -147,7 +147,7 @@ i32 RunTicksCommand(i32 count) {
 i32 PauseGameCommand(i32 pause) {
   if (HoldsFrame()) return PutOffUntilFrameFree("PauseGame", pause);
   CFrameHold hold;
-  if (PauseGame(pause)) return 1;
+  if (PlayerPauseGame(pause)) return 1;
   return SetLogicPaused(pause != 0);
 }
 

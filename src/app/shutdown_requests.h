@@ -9,6 +9,9 @@ void EndOnShutdownSignal();
 // Called by the frame loop each frame: once the display is lost, logs why, tells the player on
 // the standard error and asks the loop to quit, in every mode (there is no window to ask on).
 void EndOnDisplayLoss();
+// Makes the display watchdog's last resort the game's: a frame thread that never comes back from
+// the lost display's driver ends the process with the trace line, the message and status 3.
+void InstallDisplayLossEnd();
 // What the process ends with: 0, or non-zero after the display was lost.
 int ProcessExitStatus();
 // The main window's close: in the front end the interface decides (it may ask first); in a

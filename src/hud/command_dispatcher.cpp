@@ -158,7 +158,7 @@ void CGameInterface::ExecuteCommand(u32 command, u32 down, u32) {
         orderSession->QueueLocalCommand(&kSessionPauseMarker, 1);
         return;
       }
-      PauseGame(sessionState->IsGamePaused() ? 0 : 1);
+      PlayerPauseGame(sessionState->IsGamePaused() ? 0 : 1);
       if (!sessionState->IsGamePaused()) repauseCountdown = -1;
       WriteTraceLog(sessionState->IsGamePaused() ? "Game paused\n" : "Game resumed\n");
       return;

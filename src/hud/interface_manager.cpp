@@ -37,6 +37,9 @@ std::atomic<i32> displayWidth{0};
 std::atomic<i32> displayHeight{0};
 std::atomic<u32> updateCount{0};
 std::atomic<bool> pauseShown{false};
+// The player paused while a window (a briefing, a message box, a dialog) held the game paused
+// around itself: that window's resume at its close is the player's pause from then on.
+std::atomic<bool> playerPauseUnderWindow{false};
 std::atomic<i32> interfaceMode{5};
 // The next build puts the cursor in the middle of the screen.
 bool centreCursor = true;
@@ -44,6 +47,11 @@ bool centreCursor = true;
 i32 CurrentGameMode() { return sessionState->GameMode(); }
 // A person pauses only a game of one's own: a network game pauses through its session.
 bool InPausableMode() { return CurrentGameMode() == 0 || CurrentGameMode() == 1; }
+
+void ShowPause(bool pause) {
+  pauseShown.store(pause);
+  if (CGameInterface* local = LocalInterface()) local->ShowPauseState(pause);
+}
 
 }  // namespace
 
@@ -142,9 +150,24 @@ bool IsQuitRequestPending() { return (InterfaceState & kStateCloseRequested) != 
 
 bool PauseGame(i32 pause) {
   if (!InPausableMode()) return false;
+  if (pause == 0 && playerPauseUnderWindow.exchange(false)) {
+    ShowPause(true);
+    return false;
+  }
   if (!interfaceShell->SetLogicPaused(pause != 0)) return false;
-  pauseShown.store(pause != 0);
-  if (CGameInterface* local = LocalInterface()) local->ShowPauseState(pause != 0);
+  ShowPause(pause != 0);
+  return true;
+}
+
+bool PlayerPauseGame(i32 pause) {
+  if (!InPausableMode()) return false;
+  if (pause == 0) {
+    playerPauseUnderWindow.store(false);
+    return PauseGame(0);
+  }
+  if (!sessionState->IsGamePaused()) return PauseGame(1);
+  playerPauseUnderWindow.store(true);
+  ShowPause(true);
   return true;
 }
 
@@ -156,6 +179,7 @@ void IInterfaceManager::CreateGameViews(i32 mode, i32 build) {
   ResetStatusText(mode >= 4 ? QueuedBoxes::Keep : QueuedBoxes::Drop);
   SetMusicCountdown(0);
   pauseShown.store(false);
+  playerPauseUnderWindow.store(false);
   if (mode >= 4) {
     InterfaceState &= ~kStateViewsHidden;
     if (InterfaceState & kStateCloseRequested) {

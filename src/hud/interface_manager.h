@@ -91,6 +91,10 @@ u32 GetInterfaceUpdateCount();
 bool IsQuitRequestPending();
 // Pauses or resumes in game modes 0 and 1 only; true when the pause state changed.
 bool PauseGame(i32 pause);
+// The player's own pause (the Pause key, the console): asked while a window holds the game
+// paused around itself, it is kept when that window closes and gives its pause back; true when
+// the game is, or stays, as asked.
+bool PlayerPauseGame(i32 pause);
 bool IsPauseShown();
 // A save holds no pause: a load keeps the logic's pause as it was, while the views' rebuild
 // forgets the pause the interface showed. The load hands back what IsPauseShown said before it,

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "platform/display_loss.h"
+#include "platform/display_watchdog.h"
 #include "platform/stack_walk.h"
 
 namespace platform {
@@ -160,7 +161,11 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   // A thread of the drawing library that faults after the display went away (it finishes work
   // on buffers the display took with it) is stopped here, unreported: the shutdown the loss
   // started on the main thread goes on and ends the process itself.
-  if (DisplayLossReason() != nullptr && gettid() != getpid() && (signal == SIGSEGV || signal == SIGBUS)) {
+  // The main thread faulting there (the display library, called on after the broken connection,
+  // works on buffers it dropped) is parked too, and the display watchdog ends the process: the
+  // shutdown cannot run on it any more.
+  if (DisplayLossReason() != nullptr && (signal == SIGSEGV || signal == SIGBUS) &&
+      (gettid() != getpid() || HandOverFaultAfterDisplayLoss())) {
     sigset_t none;
     sigemptyset(&none);
     for (;;) sigsuspend(&none);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/display_loss.h"
+#include "platform/display_watchdog.h"
 
 #if defined(ORVANTA_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
@@ -46,6 +47,8 @@ void Watch(Display* display) {
     XSetIOErrorHandler(&OnConnectionBroken);
   }
   XSetIOErrorExitHandler(display, &KeepRunningAfterBrokenConnection, nullptr);
+  // A drawing driver writes to the server through the connection without these handlers.
+  WatchDisplayConnection(ConnectionNumber(display));
   watchedDisplay = display;
 }
 

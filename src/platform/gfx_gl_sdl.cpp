@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "platform/display_loss.h"
+#include "platform/display_watchdog.h"
 #include "platform/gfx_gl_context.h"
 
 namespace platform::gfx {
@@ -26,8 +27,12 @@ class SdlGlContext final : public GlContext {
     if (SDL_GL_GetCurrentContext() == context_) return true;
     return SDL_GL_MakeCurrent(window_, context_) == 0;
   }
+  // The swap is where a software driver writes the frame to the server on its own: a server
+  // gone meanwhile may keep it there, which the display watchdog ends.
   void Swap() override {
-    if (DisplayLossReason() == nullptr) SDL_GL_SwapWindow(window_);
+    if (DisplayLossReason() != nullptr) return;
+    const CDisplayCall call;
+    SDL_GL_SwapWindow(window_);
   }
   bool HasWindow() const override { return true; }
   void DrawableSize(i32* width, i32* height) override { SDL_GL_GetDrawableSize(window_, width, height); }

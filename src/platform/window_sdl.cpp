@@ -6,6 +6,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/display_loss.h"
+#include "platform/display_watchdog.h"
 #include "platform/display_watch_sdl.h"
 #include "platform/gfx_device.h"
 #include "platform/host_text.h"
@@ -85,6 +86,7 @@ class SdlBackEnd final : public BackEnd {
     // A lost display has nothing left to tear down: every request on it would only meet
     // another error, reported when the connection is closed, after SDL has put the display
     // library's exiting handlers back.
+    StopDisplayWatch();
     if (DisplayLossReason() != nullptr) return;
     for (auto& [handle, mirror] : mirrors_) SDL_DestroyWindow(mirror.window);
     if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -159,7 +161,7 @@ class SdlBackEnd final : public BackEnd {
 
   void Raise(WindowHandle window) override {
     auto found = mirrors_.find(window);
-    if (found != mirrors_.end()) SDL_RaiseWindow(found->second.window);
+    if (found != mirrors_.end() && DisplayLossReason() == nullptr) SDL_RaiseWindow(found->second.window);
   }
 
   void* NativeWindow(WindowHandle window) override {
@@ -175,7 +177,8 @@ class SdlBackEnd final : public BackEnd {
   // Until a graphics device draws into the window, a frame is black.
   void Present(WindowHandle window) override {
     auto found = mirrors_.find(window);
-    if (found == mirrors_.end() || found->second.ownedByDevice) return;
+    if (found == mirrors_.end() || found->second.ownedByDevice || DisplayLossReason() != nullptr) return;
+    const CDisplayCall call;
     SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
     if (surface == nullptr) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -184,7 +187,8 @@ class SdlBackEnd final : public BackEnd {
 
   void PaintPixels(WindowHandle window, const u32* pixels, i32 width, i32 height) override {
     auto found = mirrors_.find(window);
-    if (found == mirrors_.end()) return;
+    if (found == mirrors_.end() || DisplayLossReason() != nullptr) return;
+    const CDisplayCall call;
     SDL_Surface* surface = SDL_GetWindowSurface(found->second.window);
     if (surface == nullptr) return;
     // SDL reads the pixels in place and never writes them.
@@ -196,20 +200,30 @@ class SdlBackEnd final : public BackEnd {
     SDL_UpdateWindowSurface(found->second.window);
   }
 
-  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
-  void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
+  // The shutdown lets go of the pointer and the keyboard's text input; on a lost display the
+  // input extension's calls would work on what the broken connection dropped.
+  void SetCursorVisible(bool visible) override {
+    if (DisplayLossReason() == nullptr) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
+  void SetRelativeMouse(bool relative) override {
+    if (DisplayLossReason() == nullptr) SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+  }
   void SetTextInputRect(WindowHandle, const Rect& rect) override {
+    if (DisplayLossReason() != nullptr) return;
     SDL_Rect area{rect.left, rect.top, rect.Width(), rect.Height()};
     SDL_SetTextInputRect(&area);
   }
 
   void PumpEvents() override {
     if (DisplayLossReason() != nullptr) return;
+    const CDisplayCall call;
     SDL_Event event;
     while (SDL_PollEvent(&event) == 1) Handle(event);
   }
 
   bool WaitEvents(u32 timeoutMs) override {
+    if (DisplayLossReason() != nullptr) return true;
+    const CDisplayCall call;
     SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
     return true;
   }

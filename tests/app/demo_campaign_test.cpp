@@ -78,9 +78,11 @@ TEST_F(DemoCampaignTest, TheMissionButtonOpensTheWorldMapWithBothMissions) {
 }
 
 // The duel won first: after its briefing the debug command kills South's vehicles under the
-// camera and its end comes 100 ticks after the message, which Enter closes. The mission button
-// then opens the world map, whose only row is now the skirmish (the duel done is off the map)
-// and whose "Choose mission" button starts it; the skirmish's first tick lets the person end it, so the button offers the end,
+// camera and its end comes 100 ticks after the message, which Enter closes. The player's pause,
+// asked while the briefing stood, holds to the end, so each tick is run by the script. The
+// mission button then opens the world map, whose only row is now the skirmish (the duel done is
+// off the map) and whose "Choose mission" button asks for it, which the next tick starts; the
+// skirmish's first tick lets the person end it, so the button offers the end,
 // Enter takes the question's Yes, and with both missions done the credits roll. The campaign
 // says each won mission in its briefings' voice.
 constexpr const char* kSkirmishEndSteps =
@@ -90,8 +92,8 @@ constexpr const char* kSkirmishEndSteps =
     "AtFrame 49 RunTicks 5\nAtFrame 55 PressKey 13\nAtFrame 60 RunTicks 110\n"
     "AtFrame 85 PointerMove 986, 100\nAtFrame 100 PointerClick 0\n"
     "AtFrame 165 PointerMove 600, 568\nAtFrame 175 PointerClick 0\n"
-    "AtFrame 185 PointerMove 512, 704\nAtFrame 195 PointerClick 0\nAtFrame 205 RunTicks 5\n"
-    "AtFrame 225 PointerMove 986, 100\nAtFrame 240 PointerClick 0\nAtFrame 280 PressKey 13\n";
+    "AtFrame 185 PointerMove 512, 704\nAtFrame 195 PointerClick 0\nAtFrame 205 RunTicks 5\nAtFrame 215 RunTicks 5\n"
+    "AtFrame 225 PointerMove 986, 100\nAtFrame 240 PointerClick 0\nAtFrame 280 PressKey 13\nAtFrame 285 RunTicks 5\n";
 
 TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
   // The whole road's clicks come at fixed frames while its duel's end comes at a tick: the
@@ -111,41 +113,6 @@ TEST_F(DemoCampaignTest, TheSkirmishEndedOnTheMissionButtonRollsTheCredits) {
   EXPECT_TRUE(testing_support::MatchesGoldenMasked(
       testing_support::SourceTreePath("tests/app/goldens/demo_skirmish_end_question.png"), frames[0],
       {{0, 28, 280, 148}}));
-}
-
-// The whole campaign as a person plays it, each step waiting on the frames after the last one's
-// input: the duel's bar carries the campaign's Game strip (1024 x 768 pixels 784, 749), whose
-// Save (720, 624) proposes the play-time title that Enter takes; the duel won (South swept from
-// both banks and its production point, where what it bought before the pause stands), the mission
-// button opens the world map, whose Choose mission starts the skirmish; its end on the mission
-// button, Yes, rolls the credits, which hold the game paused; once Esc ends them the campaign's
-// game returns to the front end rather than leaving a game without a world behind them.
-constexpr const char* kWholeCampaign =
-    "ShowMiniMapAtStart 0\nShowObjectPanelAtStart 0\nPauseGame 1\nStartCampaign North\\DemoCampaign 0\n"
-    "MaxFrameRate 30\nWaitFrames 3\nClickAt 360,688\nWaitFrames 14\nPressKey 27\nWaitFrames 20\n"
-    "AfterInput PauseGame 1\nAfterInput EnableDebugCommands\nAfterInput AddPlayerMoney -1000000 1\n"
-    "AfterInput RunTicks 45\nWaitFrames 4\nPressKey 13\nWaitFrames 10\n"
-    "ClickAt 784,749\nWaitFrames 6\nClickAt 720,624\nWaitFrames 10\nPressKey 13\n"
-    "WaitFrames 10\nAfterInput SetCamera 38,46,40,0,40\n"
-    "AfterInput KillEnemiesNearCamera\nAfterInput SetCamera 70,44,40,0,40\nAfterInput KillEnemiesNearCamera\n"
-    "AfterInput SetCamera 54,46,40,0,40\n"
-    "AfterInput KillEnemiesNearCamera\nAfterInput RunTicks 5\nWaitFrames 6\nPressKey 13\nWaitFrames 5\n"
-    "AfterInput RunTicks 110\nWaitFrames 25\nClickAt 986,100\nWaitFrames 40\nClickAt 600,568\nWaitFrames 10\n"
-    "ClickAt 512,704\nWaitFrames 10\nAfterInput RunTicks 5\nWaitFrames 20\nClickAt 986,100\nWaitFrames 30\n"
-    "PressKey 13\nWaitFrames 30\nPressKey 27\nWaitFrames 30\nAfterInput QuitAfterFrames 1\n";
-
-// Held back from the runs: in about one run in four, most often a build's first, South still has
-// a unit after the sweep, the duel never ends and the road stops there; its clicks wait on
-// frames, not on the lines of what they wait for. To be played again once its steps wait on trace
-// lines.
-TEST_F(DemoCampaignTest, DISABLED_BothMissionsWithTheGameMenuLeadThroughTheCreditsToTheFrontEnd) {
-  Frames(kWholeCampaign, {});
-  if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
-  EXPECT_NE(AfterEachOther(trace, {"Campaign North\\DemoCampaign started: 1", "Clicked at 720, 624", "Game saved.",
-                                   "KillEnemiesNearCamera() -> 1", "Clicked at 600, 568", "Clicked at 512, 704",
-                                   "Credits rolling over credits", "Key 0x1B pressed", "Game mode 4"}),
-            std::string::npos)
-      << trace;
 }
 
 }  // namespace

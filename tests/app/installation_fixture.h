@@ -80,11 +80,15 @@ struct ChildRun {
   std::string output;  // standard output and standard error
 };
 
-// A signal sent to the child once a file holds a text (the trace log saying it got so far).
+// A signal sent to the child once a file holds a text (the trace log saying it got so far); or to
+// another process, the child's X server say. With endWithin the child is given that many seconds
+// after the signal (a guard against a hang, not a measurement) before it is killed.
 struct ChildSignal {
   std::string file;
   std::string text;
   int signal = 0;
+  pid_t target = 0;  // 0: the child
+  int endWithin = 0;
 };
 
 // Runs the program with the current environment plus the given settings ("NAME=value"); a
@@ -125,14 +129,16 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
   if (spawned != 0) return run;
   int status = 0;
   bool sent = send.signal == 0;
+  int limit = 6000;  // 600 s
   for (int waited = 0;; ++waited) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (!sent && TempFolder::ReadText(send.file).find(send.text) != std::string::npos) {
-      kill(pid, send.signal);
+      kill(send.target != 0 ? send.target : pid, send.signal);
       sent = true;
+      if (send.endWithin > 0) limit = waited + send.endWithin * 10;
     }
-    if (waited > 6000) {  // 600 s
+    if (waited > limit) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       break;

@@ -10,6 +10,7 @@
 #include "gamedata/mission_host.h"
 #include "hud/briefing_dialog.h"
 #include "hud/diplomacy_fixture.h"
+#include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "hud/panel/panel_settings.h"
 #include "hud/tabs/tab_bar.h"
@@ -158,6 +159,25 @@ TEST_F(BriefingDialogTest, AGamePausedByThePlayerStaysPausedAndTheGoalsTabOpensF
   EXPECT_FALSE(dialog->IsOpen());
   EXPECT_TRUE(shell.pauses.empty());
   EXPECT_TRUE(session.paused);
+}
+
+// The player's pause asked while the briefing holds the game paused is the player's: the
+// briefing's close leaves the game paused, and only the player's resume lets it run.
+TEST_F(BriefingDialogTest, APauseThePlayerAsksWhileItIsOpenOutlastsItsClose) {
+  AddPage(u"one");
+  ShowBriefing(1);
+  CRefPtr<CDialog> held(OpenBriefingDialog());
+  ASSERT_NE(held.Get(), nullptr);
+  ASSERT_TRUE(session.paused);
+  EXPECT_TRUE(PlayerPauseGame(1));
+  Send(held.Get(), kDialogKeyDown, 0, 13);
+  EXPECT_FALSE(held->IsOpen());
+  EXPECT_EQ(shell.pauses, (std::vector<bool>{true}));
+  EXPECT_TRUE(session.paused);
+  EXPECT_TRUE(IsPauseShown());
+  EXPECT_TRUE(PlayerPauseGame(0));
+  EXPECT_FALSE(session.paused);
+  EXPECT_EQ(shell.pauses, (std::vector<bool>{true, false}));
 }
 
 TEST_F(BriefingDialogTest, WhatAScriptAddsWhileItIsOpenShowsAtTheNextTimer) {

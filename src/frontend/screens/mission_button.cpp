@@ -61,6 +61,7 @@ CScreenRect ButtonRect() {
 void OpenButtonWindow(const CScreenRect& r) {
   CRefPtr<CDialog> window;
   window.Attach(new CDialog);
+  window->templateName = kMissionButtonName;
   if (!window->Create(kButtonWindowStyle, {r.left, r.top, r.right, r.bottom}, GetSkin(kMissionSceneSkin))) return;
   MissionButtonWindow = window;
   window->Run(&MissionButtonProc, 0, 0, 0);

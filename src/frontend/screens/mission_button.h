@@ -13,6 +13,8 @@
 
 #include "ui/dialog.h"
 
+// The button window's name, as scripts address its face.
+inline constexpr char kMissionButtonName[] = "MissionButton";
 extern CRefPtr<CDialog> MissionButtonWindow;
 // The end question's answer variable; -1 no answer.
 extern i32 EndMissionAnswer;

@@ -8,6 +8,7 @@
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/stream.h"
+#include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "frontend/screens/front_end_game.h"
 #include "frontend/save_numbers.h"
@@ -157,6 +158,7 @@ void FillSaveListBox(CListBox& listBox, const CSaveList& list, u64* newestTime, 
   *newestTime = 0;
   for (i32 i = 0; i < list.GetCount(); ++i) {
     listBox.InsertItem(-1, list.descriptions[i], 0);
+    WriteTraceLog("Save listed: %s\n", list.descriptions[i].ToNarrow().Text());
     if (list.times[i] > *newestTime) {
       *newestTime = list.times[i];
       *newestRow = i;

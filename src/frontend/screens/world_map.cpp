@@ -5,6 +5,7 @@
 
 #include "core/console_entry.h"
 #include "core/base_objects.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "frontend/screens/description_wrap.h"
 #include "frontend/screens/mission_button.h"
@@ -378,6 +379,7 @@ void ChooseSelected(CDialog* dialog) {
                                       ? difficulty->GetList()->GetCurSel()
                                       : -1);
   ChosenMission = i;
+  WriteTraceLog("World map mission chosen: %d\n", i);
   dialog->EndDialog(-1);
 }
 
@@ -466,6 +468,7 @@ i32 UpdateMissionScenes() {
   if (!(MissionSceneFlags & kSceneWorldMapWindow)) {
     CRefPtr<CDialog> window;
     window.Attach(new CDialog);
+    window->templateName = kWorldMapName;
     if (window->Create(kWorldMapStyle, {0, 0, UIScreenWidth(), UIScreenHeight()}, GetSkin(kWorldMapSkin)) &&
         window->Run(&WorldMapProc, 0, 1, 1) == 1)
       MissionSceneFlags |= kSceneWorldMapWindow;
@@ -486,6 +489,8 @@ i32 WorldMapProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
     case kDialogCreate:
       openWorldMap = dialog;
       BuildWorldMapScene(dialog);
+      if (CListBox* missions = Item<CListBox>(dialog, kWorldMapMissionList))
+        WriteTraceLog("World map shown, missions offered: %d\n", missions->GetCount());
       if (!sessionState->IsGamePaused()) {
         MissionSceneFlags |= kScenePausedGame;
         PauseGame(1);

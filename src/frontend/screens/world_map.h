@@ -41,6 +41,8 @@ inline constexpr i32 kWorldMapChoose = 0x563;
 inline constexpr i32 kWorldMapCancel = 0x564;
 inline constexpr i32 kWorldMapGlobe = 0x565;
 inline constexpr i32 kWorldMapGlow = 0x566;
+// The world map window's name, as scripts address its controls.
+inline constexpr char kWorldMapName[] = "WorldMap";
 // The key of the selection ring among the globe's markers (the missions use their index).
 inline constexpr u32 kWorldMapRingKey = 0x1000;
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "lobby/lobby_client.h"
 #include "lobby/lobby_sentence.h"
@@ -88,6 +89,9 @@ i32 FillLadderPage(const PVClient& client, CDialog* dialog) {
   SetItem(dialog, kLadderTitle, LadderTitleText(client));
   SetItem(dialog, kLadderHeader, LadderHeaderText(), true);
   SetItem(dialog, kLadderRowsText, LadderRowsText(client), true);
+  i32 rows = 0;
+  while (rows < kLadderRows && !CWideString(client.ladderRows[rows].name).IsEmpty()) ++rows;
+  WriteTraceLog("Lobby ladder %u shown, rows: %d\n", client.ladderKind, rows);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "core/resource_strings.h"
 #include "core/string_arrays.h"
 #include "core/strings.h"
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "hud/message_log.h"
 #include "lobby/lobby_front.h"
@@ -337,7 +338,11 @@ i32 RefreshLobbyList() {
   CListBox* list = ListOf(dialog, kLobbyList);
   if (rows == nullptr || list == nullptr) return 0;
   list->ResetContent();
-  for (i32 i = 0; i < rows->GetSize(); ++i) list->InsertItem(list->GetCount(), (*rows)[i].name, (*rows)[i].flag);
+  WriteTraceLog("Lobby list %d shown, rows: %d\n", window->currentList, rows->GetSize());
+  for (i32 i = 0; i < rows->GetSize(); ++i) {
+    list->InsertItem(list->GetCount(), (*rows)[i].name, (*rows)[i].flag);
+    WriteTraceLog("Lobby list %d row: %s\n", window->currentList, (*rows)[i].name.ToNarrow().Text());
+  }
   list->SetFocus(0);
   return 1;
 }
@@ -356,7 +361,9 @@ CListBox* ShownLobbyList(i32 list) {
 
 i32 AddLobbyListRow(i32 list, const CWideString& name, u32 flag) {
   CListBox* rows = ShownLobbyList(list);
-  return rows != nullptr && rows->InsertItem(rows->GetCount(), name, flag) >= 0 ? 1 : 0;
+  if (rows == nullptr || rows->InsertItem(rows->GetCount(), name, flag) < 0) return 0;
+  WriteTraceLog("Lobby list %d row: %s\n", list, name.ToNarrow().Text());
+  return 1;
 }
 
 i32 EmptyLobbyListRows(i32 list) {
