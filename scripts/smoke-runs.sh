@@ -527,73 +527,6 @@ DRIVE
   grep "^Front-end screen\|Players.Smoke" "$trace"
 }
 
-# A running demo game, its logic thread stepping, ended by each termination signal, and in a
-# window by the close a window manager sends (CLOSE: the WM_DELETE_WINDOW message, as there is
-# no window manager under Xvfb; Debian's python3-xlib sends it, so the system's python3 runs it):
-# the game must end through its normal shutdown (exit status 0, "Shutdown complete" in the
-# trace log) within 2 s of being asked.
-# signals_in_game NAME VIDEO "SIGNAL...|CLOSE" [WRAPPER...]
-signals_in_game() {
-  local name="$1" video="$2" stops="$3"
-  shift 3
-  local root="$fixture/$name"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
-  cat > "$root/signal.sh" <<'SIGNAL'
-"$1" > "$2/output.txt" 2>&1 &
-game=$!
-for _ in $(seq 600); do
-  grep -qs "Started Levels.DemoDuel.mis: 1" "$2"/out/*-Trace.txt && break
-  sleep 0.1
-done
-sleep 0.5
-asked=$(date +%s%N)
-if [ "$3" = CLOSE ]; then
-  # The device may make its window anew while the mission starts: a close that went to a window
-  # gone since is sent again to the one that stands, until the game ends (timed from the last).
-  for _ in 1 2 3 4 5; do
-    asked=$(date +%s%N)
-    /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)" || true
-    for _ in $(seq 30); do
-      kill -0 "$game" 2> /dev/null || break 2
-      sleep 0.1
-    done
-  done
-else
-  kill -s "$3" "$game"
-fi
-wait "$game"
-status=$?
-echo $(( ($(date +%s%N) - asked) / 1000000 )) > "$2/stop-ms.txt"
-exit "$status"
-SIGNAL
-  local signal what told
-  for signal in $stops; do
-    what="SIG$signal" told="Signal [0-9]*: shutting down"
-    [ "$signal" = CLOSE ] && what="the window manager's close" told="Window closed: shutting down"
-    echo "== smoke run: $what in a running game ($name)"
-    rm -f "$root"/out/*-Trace.txt "$root/stop-ms.txt"
-    local status=0
-    ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
-      "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
-    local trace stopMs
-    trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-    stopMs="$(cat "$root/stop-ms.txt" 2>/dev/null || echo 99999)"
-    if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
-        || [ "$stopMs" -gt 2000 ] \
-        || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
-        || ! grep -q "$told" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-      echo "smoke run $what in a running game ($name) failed (exit $status, ended ${stopMs} ms after)"
-      cat "$root/output.txt"
-      [ -n "$trace" ] && cat "$trace"
-      return 1
-    fi
-    echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
-  done
-}
-
 # The front end's controls in the game's real window under Xvfb, used by a real mouse: on the
 # setup page the game type's drop-down opened by its button must show its rows over the items
 # below it (the screenshot's rectangle of the list changes), as must the first row's player
@@ -675,71 +608,6 @@ DRIVE
     return 1
   fi
   echo "game types' list: $(cat "$root/game-types.txt") pixels changed; players' list: $(cat "$root/players.txt")"
-}
-
-# The display lost under the game, in the front end and in the demo duel: its window destroyed
-# by another program (xdotool windowclose). The game must end through its normal shutdown
-# within the guard time, with a message and a non-zero status.
-display_lost() {
-  local name="$1" lines="$2" ready="$3"
-  local root="$fixture/$name"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf '%b' "$lines" > "$root/data/autoexec.con"
-  echo "== smoke run: the display lost ($name)"
-  cat > "$root/lose.sh" <<'LOSE'
-game="$1" root="$2" ready="$3"
-exec 3> "$root/display.txt"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
-server=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$root/display.txt")"
-ORVANTA_VIDEO=sdl "$game" > "$root/output.txt" 2>&1 &
-pid=$!
-for _ in $(seq 600); do
-  grep -qs "$ready" "$root"/out/*-Trace.txt && break
-  sleep 0.1
-done
-xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
-# The guard: a game hung in its exit is ended here, and the run fails on its status.
-for _ in $(seq 300); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2> /dev/null; then
-  echo "still running"
-  # Where it hangs, for the failure's report, where a debugger is at hand.
-  command -v gdb > /dev/null && gdb -q -batch -p "$pid" -ex "thread apply all bt 12" > "$root/hang-stacks.txt" 2>&1
-  kill -s KILL "$pid"
-fi
-wait "$pid"
-status=$?
-kill -s TERM "$server" 2> /dev/null
-wait "$server" 2> /dev/null
-exit "$status"
-LOSE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" \
-    > "$root/lose.txt" 2>&1 || status=$?
-  local trace
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -eq 0 ] || [ "$status" -ge 128 ] || [ -z "$trace" ] || ! grep -q "$ready" "$trace" \
-      || ! grep -q "^Display lost (.*): shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace" \
-      || ! grep -q "display was lost" "$root/output.txt"; then
-    echo "smoke run display lost ($name) failed (exit $status)"
-    cat "$root/lose.txt" "$root/output.txt"
-    [ -f "$root/hang-stacks.txt" ] && grep -A14 "^Thread 1 " "$root/hang-stacks.txt"
-    [ -n "$trace" ] && cat "$trace"
-    return 1
-  fi
-  echo "$(grep "^Display lost" "$trace"), exit status $status"
-}
-
-run_display_lost() {
-  display_lost lost-window-front-end '' 'First frame cleared'
-  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1'
 }
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
@@ -955,40 +823,6 @@ CHECK
   [ -s "$root/out/SShot003.bmp" ] || verdict="$verdict [no SShot003.bmp]"
   passed_duel_window "$root" "mini-map window" "$verdict" || return 1
   grep "^Screenshot" "$duelTrace"
-}
-
-# The chat entry in the game's window, typed by xdotool: Return over the view opens the line,
-# "TickRate 25" and Return run it as a console command; Return and Up bring it back from the
-# console's history and Return runs it again; Return and Escape close an empty line. The trace
-# must show the command run twice, and no untranslated text among the lines shown.
-run_chat_window() {
-  local root="$fixture/chat-window"
-  start_duel_window "$root" "" "the chat entry as the console line in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-xdotool mousemove_relative -- 320 0; sleep 0.3
-xdotool key Return; sleep 0.3
-xdotool type --delay 30 'TickRate 25'; sleep 0.2
-xdotool key Return; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool key Up; sleep 0.2
-xdotool key Return; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool key Escape; sleep 0.3
-for _ in $(seq 50); do
-  [ "$(grep -c 'TickRate(25) -> 1' "$2"/out/*-Trace.txt)" -ge 2 ] && break
-  sleep 0.1
-done
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local verdict=""
-  if [ -n "$duelTrace" ]; then
-    [ "$(grep -c 'TickRate(25) -> 1' "$duelTrace")" -eq 2 ] || verdict="the typed and the recalled command did not both run"
-    grep -q "^translate" "$duelTrace" && verdict="$verdict; an untranslated text was shown"
-  fi
-  passed_duel_window "$root" "chat window" "$verdict" || return 1
-  grep "TickRate" "$duelTrace"
 }
 
 # Net voice between two copies of the game in their real windows under Xvfb, sound through SDL's
@@ -2076,7 +1910,6 @@ run_editor_window
 run_camera_window
 run_view_frames_window
 run_minimap_window
-run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
@@ -2092,8 +1925,6 @@ run_water_window
 run_series_end_window
 run_lan_game_window
 run_lobby_window
-signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
-run_display_lost
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then

@@ -35,6 +35,10 @@ NO_INTRO = r"""
 "ShowOnStart"=dword:00000000
 """
 SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}
+# What another program does to the game's window instead of a signal (window_event.py).
+WINDOW_EVENTS = {"CLOSE": "close", "DESTROY": "destroy"}
+# Debian's python3-xlib is the system interpreter's, whichever runs this script.
+SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 def fail(message):
@@ -106,6 +110,18 @@ def trace_lines(path):
         return trace.read().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
 
 
+def files_holding(root, text):
+    """The files below root that hold the bytes of text, as narrow or as UTF-16 text."""
+    wide = text.decode("utf-8").encode("utf-16-le")
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                body = f.read()
+            if text in body or wide in body:
+                yield path
+
+
 class VirtualDisplay:
     """An Xvfb server of our own, on the display number it picks; ended by its process id."""
 
@@ -126,6 +142,12 @@ class VirtualDisplay:
         subprocess.run(["xwd", "-root", "-silent", "-display", self.name, "-out", path],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         return path if os.path.exists(path) else None
+
+    def window_event(self, event):
+        """The game's window closed or destroyed as another program does it; "" or why not."""
+        done = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "window_event.py"), event],
+                              env=dict(os.environ, DISPLAY=self.name), capture_output=True, text=True)
+        return "" if done.returncode == 0 else f"window {event}: {(done.stderr or done.stdout).strip()}"
 
     def close(self):
         if self.process.poll() is None:
@@ -292,10 +314,12 @@ def run(args):
     stop = one(settings, "signal")
     stop_signal, stop_after = None, None
     if stop:
-        m = re.match(r"(SIG[A-Z]+)\s+after\s+(.+)", stop)
-        if not m or m.group(1) not in SIGNALS:
-            fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP after PATTERN")
-        stop_signal, stop_after = SIGNALS[m.group(1)], scenario_checks.Pattern(m.group(2))
+        m = re.match(r"([A-Z]+)\s+after\s+(.+)", stop)
+        if not m or m.group(1) not in list(SIGNALS) + list(WINDOW_EVENTS):
+            fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP|CLOSE|DESTROY after PATTERN")
+        if m.group(1) in WINDOW_EVENTS:
+            window = True
+        stop_signal, stop_after = m.group(1), scenario_checks.Pattern(m.group(2))
     root = os.path.join(args.work, name)
     port = free_port()
 
@@ -326,8 +350,14 @@ def run(args):
                                        os.path.join(root, "peers", peer_name), settings, port, display, lobby))
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
-                    main.process.send_signal(stop_signal)
                     signalled_at = time.monotonic()
+                    if stop_signal in WINDOW_EVENTS:
+                        refused = display.window_event(WINDOW_EVENTS[stop_signal])
+                        if refused:
+                            problems.append(refused)
+                            break
+                    else:
+                        main.process.send_signal(SIGNALS[stop_signal])
             if signalled_at is not None and main.running() and time.monotonic() - signalled_at > EXIT_GUARD_S:
                 problems.append(f"still running {EXIT_GUARD_S} s after the signal")
                 break
@@ -372,6 +402,14 @@ def run(args):
         first, second = (os.path.join(root, path) for path in pair.split())
         if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
             problems.append(f"files differ or are missing: {pair}")
+    with open(os.path.join(root, "output.txt"), "rb") as output:
+        said = output.read().decode("utf-8", "replace")
+    for text in settings.get("says", []):
+        if text not in said:
+            problems.append(f"the game's output does not say: {text}")
+    for secret in settings.get("secret", []):
+        for holder in files_holding(root, secret.encode("utf-8")):
+            problems.append(f"{os.path.relpath(holder, root)} holds the secret {secret}")
     for path in settings.get("file", []):
         if not os.path.exists(os.path.join(root, path)):
             problems.append(f"expected file not written: {path}")
