@@ -1688,14 +1688,6 @@ DRIVE
   fi
   grep -E "^Intro video" "$trace"
 }
-# The same two copies go on to the game: a map picked, Ready, Start, the countdown in both
-# rooms, and the same skirmish played in both windows, tick for tick.
-run_lan_game_window() {
-  echo "== smoke run: two copies count down from their rooms and play the same skirmish"
-  mkdir -p "$fixture/lan-game"
-  bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/lan-game" start
-}
-
 # The online lobby in the game's real window under Xvfb, started by `run-game.sh --demo --lobby`
 # and driven by xdotool: the Loopback row and Connect on the server selection; on the login
 # screen, which a new user gets, a name and the password twice, then Enter; on the lobby screen
@@ -1923,7 +1915,6 @@ run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window
-run_lan_game_window
 run_lobby_window
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do

@@ -110,6 +110,28 @@ def trace_lines(path):
         return trace.read().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
 
 
+def differs(root, first, second, lines=None):
+    """Why the two files are not the same (None when they are): byte for byte, or in their first
+    lines, which both must have."""
+    paths = [os.path.join(root, first), os.path.join(root, second)]
+    missing = [path for path in paths if not os.path.exists(path)]
+    if missing:
+        return "not written: " + ", ".join(missing)
+    if lines is None:
+        return None if filecmp.cmp(*paths, shallow=False) else "the files differ"
+    heads = []
+    for path in paths:
+        with open(path, "rb") as f:
+            heads.append(f.read().split(b"\n")[:int(lines)])
+    for path, head in zip(paths, heads):
+        if len(head) < int(lines) or head[-1] == b"":
+            return f"{path} has fewer than {lines} lines"
+    for number, (a, b) in enumerate(zip(*heads), 1):
+        if a != b:
+            return f"line {number} differs: {a.decode('utf-8', 'replace')} | {b.decode('utf-8', 'replace')}"
+    return None
+
+
 def files_holding(root, text):
     """The files below root that hold the bytes of text, as narrow or as UTF-16 text."""
     wide = text.decode("utf-8").encode("utf-16-le")
@@ -196,7 +218,7 @@ def free_port():
 class Copy:
     """One game process of the scenario: the scenario's own, or a peer in a folder of its own."""
 
-    def __init__(self, args, name, folder, root, settings, port, display, lobby):
+    def __init__(self, args, name, folder, root, settings, port, window, lobby):
         self.name, self.folder, self.root = name, folder, root
         self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
         self.out = os.path.join(root, "out")
@@ -206,8 +228,11 @@ class Copy:
             with open(os.path.join(config, "user.reg"), "a") as reg:
                 reg.write(lobby.settings())
             env["ORVANTA_LOBBY_PORT"] = lobby.port
-        if display is not None:
-            env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
+        # Each copy in a window has an X server of its own, as each player has a screen: the
+        # window that has the keyboard is the one its player types into.
+        self.display = VirtualDisplay() if window else None
+        if self.display is not None:
+            env.update(DISPLAY=self.display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
         else:
             env.pop("DISPLAY", None)
@@ -237,6 +262,11 @@ class Copy:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+    def close_display(self):
+        """After the game: a game whose display goes first is ended by Xlib's exit."""
+        if self.display is not None:
+            self.display.close()
 
     def report(self):
         lines = [line for line in self.lines() if line]
@@ -323,7 +353,6 @@ def run(args):
     root = os.path.join(args.work, name)
     port = free_port()
 
-    display = VirtualDisplay() if window else None
     started = time.monotonic()
     problems = []
     screenshot = None
@@ -334,7 +363,7 @@ def run(args):
         shutil.rmtree(root, ignore_errors=True)
         if one(settings, "lobby", "no") == "yes":
             lobby = DemoLobby(args, root)
-        copies.append(Copy(args, name, folder, root, settings, port, display, lobby))
+        copies.append(Copy(args, name, folder, root, settings, port, window, lobby))
         main = copies[0]
         # "peer: NAME [after PATTERN]": a copy played from the folder NAME, started at once or once
         # the scenario's own copy wrote a line matching the pattern.
@@ -347,12 +376,12 @@ def run(args):
                 if after is None or any(after.matches(line) for line in main.lines()):
                     waiting.remove((peer_name, after))
                     copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
-                                       os.path.join(root, "peers", peer_name), settings, port, display, lobby))
+                                       os.path.join(root, "peers", peer_name), settings, port, window, lobby))
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
                     signalled_at = time.monotonic()
                     if stop_signal in WINDOW_EVENTS:
-                        refused = display.window_event(WINDOW_EVENTS[stop_signal])
+                        refused = main.display.window_event(WINDOW_EVENTS[stop_signal])
                         if refused:
                             problems.append(refused)
                             break
@@ -375,15 +404,16 @@ def run(args):
                 pass
         for peer_name, after in waiting:
             problems.append(f"{name}/{peer_name} never started: no line {after.text}")
-        if display is not None and any(copy.running() for copy in copies):
-            screenshot = display.screenshot(os.path.join(root, "failure.xwd"))
+        for copy in copies:
+            if copy.display is not None and copy.running():
+                shot = copy.display.screenshot(os.path.join(copy.root, "failure.xwd"))
+                screenshot = screenshot or shot
     finally:
         for copy in copies:
             copy.end()
+            copy.close_display()
         if lobby is not None:
             lobby.close()
-        if display is not None:
-            display.close()
     seconds = time.monotonic() - started
 
     main = copies[0]
@@ -399,9 +429,9 @@ def run(args):
             and main.ended_at - signalled_at > float(limit):
         problems.append(f"ended {main.ended_at - signalled_at:.1f} s after the signal, expected within {limit} s")
     for pair in settings.get("same", []):
-        first, second = (os.path.join(root, path) for path in pair.split())
-        if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
-            problems.append(f"files differ or are missing: {pair}")
+        problem = differs(root, *pair.split())
+        if problem:
+            problems.append(f"{pair}: {problem}")
     with open(os.path.join(root, "output.txt"), "rb") as output:
         said = output.read().decode("utf-8", "replace")
     for text in settings.get("says", []):
@@ -424,7 +454,7 @@ def run(args):
             print("  " + problem)
         for copy in copies:
             copy.report()
-        print(f"  screenshot: {screenshot or ('none (headless run)' if display is None else 'none')}")
+        print(f"  screenshot: {screenshot or ('none (headless run)' if not window else 'none')}")
         return 1
     print(f"scenario {name} passed in {seconds:.1f} s")
     return 0
