@@ -132,14 +132,25 @@ def differs(root, first, second, lines=None):
     return None
 
 
+# The scripted hand's own words: the console script, its echo of the typing commands and the
+# trace line of what it typed. What the game itself keeps is everything else.
+SCRIPT_NAME = "autoexec.con"
+HAND_LINE = re.compile(rb"^(TypeInto\(|TypeText\(|Typed )")
+
+
 def files_holding(root, text):
-    """The files below root that hold the bytes of text, as narrow or as UTF-16 text."""
+    """The files below root that hold the bytes of text, as narrow or as UTF-16 text, besides
+    the scripted hand's own words."""
     wide = text.decode("utf-8").encode("utf-16-le")
     for folder, _, names in os.walk(root):
         for name in names:
+            if name == SCRIPT_NAME:
+                continue
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 body = f.read()
+            if name.endswith("-Trace.txt"):
+                body = b"\n".join(line for line in body.split(b"\n") if not HAND_LINE.match(line))
             if text in body or wide in body:
                 yield path
 
