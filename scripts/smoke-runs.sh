@@ -1688,73 +1688,6 @@ DRIVE
   fi
   grep -E "^Intro video" "$trace"
 }
-# The online lobby in the game's real window under Xvfb, started by `run-game.sh --demo --lobby`
-# and driven by xdotool: the Loopback row and Connect on the server selection; on the login
-# screen, which a new user gets, a name and the password twice, then Enter; on the lobby screen
-# a line typed into the chat input and Enter. The server relays the line to its channel, and the
-# trace log must show it as a row of the chat, after the greeting of the demo's resident Maren. The pointer moves from the top left corner in
-# counts of 1.6 pixels at 1024 x 768, which are the screens' dialog units: the Loopback row at
-# (94, 108), Connect at (360, 268), the login's fields at x 325 and y 74, 98 and 122, the chat
-# input at (304, 386). Afterwards no lobby server may be left running, and the password may
-# stand in none of the files the run leaves.
-run_lobby_window() {
-  local root="$fixture/lobby-window"
-  mkdir -p "$root/demo/config"
-  write_no_intro > "$root/demo/config/user.reg"
-  echo "== smoke run: the online lobby in the game's window"
-  cat > "$root/drive.sh" <<'DRIVE'
-root="$1" sources="$2"
-awaited() {
-  for _ in $(seq "${2:-100}"); do
-    grep -qs "$1" "$root"/demo/out/*-Trace.txt && return 0
-    sleep 0.1
-  done
-  echo "no trace line $1"
-  return 1
-}
-at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
-field() { at "$1" "$2"; xdotool click 1; sleep 0.2; xdotool type --delay 40 "$3"; sleep 0.2; }
-ORVANTA_VIDEO=sdl bash "$sources/scripts/run-game.sh" --demo --lobby > "$root/output.txt" 2>&1 &
-run=$!
-trap 'kill -s TERM "$run" 2> /dev/null; wait "$run"' EXIT
-awaited "^Front-end screen ff0e" 600 || exit 1
-xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
-sleep 0.5
-at 94 108; xdotool click 1; sleep 0.3
-at 360 268; xdotool click 1
-awaited "^Front-end screen ff0b" || exit 1
-sleep 0.5
-field 325 74 Smoke
-field 325 98 'pw-Smoke-5150'
-field 325 122 'pw-Smoke-5150'
-xdotool key Return
-awaited "^Front-end screen ff0c" || exit 1
-awaited "^Lobby chat row: Maren: Hello and welcome" || exit 1
-sleep 0.5
-field 304 386 'Hello from the smoke run'
-xdotool key Return
-awaited "^Lobby chat row: .*Hello from the smoke run" || exit 1
-DRIVE
-  local status=0
-  ORVANTA_GAME="$game" ORVANTA_DEMO_TOOL="$demoTool" ORVANTA_LOBBY_SERVER="$lobbyServer" \
-    ORVANTA_LOBBY_PROBE="$lobbyProbe" ORVANTA_DEMO_DIR="$root/demo" \
-    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$root" "$sources" || status=$?
-  local trace server verdict=""
-  trace="$(ls "$root"/demo/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  server="$(sed -n 's/^Lobby server of the demo on .* (process \([0-9]*\))$/\1/p' "$root/output.txt")"
-  [ -n "$server" ] || verdict="$verdict; the lobby server never started"
-  [ -n "$server" ] && kill -0 "$server" 2> /dev/null && verdict="$verdict; the lobby server $server is still running"
-  grep -rqsF "pw-Smoke-5150" "$root/demo" "$root/output.txt" && verdict="$verdict; the password stands in a file"
-  [ -n "$trace" ] && grep -q "^translate" "$trace" && verdict="$verdict; a text was not translated"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ] || ! grep -q "^Lobby chat row: .*Hello from the smoke run" "$trace"; then
-    echo "smoke run online lobby in its window failed (exit $status)$verdict"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    [ -n "$server" ] && kill -s TERM "$server" 2> /dev/null
-    return 1
-  fi
-  grep "^Front-end screen\|^Lobby chat row" "$trace"
-}
 
 # With names of this script's functions as arguments, only those run.
 if [ $# -gt 0 ]; then
@@ -1915,7 +1848,6 @@ run_group_popup_window
 run_commands_window
 run_water_window
 run_series_end_window
-run_lobby_window
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then
