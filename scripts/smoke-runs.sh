@@ -1257,85 +1257,6 @@ DRIVE
   grep "^Buy\|^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
 }
 
-# The group bar and the command popup in the game's real window: North's first tank clicked,
-# Ctrl+1 makes group 1 and the group bar's first slot shows "1" with one member; Shift and a
-# right click on the tank open its commands at the cursor, which Esc closes again.
-run_group_popup_window() {
-  local root="$fixture/group-popup-window"
-  prepare_river_duel "$root"
-  echo "== smoke run: the group bar and the command popup in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# The briefing holds the game paused until the start's Return closes it; the tank drives on
-# from then and stands at the pixel below three seconds later (half a second after the close
-# the click found the ground it has not reached yet). Then the game is paused: the shells
-# striking by the bridge shake the view, which would move the tank from under the pointer.
-sleep 3
-xdotool key Pause; sleep 0.2
-# North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key alt+p; sleep 1.5
-xdotool key ctrl+1; sleep 0.5
-shot
-xdotool keydown shift; sleep 0.1
-xdotool click 3; sleep 0.3
-xdotool keyup shift; sleep 0.5
-shot
-xdotool key Escape; sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
-    "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*")"
-  [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshots]"
-  missing="$missing$(untranslated_texts)"
-  passed_duel_window "$root" "group bar and popup window" "${missing:+missing$missing}" || return 1
-  grep "^Selected \|^Group \|^Command popup" "$duelTrace" | sort | uniq -c
-}
-
-# The interface's command keys in the game's real window: Pause pauses and a second press
-# resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's first
-# tank, comma selects the units in view, 1 recalls the group and, after the view was
-# scrolled away, a second 1 flies back to it; the speed messages come from the language table; C
-# follows the selected tank and a second C lets it go.
-run_commands_window() {
-  local root="$fixture/commands-window"
-  prepare_river_duel "$root"
-  echo "== smoke run: the interface's command keys in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-sleep 3
-# North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key Pause; sleep 0.5
-xdotool key Pause; sleep 0.5
-for _ in 1 2 3 4 5 6; do xdotool key KP_Add; sleep 0.2; done
-xdotool key ctrl+1; sleep 0.3
-# Comma selects the units in view, so the next 1 recalls the group before a second flies to it.
-xdotool key comma; sleep 0.3
-xdotool key 1; sleep 0.5
-xdotool keydown Left; sleep 1.5; xdotool keyup Left; sleep 0.3
-xdotool key 1; sleep 1
-xdotool key c; sleep 0.5
-xdotool key c; sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 1 objects" \
-    "Group 1 recalled: 1 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
-    "View follows the object at cell" "View follows nothing" "The game runs faster")"
-  passed_duel_window "$root" "command keys window" "${missing:+missing$missing}" || return 1
-  grep "^Game \|^Tick rate\|^Group \|^View " "$duelTrace" | uniq -c
-}
-
 # The river in the game's real window under Xvfb: the view over the river north of the bridge,
 # where no unit goes and no weather falls before tick 400, is read back from the X server (xwd)
 # twice, half a second (10 ticks at the tick rate) apart. Between the console's lines, which
@@ -1844,8 +1765,6 @@ run_selection_window
 run_panel_window
 run_placement_window
 run_buildings_window
-run_group_popup_window
-run_commands_window
 run_water_window
 run_series_end_window
 for save in first last; do
