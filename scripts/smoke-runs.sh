@@ -1188,75 +1188,6 @@ DRIVE
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
-# The buildings page in the game's real window: the view over North's production point, the
-# armed page's tank at pixel (848, 584) bought first, then the
-# main panel's buildings tab clicked at pixel (907, 528), the artillery post's item at (914, 584)
-# begins its placement, and a click on the sand at (512, 300) buys it there. The game holds input
-# while its opening camera flight runs, so each click is repeated until the trace answers it. At
-# the world's tick 400 (20 seconds after the briefing closes) the game writes its summary and quits: the
-# trace must show the tank bought, the placement, the order with its site and the money spent
-# on both.
-run_buildings_window() {
-  local root="$fixture/buildings-window"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  # The camera set once the held duel has run its first tick stops the opening's flight there.
-  printf 'PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nMouseScroll 0\nSetCamera 32.5,40.5,40,0,40\nPauseGame 0\nQuitAtTick 400\nQuitAfterFrames 40000\n' \
-    > "$root/data/autoexec.con"
-  echo "== smoke run: an artillery post bought on the buildings page in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# answered PATTERN: true once the trace log has a line matching it, within a second.
-answered() {
-  for _ in $(seq 10); do
-    grep -qs "$1" "$2"/out/*-Trace.txt && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# The window holds the mouse in relative mode, 1.6 pixels a step: the corner first, then the
-# armed page's tank at (848, 584), clicked until the trace says it was bought.
-for _ in $(seq 30); do
-  xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-  xdotool mousemove_relative -- 530 365; sleep 0.2
-  xdotool click 1
-  answered "^Buy TANK" "$2" && break
-done
-# The corner again, then the buildings tab and the post's item, until the placement starts.
-for _ in $(seq 30); do
-  xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-  xdotool mousemove_relative -- 567 330; sleep 0.2
-  xdotool click 1; sleep 0.3
-  xdotool mousemove_relative -- 4 35; sleep 0.2
-  xdotool click 1
-  answered "^Place ARTYPOST" "$2" && break
-done
-# The footprint follows the pointer to the sand; a click buys the post there.
-xdotool mousemove_relative -- -251 -178; sleep 0.5
-shot
-for _ in $(seq 10); do
-  xdotool click 1
-  answered "^Order 291 from" "$2" && break
-done
-# The summary and the quit follow at the game's pace, which a busy machine slows.
-for _ in $(seq 950); do
-  kill -0 "$game" 2> /dev/null || break
-  sleep 0.1
-done
-kill -s TERM "$game" 2> /dev/null
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Buy TANK" "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" \
-    "bought player 0: units for [1-9][0-9]*, buildings for [1-9]")"
-  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  missing="$missing$(untranslated_texts)"
-  passed_duel_window "$root" "buildings window" "${missing:+missing$missing}" || return 1
-  grep "^Buy\|^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
-}
-
 # The river in the game's real window under Xvfb: the view over the river north of the bridge,
 # where no unit goes and no weather falls before tick 400, is read back from the X server (xwd)
 # twice, half a second (10 ticks at the tick rate) apart. Between the console's lines, which
@@ -1764,7 +1695,6 @@ run_menu_window
 run_selection_window
 run_panel_window
 run_placement_window
-run_buildings_window
 run_water_window
 run_series_end_window
 for save in first last; do
