@@ -4,7 +4,7 @@
 # real X input path, then the runs of smoke-runs.sh that are not scenarios yet (real X input
 # through xdotool, sound, several copies of the game).
 # Names of smoke-runs.sh's run functions as arguments run only those, without the scenarios
-# (e.g. "run-smoke.sh run_water_window"); "--scenarios" runs only the scenarios.
+# (e.g. "run-smoke.sh run_sound_probe"); "--scenarios" runs only the scenarios.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages

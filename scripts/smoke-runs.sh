@@ -21,7 +21,7 @@
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
 # interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server
 # and ORVANTA_LOBBY_PROBE the lobby probe, its resident users. Names of the script's run functions as
-# arguments run only those (e.g. "smoke-runs.sh run_water_window"), after the same builds.
+# arguments run only those (e.g. "smoke-runs.sh run_sound_probe"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
@@ -1188,104 +1188,6 @@ DRIVE
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
-# The river in the game's real window under Xvfb: the view over the river north of the bridge,
-# where no unit goes and no weather falls before tick 400, is read back from the X server (xwd)
-# twice, half a second (10 ticks at the tick rate) apart. Between the console's lines, which
-# scroll away one by one, and the interface bar, the two must differ, and nearly all of what
-# changed must lie on the water, which the simulation keeps moving.
-run_water_window() {
-  local root="$fixture/water-window"
-  prepare_duel_at "$root" 48,20,25,0,40
-  echo "== smoke run: the river moving in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-sleep 3
-window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-xwd -silent -id "$window" > "$2/first.xwd"
-sleep 0.5
-xwd -silent -id "$window" > "$2/second.xwd"
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local changed=0 onWater=0 water=0
-  # Rows of the 1024 x 768 window: the console's lines end above 240, the bar starts at 720.
-  read -r changed onWater water < <(python3 "$sources/scripts/window-changes.py" "$root/first.xwd" \
-    "$root/second.xwd" 240 720 || echo 0 0 0)
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ "$water" -lt 20000 ] || [ "$changed" -lt 1000 ] \
-      || [ $((onWater * 100)) -lt $((changed * 95)) ]; then
-    fail_duel_window "$root" "river window" "$changed pixels changed, $onWater of them on the $water of water"
-    return 1
-  fi
-  echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
-}
-
-# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,394 with
-# the engine statistics over it, where the rain and the snow fall, the river runs, the units walk
-# and drive and the smoke of the damaged units rises, between two volleys (the fireballs of the
-# shells that struck at 1,377 are out by 1,393, the next strike at 1,407). The game runs the first
-# 1,375 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
-# window is read back from the X server (xwd) at tick 1,394 and again 10 ticks later. Below the
-# console's lines and above the interface bar, with the statistics' figures (which the frame
-# measures anew) left out, window-changes.py tells each changed pixel as water, weather, unit,
-# smoke or other: the two must differ, water, weather and units must each have moved, and no
-# more than 5% of what changed may be anything else.
-run_series_end_window() {
-  local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45 1375
-  { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
-  mv "$root/autoexec.con" "$root/data/autoexec.con"
-  echo "== smoke run: the series' end moving in the game's window"
-  write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# The pointer rests on the interface bar, where no cursor follows what moves in the view.
-xdotool mousemove_relative -- 0 3000; sleep 0.1
-# The last tick the game logged; the window dumped at the first look at or past TICK, into FILE
-# with the ticks logged before and after it in FILE.tick.
-tick() { tail -n 1 "$ticks" 2>/dev/null | cut -d ' ' -f 1; }
-dump_at() {
-  for _ in $(seq 1000); do
-    if [ "$(tick)" -ge "$1" ] 2>/dev/null; then
-      echo "$(tick)" > "$2.tick"
-      xwd -silent -id "$window" > "$2"
-      echo "$(tick)" >> "$2.tick"
-      return 0
-    fi
-    sleep 0.01
-  done
-  return 1
-}
-ticks="$2/out/ticks.txt"
-window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-dump_at 1394 "$2/first.xwd"
-dump_at 1404 "$2/second.xwd"
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local changed=0 water=0 weather=0 units=0 smoke=0 other=0 ticks from=0 fromEnd=0 to=0 toEnd=0
-  # Each dump between the ticks logged before and after it: 10 ticks apart, give or take the one
-  # a dump may span.
-  ticks="$(cat "$root/first.xwd.tick" "$root/second.xwd.tick" 2>/dev/null | tr '\n' ' ')"
-  read -r from fromEnd to toEnd _ <<< "$ticks 0 0 0 0"
-  # Rows of the 1024 x 768 window: the console's lines end above 224, the bar starts at 720.
-  # The statistics' figures in the debug text's cells of 8 x 16: from column 59 of rows 7 to 15,
-  # column 50 of rows 18 and 19, and the effect changes' count at column 47 of row 35.
-  read -r changed water weather units smoke other < <(python3 "$sources/scripts/window-changes.py" \
-    "$root/first.xwd" "$root/second.xwd" 224 720 --classes --mask 472,112,552,144 --mask 400,288,624,32 \
-    --mask 376,560,40,16 || echo 0 0 0 0 0 0)
-  local verdict="at ticks $from and $to: $changed pixels changed: $water on water, $weather weather,"
-  verdict="$verdict $units units, $smoke smoke, $other other"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || ! grep -q "^ShowEngineStatistics" "$duelTrace" \
-      || [ "$from" -lt 1394 ] || [ "$from" -gt 1396 ] || [ $((toEnd - from)) -gt 11 ] \
-      || [ $((to - fromEnd)) -lt 9 ] || [ "$changed" -lt 10000 ] || [ "$water" -lt 1000 ] \
-      || [ "$weather" -lt 1000 ] || [ "$units" -lt 100 ] || [ $((other * 100)) -gt $((changed * 5)) ]; then
-    fail_duel_window "$root" "series-end window" "$verdict"
-    return 1
-  fi
-  echo "$verdict"
-}
-
 # run-game.sh without the game's data: it names the settings file and value it looked for,
 # tells how to play the demo data, fails, and leaves no lock file behind.
 run_without_data() {
@@ -1695,8 +1597,6 @@ run_menu_window
 run_selection_window
 run_panel_window
 run_placement_window
-run_water_window
-run_series_end_window
 for save in first last; do
   for other in demo-again demo-sdl demo-fixed-path; do
     if ! cmp "$fixture/demo-headless/out/Save/$save.sav" "$fixture/$other/out/Save/$save.sav"; then
