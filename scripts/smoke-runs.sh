@@ -1,26 +1,18 @@
 #!/usr/bin/env bash
 # The smoke runs that are not scenarios (tests/scenarios) yet, called by run-smoke.sh after them:
-# the game and the tools in real windows under Xvfb driven by xdotool (among them the three that
-# prove the real X input path: the player menu's field clicked and typed into, the main menu's
-# Exit answered by a real mouse and keyboard, and the close a window manager sends), the sound
-# heard through SDL2's disk driver, two or more copies of the game over the network, the lobby
-# server with its residents, and the runs that compare two runs' files.
+# the game and the tools in real windows under Xvfb driven by xdotool (x-input-runs.sh keeps the
+# three that prove the real X input path), the sound heard through SDL2's disk driver, two or more
+# copies of the game over the network, and the runs that compare two runs' files.
 # The first run on empty user settings writes the graphics settings and makes its device on them
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the
 # fixture mission and in the next run; the demo mission headless twice and under the SDL2 back end
 # twice, whose saves must equal each other; a profile through the command line kept by the next
-# run; the level editor's new map in its window; the camera, the view frames, the mini-map, the
-# chat entry, net voice, the bar, the game's menu to the statistics, selections and orders, the
-# command panel, placement, buildings, groups and the command popup, the interface's keys, the
-# water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
-# through the multiplayer screens in their windows and playing the same skirmish; the online
-# lobby; the demo duel ended by each termination signal and by the window's close under SDL2, and
-# the display lost under the game (its window destroyed by another program). Also
-# level_view and ui_view in their windows.
+# run; the level editor's new map in its window; the camera, the view frames, the mini-map, net
+# voice, the bar, the game's menu to the statistics, selections and orders, the command panel and
+# placement. Also level_view and ui_view in their windows.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_FIXTURE_TOOL and
 # ORVANTA_DEMO_TOOL the data tools, ORVANTA_LEVEL_VIEW the level viewer, ORVANTA_UI_VIEW the
-# interface viewer, ORVANTA_SOUND_PROBE the sound probe, ORVANTA_LOBBY_SERVER our lobby server
-# and ORVANTA_LOBBY_PROBE the lobby probe, its resident users. Names of the script's run functions as
+# interface viewer and ORVANTA_SOUND_PROBE the sound probe. Names of the script's run functions as
 # arguments run only those (e.g. "smoke-runs.sh run_sound_probe"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
@@ -31,8 +23,6 @@ demoTool="${ORVANTA_DEMO_TOOL:-}"
 levelView="${ORVANTA_LEVEL_VIEW:-}"
 uiView="${ORVANTA_UI_VIEW:-}"
 soundProbe="${ORVANTA_SOUND_PROBE:-}"
-lobbyServer="${ORVANTA_LOBBY_SERVER:-}"
-lobbyProbe="${ORVANTA_LOBBY_PROBE:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -57,23 +47,14 @@ if [ -z "$soundProbe" ]; then
   build_preset default sound_probe
   soundProbe="$PWD/build/default/tools/sound_probe"
 fi
-if [ -z "$lobbyServer" ]; then
-  build_preset default lobby_server
-  lobbyServer="$PWD/build/default/tools/lobby_server"
-fi
-if [ -z "$lobbyProbe" ]; then
-  build_preset default lobby_probe
-  lobbyProbe="$PWD/build/default/tools/lobby_probe"
-fi
 sources="$PWD"
 
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
 trap 'rm -rf "$fixture"' EXIT
 
 # The demo data set is written once (encoding its videos costs seconds a run); each run's data
-# folder is a copy of it, with settings of its own. The multiplayer runs' copies take it too.
+# folder is a copy of it, with settings of its own.
 "$demoTool" "$fixture/demo-data" > /dev/null
-export ORVANTA_DEMO_COPY="$fixture/demo-data"
 demo_data() { "$demoTool" --copy-of "$fixture/demo-data" "$@"; }
 
 # settings ROOT OUTPUT: a machine scope naming ROOT/data and the output folder ROOT/OUTPUT,
