@@ -1,28 +1,17 @@
 #!/usr/bin/env bash
 # The smoke runs that are not scenarios (tests/scenarios) yet, called by run-smoke.sh after them:
-# the game and the tools in real windows under Xvfb driven by xdotool (among them the three that
-# prove the real X input path: the player menu's field clicked and typed into, the main menu's
-# Exit answered by a real mouse and keyboard, and the close a window manager sends), the sound
-# heard through SDL2's disk driver, two or more copies of the game over the network, the lobby
-# server with its residents, and the runs that compare two runs' files.
-# The level editor's new map in its window; the camera, the view frames, the mini-map, the chat
-# entry, the bar, the game's menu to the statistics, selections and orders, the
-# command panel, placement, buildings, groups and the command popup, the interface's keys, the
-# water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
-# through the multiplayer screens in their windows and playing the same skirmish; the online
-# lobby; the demo duel ended by each termination signal and by the window's close under SDL2, and
-# the display lost under the game (its window destroyed by another program).
+# the game in its real window under Xvfb driven by xdotool (x-input-runs.sh keeps the three runs
+# that prove the real X input path): the level editor's new map in its window; the camera, the
+# view frames, the mini-map, the bar, the game's menu to the statistics, selections and orders,
+# the command panel and placement.
 # ORVANTA_GAME names a game binary to run instead of building one, ORVANTA_DEMO_TOOL the data
-# tool, ORVANTA_LOBBY_SERVER our lobby server and ORVANTA_LOBBY_PROBE the lobby probe, its
-# resident users. Names of the script's run functions as arguments run only those (e.g.
-# "smoke-runs.sh run_water_window"), after the same builds.
+# tool. Names of the script's run functions as arguments run only those (e.g.
+# "smoke-runs.sh run_camera_window"), after the same builds.
 EXTRA_PACKAGES="xvfb xauth xdotool x11-apps python3-xlib"
 source "$(dirname "$0")/common.sh"
 install_missing_packages
 game="${ORVANTA_GAME:-}"
 demoTool="${ORVANTA_DEMO_TOOL:-}"
-lobbyServer="${ORVANTA_LOBBY_SERVER:-}"
-lobbyProbe="${ORVANTA_LOBBY_PROBE:-}"
 if [ -z "$game" ]; then
   build_preset default
   game="$PWD/build/default/src/app/orvanta"
@@ -31,23 +20,14 @@ if [ -z "$demoTool" ]; then
   build_preset default make_demo_data
   demoTool="$PWD/build/default/tools/make_demo_data"
 fi
-if [ -z "$lobbyServer" ]; then
-  build_preset default lobby_server
-  lobbyServer="$PWD/build/default/tools/lobby_server"
-fi
-if [ -z "$lobbyProbe" ]; then
-  build_preset default lobby_probe
-  lobbyProbe="$PWD/build/default/tools/lobby_probe"
-fi
 sources="$PWD"
 
 fixture="$(mktemp -d /tmp/orvanta_smoke_XXXXXX)"
 trap 'rm -rf "$fixture"' EXIT
 
 # The demo data set is written once (encoding its videos costs seconds a run); each run's data
-# folder is a copy of it, with settings of its own. The multiplayer runs' copies take it too.
+# folder is a copy of it, with settings of its own.
 "$demoTool" "$fixture/demo-data" > /dev/null
-export ORVANTA_DEMO_COPY="$fixture/demo-data"
 demo_data() { "$demoTool" --copy-of "$fixture/demo-data" "$@"; }
 
 # The start of a script that drives the game's window: it starts the game ($1 of the script),
@@ -253,73 +233,6 @@ DRIVE
   grep "^Front-end screen\|Players.Smoke" "$trace"
 }
 
-# A running demo game, its logic thread stepping, ended by each termination signal, and in a
-# window by the close a window manager sends (CLOSE: the WM_DELETE_WINDOW message, as there is
-# no window manager under Xvfb; Debian's python3-xlib sends it, so the system's python3 runs it):
-# the game must end through its normal shutdown (exit status 0, "Shutdown complete" in the
-# trace log) within 2 s of being asked.
-# signals_in_game NAME VIDEO "SIGNAL...|CLOSE" [WRAPPER...]
-signals_in_game() {
-  local name="$1" video="$2" stops="$3"
-  shift 3
-  local root="$fixture/$name"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\n' > "$root/data/autoexec.con"
-  cat > "$root/signal.sh" <<'SIGNAL'
-"$1" > "$2/output.txt" 2>&1 &
-game=$!
-for _ in $(seq 600); do
-  grep -qs "Started Levels.DemoDuel.mis: 1" "$2"/out/*-Trace.txt && break
-  sleep 0.1
-done
-sleep 0.5
-asked=$(date +%s%N)
-if [ "$3" = CLOSE ]; then
-  # The device may make its window anew while the mission starts: a close that went to a window
-  # gone since is sent again to the one that stands, until the game ends (timed from the last).
-  for _ in 1 2 3 4 5; do
-    asked=$(date +%s%N)
-    /usr/bin/python3 "$4" "$(xdotool search --name '^Orvanta$' | tail -n 1)" || true
-    for _ in $(seq 30); do
-      kill -0 "$game" 2> /dev/null || break 2
-      sleep 0.1
-    done
-  done
-else
-  kill -s "$3" "$game"
-fi
-wait "$game"
-status=$?
-echo $(( ($(date +%s%N) - asked) / 1000000 )) > "$2/stop-ms.txt"
-exit "$status"
-SIGNAL
-  local signal what told
-  for signal in $stops; do
-    what="SIG$signal" told="Signal [0-9]*: shutting down"
-    [ "$signal" = CLOSE ] && what="the window manager's close" told="Window closed: shutting down"
-    echo "== smoke run: $what in a running game ($name)"
-    rm -f "$root"/out/*-Trace.txt "$root/stop-ms.txt"
-    local status=0
-    ORVANTA_CONFIG_DIR="$root/config" ORVANTA_VIDEO="$video" timeout 120 "$@" bash "$root/signal.sh" \
-      "$game" "$root" "$signal" "$PWD/scripts/send-window-close.py" || status=$?
-    local trace stopMs
-    trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-    stopMs="$(cat "$root/stop-ms.txt" 2>/dev/null || echo 99999)"
-    if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Video back end: $video" "$trace" \
-        || [ "$stopMs" -gt 2000 ] \
-        || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
-        || ! grep -q "$told" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-      echo "smoke run $what in a running game ($name) failed (exit $status, ended ${stopMs} ms after)"
-      cat "$root/output.txt"
-      [ -n "$trace" ] && cat "$trace"
-      return 1
-    fi
-    echo "$(grep "shutting down" "$trace"), ended ${stopMs} ms after"
-  done
-}
-
 # The front end's controls in the game's real window under Xvfb, used by a real mouse: on the
 # setup page the game type's drop-down opened by its button must show its rows over the items
 # below it (the screenshot's rectangle of the list changes), as must the first row's player
@@ -401,71 +314,6 @@ DRIVE
     return 1
   fi
   echo "game types' list: $(cat "$root/game-types.txt") pixels changed; players' list: $(cat "$root/players.txt")"
-}
-
-# The display lost under the game, in the front end and in the demo duel: its window destroyed
-# by another program (xdotool windowclose). The game must end through its normal shutdown
-# within the guard time, with a message and a non-zero status.
-display_lost() {
-  local name="$1" lines="$2" ready="$3"
-  local root="$fixture/$name"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf '%b' "$lines" > "$root/data/autoexec.con"
-  echo "== smoke run: the display lost ($name)"
-  cat > "$root/lose.sh" <<'LOSE'
-game="$1" root="$2" ready="$3"
-exec 3> "$root/display.txt"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$root/xvfb.txt" 2>&1 &
-server=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$root/display.txt" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$root/display.txt")"
-ORVANTA_VIDEO=sdl "$game" > "$root/output.txt" 2>&1 &
-pid=$!
-for _ in $(seq 600); do
-  grep -qs "$ready" "$root"/out/*-Trace.txt && break
-  sleep 0.1
-done
-xdotool windowclose "$(xdotool search --sync --name '^Orvanta$' | tail -n 1)"
-# The guard: a game hung in its exit is ended here, and the run fails on its status.
-for _ in $(seq 300); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2> /dev/null; then
-  echo "still running"
-  # Where it hangs, for the failure's report, where a debugger is at hand.
-  command -v gdb > /dev/null && gdb -q -batch -p "$pid" -ex "thread apply all bt 12" > "$root/hang-stacks.txt" 2>&1
-  kill -s KILL "$pid"
-fi
-wait "$pid"
-status=$?
-kill -s TERM "$server" 2> /dev/null
-wait "$server" 2> /dev/null
-exit "$status"
-LOSE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 120 bash "$root/lose.sh" "$game" "$root" "$ready" \
-    > "$root/lose.txt" 2>&1 || status=$?
-  local trace
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -eq 0 ] || [ "$status" -ge 128 ] || [ -z "$trace" ] || ! grep -q "$ready" "$trace" \
-      || ! grep -q "^Display lost (.*): shutting down" "$trace" || ! grep -q "Shutdown complete" "$trace" \
-      || ! grep -q "display was lost" "$root/output.txt"; then
-    echo "smoke run display lost ($name) failed (exit $status)"
-    cat "$root/lose.txt" "$root/output.txt"
-    [ -f "$root/hang-stacks.txt" ] && grep -A14 "^Thread 1 " "$root/hang-stacks.txt"
-    [ -n "$trace" ] && cat "$trace"
-    return 1
-  fi
-  echo "$(grep "^Display lost" "$trace"), exit status $status"
-}
-
-run_display_lost() {
-  display_lost lost-window-front-end '' 'First frame cleared'
-  display_lost lost-window-in-game "$duelPastBriefing" 'Started Levels.DemoDuel.mis: 1'
 }
 
 # The demo duel in the game's real window under Xvfb: ROOT gets the demo data, the intro-less
@@ -681,40 +529,6 @@ CHECK
   [ -s "$root/out/SShot003.bmp" ] || verdict="$verdict [no SShot003.bmp]"
   passed_duel_window "$root" "mini-map window" "$verdict" || return 1
   grep "^Screenshot" "$duelTrace"
-}
-
-# The chat entry in the game's window, typed by xdotool: Return over the view opens the line,
-# "TickRate 25" and Return run it as a console command; Return and Up bring it back from the
-# console's history and Return runs it again; Return and Escape close an empty line. The trace
-# must show the command run twice, and no untranslated text among the lines shown.
-run_chat_window() {
-  local root="$fixture/chat-window"
-  start_duel_window "$root" "" "the chat entry as the console line in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-xdotool mousemove_relative -- 320 0; sleep 0.3
-xdotool key Return; sleep 0.3
-xdotool type --delay 30 'TickRate 25'; sleep 0.2
-xdotool key Return; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool key Up; sleep 0.2
-xdotool key Return; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool key Escape; sleep 0.3
-for _ in $(seq 50); do
-  [ "$(grep -c 'TickRate(25) -> 1' "$2"/out/*-Trace.txt)" -ge 2 ] && break
-  sleep 0.1
-done
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local verdict=""
-  if [ -n "$duelTrace" ]; then
-    [ "$(grep -c 'TickRate(25) -> 1' "$duelTrace")" -eq 2 ] || verdict="the typed and the recalled command did not both run"
-    grep -q "^translate" "$duelTrace" && verdict="$verdict; an untranslated text was shown"
-  fi
-  passed_duel_window "$root" "chat window" "$verdict" || return 1
-  grep "TickRate" "$duelTrace"
 }
 
 # The demo played from the player menu to the statistics and back in the game's real window, by
@@ -974,252 +788,6 @@ DRIVE
   grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
 }
 
-# The buildings page in the game's real window: the view over North's production point, the
-# armed page's tank at pixel (848, 584) bought first, then the
-# main panel's buildings tab clicked at pixel (907, 528), the artillery post's item at (914, 584)
-# begins its placement, and a click on the sand at (512, 300) buys it there. The game holds input
-# while its opening camera flight runs, so each click is repeated until the trace answers it. At
-# the world's tick 400 (20 seconds after the briefing closes) the game writes its summary and quits: the
-# trace must show the tank bought, the placement, the order with its site and the money spent
-# on both.
-run_buildings_window() {
-  local root="$fixture/buildings-window"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  # The camera set once the held duel has run its first tick stops the opening's flight there.
-  printf 'PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nMouseScroll 0\nSetCamera 32.5,40.5,40,0,40\nPauseGame 0\nQuitAtTick 400\nQuitAfterFrames 40000\n' \
-    > "$root/data/autoexec.con"
-  echo "== smoke run: an artillery post bought on the buildings page in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# answered PATTERN: true once the trace log has a line matching it, within a second.
-answered() {
-  for _ in $(seq 10); do
-    grep -qs "$1" "$2"/out/*-Trace.txt && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# The window holds the mouse in relative mode, 1.6 pixels a step: the corner first, then the
-# armed page's tank at (848, 584), clicked until the trace says it was bought.
-for _ in $(seq 30); do
-  xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-  xdotool mousemove_relative -- 530 365; sleep 0.2
-  xdotool click 1
-  answered "^Buy TANK" "$2" && break
-done
-# The corner again, then the buildings tab and the post's item, until the placement starts.
-for _ in $(seq 30); do
-  xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-  xdotool mousemove_relative -- 567 330; sleep 0.2
-  xdotool click 1; sleep 0.3
-  xdotool mousemove_relative -- 4 35; sleep 0.2
-  xdotool click 1
-  answered "^Place ARTYPOST" "$2" && break
-done
-# The footprint follows the pointer to the sand; a click buys the post there.
-xdotool mousemove_relative -- -251 -178; sleep 0.5
-shot
-for _ in $(seq 10); do
-  xdotool click 1
-  answered "^Order 291 from" "$2" && break
-done
-# The summary and the quit follow at the game's pace, which a busy machine slows.
-for _ in $(seq 950); do
-  kill -0 "$game" 2> /dev/null || break
-  sleep 0.1
-done
-kill -s TERM "$game" 2> /dev/null
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Buy TANK" "Place ARTYPOST" "Order 291 from [0-9]*, [0-9]*" \
-    "bought player 0: units for [1-9][0-9]*, buildings for [1-9]")"
-  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  missing="$missing$(untranslated_texts)"
-  passed_duel_window "$root" "buildings window" "${missing:+missing$missing}" || return 1
-  grep "^Buy\|^Place\|^Order\|^bought" "$duelTrace" | sort | uniq -c
-}
-
-# The group bar and the command popup in the game's real window: North's first tank clicked,
-# Ctrl+1 makes group 1 and the group bar's first slot shows "1" with one member; Shift and a
-# right click on the tank open its commands at the cursor, which Esc closes again.
-run_group_popup_window() {
-  local root="$fixture/group-popup-window"
-  prepare_river_duel "$root"
-  echo "== smoke run: the group bar and the command popup in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# The briefing holds the game paused until the start's Return closes it; the tank drives on
-# from then and stands at the pixel below three seconds later (half a second after the close
-# the click found the ground it has not reached yet). Then the game is paused: the shells
-# striking by the bridge shake the view, which would move the tank from under the pointer.
-sleep 3
-xdotool key Pause; sleep 0.2
-# North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key alt+p; sleep 1.5
-xdotool key ctrl+1; sleep 0.5
-shot
-xdotool keydown shift; sleep 0.1
-xdotool click 3; sleep 0.3
-xdotool keyup shift; sleep 0.5
-shot
-xdotool key Escape; sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Selected 1 objects" "Group 1 made of 1 objects" 'Group bar: slot 1 shows "1" with 1 members' \
-    "Command popup: open with [1-9][0-9]* buttons at [0-9]*, [0-9]*")"
-  [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshots]"
-  missing="$missing$(untranslated_texts)"
-  passed_duel_window "$root" "group bar and popup window" "${missing:+missing$missing}" || return 1
-  grep "^Selected \|^Group \|^Command popup" "$duelTrace" | sort | uniq -c
-}
-
-# The interface's command keys in the game's real window: Pause pauses and a second press
-# resumes, keypad + six times reaches the fastest rate, Ctrl+1 makes group 1 of North's first
-# tank, comma selects the units in view, 1 recalls the group and, after the view was
-# scrolled away, a second 1 flies back to it; the speed messages come from the language table; C
-# follows the selected tank and a second C lets it go.
-run_commands_window() {
-  local root="$fixture/commands-window"
-  prepare_river_duel "$root"
-  echo "== smoke run: the interface's command keys in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-sleep 3
-# North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key Pause; sleep 0.5
-xdotool key Pause; sleep 0.5
-for _ in 1 2 3 4 5 6; do xdotool key KP_Add; sleep 0.2; done
-xdotool key ctrl+1; sleep 0.3
-# Comma selects the units in view, so the next 1 recalls the group before a second flies to it.
-xdotool key comma; sleep 0.3
-xdotool key 1; sleep 0.5
-xdotool keydown Left; sleep 1.5; xdotool keyup Left; sleep 0.3
-xdotool key 1; sleep 1
-xdotool key c; sleep 0.5
-xdotool key c; sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Game paused" "Game resumed" "Tick rate 50" "Group 1 made of 1 objects" \
-    "Group 1 recalled: 1 objects" "View glides to cell [0-9]*, [0-9]*, [1-9][0-9]* cells away" \
-    "View follows the object at cell" "View follows nothing" "The game runs faster")"
-  passed_duel_window "$root" "command keys window" "${missing:+missing$missing}" || return 1
-  grep "^Game \|^Tick rate\|^Group \|^View " "$duelTrace" | uniq -c
-}
-
-# The river in the game's real window under Xvfb: the view over the river north of the bridge,
-# where no unit goes and no weather falls before tick 400, is read back from the X server (xwd)
-# twice, half a second (10 ticks at the tick rate) apart. Between the console's lines, which
-# scroll away one by one, and the interface bar, the two must differ, and nearly all of what
-# changed must lie on the water, which the simulation keeps moving.
-run_water_window() {
-  local root="$fixture/water-window"
-  prepare_duel_at "$root" 48,20,25,0,40
-  echo "== smoke run: the river moving in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-sleep 3
-window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-xwd -silent -id "$window" > "$2/first.xwd"
-sleep 0.5
-xwd -silent -id "$window" > "$2/second.xwd"
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local changed=0 onWater=0 water=0
-  # Rows of the 1024 x 768 window: the console's lines end above 240, the bar starts at 720.
-  read -r changed onWater water < <(python3 "$sources/scripts/window-changes.py" "$root/first.xwd" \
-    "$root/second.xwd" 240 720 || echo 0 0 0)
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || [ "$water" -lt 20000 ] || [ "$changed" -lt 1000 ] \
-      || [ $((onWater * 100)) -lt $((changed * 95)) ]; then
-    fail_duel_window "$root" "river window" "$changed pixels changed, $onWater of them on the $water of water"
-    return 1
-  fi
-  echo "$changed pixels changed in half a second, $onWater of them on the $water pixels of water"
-}
-
-# The series' end in the game's real window under Xvfb: the duel by the bridge at tick 1,394 with
-# the engine statistics over it, where the rain and the snow fall, the river runs, the units walk
-# and drive and the smoke of the damaged units rises, between two volleys (the fireballs of the
-# shells that struck at 1,377 are out by 1,393, the next strike at 1,407). The game runs the first
-# 1,375 ticks at once and then goes on in time; its hash log tells the drive the tick, and the
-# window is read back from the X server (xwd) at tick 1,394 and again 10 ticks later. Below the
-# console's lines and above the interface bar, with the statistics' figures (which the frame
-# measures anew) left out, window-changes.py tells each changed pixel as water, weather, unit,
-# smoke or other: the two must differ, water, weather and units must each have moved, and no
-# more than 5% of what changed may be anything else.
-run_series_end_window() {
-  local root="$fixture/series-end-window"
-  prepare_duel_at "$root" 49,50,45,96,45 1375
-  { printf 'ShowEngineStatistics 1\nDebugText 1\nHashLog ticks.txt\n'; cat "$root/data/autoexec.con"; } > "$root/autoexec.con"
-  mv "$root/autoexec.con" "$root/data/autoexec.con"
-  echo "== smoke run: the series' end moving in the game's window"
-  write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# The pointer rests on the interface bar, where no cursor follows what moves in the view.
-xdotool mousemove_relative -- 0 3000; sleep 0.1
-# The last tick the game logged; the window dumped at the first look at or past TICK, into FILE
-# with the ticks logged before and after it in FILE.tick.
-tick() { tail -n 1 "$ticks" 2>/dev/null | cut -d ' ' -f 1; }
-dump_at() {
-  for _ in $(seq 1000); do
-    if [ "$(tick)" -ge "$1" ] 2>/dev/null; then
-      echo "$(tick)" > "$2.tick"
-      xwd -silent -id "$window" > "$2"
-      echo "$(tick)" >> "$2.tick"
-      return 0
-    fi
-    sleep 0.01
-  done
-  return 1
-}
-ticks="$2/out/ticks.txt"
-window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-dump_at 1394 "$2/first.xwd"
-dump_at 1404 "$2/second.xwd"
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local changed=0 water=0 weather=0 units=0 smoke=0 other=0 ticks from=0 fromEnd=0 to=0 toEnd=0
-  # Each dump between the ticks logged before and after it: 10 ticks apart, give or take the one
-  # a dump may span.
-  ticks="$(cat "$root/first.xwd.tick" "$root/second.xwd.tick" 2>/dev/null | tr '\n' ' ')"
-  read -r from fromEnd to toEnd _ <<< "$ticks 0 0 0 0"
-  # Rows of the 1024 x 768 window: the console's lines end above 224, the bar starts at 720.
-  # The statistics' figures in the debug text's cells of 8 x 16: from column 59 of rows 7 to 15,
-  # column 50 of rows 18 and 19, and the effect changes' count at column 47 of row 35.
-  read -r changed water weather units smoke other < <(python3 "$sources/scripts/window-changes.py" \
-    "$root/first.xwd" "$root/second.xwd" 224 720 --classes --mask 472,112,552,144 --mask 400,288,624,32 \
-    --mask 376,560,40,16 || echo 0 0 0 0 0 0)
-  local verdict="at ticks $from and $to: $changed pixels changed: $water on water, $weather weather,"
-  verdict="$verdict $units units, $smoke smoke, $other other"
-  if [ "$duelStatus" -ne 0 ] || [ -z "$duelTrace" ] || ! grep -q "^ShowEngineStatistics" "$duelTrace" \
-      || [ "$from" -lt 1394 ] || [ "$from" -gt 1396 ] || [ $((toEnd - from)) -gt 11 ] \
-      || [ $((to - fromEnd)) -lt 9 ] || [ "$changed" -lt 10000 ] || [ "$water" -lt 1000 ] \
-      || [ "$weather" -lt 1000 ] || [ "$units" -lt 100 ] || [ $((other * 100)) -gt $((changed * 5)) ]; then
-    fail_duel_window "$root" "series-end window" "$verdict"
-    return 1
-  fi
-  echo "$verdict"
-}
-
 # heard_within MIX HALVES: true when the 44,100 Hz stereo 16-bit MIX holds sound (a root mean
 # square above 100) in one of its first HALVES half-seconds.
 heard_within() {
@@ -1237,81 +805,6 @@ sys.exit(0 if any(level > 100 for level in halves[: int(sys.argv[2])]) else 1)
 PY
 }
 
-# The same two copies go on to the game: a map picked, Ready, Start, the countdown in both
-# rooms, and the same skirmish played in both windows, tick for tick.
-run_lan_game_window() {
-  echo "== smoke run: two copies count down from their rooms and play the same skirmish"
-  mkdir -p "$fixture/lan-game"
-  bash "$sources/scripts/run-multiplayer-smoke.sh" "$game" "$demoTool" "$fixture/lan-game" start
-}
-
-# The online lobby in the game's real window under Xvfb, started by `run-game.sh --demo --lobby`
-# and driven by xdotool: the Loopback row and Connect on the server selection; on the login
-# screen, which a new user gets, a name and the password twice, then Enter; on the lobby screen
-# a line typed into the chat input and Enter. The server relays the line to its channel, and the
-# trace log must show it as a row of the chat, after the greeting of the demo's resident Maren. The pointer moves from the top left corner in
-# counts of 1.6 pixels at 1024 x 768, which are the screens' dialog units: the Loopback row at
-# (94, 108), Connect at (360, 268), the login's fields at x 325 and y 74, 98 and 122, the chat
-# input at (304, 386). Afterwards no lobby server may be left running, and the password may
-# stand in none of the files the run leaves.
-run_lobby_window() {
-  local root="$fixture/lobby-window"
-  mkdir -p "$root/demo/config"
-  write_no_intro > "$root/demo/config/user.reg"
-  echo "== smoke run: the online lobby in the game's window"
-  cat > "$root/drive.sh" <<'DRIVE'
-root="$1" sources="$2"
-awaited() {
-  for _ in $(seq "${2:-100}"); do
-    grep -qs "$1" "$root"/demo/out/*-Trace.txt && return 0
-    sleep 0.1
-  done
-  echo "no trace line $1"
-  return 1
-}
-at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
-field() { at "$1" "$2"; xdotool click 1; sleep 0.2; xdotool type --delay 40 "$3"; sleep 0.2; }
-ORVANTA_VIDEO=sdl bash "$sources/scripts/run-game.sh" --demo --lobby > "$root/output.txt" 2>&1 &
-run=$!
-trap 'kill -s TERM "$run" 2> /dev/null; wait "$run"' EXIT
-awaited "^Front-end screen ff0e" 600 || exit 1
-xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
-sleep 0.5
-at 94 108; xdotool click 1; sleep 0.3
-at 360 268; xdotool click 1
-awaited "^Front-end screen ff0b" || exit 1
-sleep 0.5
-field 325 74 Smoke
-field 325 98 'pw-Smoke-5150'
-field 325 122 'pw-Smoke-5150'
-xdotool key Return
-awaited "^Front-end screen ff0c" || exit 1
-awaited "^Lobby chat row: Maren: Hello and welcome" || exit 1
-sleep 0.5
-field 304 386 'Hello from the smoke run'
-xdotool key Return
-awaited "^Lobby chat row: .*Hello from the smoke run" || exit 1
-DRIVE
-  local status=0
-  ORVANTA_GAME="$game" ORVANTA_DEMO_TOOL="$demoTool" ORVANTA_LOBBY_SERVER="$lobbyServer" \
-    ORVANTA_LOBBY_PROBE="$lobbyProbe" ORVANTA_DEMO_DIR="$root/demo" \
-    timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/drive.sh" "$root" "$sources" || status=$?
-  local trace server verdict=""
-  trace="$(ls "$root"/demo/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  server="$(sed -n 's/^Lobby server of the demo on .* (process \([0-9]*\))$/\1/p' "$root/output.txt")"
-  [ -n "$server" ] || verdict="$verdict; the lobby server never started"
-  [ -n "$server" ] && kill -0 "$server" 2> /dev/null && verdict="$verdict; the lobby server $server is still running"
-  grep -rqsF "pw-Smoke-5150" "$root/demo" "$root/output.txt" && verdict="$verdict; the password stands in a file"
-  [ -n "$trace" ] && grep -q "^translate" "$trace" && verdict="$verdict; a text was not translated"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || [ -n "$verdict" ] || ! grep -q "^Lobby chat row: .*Hello from the smoke run" "$trace"; then
-    echo "smoke run online lobby in its window failed (exit $status)$verdict"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    [ -n "$server" ] && kill -s TERM "$server" 2> /dev/null
-    return 1
-  fi
-  grep "^Front-end screen\|^Lobby chat row" "$trace"
-}
 
 # With names of this script's functions as arguments, only those run.
 if [ $# -gt 0 ]; then
@@ -1325,18 +818,8 @@ run_editor_window
 run_camera_window
 run_view_frames_window
 run_minimap_window
-run_chat_window
 run_bar_window
 run_menu_window
 run_selection_window
 run_panel_window
 run_placement_window
-run_buildings_window
-run_group_popup_window
-run_commands_window
-run_water_window
-run_series_end_window
-run_lan_game_window
-run_lobby_window
-signals_in_game signals-sdl sdl "TERM INT HUP CLOSE" xvfb-run -a
-run_display_lost

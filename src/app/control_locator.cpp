@@ -7,6 +7,8 @@
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "ui/tab_control.h"
+#include "ui/tab_page.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -24,7 +26,14 @@ CDialog* FindStandingDialog(CUIElement* element, const char* name, i32 depth) {
   CDialog* dialog = element->IsDialog() ? static_cast<CDialog*>(element) : nullptr;
   if (dialog == nullptr) return nullptr;
   for (i32 i = dialog->GetChildCount() - 1; i >= 0; --i) {
-    if (CDialog* found = FindStandingDialog(dialog->GetChild(i), name, depth + 1)) return found;
+    CUIElement* child = dialog->GetChild(i);
+    if (CDialog* found = FindStandingDialog(child, name, depth + 1)) return found;
+    // A tab control holds its pages, of which the current one is shown.
+    auto* tabs = dynamic_cast<CTabControl*>(child);
+    if (tabs == nullptr) continue;
+    const i32 shown = tabs->GetCurSel();
+    if (shown < 0 || shown >= tabs->GetTabCount()) continue;
+    if (CDialog* found = FindStandingDialog(tabs->GetPage(shown), name, depth + 1)) return found;
   }
   return dialog->IsFromTemplate(name) && DialogStands(dialog) ? dialog : nullptr;
 }

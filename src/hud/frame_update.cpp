@@ -25,6 +25,7 @@
 #include "hud/status_text.h"
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
+#include "objects/object_services.h"
 #include "render/frame_capture.h"
 #include "terrain/terrain_core.h"
 #include "ui/control.h"
@@ -211,8 +212,9 @@ void TakeScreenshot() {
   const i32 done = SaveScreenshot();
   float x = 0.0f, y = 0.0f, distance = 0.0f, yaw = 0.0f, pitch = 0.0f;
   CCamera::GetViewPosition(x, y, distance, yaw, pitch, -1);
-  WriteTraceLog("Screenshot %d: view %d at %.2f, %.2f, distance %.2f, yaw %.3f, pitch %.3f\n",
-                done, CurrentViewIndex, x, y, distance, yaw, pitch);
+  // The tick tells a reader which moment of the game the picture holds.
+  WriteTraceLog("Screenshot %d: view %d at %.2f, %.2f, distance %.2f, yaw %.3f, pitch %.3f, tick %u\n",
+                done, CurrentViewIndex, x, y, distance, yaw, pitch, CurrentGameTick());
 }
 
 i32 DispatchKey(u32 message, const CKeyEvent& key, u32 keyState) {

@@ -90,8 +90,13 @@ u32 Defeat(sandbox::Machine& machine, Args args) {
     sessionState->SendOnlineGameResult(TakePendingResult(*player) ? kLobbyDefeat : kLobbyNothingToSend);
     ShowMissionResult(text);
   } else if (player->globalPlayer && !missionResultShown) {
+    // A slot without a name of its own (a computer player's) is named by its race's stand-in,
+    // as the elimination of a player the game sees beaten is.
+    CWideString name;
+    player->globalPlayer->CopyName(name);
+    GetPlayerDisplayName(name, player->globalPlayer->race);
     CWideString text;
-    TranslateWithArgs(text, "translateEliminatedMessage", player->globalPlayer->name.Text(), nullptr);
+    TranslateWithArgs(text, "translateEliminatedMessage", name.Text(), nullptr);
     scriptInterface->ShowMessageBox(text);
   }
   return 0;

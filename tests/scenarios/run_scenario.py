@@ -37,6 +37,12 @@ NO_INTRO = r"""
 "ShowOnStart"=dword:00000000
 """
 SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}
+# What another program does to the game's window instead of a signal (window_event.py).
+WINDOW_EVENTS = {"CLOSE": "close", "DESTROY": "destroy"}
+# Debian's python3-xlib is the system interpreter's, whichever runs this script.
+SYSTEM_PYTHON = "/usr/bin/python3"
+# data.txt's "signal: NAME after PATTERN".
+STOP = re.compile(r"([A-Z]+)\s+after\s+(.+)")
 
 
 def fail(message):
@@ -108,6 +114,51 @@ def trace_lines(path):
         return trace.read().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
 
 
+def differs(root, first, second, lines=None):
+    """Why the two files are not the same (None when they are): byte for byte, or in their first
+    lines, which both must have."""
+    paths = [os.path.join(root, first), os.path.join(root, second)]
+    missing = [path for path in paths if not os.path.exists(path)]
+    if missing:
+        return "not written: " + ", ".join(missing)
+    if lines is None:
+        return None if filecmp.cmp(*paths, shallow=False) else "the files differ"
+    heads = []
+    for path in paths:
+        with open(path, "rb") as f:
+            heads.append(f.read().split(b"\n")[:int(lines)])
+    for path, head in zip(paths, heads):
+        if len(head) < int(lines) or head[-1] == b"":
+            return f"{path} has fewer than {lines} lines"
+    for number, (a, b) in enumerate(zip(*heads), 1):
+        if a != b:
+            return f"line {number} differs: {a.decode('utf-8', 'replace')} | {b.decode('utf-8', 'replace')}"
+    return None
+
+
+# The scripted hand's own words: the console script, its echo of the typing commands and the
+# trace line of what it typed. What the game itself keeps is everything else.
+SCRIPT_NAME = "autoexec.con"
+HAND_LINE = re.compile(rb"^(TypeInto\(|TypeText\(|Typed )")
+
+
+def files_holding(root, text):
+    """The files below root that hold the bytes of text, as narrow or as UTF-16 text, besides
+    the scripted hand's own words."""
+    wide = text.decode("utf-8").encode("utf-16-le")
+    for folder, _, names in os.walk(root):
+        for name in names:
+            if name == SCRIPT_NAME:
+                continue
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                body = f.read()
+            if name.endswith("-Trace.txt"):
+                body = b"\n".join(line for line in body.split(b"\n") if not HAND_LINE.match(line))
+            if text in body or wide in body:
+                yield path
+
+
 class VirtualDisplay:
     """An Xvfb server of our own, on the display number it picks; ended by its process id."""
 
@@ -128,6 +179,12 @@ class VirtualDisplay:
         subprocess.run(["xwd", "-root", "-silent", "-display", self.name, "-out", path],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         return path if os.path.exists(path) else None
+
+    def window_event(self, event):
+        """The game's window closed or destroyed as another program does it; "" or why not."""
+        done = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "window_event.py"), event],
+                              env=dict(os.environ, DISPLAY=self.name), capture_output=True, text=True)
+        return "" if done.returncode == 0 else f"window {event}: {(done.stderr or done.stdout).strip()}"
 
     def close(self):
         if self.process.poll() is None:
@@ -247,7 +304,7 @@ class Copy:
     """One process of the scenario: the game (or data.txt's program), the scenario's own or a peer
     in a folder of its own."""
 
-    def __init__(self, args, name, folder, root, settings, port, display, lobby, again=False, home=None):
+    def __init__(self, args, name, folder, root, settings, port, window, lobby, again=False, home=None):
         self.name, self.folder, self.root = name, folder, root
         home = home or root
         self.expected = scenario_checks.read_expectations(os.path.join(folder, "expect.txt"))
@@ -259,8 +316,11 @@ class Copy:
             with open(os.path.join(config, "user.reg"), "a") as reg:
                 reg.write(lobby.settings())
             env["ORVANTA_LOBBY_PORT"] = lobby.port
-        if display is not None:
-            env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
+        # Each copy in a window has an X server of its own, as each player has a screen: the
+        # window that has the keyboard is the one its player types into.
+        self.display = VirtualDisplay() if window else None
+        if self.display is not None:
+            env.update(DISPLAY=self.display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
         else:
             env.pop("DISPLAY", None)
@@ -275,7 +335,7 @@ class Copy:
             self.process = subprocess.Popen(command_line(args, settings, root, home), env=env, stdout=output,
                                             stderr=subprocess.STDOUT, cwd=root)
         self.ended_at = None
-        self.hand = XdoHand(os.path.join(folder, "xdo.txt"), display, self)
+        self.hand = XdoHand(os.path.join(folder, "xdo.txt"), self.display, self)
 
     def running(self):
         if self.process.poll() is None:
@@ -302,6 +362,11 @@ class Copy:
             self.process.kill()
             self.process.wait()
 
+    def close_display(self):
+        """After the game: a game whose display goes first is ended by Xlib's exit."""
+        if self.display is not None:
+            self.display.close()
+
     def report(self):
         lines = [line for line in self.lines() if line]
         print(f"  last 30 {'output' if self.program else 'trace'} lines of {self.name} ({self.log()}):")
@@ -326,7 +391,7 @@ def environment(settings):
 
 
 class XdoHand:
-    """xdo.txt: xdotool lines played on the scenario's X server in turn, for the input the console
+    """xdo.txt: xdotool lines played on the copy's X server in turn, for the input the console
     cannot give (a program other than the game, a key held through the intro). "wait PATTERN"
     holds the lines after it until the copy's log has a line matching the pattern, written since
     the xdotool line before it was played."""
@@ -430,7 +495,7 @@ class DemoLobby:
 
 
 # Keys that check one round's result: a later round in the same installation has its own.
-ROUND_CHECKS = ("file", "holds", "check", "empty", "peer")
+ROUND_CHECKS = ("file", "holds", "check", "empty", "peer", "says")
 # Keys of a round's play as a whole, not of each copy in it.
 PLAY_KEYS = ("before", "end-when", "signal", "stop-within", "timeout", "lobby")
 # How often "end-when:" looks whether the round may end.
@@ -448,7 +513,10 @@ class Round:
         self.name, self.folder, self.root, self.settings, self.again = name, folder, root, settings, again
         self.window_checks = scenario_checks.read_window_checks(os.path.join(folder, "window.txt"))
         self.sound_checks = sound_checks.read_sound_checks(os.path.join(folder, "sound.txt"))
-        self.window = one(settings, "window", "no") == "yes" or bool(self.window_checks)
+        # What another program does to the window needs one.
+        stop = STOP.match(one(settings, "signal", ""))
+        self.window = one(settings, "window", "no") == "yes" or bool(self.window_checks) \
+            or bool(stop and stop.group(1) in WINDOW_EVENTS)
 
 
 def rounds_of(name, folder, root, settings):
@@ -489,18 +557,17 @@ def run_script(folder, root, line):
     return done.returncode == 0, (done.stdout + done.stderr).strip()
 
 
-def play(args, round_, port, display):
+def play(args, round_, port):
     """Plays one round; (problems, its copies, a screenshot's path or None)."""
     name, folder, root, settings = round_.name, round_.folder, round_.root, round_.settings
-    display = display if round_.window else None
     timeout = float(one(settings, "timeout", DEFAULT_TIMEOUT_S))
     stop = one(settings, "signal")
     stop_signal, stop_after = None, None
     if stop:
-        m = re.match(r"(SIG[A-Z]+)\s+after\s+(.+)", stop)
-        if not m or m.group(1) not in SIGNALS:
-            fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP after PATTERN")
-        stop_signal, stop_after = SIGNALS[m.group(1)], scenario_checks.Pattern(m.group(2))
+        m = STOP.match(stop)
+        if not m or m.group(1) not in list(SIGNALS) + list(WINDOW_EVENTS):
+            fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP|CLOSE|DESTROY after PATTERN")
+        stop_signal, stop_after = m.group(1), scenario_checks.Pattern(m.group(2))
     started = time.monotonic()
     problems = []
     screenshot = None
@@ -516,7 +583,7 @@ def play(args, round_, port, display):
                 fail(f"{name}: before: {line}: {output}")
         if one(settings, "lobby", "no") == "yes":
             lobby = DemoLobby(args, root)
-        copies.append(Copy(args, name, folder, root, settings, port, display, lobby, round_.again))
+        copies.append(Copy(args, name, folder, root, settings, port, round_.window, lobby, round_.again))
         main = copies[0]
         # "peer: NAME [after PATTERN]": a copy played from the folder NAME, started at once or once
         # the scenario's own copy wrote a line matching the pattern.
@@ -530,7 +597,7 @@ def play(args, round_, port, display):
                     waiting.remove((peer_name, after))
                     peer_folder = os.path.join(folder, peer_name)
                     copies.append(Copy(args, f"{name}/{peer_name}", peer_folder, os.path.join(root, "peers", peer_name),
-                                       peer_settings(settings, peer_folder), port, display, lobby, home=root))
+                                       peer_settings(settings, peer_folder), port, round_.window, lobby, home=root))
             for copy in copies:
                 if copy.running():
                     problem = copy.hand.play(started + timeout)
@@ -546,8 +613,14 @@ def play(args, round_, port, display):
                     break
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
-                    main.process.send_signal(stop_signal)
                     signalled_at = time.monotonic()
+                    if stop_signal in WINDOW_EVENTS:
+                        refused = main.display.window_event(WINDOW_EVENTS[stop_signal])
+                        if refused:
+                            problems.append(refused)
+                            break
+                    else:
+                        main.process.send_signal(SIGNALS[stop_signal])
             if signalled_at is not None and main.running() and time.monotonic() - signalled_at > EXIT_GUARD_S:
                 problems.append(f"still running {EXIT_GUARD_S} s after the signal")
                 break
@@ -565,11 +638,14 @@ def play(args, round_, port, display):
                 pass
         for peer_name, after in waiting:
             problems.append(f"{name}/{peer_name} never started: no line {after.text}")
-        if display is not None and any(copy.running() for copy in copies):
-            screenshot = display.screenshot(os.path.join(root, "failure.xwd"))
+        for copy in copies:
+            if copy.display is not None and copy.running():
+                shot = copy.display.screenshot(os.path.join(copy.root, "failure.xwd"))
+                screenshot = screenshot or shot
     finally:
         for copy in copies:
             copy.end()
+            copy.close_display()
         if lobby is not None:
             lobby.close()
 
@@ -594,6 +670,14 @@ def play(args, round_, port, display):
             problems.append(f"check {line}: {output}")
     if main.mix is not None:
         problems += sound_checks.check_sound(round_.sound_checks, main.mix, main.lines())
+    with open(os.path.join(root, "output.txt"), "rb") as output:
+        said = output.read().decode("utf-8", "replace")
+    for text in settings.get("says", []):
+        if text not in said:
+            problems.append(f"the game's output does not say: {text}")
+    for secret in settings.get("secret", []):
+        for holder in files_holding(root, secret.encode("utf-8")):
+            problems.append(f"{os.path.relpath(holder, root)} holds the secret {secret}")
     if not problems:
         problems += scenario_checks.check_window(round_.window_checks, main.out, folder, args.update_goldens)
     if screenshot is None:
@@ -608,25 +692,20 @@ def run(args):
     root = os.path.join(args.work, name)
     rounds = rounds_of(name, folder, root, settings)
     shutil.rmtree(root, ignore_errors=True)
-    display = VirtualDisplay() if any(round_.window for round_ in rounds) else None
     started = time.monotonic()
     problems, copies, screenshot = [], [], None
-    try:
-        port = free_port()
-        for round_ in rounds:
-            problems, copies, screenshot = play(args, round_, port, display)
-            if problems:
-                if len(rounds) > 1:
-                    problems.insert(0, f"in the run {round_.name}:")
-                break
-    finally:
-        if display is not None:
-            display.close()
+    port = free_port()
+    for round_ in rounds:
+        problems, copies, screenshot = play(args, round_, port)
+        if problems:
+            if len(rounds) > 1:
+                problems.insert(0, f"in the run {round_.name}:")
+            break
     if not problems:
         for pair in settings.get("same", []):
-            first, second = (os.path.join(root, path) for path in pair.split())
-            if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
-                problems.append(f"files differ or are missing: {pair}")
+            problem = differs(root, *pair.split())
+            if problem:
+                problems.append(f"{pair}: {problem}")
     seconds = time.monotonic() - started
 
     if problems:
@@ -635,7 +714,8 @@ def run(args):
             print("  " + problem)
         for copy in copies:
             copy.report()
-        print(f"  screenshot: {screenshot or ('none (headless run)' if display is None else 'none')}")
+        windowed = any(round_.window for round_ in rounds)
+        print(f"  screenshot: {screenshot or ('none' if windowed else 'none (headless run)')}")
         return 1
     print(f"scenario {name} passed in {seconds:.1f} s")
     return 0

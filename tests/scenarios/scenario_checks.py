@@ -5,6 +5,8 @@ import re
 import struct
 import zlib
 
+import window_changes
+
 
 class Pattern:
     """A line of expect.txt: text from a trace line's start, "*" any run of characters; or, after
@@ -187,10 +189,69 @@ def read_window_checks(path):
                 continue
             ok = len(words) >= 3 and words[0] == "shot" and words[1].isdigit() and (
                 (words[2] in ("colours", "share") and len(words) == 5) or (words[2] == "region" and len(words) == 9))
+            if not ok and words[0] == "shots":
+                ok = read_change_check(words) is not None
             if not ok:
                 raise SystemExit(f"{path}:{number}: not a window check: {line.strip()}")
             checks.append(words)
     return checks
+
+
+CHANGE_CONDITION = re.compile(r"^(>=|<=)$")
+
+
+def read_change_check(words):
+    """"shots A B rows TOP BOTTOM [mask X,Y,W,H]... where NAME OP VALUE[%]...": (A, B, TOP,
+    BOTTOM, masks, conditions), or None when the line is not one. A value with "%" is a share of
+    the changed pixels."""
+    try:
+        where = words.index("where")
+        first, second = int(words[1]), int(words[2])
+        if words[3] != "rows":
+            return None
+        top, bottom = int(words[4]), int(words[5])
+        masks = []
+        rest = words[6:where]
+        while rest:
+            if rest[0] != "mask":
+                return None
+            masks.append(tuple(int(v) for v in rest[1].split(",")))
+            rest = rest[2:]
+        conditions = []
+        tail = words[where + 1:]
+        if not tail or len(tail) % 3:
+            return None
+        for name, op, value in zip(tail[0::3], tail[1::3], tail[2::3]):
+            if name not in CHANGE_NAMES or not CHANGE_CONDITION.match(op):
+                return None
+            conditions.append((name, op, float(value.rstrip("%")), value.endswith("%")))
+        if any(len(m) != 4 for m in masks):
+            return None
+        return first, second, top, bottom, masks, conditions
+    except (ValueError, IndexError):
+        return None
+
+
+CHANGE_NAMES = ("changed", "on-water", "water-area", "water", "weather", "unit", "smoke", "other")
+
+
+def check_changes(words, out):
+    """The counts of what changed between two shots against the line's conditions."""
+    first, second, top, bottom, masks, conditions = read_change_check(words)
+    paths = [shot_path(out, first), shot_path(out, second)]
+    missing = [path for path in paths if not os.path.exists(path)]
+    if missing:
+        return [f"screenshot not written: {path}" for path in missing]
+    counts = window_changes.changes(read_bmp(paths[0]), read_bmp(paths[1]), top, bottom, masks)
+    problems = []
+    for name, op, value, share in conditions:
+        limit = value * counts["changed"] / 100 if share else value
+        if not (counts[name] >= limit if op == ">=" else counts[name] <= limit):
+            problems.append(f"shots {first} and {second}: {name} {counts[name]}, expected {op} "
+                            f"{value:g}{'% of the changed' if share else ''}")
+    if problems:
+        problems.append("  what changed: " + ", ".join(f"{name} {counts[name]}" for name in CHANGE_NAMES))
+    return problems
 
 
 def shot_path(out, number):
@@ -214,6 +275,9 @@ def colour_counts(rows):
 def check_window(checks, out, folder, update_goldens=False):
     problems = []
     for words in checks:
+        if words[0] == "shots":
+            problems += check_changes(words, out)
+            continue
         path = shot_path(out, int(words[1]))
         if not os.path.exists(path):
             problems.append(f"screenshot not written: {path}")

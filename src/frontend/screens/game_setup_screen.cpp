@@ -328,6 +328,10 @@ i32 CGameSetupScreen::BuildGameSetup(CDialog* dialog, const CWideStringArray& na
   choices.computerPlayers = &computerIds;
   choices.races = races;
   if (!::BuildGameSetup(choices, rows, names, setup)) return 0;
+  CFileId typeId;
+  if (gameTypeInstance != nullptr) gameTypeInstance->GetCode()->GetFileId().ToBytes(typeId.bytes);
+  WriteTraceLog("Game setup: %s on %s\n", FileSystem().GetNameByGuid(typeId.bytes).Text(),
+                FileSystem().GetNameByGuid(id.bytes).Text());
   ShowRows(dialog);
   if (gameTypeCode) gameTypeCode->Release();
   gameTypeCode = nullptr;

@@ -139,6 +139,7 @@ CTabPage* AddPage(CTabControl* tabs, i32 page, i32 index) {
 void FillGeneralPage(const OptionsState& block) {
   for (i32 id : {kDetailsLowRadio, kDetailsMediumRadio, kDetailsHighRadio, kDetailsGroup}) DisableItem(kGeneralPage, id);
   const u32 general = block.GetU32(kOptGeneralFlags);
+  WriteTraceLog("Options shown: general switches 0x%X\n", general);
   SetChecked(kGeneralPage, kMusicOnCheck, general & kOptMusicOn);
   SetChecked(kGeneralPage, kLockedCameraCheck, general & kOptRotationLocked);
   SetChecked(kGeneralPage, kAutoZoomCheck, general & kOptAutoZoom);
@@ -225,6 +226,7 @@ void ReadControls(CDialog* dialog) {
                                      FlagIf(IsChecked(kGeneralPage, kLockedCameraCheck), kOptRotationLocked) |
                                      FlagIf(IsChecked(kGeneralPage, kAutoZoomCheck), kOptAutoZoom) |
                                      FlagIf(IsChecked(kGeneralPage, kAutosaveCheck), kOptAutosaveOn));
+  WriteTraceLog("Options taken: general switches 0x%X\n", block.GetU32(kOptGeneralFlags));
   block.SetI32(kOptGeneralVolume, SliderPosition(kGeneralPage, kGeneralVolumeSlider));
   block.SetI32(kOptDetailsLevel, IsChecked(kGeneralPage, kDetailsLowRadio) ? 0 : IsChecked(kGeneralPage, kDetailsMediumRadio) ? 1 : 2);
   if (renderDevice != nullptr)

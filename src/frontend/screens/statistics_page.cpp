@@ -3,6 +3,7 @@
 
 #include "core/cpu_clock.h"
 #include "core/file_system.h"
+#include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "hud/panel/panel_settings.h"
 #include "render/world/player_banners.h"
@@ -337,6 +338,7 @@ void SwitchStatisticsPage(CTabControl* tabControl, i32 next) {
     chosen->countStart = 0;
   }
   tabControl->SetCurSel(next);
+  WriteTraceLog("Statistics tab %d of %d shown\n", next + 1, tabControl->GetTabCount());
 }
 
 CTexImage* CreatePlayerBadge(const CPlayerRecord& record, CDialog* parent, const UIRect& rect) {

@@ -250,7 +250,11 @@ void HostTimer(CDialog* dialog) {
   if (CControl* start = dynamic_cast<CControl*>(dialog->GetItem(kRoomStart))) {
     CNetSession& net = NetSession();
     CNetSessionLockHold hold(net);
-    start->Enable(CountdownAllowed(Room(), net) ? 1 : 0);
+    const bool allowed = CountdownAllowed(Room(), net);
+    // A scripted host waits on this line for its Start, as a person waits for the button to light.
+    const bool shown = (start->controlState & kControlDisabled) == 0;
+    if (allowed != shown) WriteTraceLog("Room start %s\n", allowed ? "enabled" : "disabled");
+    start->Enable(allowed ? 1 : 0);
   }
 }
 
