@@ -13,6 +13,7 @@
 #include "app/net_console.h"
 #include "app/scripted_pointer.h"
 #include "app/session_console.h"
+#include "app/text_check_console.h"
 #include "app/trial_console.h"
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
@@ -116,6 +117,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterEditorConsoleEntries();
   count += RegisterNetConsoleEntries();
   count += RegisterTrialConsoleEntries();
+  count += RegisterTextCheckConsoleEntries();
   count += RegisterSoundConsoleEntries();
   count += RegisterInterfaceConsoleEntries();
   count += RegisterBriefingConsoleEntries();

@@ -164,6 +164,13 @@ bool TranslateHook(CWideString& out, const char* key) {
   return false;
 }
 
+bool IsUntranslatedKey(const char* key) {
+  key = KeyOrEmpty(key);
+  std::lock_guard<std::mutex> hold(tableLock);
+  const CWideString* text = FindText(key);
+  return text && *text == CNarrowString(key).ToWide();
+}
+
 void ForgetUntranslatedKey(const char* key) {
   key = KeyOrEmpty(key);
   std::lock_guard<std::mutex> hold(tableLock);

@@ -50,3 +50,6 @@ bool TranslateHook(CWideString& out, const char* key);
 // Takes a key out of the table when it holds its own text, as stored for a key nobody
 // translated; a key a language file gave a text keeps it.
 void ForgetUntranslatedKey(const char* key);
+// True for a key that was looked up without a text, so the table holds its own text: shown,
+// it is a raw name that the language tables lack.
+bool IsUntranslatedKey(const char* key);

@@ -69,22 +69,34 @@ i32 Min(i32 a, i32 b) { return a < b ? a : b; }
 
 void CEditorToolPanel::BuildTexturesTab(CTabPage* page, const UIRect& a, bool) {
   const i32 L = a.left, T = a.top, R = a.right, B = a.bottom, W = R - L;
+  // The actions take their grid's width and the column beside them, as wide as the actions
+  // where the page has the room, at least its caption's width; the two lists share what is left
+  // of the half they are given, so that the caption ends within the page.
+  i32 split = L + W / 2;
+  const CGridSize actions = Grid(page, {split, T, R, B}, kRowTextureActions, 3, kGridPush, true);
+  const i32 aw = GridExtent(actions.width);
+  const RichTextSize e = MeasureKey("translateEditorBrushSize", kPanelStaticSkin);
+  const i32 column = Max(Min(aw, R - split - aw), e.width);
+  if (split + aw + column > R) {
+    const i32 dx = Max(R - aw - column, L + W / 4) - split;
+    for (i32 i = 0; i < 3; ++i)
+      if (CUIElement* button = page->GetItem(g_EditorButtonTable[kRowTextureActions + i].id)) button->Move(dx, 0);
+    split += dx;
+  }
+  const i32 middle = L + (split - L) / 2;
   const UIRect terrain = NaturalLabel(page, "translateTabTerrain", L, T, 0);
-  CListBox* kinds = List(page, kTextureListStyle, {L, terrain.bottom, L + W / 4, B}, 1439);
-  const UIRect hold = NaturalLabel(page, "translateEditorHold", L + W / 4, T, 0);
-  CListBox* held = List(page, kHeldListStyle, {L + W / 4, hold.bottom, L + W / 2, B}, 1440);
+  CListBox* kinds = List(page, kTextureListStyle, {L, terrain.bottom, middle, B}, 1439);
+  const UIRect hold = NaturalLabel(page, "translateEditorHold", middle, T, 0);
+  CListBox* held = List(page, kHeldListStyle, {middle, hold.bottom, split, B}, 1440);
   for (const char* key : kTextureKeys) {
     kinds->AddString(Translate(key), 0);
     held->AddString(Translate(key), 0);
   }
-  const CGridSize actions = Grid(page, {L + W / 2, T, R, B}, kRowTextureActions, 3, kGridPush, true);
-  const i32 aw = GridExtent(actions.width);
-  const i32 x = L + W / 2 + aw;
-  const CGridSize switches = Grid(page, {x, T, R, B}, kRowTextureSwitches, 2, kGridCheck, true, aw);
-  const RichTextSize e = MeasureKey("translateEditorBrushSize", kPanelStaticSkin);
+  const i32 x = split + aw;
+  const CGridSize switches = Grid(page, {x, T, R, B}, kRowTextureSwitches, 2, kGridCheck, true, column);
   const i32 y = T + GridExtent(switches.height);
-  Label(page, "translateEditorBrushSize", {x, y, x + aw, y + e.height}, 0);
-  Slider(page, {x, y + e.height, x + aw, B}, 1056);
+  Label(page, "translateEditorBrushSize", {x, y, x + column, y + e.height}, 0);
+  Slider(page, {x, y + e.height, x + column, B}, 1056);
 }
 
 void CEditorToolPanel::BuildAltitudesTab(CTabPage* page, const UIRect& a, bool tall) {

@@ -1,8 +1,6 @@
 // The control factory of dialog templates: buttons, animated buttons, statics, edit fields,
 // combo boxes, list boxes, scroll bars, track bars, tab controls, progress bars, pictures and
 // videos.
-#include <cmath>
-
 #include "core/translation.h"
 #include "ui/anim_button.h"
 #include "ui/button.h"
@@ -13,11 +11,9 @@
 #include "ui/list_box.h"
 #include "ui/progress_bar.h"
 #include "ui/scroll_bar.h"
-#include "ui/skin.h"
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
 #include "ui/tex_image.h"
-#include "ui/ui_font.h"
 #include "ui/video.h"
 
 namespace {
@@ -27,19 +23,6 @@ constexpr i32 kStaticSkin = 2;
 CWideString Translated(const CWideString& key) {
   const CNarrowString narrow = key.ToNarrow();
   return narrow.Length() > 0 ? Translate(narrow.Text()) : CWideString();
-}
-
-// A label's row at least one line of its skin's font: a template drawn for a smaller font
-// would cut the line's bottom off. Dialog units become pixels by the vertical screen scale,
-// which the fonts are scaled by too.
-UIRect LabelRect(const UIRect& rect, const CSkin* skin, u32 createFlags) {
-  const CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
-  if (font == nullptr || font->lineHeight <= 0) return rect;
-  const float scale = (createFlags & kCreatePixels) || UIScaleY <= 0.0f ? 1.0f : UIScaleY;
-  const i32 line = i32(std::ceil(float(font->lineHeight) / scale));
-  UIRect r = rect;
-  if (r.bottom - r.top < line) r.bottom = r.top + line;
-  return r;
 }
 
 }  // namespace
@@ -55,10 +38,9 @@ i32 CDialog::CreateControl(const DialogTemplateItem& item) {
       const u32 kind = item.style & 0x1F;
       if (kind != 0 && kind != 1 && kind != 2 && kind != 12) return 1;
       CStatic* text = new CStatic;
-      CSkin* skin = GetSkin(kStaticSkin);
-      const u32 flags = StyleSignToCreateFlag(item.style);
-      return text->Create(Translated(item.text), StaticStyleToState(item.style), LabelRect(item.rect, skin, flags), skin, this,
-                          i32(item.id), flags);
+      // Made on its template's rectangle, whatever its font: the layout around it counts on it.
+      return text->Create(Translated(item.text), StaticStyleToState(item.style), item.rect, GetSkin(kStaticSkin), this,
+                          i32(item.id), StyleSignToCreateFlag(item.style));
     }
     case kClassListBox:
       (new CListBox)->Create(item.style, item.rect, this, i32(item.id), nullptr);

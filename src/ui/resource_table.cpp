@@ -39,6 +39,16 @@ const CResourceEntry* FindResourceById(u32 type, u32 id) {
   return nullptr;
 }
 
+std::vector<const CResourceEntry*> ListResources(u32 type) {
+  std::vector<const CResourceEntry*> found;
+  for (const Block& block : Blocks()) {
+    for (u32 i = 0; i < block.count; ++i) {
+      if (block.entries[i].type == type) found.push_back(&block.entries[i]);
+    }
+  }
+  return found;
+}
+
 const CResourceEntry* FindResource(u32 type, const char* name) {
   if (name == nullptr || *name == 0) return nullptr;
   for (const Block& block : Blocks()) {

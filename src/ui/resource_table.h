@@ -3,6 +3,8 @@
 // found by its type and its number, or by its name ignoring letter case.
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 
 inline constexpr u32 kResourceTypeMenu = 4;
@@ -25,6 +27,8 @@ void ClearResources();
 // By name: a registered name equal ignoring case, else "#n" or a decimal number for an id.
 const CResourceEntry* FindResource(u32 type, const char* name);
 const CResourceEntry* FindResourceById(u32 type, u32 id);
+// Every registered resource of the type, in registration order (checks over all templates).
+std::vector<const CResourceEntry*> ListResources(u32 type);
 
 // The game's own templates (resources/*.rc), registered first in the start-up order.
 void RegisterProgramResources();

@@ -770,6 +770,8 @@ TEST_F(DemoDataTest, EveryTextTheGameShowsHasItsTranslation) {
     shown.push_back(name);
   }
   EXPECT_TRUE(Translate("translateMainWndTitle") == CWideString(u"Orvanta"));
+  // The terrain set's own name, which a room page shows for the chosen map.
+  EXPECT_TRUE(HasTranslation("Teren1"));
   for (const CWideString& text : shown) {
     const std::string narrow = text.ToNarrow().Text();
     EXPECT_FALSE(narrow.empty());

@@ -293,11 +293,12 @@ static void SetPageArea(CTabControl* tabs, i32 w, i32 h) {
   tabs->rect = UIRect{r.left - inner.left, r.top - inner.top, w + r.right - inner.right, h + r.bottom - inner.bottom};
 }
 
-// The textures tab on a 640 x 150 page, every rectangle worked out from the glyphs' extents: the
-// lists take a quarter each below their captions, grid A's three 103 x 50 cells fill two columns
-// of the right half with gaps of 16, and grid B, whose cells must be as wide as grid A (254),
-// does not fit the 66 pixels left and creates nothing; the caption and the slider below it stand
-// at the page's top, the slider keeping its skin's height centred in the rest.
+// The textures tab on a 640 x 150 page, every rectangle worked out from the glyphs' extents:
+// grid A's three 103 x 50 cells fill two columns with gaps of 16 and the column beside them is
+// as wide as its "Brush size" caption (77), so grid A starts where that column ends at the
+// page's right edge, and the lists share what is left to its left, below their captions; grid
+// B's two cells of the column's width stand in it, the caption and the slider below them, the
+// slider keeping its skin's height centred in the rest.
 TEST_F(DemoEditorPanelTest, TheTexturesTabOfA640By150PageMatchesItsTable) {
   CEditorInterface* editor = StartedPanel();
   ASSERT_NE(editor, nullptr);
@@ -311,11 +312,12 @@ TEST_F(DemoEditorPanelTest, TheTexturesTabOfA640By150PageMatchesItsTable) {
     const char* caption;  // for the captions, which have no id
     i32 id;
     UIRect rect;
-  } table[] = {{"Terrain", 0, {0, 0, 56, 14}},       {nullptr, 1439, {0, 14, 160, 150}},
-               {"Hold", 0, {160, 0, 195, 14}},        {nullptr, 1440, {160, 14, 320, 150}},
-               {nullptr, 1052, {336, 17, 439, 67}},   {nullptr, 1053, {336, 83, 439, 133}},
-               {nullptr, 1168, {455, 17, 558, 67}},   {"Brush size", 0, {574, 0, 828, 14}},
-               {nullptr, 1056, {574, 69, 828, 95}}};
+  } table[] = {{nullptr, 1052, {325, 17, 428, 67}},   {nullptr, 1053, {325, 83, 428, 133}},
+               {nullptr, 1168, {444, 17, 547, 67}},   {"Terrain", 0, {0, 0, 56, 14}},
+               {nullptr, 1439, {0, 14, 154, 150}},    {"Hold", 0, {154, 0, 189, 14}},
+               {nullptr, 1440, {154, 14, 309, 150}},  {nullptr, 1269, {563, 0, 640, 50}},
+               {nullptr, 1268, {563, 50, 640, 100}},  {"Brush size", 0, {563, 100, 640, 114}},
+               {nullptr, 1056, {563, 119, 640, 145}}};
   std::vector<std::string> seen;
   for (i32 i = 0; i < page->GetChildCount(); ++i) {
     CControl* c = dynamic_cast<CControl*>(page->GetChild(i));
@@ -331,8 +333,6 @@ TEST_F(DemoEditorPanelTest, TheTexturesTabOfA640By150PageMatchesItsTable) {
                        std::to_string(t.rect.left) + " " + std::to_string(t.rect.top) + " " + std::to_string(t.rect.right) +
                        " " + std::to_string(t.rect.bottom));
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(page->GetItem(1269), nullptr);
-  EXPECT_EQ(page->GetItem(1268), nullptr);
   ClearEditorCommands();
 }
 

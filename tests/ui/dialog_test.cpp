@@ -88,6 +88,21 @@ TEST_F(DialogTest, ARefusedCreationLeavesTheStackAlone) {
   dialog->Release();
 }
 
+// A template's static is made on its rectangle even when its row is shorter than a line of
+// its skin's font: the template's layout is the template's own to mend, never the factory's.
+TEST_F(DialogTest, AStaticItemShorterThanItsFontsLineKeepsItsTemplateRectangle) {
+  RegisterTestResources();
+  ASSERT_GT(font->lineHeight, 10);
+  CDialog* dialog = new CDialog;
+  ASSERT_NE(dialog->LoadFromResource("TestClassic", nullptr), 0u);
+  const CUIElement* label = dialog->GetItem(9);
+  ASSERT_NE(label, nullptr);
+  UIRect client;
+  dialog->GetClientRect(&client);
+  EXPECT_EQ(label->rect, (UIRect{client.left + 4, client.top + 30, client.left + 104, client.top + 40}));
+  dialog->Release();
+}
+
 TEST_F(DialogTest, AModalDialogKeepsTheExclusiveFocusUntilItEnds) {
   CDialog* dialog = Empty();
   ASSERT_EQ(dialog->Run(&RecordingProc, 0, 1, 0), 1);

@@ -79,6 +79,8 @@ class CAtlasReader {
         ParseNumber(words[3], b) && a >= 1 && a <= kMaxFrames && Side(b)) {
       Finish();
       Begin(words[1], a, b, b);
+      // A frame's inside is translucent: drawn blended, it lets what it marks show through.
+      imageFlags = kTextureImageFlags | kSmoothAlpha;
       return true;
     }
     if (key == "blobs" && words.size() == 6 && IsName(words[1]) && ParseNumber(words[2], a) &&

@@ -46,7 +46,8 @@ class CGameLobbyFront : public ILobbyFront {
   }
   void ShowLadder() override {
     CDialog* page = new CDialog;
-    if (page->LoadFromResource("#15538", GetSkin(kLobbyPageSkin)) != 0) page->Run(&LadderDialogProc, 0, 1, 0);
+    if (page->LoadFromResource("#15538", GetSkin(kLobbyPageSkin)) != 0 && page->Run(&LadderDialogProc, 0, 1, 0) == 1)
+      WriteTraceLog("Ladder page shown\n");
     // The window stack keeps a running dialog until it ends.
     page->Release();
   }

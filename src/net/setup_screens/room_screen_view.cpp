@@ -134,6 +134,7 @@ void ShowMapDetails(CRoomChoices& choices) {
   CWideString points;
   points.Format(u"%i", i32(CountRoomStartPoints(info.record)));
   SetPageText(kRoomMapStartPoints, points);
+  WriteTraceLog("Room map details shown: %s\n", info.terrainSetPath.Text());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The demo skin set and texts against the program's own pages: on the game setup page the
-// labels, whose template rows are shorter than a line of the demo font, are made one line high
-// and every check box's box and caption fit the box's row, so that nothing is cut at the bottom
-// or lies on the controls below; the map titles, the fixed choices of the setup page and the
+// The demo skin set and texts against the program's own pages: every text of every template
+// shows whole at every screen size; on the game setup page the labels' rows hold a line of the
+// demo font and end above the controls below them, and every check box's box and caption fit
+// the box's row, so that nothing is cut at the bottom or lies on the controls below; the map titles, the fixed choices of the setup page and the
 // rooms and the races' default player names on the statistics screen show whole; the options
 // pages' labels lie clear of their sliders and their group captions within their frames.
 #include <gtest/gtest.h>
@@ -31,6 +31,8 @@
 #include "ui/scroll_bar.h"
 #include "ui/skin.h"
 #include "ui/skin_set.h"
+#include "ui/text_fit.h"
+#include "ui/ui_manager.h"
 #include "ui/ui_font.h"
 #include "ui_view/ui_view_scene.h"
 
@@ -91,6 +93,7 @@ TEST_F(DemoTemplateFitTest, TheSetupPagesLabelsAndCheckBoxesFitTheirRows) {
     SCOPED_TRACE(testing::Message() << "item " << item.id << " at " << item.rect.top << ", row " << row);
     if (item.classCode == kClassStatic) {
       ++labels;
+      EXPECT_LE(labelLine, row) << "a label's line is cut at its bottom";
     } else if (item.classCode == kClassButton && ((item.style & 0xF) == 2 || (item.style & 0xF) == 3)) {
       ++checkBoxes;
       EXPECT_LE(boxHeight, row) << "the box runs out of its row onto the controls below";
@@ -100,16 +103,18 @@ TEST_F(DemoTemplateFitTest, TheSetupPagesLabelsAndCheckBoxesFitTheirRows) {
   EXPECT_EQ(labels, 8) << "game type, map, the four option labels, players and races";
   EXPECT_EQ(checkBoxes, 1) << "random positions";
 
-  // Built, the page's option labels (12 units at 58 and below) hold a whole line and still end
-  // above the option's combo box 15 units below their top.
+  // Built, the page's option labels hold a whole line and still end above the option's combo
+  // box below them.
   CRefPtr<CDialog> built;
   built.Attach(new CDialog);
   ASSERT_NE(built->LoadFromResource(kSetupPage, nullptr), 0u);
   for (i32 id : {1357, 1358, 1359, 1360}) {
     const CUIElement* label = built->GetItem(id);
+    const CUIElement* choice = built->GetItem(id - 1357 + 1118);
     ASSERT_NE(label, nullptr) << id;
+    ASSERT_NE(choice, nullptr) << id;
     EXPECT_GE(label->rect.bottom - label->rect.top, labelLine) << id;
-    EXPECT_LE(label->rect.bottom - label->rect.top, i32(15 * UIScaleY)) << id;
+    EXPECT_LE(label->rect.bottom, choice->rect.top) << id;
   }
 }
 
@@ -246,6 +251,42 @@ TEST_F(DemoTemplateFitTest, TheOptionsPagesLabelsLieClearOfTheirSlidersAndCaptio
       for (const CUIElement* slider : sliders)
         EXPECT_FALSE(Overlap(label->rect, slider->rect))
             << "label at " << label->rect.top << ".." << label->rect.bottom << ", slider from " << slider->rect.top;
+  }
+}
+
+// Every template of the program built with the demo's skins, fonts and texts at each screen
+// size the game offers shows every text whole within its control (an edit field a whole line)
+// and no text as a raw translation key.
+TEST_F(DemoTemplateFitTest, EveryTemplateShowsItsTextsWholeAtEveryScreenSize) {
+  ASSERT_NO_FATAL_FAILURE(LoadDemoInterface());
+  const std::vector<const CResourceEntry*> templates = ListResources(kResourceTypeDialog);
+  ASSERT_GE(templates.size(), 40u);
+  const struct {
+    i32 width, height;
+  } screens[] = {{640, 480}, {800, 600}, {1024, 768}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(testing::Message() << screen.width << " x " << screen.height);
+    CUIManager::Shutdown();
+    SetUIScreenSize(screen.width, screen.height);
+    ASSERT_NE(CUIManager::Startup(demo_data::kDemoSkinSet), 0);
+    i32 texts = 0;
+    for (const CResourceEntry* entry : templates) {
+      CNarrowString name;
+      if (entry->numbered) name.Format("#%u", entry->id);
+      else name = entry->name;
+      CRefPtr<CDialog> built = BuildPage(name.Text());
+      if (!built) continue;
+      CTextCheck check;
+      CheckTextsOf(built.Get(), &check);
+      texts += check.texts;
+      for (const CTextFault& fault : check.faults) {
+        const auto* control = dynamic_cast<const CControl*>(fault.element);
+        ADD_FAILURE() << name.Text() << " control " << (control != nullptr ? control->GetId() : -1) << " \""
+                      << fault.text.ToNarrow().Text() << "\"" << (fault.raw ? " raw" : "") << " needs " << fault.width
+                      << " x " << fault.height << ", has " << fault.client.Width() << " x " << fault.client.Height();
+      }
+    }
+    EXPECT_GT(texts, 250);
   }
 }
 

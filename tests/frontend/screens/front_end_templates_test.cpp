@@ -102,10 +102,10 @@ TEST(FrontEndTemplates, ThePlayerMenuHasItsItemsOnTheMainMenusGrid) {
   EXPECT_EQ(read.exStyle, 0x2000u) << "as the main menu";
   // Enter and Exit end the screen; the list, the field and Delete are the screen's own.
   ExpectItems(read,
-              {{0xFFFF, kClassStatic, {57, 80, 196, 14}, kLabel, 0, "translatePlayerMenuPlayersList"},
+              {{0xFFFF, kClassStatic, {57, 80, 196, 16}, kLabel, 0, "translatePlayerMenuPlayersList"},
                {1240, kClassListBox, {57, 96, 196, 150}, kList, 0, nullptr},
-               {0xFFFF, kClassStatic, {57, 260, 196, 14}, kLabel, 0, "translatePlayerMenuNewPlayer"},
-               {1241, kClassEdit, {57, 276, 196, 17}, kField, 0, nullptr},
+               {0xFFFF, kClassStatic, {57, 260, 196, 16}, kLabel, 0, "translatePlayerMenuNewPlayer"},
+               {1241, kClassEdit, {57, 276, 196, 18}, kField, 0, nullptr},
                {1366, kClassButton, {95, 339, 158, 17}, kButton, 0, "translatePlayerMenuDeletePlayer"},
                {1, kClassButton, {140, 420, 170, 23}, kDefaultButton, kMark, "translatePlayerMenuEnterTheGame"},
                {21, kClassButton, {318, 420, 170, 23}, kButton, kMark, "translateMainMenuExit"}});
@@ -118,19 +118,19 @@ TEST(FrontEndTemplates, TheCampaignSelectionsTwoTemplatesAreTheirTable) {
   } cases[] = {
       {"#165",
        {{1, kClassButton, {87, 352, 170, 23}, kDefaultButton, 0, "translateSelectCampaignOK"},
-        {0x592, kClassStatic, {70, 77, 195, 14}, kLabel, 0, "translateSelectCampaignTitleCampaign"},
+        {0x592, kClassStatic, {70, 77, 195, 16}, kLabel, 0, "translateSelectCampaignTitleCampaign"},
         {0x593, kClassListBox, {70, 93, 193, 120}, kList, 0, nullptr},
         {2, kClassButton, {140, 420, 171, 23}, kButton, 0, "translatePlayerMenuBack"},
-        {0xFFFF, kClassStatic, {70, 226, 192, 12}, kLabel, 0, "translateSelectCampaignSelectDifficulty"},
+        {0xFFFF, kClassStatic, {70, 224, 192, 16}, kLabel, 0, "translateSelectCampaignSelectDifficulty"},
         {0x3F8, kClassComboBox, {70, 240, 116, 87}, kDropDown, 0, nullptr},
         {21, kClassButton, {318, 420, 170, 23}, kButton, 0, "translateMainMenuExit"}}},
       {"#15534",
        {{1, kClassButton, {87, 352, 170, 23}, kDefaultButton, 0, "translateSelectCampaignOK"},
-        {0x592, kClassStatic, {70, 77, 193, 14}, kLabel, 0, "translateSelectCampaignTitleCampaign"},
+        {0x592, kClassStatic, {70, 77, 193, 16}, kLabel, 0, "translateSelectCampaignTitleCampaign"},
         {0x593, kClassListBox, {70, 93, 193, 78}, kList, 0, nullptr},
         {0x594, kClassEdit, {70, 172, 193, 94}, kDescription, 0, nullptr},
         {2, kClassButton, {140, 420, 170, 23}, kButton, 0, "translatePlayerMenuBack"},
-        {0xFFFF, kClassStatic, {70, 279, 192, 12}, kLabel, 0, "translateSelectCampaignSelectDifficulty"},
+        {0xFFFF, kClassStatic, {70, 276, 192, 16}, kLabel, 0, "translateSelectCampaignSelectDifficulty"},
         {0x3F8, kClassComboBox, {70, 292, 116, 87}, kDropDown, 0, nullptr},
         {21, kClassButton, {318, 420, 170, 23}, kButton, 0, "translateMainMenuExit"}}},
   };
