@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the threading tests, the platform's thread primitives' tests and the game under
 # ThreadSanitizer (only those targets, to keep CI short) and runs them, the game on the demo
-# data; any report fails the run. The build is
+# data (a duel saved and loaded, then the skirmish played by the logic thread); any report fails
+# the run. The build is
 # unoptimised: it compiles a third faster, and the threading tests run for a fixed time, not a
 # fixed amount of work.
 # "--all" builds everything in the preset and runs the whole test suite instead.
@@ -50,6 +51,26 @@ if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Loaded Save.tsan.sav: 1"
     || ! grep -q "Shutdown complete" "$trace"; then
   echo "the game under ThreadSanitizer failed (exit $status)"
   cat "$root/output.txt"
+  [ -n "$trace" ] && cat "$trace"
+  exit 1
+fi
+echo "no reports"
+
+# The demo skirmish with the logic thread stepping beside the frames (no tick run by the console),
+# headless, until its tick 600: the interface, sounds and textures the logic thread touches.
+skirmish="$(mktemp -d /tmp/orvanta_tsan_XXXXXX)"
+trap 'rm -rf "$root" "$skirmish"' EXIT
+"$demoTool" --settings "$skirmish/config" --output-dir "$skirmish/out" "$skirmish/data" > /dev/null
+printf 'FixedSaveStamps 1\nStartGame DemoSkirmish\nQuitAtTick 600\n' > "$skirmish/data/autoexec.con"
+echo "== the demo skirmish under ThreadSanitizer"
+status=0
+ORVANTA_CONFIG_DIR="$skirmish/config" \
+  timeout 600 build/tsan/src/app/orvanta > "$skirmish/output.txt" 2>&1 || status=$?
+trace="$(ls "$skirmish"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoSkirmish.mis: 1" "$trace" \
+    || ! grep -q "Quit after tick" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
+  echo "the demo skirmish under ThreadSanitizer failed (exit $status)"
+  cat "$skirmish/output.txt"
   [ -n "$trace" ] && cat "$trace"
   exit 1
 fi

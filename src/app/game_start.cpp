@@ -387,7 +387,7 @@ i32 StartEditor() {
   if (!level->CreateEmpty(kEditorLevelSize, kEditorLevelSize, 0, 0)) {
     delete level;
     delete editor;
-    return 1;
+    return 0;
   }
   ResetGameForMode(kGameModeFrontEnd);
   // The switch let go of the terrain set's textures: the editor's new terrain loads it anew.

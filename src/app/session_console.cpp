@@ -312,7 +312,8 @@ i32 StartEditorOnLevelName(const char* name) {
   }
   CEditorInterface* editor = LocalEditor();
   if (!editor) return 0;
-  editor->OpenLevel(path.Text());
+  // A level that does not open leaves the editor only at its next tick.
+  if (!editor->OpenLevel(path.Text())) return 0;
   return GameSession().gameMode.load() == kGameModeEditor ? 1 : 0;
 }
 

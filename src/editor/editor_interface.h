@@ -107,7 +107,8 @@ class CEditorInterface : public CGameInterface {
 
   // Levels and players (editor_levels.cpp).
   void NewLevel(const CEditorCommand& record);
-  void OpenLevel(const char* fileName);
+  // False when neither a mission nor a level file of the name opens; the editor then ends.
+  bool OpenLevel(const char* fileName);
   void ApplyLevelProperties(const CEditorCommand& record);
   // block: 16 race choices, then the mask of slots to remove.
   void RemovePlayers(const u32 block[17]);

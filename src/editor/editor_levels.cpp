@@ -76,8 +76,8 @@ void CEditorInterface::NewLevel(const CEditorCommand& record) {
   CTerrainX::Init();
 }
 
-void CEditorInterface::OpenLevel(const char* fileName) {
-  if (!fileName) return;
+bool CEditorInterface::OpenLevel(const char* fileName) {
+  if (!fileName) return false;
   editorCursor.Reset();
   u8 id[16] = {};
   const CNarrowString base(fileName);
@@ -87,10 +87,10 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   if (!opened) {
     WriteTraceLog("Editor: no level %s\n", fileName);
     editorShell->RequestEnd(0);
-    return;
+    return false;
   }
   CLevel* level = currentWorld;
-  if (!level) return;
+  if (!level) return false;
   ListMarkPoints();
   ListLevelProductionPoints();
   toolPanel.FillEntryList(-1);
@@ -104,6 +104,7 @@ void CEditorInterface::OpenLevel(const char* fileName) {
   // the surfaces, which the mini-map shows: built here, with the mini-map redrawn.
   level->UpdateShadeTexture(0, 1);
   WriteTraceLog("Editor opened %s\n", fileName);
+  return true;
 }
 
 void CEditorInterface::ApplyLevelProperties(const CEditorCommand& record) {

@@ -15,7 +15,7 @@ namespace platform {
 
 class PeerLink;
 
-inline constexpr u32 kHubLinkTimeoutMs = 6000;
+inline constexpr u32 kHubLinkTimeoutMs = kLinkSilenceLimitMs;
 inline constexpr u32 kHubPingIntervalMs = 500;
 inline constexpr u32 kHubRetransmitMs = 50;
 

@@ -35,7 +35,7 @@ namespace {
 // with the wait held to kMaxResendWaitMs the link is answered within that of coming back, and a
 // silent remote goes at the maximum.
 constexpr enet_uint32 kTimeoutMinimumMs = 5000;
-constexpr enet_uint32 kTimeoutMaximumMs = 6000;
+constexpr enet_uint32 kTimeoutMaximumMs = kLinkSilenceLimitMs;
 constexpr enet_uint32 kMaxResendWaitMs = 500;
 constexpr size_t kPeerSlots = 32;  // players and links still saying who they are
 

@@ -86,6 +86,9 @@ inline constexpr u32 kPeerEnumerationPort = 6073;
 // A join that has not linked to every player by then fails; so does a link that has not said
 // who it is.
 inline constexpr u32 kJoinTimeLimitMs = 5000;
+// The longest a link keeps a remote it no longer hears before it reports it timed out. A player
+// that vanished stays listed by the host that long, so a joiner waits so long for its removal.
+inline constexpr u32 kLinkSilenceLimitMs = 6000;
 
 using PeerPlayerId = u32;
 using PeerHandle = u32;  // an asynchronous operation or a held receive buffer; never 0

@@ -728,6 +728,9 @@ void PeerSessionCore::HandleWelcome(LinkId link, const std::vector<u8>& bytes) {
             [](const Player& a, const Player& b) { return a.joinOrder < b.joinOrder; });
   links_[link].purpose = Purpose::Player;
   links_[link].playerId = hostId_;
+  // A listed player that vanished is reached by nobody; the host removes it once its link has
+  // been silent for the link's limit, and the join waits for that word.
+  join_->deadlineMs = std::max(join_->deadlineMs, Now() + kLinkSilenceLimitMs + kJoinTimeLimitMs);
   CheckJoinLinks();
   link_->Flush();
 }
@@ -829,7 +832,17 @@ void PeerSessionCore::HandleFromHost(LinkId link, ControlKind kind, const std::v
       link_->Disconnect(p->link, kLinkReasonLeaving);
       p->link = 0;
     }
+    // A joiner may still be knocking at the removed player's door.
+    for (auto it = links_.begin(); it != links_.end();) {
+      if (it->second.purpose == Purpose::PeerOut && it->second.playerId == id) {
+        link_->Disconnect(it->first, kLinkReasonLeaving);
+        it = links_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     LosePlayer(id, kPlayerLeftNormally);
+    CheckJoinLinks();
     return;
   }
   if (kind == ControlKind::SessionChanged) {
@@ -876,6 +889,10 @@ void PeerSessionCore::OnLinkDisconnected(LinkId link, bool timedOut, u32 reason)
   if (it == links_.end()) return;
   const LinkRecord record = it->second;
   links_.erase(it);
+  // A player the joiner cannot reach while the host stays may have vanished: the host's word
+  // on it decides, before the join's deadline.
+  const bool hostStays = selfId_ != 0 && FindPlayer(hostId_) && FindPlayer(hostId_)->link;
+  if (role_ == Role::Joining && record.purpose == Purpose::PeerOut && hostStays) return;
   if (role_ == Role::Joining && (record.purpose == Purpose::ToHost || record.purpose == Purpose::PeerOut ||
                                  record.playerId == hostId_)) {
     // A host that removes a joiner before it is in (a running game admits nobody) refused it.

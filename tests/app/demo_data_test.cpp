@@ -1023,7 +1023,7 @@ TEST_F(DemoGameTest, TheEditorStartsOnANewMapAndOpensTheDemosLevels) {
                                     "PauseGame 1\nStartEditor\nRunTicks 2\nStartEditor DemoDuel\nRunTicks 1\n"
                                     "StartEditor DemoLand\nRunTicks 1\nStartEditor Nowhere\nRunTicks 1\nQuit\n");
   ExpectLines(trace, {"Editor started: 1", "Editor opened Levels\\DemoDuel", "Editor opened Levels\\DemoLand",
-                      "Editor: no level Levels\\Nowhere", "Game mode 4"});
+                      "Editor: no level Levels\\Nowhere", "StartEditor(\"Nowhere\") -> 0", "Game mode 4"});
   EXPECT_EQ(trace.find("translate"), std::string::npos) << trace;
   const std::string palette = testing_support::TempFolder::ReadText(installation.folder.Host("data/Parameters/editorDef.txt"));
   for (const char* name : {"TabTextures", "TabAltitudes", "TabObjects", "TabSpecials", "TabTunnels", "TabGenerator",

@@ -36,14 +36,14 @@ TEST_F(EditorLevelTest, OpenLevelTakesTheMissionThenTheLevelFileAndAMissingNameE
 
   CEditorInterface* editor = StartedEditor();
   ASSERT_NE(editor, nullptr);
-  editor->OpenLevel("Levels\\Smoke");
+  EXPECT_TRUE(editor->OpenLevel("Levels\\Smoke"));
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeEditor);
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(currentWorld->GetWidth(), 64);
   EXPECT_STREQ(editorGlobals.levelFileName.Text(), "Levels\\Smoke");
   EXPECT_EQ(LocalEditor(), editor);
 
-  editor->OpenLevel("Levels\\LandOnly");
+  EXPECT_TRUE(editor->OpenLevel("Levels\\LandOnly"));
   EXPECT_EQ(GameSession().gameMode.load(), kGameModeEditor);
   ASSERT_NE(currentWorld, nullptr);
   EXPECT_EQ(currentWorld->GetWidth(), 48);
@@ -51,7 +51,7 @@ TEST_F(EditorLevelTest, OpenLevelTakesTheMissionThenTheLevelFileAndAMissingNameE
   // No mission record names it: the title is the level file's own name.
   EXPECT_STREQ(editorGlobals.levelTitle.ToNarrow().Text(), "LandOnly");
 
-  editor->OpenLevel("Levels\\Nowhere");
+  EXPECT_FALSE(editor->OpenLevel("Levels\\Nowhere"));
   EXPECT_EQ(IsEditorEndRequested(), 1);
   session_fixture::Still([] {
     EditorRequestsTick();
