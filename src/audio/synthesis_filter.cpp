@@ -17,6 +17,8 @@ Floats4 Load4(const float* from) {
   return lanes;
 }
 
+void Store4(float* to, Floats4 lanes) { std::memcpy(to, &lanes, sizeof(lanes)); }
+
 // 1 / (2 cos((2i + 1) pi / 2n)) for the stages of 32, 16, 8, 4 and 2 points: the 31 factors of
 // the fast cosine transform.
 struct CosineFactors {
@@ -57,10 +59,20 @@ template <u32 N>
   } else {
     constexpr u32 kHalf = N / 2;
     const float* scale = factors.Of<N>();
-    for (u32 i = 0; i < kHalf; ++i) {
-      const float a = x[i], b = x[N - 1 - i];
-      scratch[i] = a + b;
-      scratch[i + kHalf] = (a - b) * scale[i];
+    if constexpr (kHalf % 4 == 0) {
+      for (u32 i = 0; i < kHalf; i += 4) {
+        const Floats4 a = Load4(x + i);
+        const Floats4 mirrored = Load4(x + N - 4 - i);
+        const Floats4 b = __builtin_shufflevector(mirrored, mirrored, 3, 2, 1, 0);
+        Store4(scratch + i, a + b);
+        Store4(scratch + i + kHalf, (a - b) * Load4(scale + i));
+      }
+    } else {
+      for (u32 i = 0; i < kHalf; ++i) {
+        const float a = x[i], b = x[N - 1 - i];
+        scratch[i] = a + b;
+        scratch[i + kHalf] = (a - b) * scale[i];
+      }
     }
     FastCosineTransform<kHalf>(scratch, x, factors);
     FastCosineTransform<kHalf>(scratch + kHalf, x, factors);
