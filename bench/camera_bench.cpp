@@ -1,12 +1,15 @@
 // CCamera::SetPosition in a cliff (goal at most 0.5 ms: terrain avoidance lowers the pitch all
-// the way) and on flat ground (goal at most 5 us), beside one ground height by the plain 5 x 5
-// sums of every corner, measured in the same run; the check that the shared-block sums give
-// the plain sums' heights over the whole world is printed as sums_equal.
+// the way) and on flat ground (goal at most 5 us), beside the same work done plainly in the
+// same run: as many pitch steps as the call took, each its sine and cosine and one ground
+// height by the plain 5 x 5 sums of every corner, and the one height at the camera's point
+// (ratio); one plain height alone is printed too. The check that the shared-block sums give the
+// plain sums' heights over the whole world is printed as sums_equal.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -37,6 +40,22 @@ float PlainGroundHeight(const CCameraGround& g, float x, float y) {
   const float top = float(corner(ci, cj)) + float(corner(ci + 1, cj) - corner(ci, cj)) * fx;
   const float bottom = float(corner(ci, cj + 1)) + float(corner(ci + 1, cj + 1) - corner(ci, cj + 1)) * fx;
   return (top + (bottom - top) * fy) / 256.0f;
+}
+
+// The pitch step of the terrain avoidance, a hundredth of a degree.
+constexpr float kPitchStep = 0.000174533f;
+
+// SetPosition's work done plainly: the height under the camera, then per pitch step the step's
+// sine and cosine and the plain height of a point on the line towards the eye.
+float PlainSetPositionWork(const CCameraGround& g, float x, float y, float pitch, int steps) {
+  float sum = PlainGroundHeight(g, x, y);
+  for (int s = 0; s < steps; ++s) {
+    pitch -= kPitchStep;
+    const float sp = std::sin(pitch);
+    const float cp = std::cos(pitch);
+    sum += cp + PlainGroundHeight(g, x, y + 7.0f * sp);
+  }
+  return sum;
 }
 
 void ShapeGround(bool cliff) {
@@ -83,11 +102,22 @@ void RunSetPosition(benchmark::State& state, bool cliff, int calls) {
         },
         calls);
   }
+  // The steps the call took: its pitch from the requested 1.0 down to the final one, and one
+  // sample more for each of the three points on the line towards the eye.
+  const int steps = int(std::lround((1.0 - double(camera.pitch)) / double(kPitchStep))) + 3;
+  const double plainWork = CameraNsPerCall(
+      [&] {
+        benchmark::DoNotOptimize(px);
+        benchmark::DoNotOptimize(PlainSetPositionWork(ground, px, 30.0f, 1.0f, steps));
+      },
+      calls);
   worlds[0] = nullptr;
   ShapeGround(false);
   state.counters["set_position_us"] = position / 1000.0;
   state.counters["plain_ground_ns"] = plain;
-  state.counters["ratio"] = position / (plain > 0 ? plain : 1e-9);
+  state.counters["plain_same_work_us"] = plainWork / 1000.0;
+  state.counters["pitch_steps"] = steps;
+  state.counters["ratio"] = position / (plainWork > 0 ? plainWork : 1e-9);
   state.counters["final_pitch"] = double(camera.pitch);
   state.counters["sums_equal"] = equal ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 # bench targets. The GL programs need a display: without one, run it under xvfb-run -a.
 #   bench/run-all.sh [build folder] [output folder] [program...]
 # With programs named, only those run (so a long one can run on its own beside the rest).
+# Each program's figures also go to <name>.json, from which scripts/bench-table.py writes the
+# table of bench/README.md.
 set -euo pipefail
 build=${1:-build/default}
 out=${2:-bench-run}
@@ -19,7 +21,7 @@ for name in "${programs[@]}"; do
   program="$build/bench/$name"
   {
     echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-    "$program" 2>&1 || echo "exit $?"
+    "$program" --benchmark_out="$out/$name.json" --benchmark_out_format=json 2>&1 || echo "exit $?"
     echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
   } >"$out/$name.txt"
   echo "$name done"

@@ -182,16 +182,29 @@ namespace {
 
 // The three requantized values of one granule of a subband; false for a grouped codeword
 // that lies past its table (27-31, 125-127, 729-1023).
+// The three digits of a grouped codeword, base levels, lowest first; a constant base turns
+// the divisions into multiplications.
+template <u32 kLevels>
+bool Ungroup(u32 code, const Layer2QuantClass& quant, float step, float out[3]) {
+  const u32 levels = kLevels ? kLevels : quant.levels;
+  for (u32 n = 0; n < 3; ++n) {
+    const u32 value = code % levels;
+    code /= levels;
+    out[n] = (float(value) * step - 1.0f + quant.d) * quant.c;
+  }
+  return code == 0;
+}
+
 bool ReadTriple(CBitReader& bits, const Layer2QuantClass& quant, float out[3]) {
-  const float step = 2.0f / float(1u << quant.sampleBits);
+  const float step = quant.step;
   if (quant.grouped) {
-    u32 code = bits.Read(quant.bits);
-    for (u32 n = 0; n < 3; ++n) {
-      const u32 value = code % quant.levels;
-      code /= quant.levels;
-      out[n] = (float(value) * step - 1.0f + quant.d) * quant.c;
+    const u32 code = bits.Read(quant.bits);
+    switch (quant.levels) {
+      case 3: return Ungroup<3>(code, quant, step, out);
+      case 5: return Ungroup<5>(code, quant, step, out);
+      case 9: return Ungroup<9>(code, quant, step, out);
+      default: return Ungroup<0>(code, quant, step, out);
     }
-    return code == 0;
   }
   for (u32 n = 0; n < 3; ++n) out[n] = (float(bits.Read(quant.bits)) * step - 1.0f + quant.d) * quant.c;
   return true;

@@ -22,6 +22,7 @@ constexpr Layer2QuantClass MakeClass(u32 levels, u32 bits, bool grouped) {
   quant.bits = bits;
   quant.grouped = grouped;
   quant.sampleBits = sampleBits;
+  quant.step = 2.0f / float(1u << sampleBits);
   quant.c = float(double(power) / double(levels));
   // Half a step of the fraction: the value sits in the middle of its level.
   quant.d = grouped ? 0.5f : float(1.0 / double(1u << (sampleBits - 1)));

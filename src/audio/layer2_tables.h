@@ -24,6 +24,7 @@ struct Layer2QuantClass {
   u32 bits = 0;      // per codeword
   bool grouped = false;
   u32 sampleBits = 0;  // the fraction's bits: the codeword's for ungrouped classes
+  float step = 0.0f;   // 2 / 2^sampleBits: one level of the fraction
   float c = 0.0f;
   float d = 0.0f;
 };

@@ -6,6 +6,19 @@
 
 namespace {
 
+using Floats4 = float __attribute__((vector_size(16)));
+
+using Ints4 = i32 __attribute__((vector_size(16)));
+constexpr i32 kSignBit = i32(0x80000000u);
+
+Floats4 Load4(const float* from) {
+  Floats4 lanes;
+  std::memcpy(&lanes, from, sizeof(lanes));
+  return lanes;
+}
+
+void Store4(float* to, Floats4 lanes) { std::memcpy(to, &lanes, sizeof(lanes)); }
+
 // 1 / (2 cos((2i + 1) pi / 2n)) for the stages of 32, 16, 8, 4 and 2 points: the 31 factors of
 // the fast cosine transform.
 struct CosineFactors {
@@ -46,10 +59,20 @@ template <u32 N>
   } else {
     constexpr u32 kHalf = N / 2;
     const float* scale = factors.Of<N>();
-    for (u32 i = 0; i < kHalf; ++i) {
-      const float a = x[i], b = x[N - 1 - i];
-      scratch[i] = a + b;
-      scratch[i + kHalf] = (a - b) * scale[i];
+    if constexpr (kHalf % 4 == 0) {
+      for (u32 i = 0; i < kHalf; i += 4) {
+        const Floats4 a = Load4(x + i);
+        const Floats4 mirrored = Load4(x + N - 4 - i);
+        const Floats4 b = __builtin_shufflevector(mirrored, mirrored, 3, 2, 1, 0);
+        Store4(scratch + i, a + b);
+        Store4(scratch + i + kHalf, (a - b) * Load4(scale + i));
+      }
+    } else {
+      for (u32 i = 0; i < kHalf; ++i) {
+        const float a = x[i], b = x[N - 1 - i];
+        scratch[i] = a + b;
+        scratch[i + kHalf] = (a - b) * scale[i];
+      }
     }
     FastCosineTransform<kHalf>(scratch, x, factors);
     FastCosineTransform<kHalf>(scratch + kHalf, x, factors);
@@ -65,6 +88,17 @@ template <u32 N>
 }  // namespace
 
 CSynthesisFilter::CSynthesisFilter() { Factors(); }
+
+// Clamped before the conversion; each clipped sample counted.
+i16 CSynthesisFilter::Clamped(float scaled, float rounded) {
+  if (rounded >= 32768.0f || rounded <= -32769.0f) {
+    ++clipCount;
+    const float magnitude = std::fabs(scaled);
+    if (magnitude > largestClip) largestClip = magnitude;
+    return rounded > 0.0f ? 32767 : -32768;
+  }
+  return i16(i32(rounded));
+}
 
 void CSynthesisFilter::Reset() {
   std::memset(ring, 0, sizeof(ring));
@@ -89,28 +123,25 @@ void CSynthesisFilter::Compute(i16* out, u32 stride) {
   std::memcpy(twin, v, 64 * sizeof(float));
 
   const float* window = Layer2SynthesisWindow();
-  float sums[kLayer2Subbands] = {};
-  for (u32 n = 0; n < 8; ++n) {
-    const float* low = v + n * 128;
-    const float* high = v + n * 128 + 96;
-    const float* lowWindow = window + n * 64;
-    const float* highWindow = window + n * 64 + 32;
-    for (u32 j = 0; j < kLayer2Subbands; ++j) sums[j] += low[j] * lowWindow[j] + high[j] * highWindow[j];
-  }
-  for (u32 j = 0; j < kLayer2Subbands; ++j) {
-    // Rounded half away from zero, clamped before the conversion.
-    const float scaled = sums[j] * scale;
-    const float rounded = scaled + (scaled >= 0.0f ? 0.5f : -0.5f);
-    i32 sample = 0;
-    if (rounded >= 32768.0f || rounded <= -32769.0f) {
-      ++clipCount;
-      const float magnitude = std::fabs(scaled);
-      if (magnitude > largestClip) largestClip = magnitude;
-      sample = rounded > 0.0f ? 32767 : -32768;
-    } else {
-      sample = i32(rounded);
+  // Each output's sum is taken in the order n = 0 .. 7, four outputs a register.
+  for (u32 q = 0; q < kLayer2Subbands; q += 4) {
+    Floats4 sum = {};
+    for (u32 n = 0; n < 8; ++n) {
+      const float* low = v + n * 128 + q;
+      const float* lowWindow = window + n * 64 + q;
+      sum += Load4(low) * Load4(lowWindow) + Load4(low + 96) * Load4(lowWindow + 32);
     }
-    out[j * stride] = i16(sample);
+    // Rounded half away from zero: -0.5 with its sign turned where the value is not negative.
+    const Floats4 scaled = sum * scale;
+    const Ints4 halfBits = Ints4(Floats4{} - 0.5f) ^ ((scaled >= 0.0f) & kSignBit);
+    const Floats4 rounded = scaled + Floats4(halfBits);
+    const Ints4 clips = (rounded >= 32768.0f) | (rounded <= -32769.0f);
+    if ((clips[0] | clips[1] | clips[2] | clips[3]) == 0) {
+      const Ints4 samples = __builtin_convertvector(rounded, Ints4);
+      for (u32 j = 0; j < 4; ++j) out[(q + j) * stride] = i16(samples[j]);
+    } else {
+      for (u32 j = 0; j < 4; ++j) out[(q + j) * stride] = Clamped(scaled[j], rounded[j]);
+    }
   }
   samplesWritten += kLayer2Subbands;
   std::memset(input, 0, sizeof(input));

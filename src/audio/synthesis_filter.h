@@ -22,6 +22,8 @@ class CSynthesisFilter {
   u32 samplesWritten = 0;
 
  private:
+  i16 Clamped(float scaled, float rounded);
+
   static constexpr u32 kRing = 1024;
   float ring[2 * kRing] = {};
   u32 offset = 0;  // where the newest 64 values start

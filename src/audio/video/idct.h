@@ -9,3 +9,7 @@
 // (row y, column x at index 8 x y + x). Every step saturates or wraps at 16 bits as a
 // four-lane machine would, so any faster form must give these bits exactly.
 void InverseDct8x8(i16* block);
+
+// The same transform lane by lane without vector registers: the form every machine runs
+// where it has none, kept callable so both forms can be held to the same bits.
+void InverseDct8x8Portable(i16* block);

@@ -1,5 +1,5 @@
-// The fixed-point inverse transform: single coefficients and its error against the exact
-// transform on random blocks.
+// The fixed-point inverse transform: single coefficients, its error against the exact
+// transform on random blocks, and its vector form against the lane-by-lane one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,6 +94,32 @@ TEST(InverseDct, RandomBlocksStayCloseToTheExactTransform) {
   EXPECT_LT(share, 0.6);
   EXPECT_GT(mean, -0.6);
   EXPECT_LT(mean, -0.4);
+}
+
+// The vector form must give the lane-by-lane form's bits, saturation included: blocks of
+// full-range values saturate in nearly every step, sparse ones in few.
+TEST(InverseDct, TheVectorFormGivesTheLaneByLaneBits) {
+  std::mt19937 random(977);
+  const struct {
+    const char* name;
+    int everyNth;  // a coefficient is set in one position of this many
+    int range;     // drawn from -range .. range - 1
+  } kinds[] = {{"full range", 1, 32768}, {"sparse full range", 8, 32768},
+               {"typical", 3, 32768 / 16 * 2}, {"small", 2, 256}};
+  for (const auto& kind : kinds) {
+    long differing = 0;
+    for (int n = 0; n < 50000; ++n) {
+      std::array<i16, 64> vector{};
+      for (i16& value : vector)
+        if (int(random() % unsigned(kind.everyNth)) == 0)
+          value = i16(int(random() % unsigned(2 * kind.range)) - kind.range);
+      std::array<i16, 64> lanes = vector;
+      InverseDct8x8(vector.data());
+      InverseDct8x8Portable(lanes.data());
+      differing += vector != lanes;
+    }
+    EXPECT_EQ(differing, 0) << kind.name;
+  }
 }
 
 }  // namespace
