@@ -127,6 +127,11 @@ class VirtualDisplay:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         return path if os.path.exists(path) else None
 
+    def window_dump(self, path):
+        """The X server's picture of the game's window, found by the title the language table gives it."""
+        subprocess.run(["xwd", "-silent", "-display", self.name, "-name", "Orvanta", "-out", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -300,6 +305,7 @@ def run(args):
     port = free_port()
 
     display = VirtualDisplay() if window else None
+    dump_wanted = scenario_checks.wants_window_dump(window_checks)
     started = time.monotonic()
     problems = []
     screenshot = None
@@ -324,6 +330,11 @@ def run(args):
                     waiting.remove((peer_name, after))
                     copies.append(Copy(args, f"{name}/{peer_name}", os.path.join(folder, peer_name),
                                        os.path.join(root, "peers", peer_name), settings, port, display, lobby))
+            # The window as the X server shows it, read back while the game still runs, once it
+            # has taken its first shot; before any signal the scenario sends on that line.
+            if dump_wanted and main.running() and any(line.startswith("Screenshot") for line in main.lines()):
+                display.window_dump(os.path.join(main.out, scenario_checks.WINDOW_DUMP))
+                dump_wanted = False
             if stop_signal is not None and signalled_at is None and main.running():
                 if any(stop_after.matches(line) for line in main.lines()):
                     main.process.send_signal(stop_signal)
