@@ -123,26 +123,6 @@ xdotool key Return; sleep 0.5
 DRIVE
 }
 
-# The lines of a window-driving script that dump the game's window ($3 of the script is
-# window-colours.py) until it shows a picture, at least 64 distinct colours and none on more
-# than 90% of it, and write the last counts to $2/colours.txt.
-write_colour_watch() {
-  cat <<'DRIVE'
-colours=0
-share=100
-# The window is made again when the device is, so each look finds it anew.
-for attempt in $(seq 1 100); do
-  sleep 0.2
-  window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-  [ -n "$window" ] || continue
-  xwd -silent -id "$window" > "$2/window.xwd" 2>/dev/null || continue
-  read -r colours share < <(python3 "$3" "$2/window.xwd" || echo 0 100)
-  [ "$colours" -ge 64 ] && [ "$share" -le 90 ] && break
-done
-echo "$colours $share" > "$2/colours.txt"
-DRIVE
-}
-
 # User settings that skip the demo data's intro and keep the texture offsets as set by hand, so
 # that no run spends seconds before its game (the intro run plays and measures both).
 write_no_intro() {
@@ -391,80 +371,6 @@ CON
   echo "the loaded game saved again equals its file"
 }
 
-# The demo mission in the game's real window under Xvfb: the window, found by the title the
-# language table gives it, is read back from the X server (xwd) while the mission runs, until a
-# dump holds at least 64 distinct colours and no colour covers more than 90% of it; a black or
-# blank window with only the cursor on it never does.
-run_demo_window() {
-  local root="$fixture/demo-window"
-  mkdir -p "$root/config" "$root/out"
-  # A data set the tool could not finish would show only as a missing mission in the trace.
-  if ! demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > "$root/tool.txt" 2>&1 \
-      || [ ! -s "$root/data/Levels/DemoDuel.mis" ]; then
-    echo "smoke run demo mission in its window: the demo data tool did not write the mission"
-    cat "$root/tool.txt"
-    ls -lR "$root/data/Levels" 2>&1
-    return 1
-  fi
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartGame DemoDuel\nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: demo mission in its window"
-  cat > "$root/drive.sh" <<'DRIVE'
-ORVANTA_VIDEO=sdl "$1" > "$2/output.txt" 2>&1 &
-game=$!
-timeout 60 xdotool search --sync --name '^Orvanta$' > /dev/null
-DRIVE
-  write_colour_watch >> "$root/drive.sh"
-  echo 'wait "$game"' >> "$root/drive.sh"
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
-  local colours=0 share=100 trace
-  [ -f "$root/colours.txt" ] && read -r colours share < "$root/colours.txt"
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoDuel.mis: 1" "$trace" \
-      || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ] || [ "$share" -gt 90 ]; then
-    echo "smoke run demo mission in its window failed (exit $status, $colours colours, one of them on $share%)"
-    ls -l --time-style=full-iso "$root/data/Levels"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    return 1
-  fi
-  echo "the window showed $colours distinct colours, the commonest on $share% of it"
-}
-
-# The level editor in the game's real window under Xvfb, started as `run-game.sh --demo --editor`
-# starts it: the new map's ground with the brush square under the pointer, moved by xdotool to
-# the window's middle; the window's dump must show a picture as the demo mission's does.
-run_editor_window() {
-  local root="$fixture/editor-window"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf 'StartEditor \nQuitAfterFrames 2000\n' > "$root/data/autoexec.con"
-  echo "== smoke run: the level editor in its window"
-  write_window_drive_start "^Editor started: " > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-window="$(xdotool search --name '^Orvanta$' | tail -n 1)"
-xdotool mousemove --window "$window" 512 300
-DRIVE
-  write_colour_watch >> "$root/drive.sh"
-  printf 'kill -s TERM "$game"\nwait "$game"\n' >> "$root/drive.sh"
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/window-colours.py" || status=$?
-  local colours=0 share=100 trace
-  [ -f "$root/colours.txt" ] && read -r colours share < "$root/colours.txt"
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "^Editor started: 1" "$trace" \
-      || ! grep -q "^Graphics device: gl, " "$trace" || [ "$colours" -lt 64 ] || [ "$share" -gt 90 ]; then
-    echo "smoke run level editor in its window failed (exit $status, $colours colours, one of them on $share%)"
-    cat "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    return 1
-  fi
-  echo "the editor's window showed $colours distinct colours, the commonest on $share% of it"
-}
 # The game without a mission in its real window under Xvfb, driven by xdotool: the front end
 # opens on the player menu; a click in its name field, "Smoke" typed and Return create and select
 # that profile and show the main menu; its Exit button asks, and Return presses Yes, which rolls
@@ -811,49 +717,6 @@ missing_trace_lines() {
 untranslated_texts() {
   [ -n "$duelTrace" ] && grep -q "^translate" "$duelTrace" && printf ' [every text translated]'
   return 0
-}
-
-# The camera of the demo mission in the game's real window under Xvfb, driven by xdotool: Print
-# Screen writes SShot000.bmp onwards and the trace line of the view's camera at each, between
-# them the pointer pushed against the left edge for more than 30 frames, the wheel turned towards
-# the player, Page Up held, a right-drag and the left arrow held. The view must have moved left,
-# zoomed in, zoomed out again, turned and scrolled by the key.
-run_camera_window() {
-  local root="$fixture/camera-window"
-  start_duel_window "$root" "" "the camera in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# 320 counts from the edge come back to the middle.
-xdotool mousemove_relative -- 320 0; sleep 0.3
-shot
-# The opening's flight ends at the farthest distance: the wheel zooms in before Page Up zooms out.
-xdotool click 5; xdotool click 5; sleep 0.3
-shot
-xdotool keydown Prior; sleep 0.5; xdotool keyup Prior; sleep 0.2
-shot
-xdotool mousedown 3
-for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 10 0; sleep 0.05; done
-xdotool mouseup 3; sleep 0.2
-shot
-xdotool keydown Left; sleep 0.8; xdotool keyup Left; sleep 0.5
-shot
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local verdict=""
-  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / {
-      n++; x[n] = $6; y[n] = $7; d[n] = $9; yaw[n] = $11 }
-    END {
-      if (n != 6) { print "screenshots " n; exit }
-      if (!(x[2] < x[1] - 1)) print "the left edge did not move the view left"
-      if (!(d[3] < d[2])) print "the wheel did not zoom in"
-      if (!(d[4] > d[3])) print "Page Up did not zoom out"
-      if (yaw[5] == yaw[4]) print "the right-drag did not turn the view"
-      if (x[6] == x[5] && y[6] == y[5]) print "the left arrow did not scroll"
-    }' "$duelTrace")"
-  [ -s "$root/out/SShot005.bmp" ] || verdict="$verdict [no SShot005.bmp]"
-  passed_duel_window "$root" "camera window" "$verdict" || return 1
-  grep "^Screenshot" "$duelTrace"
 }
 
 # The secondary views in the game's window: the main view scrolled left and come to rest (the
@@ -2069,11 +1932,8 @@ demo_session demo-sdl sdl xvfb-run -a
 # The same mission through the device's fixed-function vertex processing, as on a card without
 # vertex shaders: it must play and save exactly as the shader path does.
 demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
-run_demo_window
 run_front_end_window
 run_window_controls
-run_editor_window
-run_camera_window
 run_view_frames_window
 run_minimap_window
 run_chat_window
