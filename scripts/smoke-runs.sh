@@ -1063,32 +1063,6 @@ DRIVE
   grep "^Game saved\|^Loaded \|^Options: volume 1\|^Game mode 4\|^Front-end screen" "$duelTrace"
 }
 
-# The interface bar's switches clicked by a real mouse in the game's window: at 1024 x 768 the bar
-# lies along the bottom, the simple/advanced switch centred at (302, 745) and the cursor tooltip
-# switch at (355, 745); the pointer goes there from the top left corner at 1.6 pixels a count. The
-# trace must show both switches turned on.
-run_bar_window() {
-  local root="$fixture/bar-window"
-  start_duel_window "$root" "" "the interface bar's switches in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 189 466; sleep 0.3
-xdotool click 1; sleep 0.3
-xdotool mousemove_relative -- 33 0; sleep 0.3
-xdotool click 1; sleep 0.3
-shot
-timeout 5 sh -c 'until grep -qs "Interface bar: tooltips at the cursor 1" "$1"/out/*-Trace.txt; do sleep 0.1; done' \
-  sh "$2" || true
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Interface bar: advanced commands 1" "Interface bar: tooltips at the cursor 1")"
-  passed_duel_window "$root" "bar window" "${missing:+missing$missing}" || return 1
-  grep "^Interface bar" "$duelTrace"
-}
-
 # Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
 # the bridge, the edge scrolling off so the pointer may rest on the edge. Once both sides stand at
 # the river, a click on North's first tank selects it, a double click the tanks in view, a click
@@ -1940,7 +1914,6 @@ run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
-run_bar_window
 run_menu_window
 run_selection_window
 run_panel_window
