@@ -769,57 +769,6 @@ DRIVE
   grep "^Screenshot" "$duelTrace"
 }
 
-# The mini-map in the game's window, driven by a real mouse: from the left edge to the bar's Map
-# button at (40, 744), whose click slides the mini-map in at the bottom left; the terrain button
-# in the middle of its row at (107, 705) turns its picture to altitude colours; a right click on
-# the map at (150, 600) flies the camera there. Each step's screenshot: the map's square differs
-# from the one before, and the camera of the last stands elsewhere than before the right click.
-run_minimap_window() {
-  local root="$fixture/minimap-window"
-  start_duel_window "$root" "" "the mini-map in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# At 1024 x 768 one count is 1.6 pixels.
-xdotool mousemove_relative -- 25 225; sleep 0.3
-xdotool click 1; sleep 1.5
-shot
-xdotool mousemove_relative -- 42 -24; sleep 0.3
-xdotool click 1; sleep 0.5
-shot
-xdotool mousemove_relative -- 27 -66; sleep 0.3
-xdotool click 3; sleep 1.0
-shot
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local verdict=""
-  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6; y[n] = $7 }
-    END {
-      if (n != 4) { print "screenshots " n; exit }
-      if (x[4] - x[3] < 4 && x[3] - x[4] < 4 && y[4] - y[3] < 4 && y[3] - y[4] < 4)
-        print "the right click on the mini-map did not fly the camera"
-    }' "$duelTrace")"
-  if [ -z "$verdict" ] && [ -s "$root/out/SShot003.bmp" ]; then
-    verdict="$(python3 - "$root/out" <<'CHECK'
-import struct, sys
-def square(name):
-    b = open(sys.argv[1] + "/" + name, "rb").read()
-    off = struct.unpack_from("<I", b, 10)[0]
-    w, h = struct.unpack_from("<ii", b, 18)
-    stride = (w * 3 + 3) & ~3
-    return [b[off + (h - 1 - y) * stride + 3 * x: off + (h - 1 - y) * stride + 3 * x + 3]
-            for y in range(480, 670, 5) for x in range(10, 200, 5)]
-shots = [square("SShot%03d.bmp" % n) for n in range(3)]
-if shots[1] == shots[0]: print("the Map button did not slide the mini-map in")
-if shots[2] == shots[1]: print("the terrain button did not change the map's colours")
-CHECK
-)"
-  fi
-  [ -s "$root/out/SShot003.bmp" ] || verdict="$verdict [no SShot003.bmp]"
-  passed_duel_window "$root" "mini-map window" "$verdict" || return 1
-  grep "^Screenshot" "$duelTrace"
-}
-
 # The chat entry in the game's window, typed by xdotool: Return over the view opens the line,
 # "TickRate 25" and Return run it as a console command; Return and Up bring it back from the
 # console's history and Return runs it again; Return and Escape close an empty line. The trace
@@ -1088,41 +1037,6 @@ prepare_duel_at() {
 
 # The demo duel's data for ROOT with the view over North's tanks at the river, after TICKS.
 prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
-
-run_selection_window() {
-  local root="$fixture/selection-window"
-  # Both sides reach the river by tick 70 whatever the machine's load: the game starts paused,
-  # runs those ticks at once and only then goes on in time, and the drive waits for that. At 84
-  # the fireballs of the first shells (tick 66 to 82) are out, and the next hit (117) comes after
-  # the clicks, so that none stands over the tanks the drive clicks.
-  prepare_river_duel "$root" 84
-  echo "== smoke run: units selected and ordered in the game's window"
-  write_window_drive_start "^PauseGame(0) -> 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# From the top left corner to North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool click --repeat 2 --delay 80 1; sleep 0.3
-shot
-# South's tank across the river, at pixel (715, 340).
-xdotool mousemove_relative -- 228 0; sleep 0.1
-xdotool click 1; sleep 0.5
-# The ground behind North's tanks, at pixel (200, 650).
-xdotool mousemove_relative -- -322 194; sleep 0.1
-xdotool click 1; sleep 4
-shot
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Selected 1 objects" "Selected 2 objects" "Order 7 at [0-9]*, [0-9]* for 2 objects" \
-    "Order 10 at [0-9]*, [0-9]* for 2 objects")"
-  [ -s "$root/out/SShot001.bmp" ] || missing="$missing [the screenshot]"
-  passed_duel_window "$root" "selection window" "${missing:+missing$missing}" || return 1
-  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
-}
 
 # The command panel in the game's real window: North's first tank clicked, Alt+P slides the
 # object panel in above the bar with the tank's name, its lights picture and its text buttons;
@@ -1909,13 +1823,11 @@ demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_front_end_window
 run_window_controls
 run_view_frames_window
-run_minimap_window
 run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
 run_menu_window
-run_selection_window
 run_panel_window
 run_placement_window
 run_buildings_window

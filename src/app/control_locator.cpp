@@ -14,8 +14,10 @@ namespace {
 // Pages of pages are not deeper than this.
 constexpr i32 kMaxDialogNesting = 8;
 
+// Shown and still: kDialogSliding only says the dialog is of a kind that slides, its animation
+// counter that it is moving now.
 bool DialogStands(CDialog* dialog) {
-  return dialog->IsOpen() && !(dialog->dialogState & (kDialogHidden | kDialogSliding));
+  return dialog->IsOpen() && !(dialog->dialogState & kDialogHidden) && dialog->GetAnimationCounter() == 0;
 }
 
 // The topmost standing dialog of the template in element's tree.

@@ -1,5 +1,5 @@
 // The console's simulated user: PressKey, HoldKey, ReleaseKey, TypeText, ClickAt, MoveTo,
-// DragFrame, TurnWheel, WaitFrames, AfterInput, the controls addressed by dialog and id
+// DragFrame, TurnWheel, WaitFrames, WaitTicks, AfterInput, the controls addressed by dialog and id
 // (ClickControl, ChooseItem, TypeInto) and WaitTrace, played by the frame loop.
 #include "app/input_console.h"
 
@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "core/trace_log.h"
+#include "objects/object_services.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard.h"
@@ -37,7 +38,8 @@ constexpr CScrambledConsoleName kHoldKeyName("HoldKey");
 constexpr CScrambledConsoleName kReleaseKeyName("ReleaseKey");
 constexpr CScrambledConsoleName kMoveToName("MoveTo");
 constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
-constexpr i32 kInputConsoleEntryCount = 14;
+constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
+constexpr i32 kInputConsoleEntryCount = 15;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -52,13 +54,13 @@ constexpr u32 kAimGuardMs = 30000;
 constexpr i32 kOpenListRow = kAimAtListOpener;
 
 enum class ActionKind : u8 {
-  kKey, kKeyDown, kKeyUp, kText, kClick, kPress, kMove, kPointerAt, kRelease, kWheel, kWait, kLine, kAim, kWaitTrace
+  kKey, kKeyDown, kKeyUp, kText, kClick, kPress, kMove, kPointerAt, kRelease, kWheel, kWait, kWaitTicks, kLine, kAim, kWaitTrace
 };
 
 struct CScriptedAction {
   ActionKind kind = ActionKind::kWait;
   i32 a = 0, b = 0;
-  u32 button = 0;  // kAim: how many actions after it press where it aims
+  u32 button = 0;  // kAim: how many actions after it press where it aims; kWaitTicks: 1 once begun (at tick b)
   CNarrowString line;  // kLine's console line, kText's text, kAim's dialog, kWaitTrace's pattern
   // The first action of a command's steps: a WaitTrace after the command counts the lines from
   // when its first step played (a click's press may bring the line before its release does).
@@ -278,6 +280,10 @@ i32 WaitTraceCommand(const char* argument) {
 
 i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 0, {}}); }
 
+// "N": the actions after it wait until the game has gone N ticks on from when the wait began,
+// where a hand waits on the game's time (two clicks apart by more than a double click's).
+i32 WaitTicksCommand(i32 ticks) { return Queue({ActionKind::kWaitTicks, ticks, 0, 0, {}}); }
+
 // A console line run in its turn among the actions, on the frame thread outside the frame's
 // hold: RunTicks after a click runs once the click has reached the game.
 i32 AfterInputCommand(const char* argument) {
@@ -376,6 +382,7 @@ void Play(const CScriptedAction& action) {
       break;
     case ActionKind::kAim:
     case ActionKind::kWaitTrace:
+    case ActionKind::kWaitTicks:
       break;
   }
 }
@@ -423,6 +430,18 @@ void PlayScriptedInput() {
       WriteTraceLog("Waited for %s\n", queued[firstQueued].line.Text());
       PopHead();
       return;
+    case ActionKind::kWaitTicks: {
+      CScriptedAction& wait = queued[firstQueued];
+      const u32 tick = CurrentGameTick();
+      if (wait.button == 0) {
+        wait.button = 1;
+        wait.b = i32(tick);
+      }
+      if (tick - u32(wait.b) < u32(wait.a)) return;
+      WriteTraceLog("Waited %d ticks\n", wait.a);
+      PopHead();
+      return;
+    }
     default:
       Play(PopHead());
   }
@@ -445,5 +464,6 @@ i32 RegisterInputConsoleEntries() {
   entries[11].InitIntFunction(kReleaseKeyName.text, ReleaseKeyCommand).SetRange(1, 255);
   entries[12].InitStringFunction(kMoveToName.text, MoveToCommand);
   entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100);
+  entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000);
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

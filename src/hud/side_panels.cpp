@@ -1,6 +1,7 @@
 // The status window and its fields, the side panels' show and hide, and the chat entry's place.
 #include "hud/side_panels.h"
 
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
 #include "hud/chat_entry.h"
@@ -146,14 +147,18 @@ void PlaceStatusWindow() {
 }
 
 // The end of one of the side windows' slides: the others are brought in line with the word.
+// The trace tells when a panel stands still for the pointer to reach its buttons.
 i32 OnSideSlideEnded(CDialog* window) {
   const struct {
     CRefPtr<CDialog>* slot;
     u32 bit;
-  } sides[] = {{&MiniMapWindow, kStateMiniMapShown}, {&ObjectPanelWindow, kStateObjectPanelShown},
-               {&MainPanelWindow, kStateMainPanelShown}};
+    const char* name;
+  } sides[] = {{&MiniMapWindow, kStateMiniMapShown, "mini-map"},
+               {&ObjectPanelWindow, kStateObjectPanelShown, "object panel"},
+               {&MainPanelWindow, kStateMainPanelShown, "main panel"}};
   for (const auto& side : sides) {
     if (side.slot->Get() != window) continue;
+    WriteTraceLog("The %s slid %s\n", side.name, IsShown(*side.slot) ? "in" : "out");
     if (side.slot == &MiniMapWindow) PlaceWorldIndicator(-1);
     if (!Bit(side.bit)) ClearFocusIfHeldBy(*side.slot);
   }
