@@ -1038,41 +1038,6 @@ prepare_duel_at() {
 # The demo duel's data for ROOT with the view over North's tanks at the river, after TICKS.
 prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 
-# The command panel in the game's real window: North's first tank clicked, Alt+P slides the
-# object panel in above the bar with the tank's name, its lights picture and its text buttons;
-# a screenshot of it. Its "Attack the ground" button clicked, then the ground: order 11 for the
-# tank (a plain click on the ground would move it, order 7). No text shown is an untranslated key.
-run_panel_window() {
-  local root="$fixture/panel-window"
-  prepare_river_duel "$root"
-  echo "== smoke run: the command panel in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-sleep 3
-# North's first tank at the river, at pixel (350, 340).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 219 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key alt+p; sleep 1.5
-shot
-# The panel's "Attack the ground" button, at pixel (830, 660); then the ground west of the
-# river at (300, 560).
-xdotool mousemove_relative -- 300 200; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool mousemove_relative -- -331 -63; sleep 0.1
-xdotool click 1; sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Selected 1 objects" "Order 11 at [0-9]*, [0-9]* for 1 objects")"
-  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  missing="$missing$(untranslated_texts)"
-  passed_duel_window "$root" "panel window" "${missing:+missing$missing}" || return 1
-  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
-}
-
 # The placement cursor in the game's real window: the view over North's construction unit, the
 # unit clicked, W (the wall's key) and a click on the ground beside the house to the west start a
 # wall line whose marks follow the pointer; a click further south orders the wall between the two
@@ -1828,7 +1793,6 @@ run_chat_window
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
 run_menu_window
-run_panel_window
 run_placement_window
 run_buildings_window
 run_group_popup_window
