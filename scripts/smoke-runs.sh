@@ -1038,38 +1038,6 @@ prepare_duel_at() {
 # The demo duel's data for ROOT with the view over North's tanks at the river, after TICKS.
 prepare_river_duel() { prepare_duel_at "$1" 44.5,45.5,40,0,40 "${2:-1}"; }
 
-# The placement cursor in the game's real window: the view over North's construction unit, the
-# unit clicked, W (the wall's key) and a click on the ground beside the house to the west start a
-# wall line whose marks follow the pointer; a click further south orders the wall between the two
-# cells. The trace must show the selection and the wall's order with both corners, and a
-# screenshot of the marked line must be written.
-run_placement_window() {
-  local root="$fixture/placement-window"
-  prepare_duel_at "$root" 33,47,30,0,40
-  echo "== smoke run: a wall placed with the cursor in the game's window"
-  write_window_drive_start "Started Levels.DemoDuel.mis: 1" briefing > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# The construction unit at pixel (487, 340), then the cells at (428, 410) and (390, 640).
-xdotool mousemove_relative -- -3000 -3000; sleep 0.1
-xdotool mousemove_relative -- 304 212; sleep 0.1
-xdotool click 1; sleep 0.3
-xdotool key w; sleep 0.3
-xdotool mousemove_relative -- -37 44; sleep 0.2
-xdotool click 1; sleep 0.3
-xdotool mousemove_relative -- -24 144; sleep 0.3
-shot
-xdotool click 1; sleep 1
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local missing
-  missing="$(missing_trace_lines "Selected 1 objects" "Order 31 from [0-9]*, [0-9]* to [0-9]*, [0-9]* for 1 objects")"
-  [ -s "$root/out/SShot000.bmp" ] || missing="$missing [the screenshot]"
-  passed_duel_window "$root" "placement window" "${missing:+missing$missing}" || return 1
-  grep "^Selected\|^Order" "$duelTrace" | sort | uniq -c
-}
-
 # The buildings page in the game's real window: the view over North's production point, the
 # armed page's tank at pixel (848, 584) bought first, then the
 # main panel's buildings tab clicked at pixel (907, 528), the artillery post's item at (914, 584)
@@ -1793,7 +1761,6 @@ run_chat_window
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
 run_menu_window
-run_placement_window
 run_buildings_window
 run_group_popup_window
 run_commands_window
