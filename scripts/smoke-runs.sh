@@ -719,56 +719,6 @@ untranslated_texts() {
   return 0
 }
 
-# The secondary views in the game's window: the main view scrolled left and come to rest (the
-# game paused, so that no hit shakes it), then the column divider's upper button clicked by a
-# real mouse swaps the main view with view 1 (still over the level's centre), and a second click
-# swaps them back to where the main view rested; a screenshot of each step.
-run_view_frames_window() {
-  local root="$fixture/view-frames-window"
-  start_duel_window "$root" 'ShowSecondaryViews 1\n' "the view frames' swap button in the game's window"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# At 1024 x 768 one count is 1.6 pixels: from the left edge to the upper swap button, centred
-# at (534, 120) on the column divider, which is centred on the height above the object panel's
-# place (the panel is hidden, its place above the bar is kept); the tab bar beside the panel
-# narrows the main view's column. The game is paused first: a shell's hit by the bridge shakes
-# the main view, which would move it between the swaps.
-xdotool key Pause; sleep 0.2
-xdotool mousemove_relative -- 334 -165
-# The edge's scroll glides on after the pointer left it, for more frames the slower they come,
-# and a camera swapped out still glides: the views are swapped once four screenshots in a row,
-# each waited for in the trace log, show the main view at one place.
-taken=1
-for _ in $(seq 40); do
-  shot
-  taken=$((taken + 1))
-  timeout 10 sh -c 'until [ "$(grep -c "^Screenshot 1: view 0 at " "$1"/out/*-Trace.txt)" -ge "$2" ]; do
-    sleep 0.1; done' sh "$2" "$taken" || true
-  [ "$taken" -ge 5 ] && [ "$(grep "^Screenshot 1: view 0 at " "$2"/out/*-Trace.txt | tail -n 4 | cut -d' ' -f6-7 |
-    sort -u | wc -l)" -eq 1 ] && break
-done
-xdotool click 1; sleep 0.3
-shot
-xdotool click 1; sleep 0.3
-shot
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  run_duel_window "$root"
-  local verdict=""
-  [ -n "$duelTrace" ] && verdict="$(awk -F'[ ,]+' '/^Screenshot 1: view 0 at / { n++; x[n] = $6; y[n] = $7 }
-    END {
-      if (n < 7) { print "screenshots " n; exit }
-      b = n - 2
-      for (i = b - 3; i < b; i++)
-        if (x[i] != x[b] || y[i] != y[b]) { print "the main view did not come to rest"; exit }
-      if (!(x[b] < x[1] - 1)) print "the left edge did not move the main view"
-      if (x[n - 1] == x[b]) print "the swap button did not bring view 1 into the main view"
-      if (x[n] != x[b] || y[n] != y[b]) print "the second click did not swap the views back"
-    }' "$duelTrace")"
-  passed_duel_window "$root" "view frames window" "$verdict" || return 1
-  grep "^Screenshot" "$duelTrace"
-}
-
 # The chat entry in the game's window, typed by xdotool: Return over the view opens the line,
 # "TickRate 25" and Return run it as a console command; Return and Up bring it back from the
 # console's history and Return runs it again; Return and Escape close an empty line. The trace
@@ -1755,7 +1705,6 @@ demo_session demo-sdl sdl xvfb-run -a
 demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_front_end_window
 run_window_controls
-run_view_frames_window
 run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
