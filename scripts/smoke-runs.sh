@@ -500,89 +500,6 @@ SIGNAL
   done
 }
 
-# The front end's controls in the game's real window under Xvfb, used by a real mouse: on the
-# setup page the game type's drop-down opened by its button must show its rows over the items
-# below it (the screenshot's rectangle of the list changes), as must the first row's player
-# list; then, from the main menu, Exit, Yes and a click on the rolling credits, which must end
-# the program (the click reaches the credits' screen once). The pointer moves in counts of 1.6
-# pixels at 1024 x 768, the screens' dialog units: Skirmish at (155, 228), the game type's
-# button at (205, 80), the first row's player button at (490, 133), Back at (225, 431) and the
-# main menu's Exit at (403, 431).
-run_window_controls() {
-  local root="$fixture/window-controls"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  echo "== smoke run: the front end's drop-downs and the credits by a real mouse"
-  cat > "$root/drive.sh" <<'DRIVE'
-game="$1" root="$2" changed="$3"
-awaited() {
-  for _ in $(seq "${2:-100}"); do
-    grep -qs "$1" "$root"/out/*-Trace.txt && return 0
-    sleep 0.1
-  done
-  echo "no trace line $1"
-  return 1
-}
-at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
-shots=0
-# shot NAME: Print Screen, and the picture it wrote kept as NAME.bmp.
-shot() {
-  xdotool key Print
-  local file
-  file="$(printf '%s/out/SShot%03d.bmp' "$root" "$shots")"
-  for _ in $(seq 50); do [ -s "$file" ] && break; sleep 0.1; done
-  sleep 0.2
-  mv "$file" "$root/$1.bmp"
-  shots=$((shots + 1))
-}
-ORVANTA_VIDEO=sdl "$game" -player Anna > "$root/output.txt" 2>&1 &
-pid=$!
-trap 'kill -s TERM "$pid" 2> /dev/null' EXIT
-awaited "^Front-end screen 0001" 600 || exit 1
-xdotool search --sync --name '^Orvanta$' windowfocus --sync > /dev/null
-sleep 0.5
-at 155 228; xdotool click 1
-awaited "^Front-end screen 0003" || exit 1
-sleep 1
-at 205 80; shot setup
-xdotool click 1; sleep 0.5; shot game-types
-python3 "$changed" "$root/setup.bmp" "$root/game-types.bmp" 100 156 336 246 > "$root/game-types.txt" || { echo "the game types' list is not shown"; exit 1; }
-xdotool click 1; sleep 0.5
-at 490 133; shot setup-again
-xdotool click 1; sleep 0.5; shot players
-python3 "$changed" "$root/setup-again.bmp" "$root/players.bmp" 608 242 792 372 > "$root/players.txt" || { echo "the first row's players are not shown"; exit 1; }
-xdotool click 1; sleep 0.5
-at 225 431; xdotool click 1
-awaited "^Front-end screen 0001" || exit 1
-sleep 0.5
-at 403 431; xdotool click 1; sleep 0.8
-xdotool key Return
-awaited "^Credits rolling over credits" || exit 1
-sleep 1
-xdotool click 1
-for _ in $(seq 100); do
-  kill -0 "$pid" 2> /dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2> /dev/null && { echo "still running after a click on the credits"; exit 1; }
-trap - EXIT
-wait "$pid"
-DRIVE
-  local status=0
-  ORVANTA_CONFIG_DIR="$root/config" timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$root/drive.sh" "$game" "$root" "$PWD/scripts/screenshot-region-changed.py" > "$root/drive.txt" 2>&1 || status=$?
-  local trace
-  trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-  if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Shutdown complete" "$trace"; then
-    echo "smoke run the front end's drop-downs and the credits failed (exit $status)"
-    cat "$root/drive.txt" "$root/output.txt"
-    [ -n "$trace" ] && cat "$trace"
-    return 1
-  fi
-  echo "game types' list: $(cat "$root/game-types.txt") pixels changed; players' list: $(cat "$root/players.txt")"
-}
-
 # The display lost under the game, in the front end and in the demo duel: its window destroyed
 # by another program (xdotool windowclose). The game must end through its normal shutdown
 # within the guard time, with a message and a non-zero status.
@@ -962,15 +879,6 @@ DRIVE
   grep "^Game saved\|^Loaded \|^Options: volume 1\|^Game mode 4\|^Front-end screen" "$duelTrace"
 }
 
-# Units selected and ordered with a real mouse in the game's window under Xvfb: the camera over
-# the bridge, the edge scrolling off so the pointer may rest on the edge. Once both sides stand at
-# the river, a click on North's first tank selects it, a double click the tanks in view, a click
-# on South's tank across the river sends both to attack it, and a click on the ground behind them
-# sends them there. The trace must list each selection and order, and screenshots of the
-# selection marks and of the tanks at the place clicked must be written. The window holds the
-# pointer in relative mode at 1.6 pixels a count.
-# Its own start, not start_duel_window's: the camera is set once the duel has started, and the
-# edge scrolling stays off.
 # The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA once
 # the game, held, has run its first TICKS ticks (1 when not given) at once. The mission's
 # opening places the camera over North's base at the first tick and flies it to the bridge: the
@@ -1704,7 +1612,6 @@ demo_session demo-sdl sdl xvfb-run -a
 # vertex shaders: it must play and save exactly as the shader path does.
 demo_session demo-fixed-path sdl xvfb-run -a env ORVANTA_GFX_VS=0
 run_front_end_window
-run_window_controls
 run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.

@@ -1,6 +1,6 @@
 // The console's simulated user: PressKey, HoldKey, ReleaseKey, TypeText, ClickAt, MoveTo,
 // DragFrame, TurnWheel, WaitFrames, WaitTicks, AfterInput, the controls addressed by dialog and id
-// (ClickControl, ChooseItem, TypeInto) and WaitTrace, played by the frame loop.
+// (ClickControl, ChooseItem, OpenList, TypeInto) and WaitTrace, played by the frame loop.
 #include "app/input_console.h"
 
 #include <cmath>
@@ -39,7 +39,8 @@ constexpr CScrambledConsoleName kReleaseKeyName("ReleaseKey");
 constexpr CScrambledConsoleName kMoveToName("MoveTo");
 constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
 constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
-constexpr i32 kInputConsoleEntryCount = 15;
+constexpr CScrambledConsoleName kOpenListName("OpenList");
+constexpr i32 kInputConsoleEntryCount = 16;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -258,6 +259,13 @@ i32 ChooseItemCommand(const char* argument) {
   return QueueControlClick(dialog, id, row, false);
 }
 
+// "DIALOG ID": the drop button of a closed drop-down combo box clicked, its list left open.
+i32 OpenListCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0;
+  return ReadControl(argument, &dialog, &id, nullptr) ? QueueControlClick(dialog, id, kOpenListRow, true) : 0;
+}
+
 // "DIALOG ID TEXT": the control clicked, which takes the keyboard's focus, and the text typed.
 i32 TypeIntoCommand(const char* argument) {
   CNarrowString dialog;
@@ -465,5 +473,6 @@ i32 RegisterInputConsoleEntries() {
   entries[12].InitStringFunction(kMoveToName.text, MoveToCommand);
   entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100);
   entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000);
+  entries[15].InitStringFunction(kOpenListName.text, OpenListCommand);
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }
