@@ -776,109 +776,6 @@ DRIVE
   fi
 }
 
-# The demo played from the player menu to the statistics and back in the game's real window, by
-# a real mouse and keyboard, its sound through SDL2's disk driver: "Anna" typed in the player
-# menu and Return; Skirmish; on the setup page the second row's computer player "Demo AI" and
-# its race "South", Start; then the bar's Game menu: Save, whose proposal Enter writes; Load,
-# whose first row is that save; Options, whose music slider on the Sound page is dragged with
-# the button held, then OK; End, Yes: the statistics, Esc: the setup page. The trace must name
-# each screen, the save and the load, in that order, and the sound must not be silent. At 1024 x 768 the window holds the mouse in relative mode at 1.6 pixels a count,
-# so the counts from the top left corner are the positions on a 640 x 480 screen: the name
-# field at (155, 284), Skirmish at (155, 228); on the setup page the second row's player list
-# at (486, 162) with "Demo AI" at (410, 201), its race list at (591, 162) with "South" at
-# (530, 217), Start at (171, 363); the Game button at (490, 468), its items Load, Save, Options
-# and End at x 471 and y 389, 405, 437 and 453; Yes of the end question at (283, 255). With the
-# panels hidden the dialogs stand 40 counts lower than over the full interface. Each step waits
-# on the trace line its result writes.
-run_menu_window() {
-  local root="$fixture/menu-window"
-  mkdir -p "$root/config" "$root/out"
-  demo_data --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-  write_no_intro > "$root/config/user.reg"
-  printf '%bQuitAfterFrames 20000\n' "$panelsHiddenAtStart" > "$root/data/autoexec.con"
-  echo "== smoke run: the demo from the player menu through the game's menu to the statistics in its window"
-  write_window_drive_start "^Front-end screen 0000" > "$root/drive.sh"
-  cat >> "$root/drive.sh" <<'DRIVE'
-# at COUNTS...: the pointer to the corner, then COUNTS away from it.
-at() { xdotool mousemove_relative -- -3000 -3000; sleep 0.1; xdotool mousemove_relative -- "$1" "$2"; sleep 0.2; }
-# awaited PATTERN [TENTHS] [TIMES]: true once the trace log has TIMES lines (1 when not given)
-# matching it, within TENTHS tenths of a second (100 when not given).
-awaited() {
-  for _ in $(seq "${2:-100}"); do
-    [ "$(cat "$trace"/out/*-Trace.txt 2>/dev/null | grep -c "$1")" -ge "${3:-1}" ] && return 0
-    sleep 0.1
-  done
-  echo "no trace line $1"
-  return 1
-}
-trace="$2"
-at 155 284; xdotool click 1; sleep 0.3
-xdotool type --delay 50 Anna; sleep 0.3
-xdotool key Return
-awaited "^Front-end screen 0001" || exit 1
-sleep 0.5
-at 155 228; xdotool click 1
-awaited "^Front-end screen 0003" || exit 1
-sleep 0.5
-at 486 162; xdotool click 1; sleep 0.3; at 410 201; xdotool click 1; sleep 0.3
-at 591 162; xdotool click 1; sleep 0.3; at 530 217; xdotool click 1; sleep 0.3
-at 171 363; xdotool click 1
-# A skirmish opens on the field without a briefing; South's declaration says the game runs.
-awaited "has declared you an enemy" 600 || exit 1
-sleep 0.5
-menu() { at 490 468; xdotool click 1; sleep 0.3; at 471 "$1"; xdotool click 1; sleep 0.5; }
-menu 405
-xdotool key Return
-awaited "^Game saved" || exit 1
-menu 389
-at 216 316; xdotool click 1
-awaited "^Loaded " || exit 1
-sleep 1
-menu 437
-# The Sound tab, then the music slider's knob dragged leftwards, then OK.
-sleep 0.3
-at 366 97; xdotool click 1; sleep 0.5
-at 310 151; xdotool mousedown 1; sleep 0.2
-for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- -15 0; sleep 0.1; done
-xdotool mouseup 1
-awaited "^Options: volume 1 at " || exit 1
-at 368 354; xdotool click 1; sleep 0.5
-shot
-menu 453
-sleep 0.5
-at 283 255; xdotool click 1
-awaited "^Front-end screen 0009" || exit 1
-# The count-up runs for two seconds.
-sleep 2.5
-shot
-# The person gave the game up: the box telling them so stands over the statistics, and Return
-# closes it before Escape leaves them.
-xdotool key Return; sleep 0.5
-setupShown="$(grep -c "^Front-end screen 0003" "$trace"/out/*-Trace.txt)"
-xdotool key Escape
-awaited "^Front-end screen 0003" 100 $((setupShown + 1)) || exit 1
-sleep 0.5
-kill -s TERM "$game"
-wait "$game"
-DRIVE
-  ORVANTA_AUDIO=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$root/mix.raw" run_duel_window "$root"
-  # Each line after the one before it.
-  local missing=""
-  [ -n "$duelTrace" ] && missing="$(awk 'BEGIN {
-      n = split("^Front-end screen 0000|^Front-end screen 0001|^Front-end screen 0003|has declared you an enemy|" \
-                "^Game saved|^Loaded .*Skirmish.000000.sav|^Options: volume 1 at |^Front-end screen 0009|^Game mode 4|" \
-                "^Front-end screen 0003", line, "|")
-      next_line = 1
-    }
-    next_line <= n && $0 ~ line[next_line] { next_line++ }
-    END { for (i = next_line; i <= n; i++) printf " [%s]", line[i] }' "$duelTrace")"
-  [ -f "$root/out/Players/Anna/Skirmish/000000.sav" ] || missing="$missing [Players/Anna/Skirmish/000000.sav]"
-  missing="$missing$(untranslated_texts)"
-  heard_within "$root/mix.raw" 100000 || missing="$missing [sound in the mix]"
-  passed_duel_window "$root" "menu window" "${missing:+missing$missing}" || return 1
-  grep "^Game saved\|^Loaded \|^Options: volume 1\|^Game mode 4\|^Front-end screen" "$duelTrace"
-}
-
 # The demo duel's data for ROOT, edge scrolling off and the view put by SetCamera at CAMERA once
 # the game, held, has run its first TICKS ticks (1 when not given) at once. The mission's
 # opening places the camera over North's base at the first tick and flies it to the bridge: the
@@ -1616,7 +1513,6 @@ run_chat_window
 # Net voice plays on the wall clock, which a loaded machine stretches past the phrase's pauses: a
 # failed run gets one more, on a fresh fixture, as ctest gives its tests under CI.
 run_voice_window || { rm -rf "$fixture/voice-window"; echo "== the net voice run once more"; run_voice_window; }
-run_menu_window
 run_buildings_window
 run_group_popup_window
 run_commands_window

@@ -7,6 +7,7 @@
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "ui/tab_control.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -91,5 +92,13 @@ CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
     return AimAtListRow(combo->GetList(), row);
   }
   if (auto* list = dynamic_cast<CListBox*>(item)) return AimAtListRow(list, row);
+  // A tab control's rows are its tabs: the header of the page.
+  if (auto* tabs = dynamic_cast<CTabControl*>(item)) {
+    if (row >= tabs->GetTabCount() || tabs->GetHeader(row) == nullptr)
+      return MissingAim("its tab control has %d tabs, no tab %d", tabs->GetTabCount(), row);
+    CControlAim aim;
+    AimAtRectMiddle(tabs->GetHeader(row)->rect, &aim);
+    return aim;
+  }
   return MissingAim("control %d of dialog %s has no rows", controlId, dialogName);
 }

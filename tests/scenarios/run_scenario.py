@@ -34,6 +34,8 @@ NO_INTRO = r"""
 [Software\Carrowmede\Kestrelbane\BaseGame\Intro]
 "ShowOnStart"=dword:00000000
 """
+# What SDL2's disk driver mixes the sound of a "sound: heard" scenario into, below out/.
+MIX = "mix.raw"
 SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.SIGHUP}
 
 
@@ -192,6 +194,8 @@ class Copy:
         if display is not None:
             env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
+        if one(settings, "sound", "off") == "heard":
+            env.update(ORVANTA_AUDIO="sdl", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(self.out, MIX))
         else:
             env.pop("DISPLAY", None)
             env["ORVANTA_VIDEO"] = "headless"
@@ -383,6 +387,8 @@ def run(args):
         first, second = (os.path.join(root, path) for path in pair.split())
         if not (os.path.exists(first) and os.path.exists(second)) or not filecmp.cmp(first, second, shallow=False):
             problems.append(f"files differ or are missing: {pair}")
+    if one(settings, "sound", "off") == "heard" and not scenario_checks.heard(os.path.join(main.out, MIX)):
+        problems.append(f"the game's sound was silent: {os.path.join(main.out, MIX)}")
     for path in settings.get("file", []):
         if not os.path.exists(os.path.join(root, path)):
             problems.append(f"expected file not written: {path}")

@@ -203,6 +203,20 @@ def last_screenshot(out):
     return os.path.join(out, shots[-1]) if shots else None
 
 
+def heard(path, level=100, window=44100):
+    """Whether the 16-bit samples the disk driver wrote rise above the level (root mean square)
+    in some stretch of the window's samples: a mix that sounded, not silence."""
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as mix:
+        data = mix.read()
+    samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
+    for start in range(0, max(len(samples) - window + 1, 0), window):
+        if sum(v * v for v in samples[start: start + window]) / window > level * level:
+            return True
+    return False
+
+
 def wants_window_dump(checks):
     return any(words[0] == "window" for words in checks)
 
