@@ -9,9 +9,8 @@
 # (null headless, GL under SDL2) with the first frame's clear read back. Then a session on the
 # fixture mission and in the next run; the demo mission headless twice and under the SDL2 back end
 # twice, whose saves must equal each other; a profile through the command line kept by the next
-# run; the level editor's new map in its window; the camera, the view frames, the mini-map, the
-# chat entry, net voice, the bar, the game's menu to the statistics, selections and orders, the
-# command panel, placement, buildings, groups and the command popup, the interface's keys, the
+# run; the player menu and the main menu's Exit in the game's window by xdotool; the chat entry,
+# net voice, buildings, groups and the command popup, the interface's keys, the
 # water, and the duel at tick 1,400 with the engine statistics; two copies hosting and joining
 # through the multiplayer screens in their windows and playing the same skirmish; the online
 # lobby; the demo duel ended by each termination signal and by the window's close under SDL2, and
