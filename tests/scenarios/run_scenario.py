@@ -194,11 +194,11 @@ class Copy:
         if display is not None:
             env.update(DISPLAY=display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
-        if one(settings, "sound", "off") == "heard":
-            env.update(ORVANTA_AUDIO="sdl", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(self.out, MIX))
         else:
             env.pop("DISPLAY", None)
             env["ORVANTA_VIDEO"] = "headless"
+        if one(settings, "sound", "off") == "heard":
+            env.update(ORVANTA_AUDIO="sdl", SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(self.out, MIX))
         command = [args.game] + one(settings, "args", "").split()
         with open(os.path.join(root, "output.txt"), "wb") as output:
             self.process = subprocess.Popen(command, env=env, stdout=output, stderr=subprocess.STDOUT, cwd=root)
