@@ -378,7 +378,8 @@ def run(args):
             problems.append(f"{copy.name}: exit status {copy.process.returncode}, expected {expected_status}")
         missing = scenario_checks.first_unmet(copy.expected, copy.lines())
         if missing is not None:
-            problems.append(f"{copy.name}: expected trace line not seen: {missing}")
+            what = "expected condition not met" if missing.startswith("? ") else "expected trace line not seen"
+            problems.append(f"{copy.name}: {what}: {missing}")
     limit = one(settings, "stop-within")
     if signalled_at is not None and limit is not None and main.ended_at is not None \
             and main.ended_at - signalled_at > float(limit):
