@@ -16,8 +16,10 @@ namespace {
 // Pages of pages are not deeper than this.
 constexpr i32 kMaxDialogNesting = 8;
 
+// Shown and still: kDialogSliding only says the dialog is of a kind that slides, its animation
+// counter that it is moving now.
 bool DialogStands(CDialog* dialog) {
-  return dialog->IsOpen() && !(dialog->dialogState & (kDialogHidden | kDialogSliding));
+  return dialog->IsOpen() && !(dialog->dialogState & kDialogHidden) && dialog->GetAnimationCounter() == 0;
 }
 
 // The topmost standing dialog of the template in element's tree.
@@ -98,5 +100,13 @@ CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
     return AimAtListRow(combo->GetList(), row);
   }
   if (auto* list = dynamic_cast<CListBox*>(item)) return AimAtListRow(list, row);
+  // A tab control's rows are its tabs: the header of the page.
+  if (auto* tabs = dynamic_cast<CTabControl*>(item)) {
+    if (row >= tabs->GetTabCount() || tabs->GetHeader(row) == nullptr)
+      return MissingAim("its tab control has %d tabs, no tab %d", tabs->GetTabCount(), row);
+    CControlAim aim;
+    AimAtRectMiddle(tabs->GetHeader(row)->rect, &aim);
+    return aim;
+  }
   return MissingAim("control %d of dialog %s has no rows", controlId, dialogName);
 }

@@ -1,6 +1,6 @@
-// The console's simulated user: PressKey, TypeText, ClickAt, DragFrame, WaitFrames, AfterInput,
-// the controls addressed by dialog and id (ClickControl, ChooseItem, TypeInto) and WaitTrace,
-// played by the frame loop.
+// The console's simulated user: PressKey, HoldKey, ReleaseKey, TypeText, ClickAt, MoveTo,
+// DragFrame, TurnWheel, WaitFrames, WaitTicks, AfterInput, the controls addressed by dialog and id
+// (ClickControl, ChooseItem, OpenList, TypeInto) and WaitTrace, played by the frame loop.
 #include "app/input_console.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "core/trace_log.h"
+#include "objects/object_services.h"
 #include "platform/clock.h"
 #include "platform/input_devices.h"
 #include "platform/keyboard.h"
@@ -33,7 +34,13 @@ constexpr CScrambledConsoleName kClickControlName("ClickControl");
 constexpr CScrambledConsoleName kChooseItemName("ChooseItem");
 constexpr CScrambledConsoleName kTypeIntoName("TypeInto");
 constexpr CScrambledConsoleName kWaitTraceName("WaitTrace");
-constexpr i32 kInputConsoleEntryCount = 10;
+constexpr CScrambledConsoleName kHoldKeyName("HoldKey");
+constexpr CScrambledConsoleName kReleaseKeyName("ReleaseKey");
+constexpr CScrambledConsoleName kMoveToName("MoveTo");
+constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
+constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
+constexpr CScrambledConsoleName kOpenListName("OpenList");
+constexpr i32 kInputConsoleEntryCount = 16;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -47,12 +54,14 @@ constexpr u32 kAimGuardMs = 30000;
 // A row of kAim: the drop button of a closed drop-down combo box, nothing for other controls.
 constexpr i32 kOpenListRow = kAimAtListOpener;
 
-enum class ActionKind : u8 { kKey, kText, kClick, kPress, kMove, kRelease, kWait, kLine, kAim, kWaitTrace };
+enum class ActionKind : u8 {
+  kKey, kKeyDown, kKeyUp, kText, kClick, kPress, kMove, kPointerAt, kRelease, kWheel, kWait, kWaitTicks, kLine, kAim, kWaitTrace
+};
 
 struct CScriptedAction {
   ActionKind kind = ActionKind::kWait;
   i32 a = 0, b = 0;
-  u32 button = 0;  // kAim: how many actions after it press where it aims
+  u32 button = 0;  // kAim: how many actions after it press where it aims; kWaitTicks: 1 once begun (at tick b)
   CNarrowString line;  // kLine's console line, kText's text, kAim's dialog, kWaitTrace's pattern
   // The first action of a command's steps: a WaitTrace after the command counts the lines from
   // when its first step played (a click's press may bring the line before its release does).
@@ -164,17 +173,42 @@ i32 ClickAtCommand(const char* argument) {
 
 // "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
 // drag's start), then moved to the second point and a pixel on, released there: a frame drawn
-// around units. Each step takes a frame, as the cell under the cursor is the last frame's.
+// around units, a slider's knob pulled. "x1,y1,x2,y2,r" drags with the right button (the view
+// turned). Each step takes a frame, as the cell under the cursor is the last frame's.
 i32 DragFrameCommand(const char* argument) {
   i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!argument || std::sscanf(argument, " %d , %d , %d , %d", &x1, &y1, &x2, &y2) != 4) return 0;
+  char button = 'l';
+  if (!argument || std::sscanf(argument, " %d , %d , %d , %d , %c", &x1, &y1, &x2, &y2, &button) < 4) return 0;
+  const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
   if (queuedCount + 6 > kMaxQueuedActions) return 0;
   Queue({ActionKind::kMove, x1, y1, 0, {}});
-  Queue({ActionKind::kPress, x1, y1, kLeftButtonKey, {}}, false);
+  Queue({ActionKind::kPress, x1, y1, key, {}}, false);
   Queue({ActionKind::kMove, x1 + 1, y1 + 1, 0, {}}, false);
   Queue({ActionKind::kMove, x2, y2, 0, {}}, false);
   Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}}, false);
-  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, kLeftButtonKey, {}}, false);
+  return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, key, {}}, false);
+}
+
+// "x,y": the pointer moved to the pixel with no button down, where a hand rests it (over a
+// place whose marks follow the pointer, or on the screen's edge, which scrolls the view).
+i32 MoveToCommand(const char* argument) {
+  i32 x = 0, y = 0;
+  if (!argument || std::sscanf(argument, " %d , %d", &x, &y) != 2) return 0;
+  return Queue({ActionKind::kPointerAt, x, y, 0, {}});
+}
+
+// A key held down until ReleaseKey lets it go: a modifier over the next key or click, or a key
+// whose command acts for as long as it is held.
+i32 HoldKeyCommand(i32 key) { return Queue({ActionKind::kKeyDown, key, 0, 0, {}}); }
+i32 ReleaseKeyCommand(i32 key) { return Queue({ActionKind::kKeyUp, key, 0, 0, {}}); }
+
+// "N": the mouse wheel turned N notches where the pointer is, away from the player when
+// positive, towards the player when negative; a notch a frame, as a finger turns it.
+i32 TurnWheelCommand(i32 notches) {
+  const i32 count = notches < 0 ? -notches : notches;
+  if (count == 0 || queuedCount + count > kMaxQueuedActions) return 0;
+  for (i32 k = 0; k < count; ++k) Queue({ActionKind::kWheel, notches < 0 ? -1 : 1, 0, 0, {}}, k == 0);
+  return 1;
 }
 
 // The rest of the line as typed text, in the code page as the console holds it: it reaches the
@@ -225,6 +259,13 @@ i32 ChooseItemCommand(const char* argument) {
   return QueueControlClick(dialog, id, row, false);
 }
 
+// "DIALOG ID": the drop button of a closed drop-down combo box clicked, its list left open.
+i32 OpenListCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0;
+  return ReadControl(argument, &dialog, &id, nullptr) ? QueueControlClick(dialog, id, kOpenListRow, true) : 0;
+}
+
 // "DIALOG ID TEXT": the control clicked, which takes the keyboard's focus, and the text typed.
 i32 TypeIntoCommand(const char* argument) {
   CNarrowString dialog;
@@ -246,6 +287,10 @@ i32 WaitTraceCommand(const char* argument) {
 }
 
 i32 WaitFramesCommand(i32 frames) { return Queue({ActionKind::kWait, frames, 0, 0, {}}); }
+
+// "N": the actions after it wait until the game has gone N ticks on from when the wait began,
+// where a hand waits on the game's time (two clicks apart by more than a double click's).
+i32 WaitTicksCommand(i32 ticks) { return Queue({ActionKind::kWaitTicks, ticks, 0, 0, {}}); }
 
 // A console line run in its turn among the actions, on the frame thread outside the frame's
 // hold: RunTicks after a click runs once the click has reached the game.
@@ -295,6 +340,14 @@ void Play(const CScriptedAction& action) {
       platform::SimulateKey(mainWindow, u32(action.a), false);
       WriteTraceLog("Key 0x%X pressed\n", u32(action.a));
       break;
+    case ActionKind::kKeyDown:
+      platform::SimulateKey(mainWindow, u32(action.a), true);
+      WriteTraceLog("Key 0x%X held\n", u32(action.a));
+      break;
+    case ActionKind::kKeyUp:
+      platform::SimulateKey(mainWindow, u32(action.a), false);
+      WriteTraceLog("Key 0x%X released\n", u32(action.a));
+      break;
     case ActionKind::kText:
       TypeCharacters(action.line.ToWide());
       WriteTraceLog("Typed %s\n", action.line.Text());
@@ -316,6 +369,14 @@ void Play(const CScriptedAction& action) {
     case ActionKind::kMove:
       MoveCursorTo(action.a, action.b);
       break;
+    case ActionKind::kPointerAt:
+      MoveCursorTo(action.a, action.b);
+      WriteTraceLog("Pointer moved to %d, %d\n", action.a, action.b);
+      break;
+    case ActionKind::kWheel:
+      platform::SimulateMouseWheel(mainWindow, action.a * platform::kWheelDelta);
+      WriteTraceLog("Wheel turned %s\n", action.a < 0 ? "towards the player" : "away from the player");
+      break;
     case ActionKind::kRelease:
       MoveCursorTo(action.a, action.b);
       platform::SimulateMouseButton(mainWindow, action.button, false);
@@ -329,6 +390,7 @@ void Play(const CScriptedAction& action) {
       break;
     case ActionKind::kAim:
     case ActionKind::kWaitTrace:
+    case ActionKind::kWaitTicks:
       break;
   }
 }
@@ -376,6 +438,18 @@ void PlayScriptedInput() {
       WriteTraceLog("Waited for %s\n", queued[firstQueued].line.Text());
       PopHead();
       return;
+    case ActionKind::kWaitTicks: {
+      CScriptedAction& wait = queued[firstQueued];
+      const u32 tick = CurrentGameTick();
+      if (wait.button == 0) {
+        wait.button = 1;
+        wait.b = i32(tick);
+      }
+      if (tick - u32(wait.b) < u32(wait.a)) return;
+      WriteTraceLog("Waited %d ticks\n", wait.a);
+      PopHead();
+      return;
+    }
     default:
       Play(PopHead());
   }
@@ -396,5 +470,11 @@ i32 RegisterInputConsoleEntries() {
   entries[7].InitStringFunction(kChooseItemName.text, ChooseItemCommand);
   entries[8].InitStringFunction(kTypeIntoName.text, TypeIntoCommand);
   entries[9].InitStringFunction(kWaitTraceName.text, WaitTraceCommand);
+  entries[10].InitIntFunction(kHoldKeyName.text, HoldKeyCommand).SetRange(1, 255);
+  entries[11].InitIntFunction(kReleaseKeyName.text, ReleaseKeyCommand).SetRange(1, 255);
+  entries[12].InitStringFunction(kMoveToName.text, MoveToCommand);
+  entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100);
+  entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000);
+  entries[15].InitStringFunction(kOpenListName.text, OpenListCommand);
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

@@ -2,6 +2,7 @@
 // switching, swapping and hiding.
 #include "hud/game_views.h"
 
+#include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
@@ -270,6 +271,7 @@ void SwapViewWorlds(i32 a, i32 b) {
   CGameView* current = GetGameView(-1);
   if (current && current->currentCamera >= 0)
     SwitchViewToWorld(GetCameraWorld(current->currentCamera), -1, 1);
+  WriteTraceLog("Views %d and %d swapped\n", a, b);
 }
 
 void HideGameViews(i32 hide) {

@@ -165,6 +165,7 @@ i32 CreateInterfaceBar() {
   CRefPtr<CDialog> bar;
   bar.Attach(new CDialog);
   if (!bar->Create(kBarStyle, UIRect{0, top, width, top + height}, barSkin)) return 1;
+  bar->templateName = kInterfaceBarName;
   HideBarMenuStrip();
   InterfaceBarWindow = bar;
   if (bar->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {

@@ -26,6 +26,10 @@ enum InterfaceBarControl : i32 {
   kBarTooltipSwitch = 8492,
 };
 
+// What the bar answers to IsFromTemplate, no template making it: scripts address its controls
+// by this name.
+inline constexpr char kInterfaceBarName[] = "InterfaceBar";
+
 // Skins of the bar.
 inline constexpr i32 kBarSkin = 23;
 inline constexpr i32 kBarFieldSkin = 24;

@@ -1,6 +1,7 @@
 // The mini-map window: its place, the map picture, the button row and the display modes.
 #include "hud/minimap_window.h"
 
+#include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
@@ -155,6 +156,7 @@ void ApplyMiniMapMode(i32 id) {
     case kMiniMapTypes: {
       level->SetDisplayFlags(NextMiniMapFlags(id, level->levelFlags));
       RemakeModeButton(id, level->levelFlags);
+      WriteTraceLog("Mini-map mode %d: display flags 0x%X\n", id, level->levelFlags);
       return;
     }
     default: return;
@@ -196,6 +198,8 @@ i32 CreateMiniMapWindow() {
   CSkin* frame = GetSkinCount() > kFrameSkin ? GetSkin(kFrameSkin) : nullptr;
   if (!window->Create(kMiniMapStyle | (shown ? 0x10000000u : 0u), placed.rect, frame)) return 1;
   window->SetAnchor(placed.anchor, placed.shownPosition, placed.hiddenPosition);
+  // No template makes it: scripts that drive the interface name it so.
+  window->templateName = kMiniMapWindowName;
   MiniMapWindow = window;
   if (window->Run(&InterfaceDialogProc, 0, 0, 0) != 1) {
     MiniMapWindow.Release();

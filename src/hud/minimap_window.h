@@ -16,6 +16,9 @@ enum MiniMapControl : i32 {
   kMiniMapButtonRow = 8490,
 };
 
+// What the window answers to IsFromTemplate: scripts address its buttons by this name.
+inline constexpr char kMiniMapWindowName[] = "MiniMap";
+
 // Ends an old window and builds MiniMapWindow for the state word (none under mask bit 21
 // outside the editor); 1.
 i32 CreateMiniMapWindow();

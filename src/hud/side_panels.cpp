@@ -1,6 +1,7 @@
 // The status window and its fields, the side panels' show and hide, and the chat entry's place.
 #include "hud/side_panels.h"
 
+#include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
 #include "hud/chat_entry.h"
@@ -145,15 +146,30 @@ void PlaceStatusWindow() {
   if (at.left != want.left || at.top != want.top) StatusWindow->Move(want.left - at.left, want.top - at.top);
 }
 
+// Which side windows (the mini-map, the object panel, the main panel) moved in a slide since
+// they last stood, so that the end of a slide that moved one is told apart from a window placed
+// where it stands (a new one, or one shown in its place at once).
+bool sideSlid[3] = {};
+
+// The trace tells when a panel that slid stands still for the pointer to reach its buttons.
+void TraceSlideEnd(i32 side, const char* name, bool shown) {
+  if (sideSlid[side]) WriteTraceLog("The %s slid %s\n", name, shown ? "in" : "out");
+  sideSlid[side] = false;
+}
+
 // The end of one of the side windows' slides: the others are brought in line with the word.
 i32 OnSideSlideEnded(CDialog* window) {
   const struct {
     CRefPtr<CDialog>* slot;
     u32 bit;
-  } sides[] = {{&MiniMapWindow, kStateMiniMapShown}, {&ObjectPanelWindow, kStateObjectPanelShown},
-               {&MainPanelWindow, kStateMainPanelShown}};
-  for (const auto& side : sides) {
+    const char* name;
+  } sides[] = {{&MiniMapWindow, kStateMiniMapShown, "mini-map"},
+               {&ObjectPanelWindow, kStateObjectPanelShown, "object panel"},
+               {&MainPanelWindow, kStateMainPanelShown, "main panel"}};
+  for (i32 i = 0; i < 3; ++i) {
+    const auto& side = sides[i];
     if (side.slot->Get() != window) continue;
+    TraceSlideEnd(i, side.name, IsShown(*side.slot));
     if (side.slot == &MiniMapWindow) PlaceWorldIndicator(-1);
     if (!Bit(side.bit)) ClearFocusIfHeldBy(*side.slot);
   }
@@ -198,9 +214,13 @@ i32 OnSideTimer() {
   if (tick == lastTick) return 1;
   lastTick = tick;
   bool moved = false;
-  for (CRefPtr<CDialog>* slot : {&MainPanelWindow, &MiniMapWindow, &ObjectPanelWindow}) {
+  // In the order of OnSideSlideEnded's sides.
+  CRefPtr<CDialog>* const slots[3] = {&MiniMapWindow, &ObjectPanelWindow, &MainPanelWindow};
+  for (i32 i : {2, 0, 1}) {
+    CRefPtr<CDialog>* slot = slots[i];
     if (!*slot) continue;
     const CRefPtr<CDialog> window = *slot;
+    if (window->GetAnimationCounter() != 0) sideSlid[i] = true;
     const UIRect before = window->rect;
     window->StepSlide(nullptr, 0, 0, 0);
     moved = moved || !(before == window->rect);

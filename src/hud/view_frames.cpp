@@ -94,6 +94,7 @@ i32 CreateViewFrames() {
   const i32 columnWidth = FrameFixedWidth(GetSkin(kColumnDividerSkin));
   CRefPtr<CDialog> column = MakeFrame(kColumnDividerSkin, UIRect{0, 0, columnWidth, height});
   if (column) {
+    column->templateName = kViewColumnName;
     const UIRect r = column->rect;
     AddFrameStatic(column.Get(), r);
     AddButton(column.Get(), kSwapFirstViewButton, kColumnDividerButtonSkin, UpperHalf(r));
@@ -101,7 +102,10 @@ i32 CreateViewFrames() {
   }
   RunFrame(ViewFrame1Window, column);
   CRefPtr<CDialog> row = MakeFrame(kRowDividerSkin, UIRect{0, 0, width / 3, FrameFixedHeight(GetSkin(kRowDividerSkin))});
-  if (row) AddButton(row.Get(), kSwapSecondaryViewsButton, kRowDividerButtonSkin, row->rect);
+  if (row) {
+    row->templateName = kViewRowName;
+    AddButton(row.Get(), kSwapSecondaryViewsButton, kRowDividerButtonSkin, row->rect);
+  }
   RunFrame(ViewFrame2Window, row);
   return 1;
 }

@@ -21,6 +21,9 @@ inline constexpr i32 kColumnDividerFrameSkin = 34;
 inline constexpr i32 kSwapSecondaryViewsButton = 8460;
 inline constexpr i32 kSwapFirstViewButton = 8461;
 inline constexpr i32 kSwapSecondViewButton = 8462;
+// What the frames answer to IsFromTemplate: scripts address their swap buttons by these names.
+inline constexpr char kViewColumnName[] = "ViewColumn";
+inline constexpr char kViewRowName[] = "ViewRow";
 
 // Both frames, shown when the secondary views are; 1 (a frame whose skins are missing is not made).
 i32 CreateViewFrames();

@@ -59,8 +59,12 @@ void ResetCameraSmoothingClock() { previousSmoothingCount = 0; }
 void CCamera::PushView(i32 view, float a, float b) {
   CCamera* camera = ResolvedViewCamera(view);
   if (!camera) return;
+  const bool gliding = camera->scrollVelocityRight != 0.0f || camera->scrollVelocityForward != 0.0f;
   camera->scrollVelocityRight = Decayed(camera->scrollVelocityRight, a);
   camera->scrollVelocityForward = Decayed(camera->scrollVelocityForward, b);
+  // A scroll glides on after its push has gone: the log tells when the view stands still.
+  if (gliding && camera->scrollVelocityRight == 0.0f && camera->scrollVelocityForward == 0.0f)
+    WriteTraceLog("View %d came to rest at %.2f, %.2f\n", view == -1 ? CurrentViewIndex : view, camera->x, camera->y);
 }
 
 void CCamera::ZoomView(i32 view, float delta) {

@@ -1,8 +1,9 @@
 // The console's hand on controls named by dialog and id, in the game binary on the demo data:
 // the press goes to the control's place and travels the mouse's route from there, typed text
 // reaches the field the click focused, a combo box's list opens under the click before its row
-// is taken, a control a dialog does not have is reported and skipped, and WaitTrace holds the
-// steps after it until the line it names is written.
+// is taken, a sliding panel's button is reached once the panel stands, a control a dialog does
+// not have is reported and skipped, and WaitTrace holds the steps after it until the line it
+// names is written.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -89,6 +90,14 @@ const ControlCase kControlCases[] = {
      {"Control 999 of Dialog0000: dialog Dialog0000 has no control 999",
       "Control 1 of Dialog0000: control 1 of dialog Dialog0000 has no rows", "Typed Bo",
       "Player profile Players\\Bo\\UserInfo.dat created: 1", "Waited for Front-end screen 0001"}},
+    // Windows no template makes, by the names scripts give them: the bar's Map button slides the
+    // mini-map in, a dialog of the sliding kind, whose button is aimed at once it stands still.
+    {"SlidingPanelAimedOnceItStands",
+     "ShowMiniMapAtStart 0\nStartGame DemoDuel\nWaitTrace Briefing shown\nPressKey 13\n"
+     "WaitTrace Camera flight ended\nClickControl InterfaceBar 8448\nClickControl MiniMap 8487\n"
+     "WaitTrace Mini-map mode\n",
+     {"Aimed at control 8448 of InterfaceBar", "The mini-map slid in", "Aimed at control 8487 of MiniMap",
+      "Mini-map mode 8487: display flags", "Waited for Mini-map mode"}},
     // A line a command of the script wrote as it ran, before the wait was reached, still meets it.
     {"WaitMetByALineTheScriptWroteBefore",
      "StartEditor\nWaitTrace Editor started:\n",

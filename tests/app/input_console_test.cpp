@@ -25,7 +25,7 @@ class InputConsoleTest : public ::testing::Test {
     ASSERT_TRUE(platform::AcquireMouse(mainWindow));
     ASSERT_TRUE(platform::AcquireKeyboard(mainWindow));
     ResetConsole();
-    ASSERT_EQ(RegisterInputConsoleEntries(), 10);
+    ASSERT_EQ(RegisterInputConsoleEntries(), 16);
   }
   void TearDown() override {
     platform::ReleaseSimulatedTickCount();

@@ -186,6 +186,11 @@ class VirtualDisplay:
                               env=dict(os.environ, DISPLAY=self.name), capture_output=True, text=True)
         return "" if done.returncode == 0 else f"window {event}: {(done.stderr or done.stdout).strip()}"
 
+    def window_dump(self, path):
+        """The X server's picture of the game's window, found by the title the language table gives it."""
+        subprocess.run(["xwd", "-silent", "-display", self.name, "-name", "Orvanta", "-out", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -568,6 +573,7 @@ def play(args, round_, port):
         if not m or m.group(1) not in list(SIGNALS) + list(WINDOW_EVENTS):
             fail(f"{name}/data.txt: signal: SIGTERM|SIGINT|SIGHUP|CLOSE|DESTROY after PATTERN")
         stop_signal, stop_after = m.group(1), scenario_checks.Pattern(m.group(2))
+    dump_wanted = scenario_checks.wants_window_dump(round_.window_checks)
     started = time.monotonic()
     problems = []
     screenshot = None
@@ -605,6 +611,11 @@ def play(args, round_, port):
                         problems.append(f"{copy.name}: {problem}")
             if problems:
                 break
+            # The window as the X server shows it, read back while the game still runs, once it
+            # has taken its first shot; before any signal the scenario sends on that line.
+            if dump_wanted and main.running() and any(line.startswith("Screenshot") for line in main.lines()):
+                main.display.window_dump(os.path.join(main.out, scenario_checks.WINDOW_DUMP))
+                dump_wanted = False
             if end_when is not None and time.monotonic() - end_looked_at >= END_WHEN_PERIOD_S:
                 end_looked_at = time.monotonic()
                 if run_script(folder, root, end_when)[0]:
@@ -656,7 +667,10 @@ def play(args, round_, port):
             problems.append(f"{copy.name}: exit status {copy.process.returncode}, expected {expected_status}")
         missing = scenario_checks.first_unmet(copy.expected, copy.lines())
         if missing is not None:
-            problems.append(f"{copy.name}: expected {'output' if copy.program else 'trace'} line not seen: {missing}")
+            if missing.startswith("? "):
+                problems.append(f"{copy.name}: expected condition not met: {missing}")
+            else:
+                problems.append(f"{copy.name}: expected {'output' if copy.program else 'trace'} line not seen: {missing}")
         if copy.hand.left() is not None:
             problems.append(f"{copy.name}: xdo.txt not played from: {copy.hand.left()}")
     limit = one(settings, "stop-within")

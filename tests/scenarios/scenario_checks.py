@@ -3,9 +3,15 @@ The syntax of both is in README.md."""
 import os
 import re
 import struct
+import sys
 import zlib
 
 import window_changes
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "scripts"))
+from window_dump import read_window_dump  # noqa: E402
+
+# The file the runner reads the X server's picture of the game's window into (below out/).
+WINDOW_DUMP = "window.xwd"
 
 
 class Pattern:
@@ -25,13 +31,20 @@ class Pattern:
 
 class Expectation:
     """A line of expect.txt: a line to come next in order; "! pattern", no line anywhere;
-    "= N pattern", exactly N lines anywhere."""
+    "= N pattern", exactly N lines anywhere; "? expression", a condition on the numbers before it."""
 
     def __init__(self, text, number):
         self.never = text.startswith("! ")
         counted = re.match(r"= (\d+) (.+)", text)
         self.count = int(counted.group(1)) if counted else None
-        self.pattern = Pattern(counted.group(2) if counted else text[2:] if self.never else text)
+        # "? EXPR": a Python expression over the numbers the "~ " lines matched so far captured by
+        # their named groups, which must hold there.
+        self.condition = text[2:] if text.startswith("? ") else None
+        if self.condition is not None:
+            compile(self.condition, f"expect.txt line {number}", "eval")
+            self.pattern = None
+        else:
+            self.pattern = Pattern(counted.group(2) if counted else text[2:] if self.never else text)
         self.where = number
 
     def anywhere(self):
@@ -40,7 +53,20 @@ class Expectation:
     def __str__(self):
         if self.count is not None:
             return f"exactly {self.count} lines {self.pattern.text}"
+        if self.condition is not None:
+            return "? " + self.condition
         return ("no line " if self.never else "") + self.pattern.text
+
+
+def captured(match):
+    """The named groups of a matched line, numbers as numbers."""
+    values = {}
+    for name, value in match.groupdict().items():
+        try:
+            values[name] = float(value)
+        except (TypeError, ValueError):
+            values[name] = value
+    return values
 
 
 def read_expectations(path):
@@ -50,7 +76,7 @@ def read_expectations(path):
             line = line.rstrip("\n")
             if line.strip() and not line.startswith("#"):
                 expectations.append(Expectation(line, number))
-    if not any(not e.anywhere() for e in expectations):
+    if not any(not e.anywhere() and e.condition is None for e in expectations):
         raise SystemExit(f"{path}: expects no trace line")
     return expectations
 
@@ -58,11 +84,22 @@ def read_expectations(path):
 def first_unmet(expectations, lines):
     """The first expectation the trace does not meet, as text; None when it meets them all."""
     at = 0
+    values = {}
     for expectation in expectations:
         if expectation.count is not None:
             seen = sum(1 for line in lines if expectation.pattern.matches(line))
             if seen != expectation.count:
                 return f"{expectation} (expect.txt line {expectation.where}), but {seen}"
+            continue
+        if expectation.condition is not None:
+            try:
+                holds = eval(expectation.condition, {"__builtins__": {"abs": abs, "min": min, "max": max}}, dict(values))
+            except NameError as error:
+                return f"{expectation} (expect.txt line {expectation.where}): {error}"
+            if not holds:
+                shown = ", ".join(f"{name} {value:g}" if isinstance(value, float) else f"{name} {value}"
+                                  for name, value in values.items() if name in expectation.condition)
+                return f"{expectation} (expect.txt line {expectation.where}) is false with {shown}"
             continue
         if expectation.never:
             for line in lines:
@@ -73,6 +110,7 @@ def first_unmet(expectations, lines):
             at += 1
         if at == len(lines):
             return f"{expectation} (expect.txt line {expectation.where})"
+        values.update(captured(expectation.pattern.regex.search(lines[at])))
         at += 1
     return None
 
@@ -177,8 +215,10 @@ def write_png(path, width, height, rows):
 
 
 def read_window_checks(path):
-    """window.txt: "shot N colours >= C", "shot N share <= P" (the commonest colour's percent)
-    and "shot N region X Y W H GOLDEN TOLERANCE" (the mean difference of a channel)."""
+    """window.txt: "shot N colours >= C", "shot N share <= P" (the commonest colour's percent),
+    "shot N region X Y W H GOLDEN TOLERANCE" (the mean difference of a channel), "shot N region
+    X Y W H unlike shot M BY" (the same region of shot M differs by at least BY a channel), and
+    "window colours >= C", "window share <= P" of the X server's picture of the game's window."""
     checks = []
     if not os.path.exists(path):
         return checks
@@ -188,9 +228,13 @@ def read_window_checks(path):
             if not words or words[0].startswith("#"):
                 continue
             ok = len(words) >= 3 and words[0] == "shot" and words[1].isdigit() and (
-                (words[2] in ("colours", "share") and len(words) == 5) or (words[2] == "region" and len(words) == 9))
+                (words[2] in ("colours", "share") and len(words) == 5) or (words[2] == "region" and len(words) == 9)
+                or (words[2] == "region" and len(words) == 11 and words[7:9] == ["unlike", "shot"]
+                    and words[9].isdigit()))
             if not ok and words[0] == "shots":
                 ok = read_change_check(words) is not None
+            if not ok:
+                ok = len(words) == 4 and words[0] == "window" and words[1] in ("colours", "share")
             if not ok:
                 raise SystemExit(f"{path}:{number}: not a window check: {line.strip()}")
             checks.append(words)
@@ -263,6 +307,10 @@ def last_screenshot(out):
     return os.path.join(out, shots[-1]) if shots else None
 
 
+def wants_window_dump(checks):
+    return any(words[0] == "window" for words in checks)
+
+
 def colour_counts(rows):
     counts = {}
     for row in rows:
@@ -272,11 +320,47 @@ def colour_counts(rows):
     return counts
 
 
+def looks_within(counts, pixels, words, path):
+    """The problem with "colours >= C" or "share <= P" of the counts, or None."""
+    value = len(counts) if words[0] == "colours" else 100 * max(counts.values(), default=0) // max(pixels, 1)
+    limit = int(words[2])
+    if not {">=": value >= limit, "<=": value <= limit}.get(words[1], False):
+        return f"{path}: {words[0]} {value}, expected {words[1]} {limit}"
+    return None
+
+
+def region_of(rows, x, y, w, h):
+    return [row[x * 3: (x + w) * 3] for row in rows[y: y + h]]
+
+
+def mean_difference(first, second, w, h):
+    return sum(abs(a - b) for got, want in zip(first, second) for a, b in zip(got, want)) / (w * h * 3)
+
+
 def check_window(checks, out, folder, update_goldens=False):
     problems = []
     for words in checks:
         if words[0] == "shots":
             problems += check_changes(words, out)
+            continue
+        if words[0] == "window":
+            path = os.path.join(out, WINDOW_DUMP)
+            if not os.path.exists(path):
+                problems.append(f"the game's window was not read back from the X server: no {path}")
+                continue
+            try:
+                with open(path, "rb") as dump:
+                    width, height, rows = read_window_dump(dump.read())
+            except (ValueError, struct.error) as problem:
+                problems.append(f"{path}: {problem}")
+                continue
+            counts = {}
+            for pixels in rows:
+                for pixel in pixels:
+                    counts[pixel] = counts.get(pixel, 0) + 1
+            problem = looks_within(counts, width * height, words[1:], path + " (the X server's picture)")
+            if problem:
+                problems.append(problem)
             continue
         path = shot_path(out, int(words[1]))
         if not os.path.exists(path):
@@ -284,17 +368,29 @@ def check_window(checks, out, folder, update_goldens=False):
             continue
         width, height, rows = read_bmp(path)
         if words[2] in ("colours", "share"):
-            counts = colour_counts(rows)
-            value = len(counts) if words[2] == "colours" else 100 * max(counts.values()) // (width * height)
-            limit = int(words[4])
-            if not {">=": value >= limit, "<=": value <= limit}.get(words[3], False):
-                problems.append(f"{path}: {words[2]} {value}, expected {words[3]} {limit}")
+            problem = looks_within(colour_counts(rows), width * height, words[2:], path)
+            if problem:
+                problems.append(problem)
             continue
         x, y, w, h = (int(v) for v in words[3:7])
         if x < 0 or y < 0 or x + w > width or y + h > height:
             problems.append(f"{path}: region {x} {y} {w} {h} outside the {width} x {height} shot")
             continue
-        region = [row[x * 3: (x + w) * 3] for row in rows[y: y + h]]
+        region = region_of(rows, x, y, w, h)
+        if words[7] == "unlike":
+            other = shot_path(out, int(words[9]))
+            if not os.path.exists(other):
+                problems.append(f"screenshot not written: {other}")
+                continue
+            ow, oh, other_rows = read_bmp(other)
+            if (ow, oh) != (width, height):
+                problems.append(f"{other}: {ow} x {oh}, shot {words[1]} is {width} x {height}")
+                continue
+            mean = mean_difference(region, region_of(other_rows, x, y, w, h), w, h)
+            if mean < float(words[10]):
+                problems.append(f"{path}: region {x} {y} {w} {h} differs from shot {words[9]}'s by {mean:.2f} a "
+                                f"channel (at least {words[10]})")
+            continue
         golden_path = os.path.join(folder, words[7])
         if update_goldens:
             write_png(golden_path, w, h, region)
@@ -303,8 +399,7 @@ def check_window(checks, out, folder, update_goldens=False):
         if (gw, gh) != (w, h):
             problems.append(f"{golden_path}: {gw} x {gh}, the region is {w} x {h}")
             continue
-        total = sum(abs(a - b) for got, want in zip(region, golden) for a, b in zip(got, want))
-        mean = total / (w * h * 3)
+        mean = mean_difference(region, golden, w, h)
         if mean > float(words[8]):
             problems.append(f"{path}: region {x} {y} {w} {h} differs from {words[7]} by {mean:.2f} a channel "
                             f"(at most {words[8]})")
