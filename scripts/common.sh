@@ -11,7 +11,7 @@ GAME_PACKAGES="cmake ninja-build g++ pkg-config zlib1g-dev libjpeg-dev libsdl2-d
 # differential tests' 32-bit helper on hosts that cannot run 32-bit programs themselves; the
 # window goldens run under Xvfb; libmpeg2 and libmpg123 are the video and sound tests'
 # reference decoders; binutils reads the programs' sections.
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev binutils gcc-multilib qemu-user xvfb xauth libmpeg2-4-dev libmpg123-dev"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev binutils gcc-multilib qemu-user xvfb xauth libmpeg2-4-dev libmpg123-dev man-db groff-base"
 # PACKAGE_SET=game (run-game.sh) installs only what the game needs.
 if [ "${PACKAGE_SET:-all}" = game ]; then
   BASE_PACKAGES="$GAME_PACKAGES"
