@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our lobby server under load on 127.0.0.1: 2,000 clients (250 loopback addresses, eight each)
 // log in to open accounts and then send a whisper to themselves every half second, while one
 // more address tries 50 wrong passwords a second against a hashed account. Printed: the

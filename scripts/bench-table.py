@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes bench/README.md's table of the last run from one run folder of bench/run-all.sh.
 
 Every program in bench/ gets a row, in the order of the folder: what it measures and its
@@ -28,7 +29,8 @@ def leading_comment(source: pathlib.Path) -> str:
     for line in source.read_text(encoding="utf-8").splitlines():
         if not line.startswith("//"):
             break
-        lines.append(line[2:].strip())
+        if "SPDX-License-Identifier" not in line:  # the licence tag is no description
+            lines.append(line[2:].strip())
     return " ".join(lines).strip()
 
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what the last ctest run of a build tree cost: the slowest entries, then each test
 program's entries summed, from the times ctest keeps in Testing/Temporary/CTestCostData.txt.
 Usage: ctest-costs.py BUILD_TREE [SLOWEST]"""

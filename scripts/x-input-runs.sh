@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The three runs that prove the real X input path: the game in its SDL2 window on an Xvfb server
 # of the run's own, xdotool as the hand (the scenarios, tests/scenarios, give the game its input
 # through the console instead). Each waits on the game's trace lines.

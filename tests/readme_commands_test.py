@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the shell commands of the README's ```sh blocks that neither start the game nor build,
 against the build tree's programs, so that a command the README shows keeps working.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a control on the shown interface by its dialog's template and its id.
 #include "app/control_locator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a scripted hand presses to reach a control: the dialog of a template shown on the
 // screen (the topmost such, nested pages too), its control of an id, and the control's middle
 // or the middle of one of its list's rows. Scripts name controls so, never by pixels, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reads a frame: the device, the capture, start-up, and the input at the window.
 #include "app/frame_readers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a frame of the loop is drawn. Where the device's back buffer reaches a screen every
 // frame is. Where it never does (the null device), a frame is drawn only while something reads
 // what drawing leaves: a capture or a screenshot, the start-up's first scene (it leaves

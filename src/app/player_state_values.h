@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of a player's own state that a saved game must give back as they stood: its money
 // and stores, its limits, its purchases in flight and its statistics. The state hash and the
 // state dump walk the same list, so a value the save drops moves both.

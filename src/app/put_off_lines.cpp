@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines put off until the frame is free, behind a lock: the logic thread puts off the
 // scheduled lines of its ticks while the main thread runs what came before.
 #include "app/put_off_lines.h"

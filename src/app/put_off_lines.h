@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console lines that met the frame semaphore held by their own thread: the console entry typed
 // during a frame's body, a line scheduled for a logic tick, a console script a screen runs. They
 // wait for the next frame's start, where the frame is free, and run there as the input console's

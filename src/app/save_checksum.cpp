@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save content's CRC-32 and its text in the stream header's name.
 #include "app/save_checksum.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check value of a save's content (the save header, the saved mode and the body, as they
 // are before compression). A save keeps it in its stream header's name, a field saves leave
 // empty otherwise, as "crc32 " and eight lower-case hex digits; a save without it is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's check of the shown texts, traced line by line.
 #include "app/text_check_console.h"
 

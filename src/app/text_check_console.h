@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CheckTexts: every text of the shown interface measured against where it is drawn, each one
 // that leaves its control or shows a raw name traced with its dialog and control, then a
 // count. Scenarios run it on each screen they reach (AfterInput CheckTexts), so a screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorded loss of the display: one claim of a fixed buffer, then one release store.
 #include "platform/display_loss.h"
 

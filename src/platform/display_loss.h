@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display the windows live on, lost while the game runs: the X server gone, or the game's
 // window destroyed by another program. The window back end records the loss where it learns of
 // it (inside the display library's error handlers, which must return); the frame loop reads it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X display's error handlers: every error that reaches them (the library's default would end
 // the process) and a broken connection record the display's loss and return, so the frame loop
 // ends the game. After a broken connection the library answers every further call at once.

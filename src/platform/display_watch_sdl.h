@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the X display under an SDL window for its loss. Without it the display library ends
 // the process from inside its error handlers (exit(1) under whatever call met the error), with
 // the game's threads still running and its files perhaps half-written. The connection's socket

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display watchdog: a thread polling the connection's socket for the server's hang-up and a
 // pipe for its wake-ups; its state is plain atomics and descriptors, so it may run on while the
 // process exits.

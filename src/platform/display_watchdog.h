@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guards the end of a game whose display is lost. The display library learns of a dead X server
 // only inside a call that reads from it; a drawing driver that talks to the server on its own
 // (a swap of buffers) may instead spin or wait there for ever, and a call that met the broken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fit of shown texts: each text split into lines as the caption painter splits it and
 // measured with the font its skin part draws it in.
 #include "ui/text_fit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the texts of the shown interface fit where they are drawn: each element's text is
 // measured with its skin's font and its own flags as the caption painter lays it out, and its
 // lines held against its client area and the screen's edges (a drop shadow may fall outside by

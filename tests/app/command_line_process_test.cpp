@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game binary as a user starts it: what "--help", "--version" and a stranger print, on
 // which stream and with which exit status, a start on a data folder named only on the
 // command line with a player name holding a blank, and where a run's files go when nothing

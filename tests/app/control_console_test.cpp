@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's hand on controls named by dialog and id, in the game binary on the demo data:
 // the press goes to the control's place and travels the mouse's route from there, typed text
 // reaches the field the click focused, a combo box's list opens under the click before its row

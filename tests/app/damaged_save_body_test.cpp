@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The body of a mid-battle save damaged past zlib's own check (the content changed, then
 // compressed again whole): the game refuses every copy with its reason, the running game goes
 // on as it was, and the save it writes afterwards is the undamaged one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo battle played from the setup page as a person plays it, in the game binary with the
 // demo's computer player in the second row: three games in one run, each started with Start and
 // ended through the console.

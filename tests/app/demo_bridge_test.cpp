@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo's bridge over the river, as its missions place it: the one way from bank to bank, its
 // ramps opening onto the road at both ends, so the ground units of either side can cross.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign selection as a person opens it from the main menu: North's campaign offers its
 // two difficulties; the dialog's description wraps inside its box, its Start button is drawn
 // whole, with its label, and the difficulties' list opens above it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A skirmish started from the setup page with a start money other than the default, saved through
 // the bar's Game menu at a tick chosen at random while the computer player's purchases are under
 // way, then loaded through the Game menu and, in a second run on the same installation, through

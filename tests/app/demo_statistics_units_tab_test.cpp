@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end statistics' Units tab as a person reaches it: End and Yes from the bar's Game menu,
 // OK on the elimination box, then the tab; its header names the columns in the page's font.
 #include <gtest/gtest.h>

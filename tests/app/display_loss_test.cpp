@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X server killed under the running duel, in the game's own window: the game ends by itself
 // each time, with status 3 and its message, its trace saying why, and no save or profile left
 // half-written. The kill comes as soon as the trace shows the briefing closed, so each run meets

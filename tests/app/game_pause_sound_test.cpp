@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A game that stands paused when the sound engine comes up (the start-up scripts began it
 // paused) pauses the fresh engine again; outside a game nothing pauses it.
 #include "session_test_env.h"

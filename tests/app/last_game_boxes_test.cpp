@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel won with its message box ("The Southern League has no units left") still open, and
 // the next duel started from the statistics: the box belongs to the game it came from and is
 // closed when the next game starts, instead of waiting beneath the front end and coming up

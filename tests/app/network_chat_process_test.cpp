@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chat in a running network game, as two people type it: two copies of the game on ENet at
 // 127.0.0.1 play the demo skirmish; at a game tick each opens the console entry over the view,
 // types a line and sends it to everyone. Each line appears in the message log of both, the

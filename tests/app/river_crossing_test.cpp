@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The duel's river crossed as a person orders it, in the game binary with its own picture: North's
 // first tank clicked, then the ground beyond the bridge; the tank drives over the bridge and
 // stands there some ticks later, or, where the way is shut, as near as it can come.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's console commands typed into the console entry of a running demo game (and of
 // the editor), in the game binary: each waits for the next frame (its own thread holds the frame where it is typed),
 // then completes, and the game goes on: the next line is typed and run, and a termination signal

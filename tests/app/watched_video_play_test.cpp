@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu's Videos and the list's Play clicked as a player clicks them, in the game binary
 // on the demo data: the campaign's cut-scene, once watched, plays again from the list, and a click
 // on the playing video reaches its screen once and leaves it playing until Esc ends it. A screen

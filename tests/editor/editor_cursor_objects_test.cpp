@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor cursor on the objects page: a record's footprint from its mesh for the facing, the
 // rotation keys, the border that units keep out of, objects that take a cell, and the building
 // mode that leaves a building record to the base cursor.

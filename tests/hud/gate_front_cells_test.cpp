@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The placement cursor's front cells of a gate: its gate cells, marked with the facing's
 // marker, instead of the one cell a footprint mask gives.
 #include <gtest/gtest.h>

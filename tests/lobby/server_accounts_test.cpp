@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accounts clients create on our lobby server: names the accounts file and the lines cannot
 // hold back are refused, and one address makes only so many accounts within the window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby server's command line: numbers read strictly (no wrapped port, no text read as 0),
 // the options' values, and what the program prints for --help, --version and a refusal; the
 // program as a service runs it: a hang-up does not end it, its log lines carry their time and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby server's door: connections from one address are capped, and a connection that
 // does not log in is closed after its time-out; each on raw sockets of 127.0.0.1.
 #include <arpa/inet.h>

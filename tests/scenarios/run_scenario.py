@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays one scenario folder in the game binary and checks its trace (see README.md).
 
   run_scenario.py prepare --game BIN --demo-tool TOOL --work DIR

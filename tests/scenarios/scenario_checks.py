@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a scenario expects: trace lines in order (expect.txt) and its window's looks (window.txt).
 The syntax of both is in README.md."""
 import os

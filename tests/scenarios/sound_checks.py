@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a scenario expects of its sound (sound.txt): the 44,100 Hz stereo 16-bit mix that SDL2's
 disk driver wrote, looked at half a second at a time. The syntax is in README.md."""
 import math

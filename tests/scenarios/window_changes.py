@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What changed between two pictures of the game's window taken a moment apart: each changed pixel
 (a channel by more than 8) told by what it shows (water, weather, unit, smoke, other), how many
 changed pixels lie on water and how much water there is, so that a scenario can tell that the

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What another program does to the game's window on the X display $DISPLAY (Debian's
 python3-xlib, so the system's python3 runs it):
 

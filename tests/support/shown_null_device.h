@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The null graphics system standing for a picture that reaches a screen, for the scope of a
 // test of what a shown game does every frame: the frames are drawn as on a display.
 #pragma once

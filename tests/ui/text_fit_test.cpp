@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of shown texts against where they are drawn: texts too wide or too tall for their
 // controls, edit fields lower than a line, raw keys and internal names, and what does not count
 // (a hidden control, a closing line break, a title of words the tables lack).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker threads of the password work, and the Argon2id calls they make.
 #include "lobby_server/password_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby server's password work off its network thread: Argon2id hashes for new accounts
 // and checks of logins run on a few worker threads, and the network thread takes the
 // outcomes at its next round. A job carries its secret only until a worker has used it; the

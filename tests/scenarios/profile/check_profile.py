@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The profile the run left (the path given): Anna's, with the general volume the console set
 (100), the environment volume of player_init.con (180), the key of the 70th command (26) and the
 demo campaign enabled."""

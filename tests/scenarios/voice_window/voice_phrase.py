@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The phrase Ann says (phrase.wav, spoken by espeak-ng), her microphone's input for SDL's disk
 driver (said.raw, written by the voice-heard.py given: the phrase over and over for the seconds
 given, however late a loaded machine lets her talk) and Bob's silent microphone (silence.raw), in
