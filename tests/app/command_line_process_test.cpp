@@ -133,10 +133,12 @@ std::vector<std::string> Entries(const std::string& folder) {
 
 // With no output folder in the settings or on the command line, a run writes nothing into the
 // folder it was started in: the player's profile goes to the user's data folder, the trace log
-// to the user's state folder, which keeps the logs of the last five runs.
+// to the user's state folder, which keeps the logs of the last five runs, and the screenshots to
+// its Screenshots folder.
 TEST(CommandLineProcessTest, WithoutAnOutputFolderFilesGoWhereLinuxKeepsThemAndFiveLogsStay) {
   testing_support::Installation installation(/*withDataPath=*/false);
-  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 3\n");
+  // Each run takes a screenshot (Print Screen) and quits once it is written.
+  installation.WriteDataFile("autoexec.con", "PressKey 44\nWaitTrace Screenshot\nAfterInput Quit\n");
   testing_support::TempFolder::WriteText(
       installation.folder.ConfigHost("machine.reg"),
       "REGEDIT4\n\n[Software\\Carrowmede\\Kestrelbane\\BaseGame\\Graphics\\Textures]\n"
@@ -162,6 +164,9 @@ TEST(CommandLineProcessTest, WithoutAnOutputFolderFilesGoWhereLinuxKeepsThemAndF
   }
   EXPECT_EQ(Entries(state), (std::vector<std::string>{"Screenshots", log + ".1.txt", log + ".2.txt", log + ".3.txt",
                                                       log + ".4.txt", log + ".txt"}));
+  EXPECT_EQ(Entries(state + "/Screenshots"),
+            (std::vector<std::string>{"SShot000.bmp", "SShot001.bmp", "SShot002.bmp", "SShot003.bmp",
+                                      "SShot004.bmp", "SShot005.bmp"}));
   const std::string newest = testing_support::TempFolder::ReadText(state + "/" + log + ".txt");
   EXPECT_NE(newest.find("Shutdown complete"), std::string::npos) << newest;
   struct stat info {};
