@@ -31,50 +31,40 @@ build/tsan/tests/thread_primitive_tests
 # build's (the test step made it), as the data does not depend on the build.
 demoTool="${ORVANTA_DEMO_TOOL:-$PWD/build/default/tools/make_demo_data}"
 [ -x "$demoTool" ] || { build_preset default make_demo_data; demoTool="$PWD/build/default/tools/make_demo_data"; }
-root="$(mktemp -d /tmp/orvanta_tsan_XXXXXX)"
-trap 'rm -rf "$root"' EXIT
-"$demoTool" --settings "$root/config" --output-dir "$root/out" "$root/data" > /dev/null
-cat > "$root/data/autoexec.con" <<'CON'
-FixedSaveStamps 1
-StartGame DemoDuel
-RunTicks 100
-SaveGame Save\tsan.sav tsan
-LoadGame Save\tsan.sav
-QuitAfterFrames 300
-CON
-echo "== the game under ThreadSanitizer: start, load, frames, quit"
-status=0
-ORVANTA_CONFIG_DIR="$root/config" \
-  timeout 600 build/tsan/src/app/orvanta > "$root/output.txt" 2>&1 || status=$?
-trace="$(ls "$root"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Loaded Save.tsan.sav: 1" "$trace" \
-    || ! grep -q "Shutdown complete" "$trace"; then
-  echo "the game under ThreadSanitizer failed (exit $status)"
-  cat "$root/output.txt"
-  [ -n "$trace" ] && cat "$trace"
-  exit 1
-fi
-echo "no reports"
+# play_under_tsan TITLE FOLDER SCRIPT LINE...: the game on a fresh demo data set in FOLDER, its
+# console script SCRIPT; it must end well with each LINE in its trace log.
+play_under_tsan() {
+  local title="$1" folder="$2" script="$3"
+  shift 3
+  "$demoTool" --settings "$folder/config" --output-dir "$folder/out" "$folder/data" > /dev/null
+  printf '%s' "$script" > "$folder/data/autoexec.con"
+  echo "== $title under ThreadSanitizer"
+  local status=0 trace missing=""
+  ORVANTA_CONFIG_DIR="$folder/config" \
+    timeout 600 build/tsan/src/app/orvanta > "$folder/output.txt" 2>&1 || status=$?
+  trace="$(ls "$folder"/out/*-Trace.txt 2>/dev/null | head -n 1)"
+  for line in "$@" "Shutdown complete"; do
+    [ -n "$trace" ] && grep -q "$line" "$trace" || missing="$missing [$line]"
+  done
+  if [ "$status" -ne 0 ] || [ -n "$missing" ]; then
+    echo "$title under ThreadSanitizer failed (exit $status), missing:$missing"
+    cat "$folder/output.txt"
+    [ -n "$trace" ] && cat "$trace"
+    exit 1
+  fi
+  echo "no reports"
+}
 
-# The demo skirmish with the logic thread stepping beside the frames (no tick run by the console),
-# headless, until its tick 600: the interface, sounds and textures the logic thread touches.
+root="$(mktemp -d /tmp/orvanta_tsan_XXXXXX)"
 skirmish="$(mktemp -d /tmp/orvanta_tsan_XXXXXX)"
 trap 'rm -rf "$root" "$skirmish"' EXIT
-"$demoTool" --settings "$skirmish/config" --output-dir "$skirmish/out" "$skirmish/data" > /dev/null
-printf 'FixedSaveStamps 1\nStartGame DemoSkirmish\nQuitAtTick 600\n' > "$skirmish/data/autoexec.con"
-echo "== the demo skirmish under ThreadSanitizer"
-status=0
-ORVANTA_CONFIG_DIR="$skirmish/config" \
-  timeout 600 build/tsan/src/app/orvanta > "$skirmish/output.txt" 2>&1 || status=$?
-trace="$(ls "$skirmish"/out/*-Trace.txt 2>/dev/null | head -n 1)"
-if [ "$status" -ne 0 ] || [ -z "$trace" ] || ! grep -q "Started Levels.DemoSkirmish.mis: 1" "$trace" \
-    || ! grep -q "Quit after tick" "$trace" || ! grep -q "Shutdown complete" "$trace"; then
-  echo "the demo skirmish under ThreadSanitizer failed (exit $status)"
-  cat "$skirmish/output.txt"
-  [ -n "$trace" ] && cat "$trace"
-  exit 1
-fi
-echo "no reports"
+play_under_tsan "the game: start, load, frames, quit" "$root" \
+  $'FixedSaveStamps 1\nStartGame DemoDuel\nRunTicks 100\nSaveGame Save\\tsan.sav tsan\nLoadGame Save\\tsan.sav\nQuitAfterFrames 300\n' \
+  "Loaded Save.tsan.sav: 1"
+# The demo skirmish with the logic thread stepping beside the frames (no tick run by the console),
+# headless, until its tick 600: the interface, sounds and textures the logic thread touches.
+play_under_tsan "the demo skirmish" "$skirmish" $'FixedSaveStamps 1\nStartGame DemoSkirmish\nQuitAtTick 600\n' \
+  "Started Levels.DemoSkirmish.mis: 1" "Quit after tick"
 
 # The network game under ThreadSanitizer: the soak's short form (four peers on 127.0.0.1 behind
 # their fault relays, 2,000 ticks, no events) with this build's game. The test that drives the
