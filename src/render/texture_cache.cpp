@@ -2,6 +2,7 @@
 #include "render/texture_cache.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "render/texture_file.h"
 
@@ -13,6 +14,11 @@ u8 FoldLetter(char c) { return u8(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 u32 madeUpNameCounter = 0;
 
+// Textures are looked up, made and released on the main thread and, for the meshes a game loads
+// while it plays, on the logic thread: the cache's entries, and the count whose end takes a
+// texture out of them, change under one lock. Recursive, as a lookup may make the default.
+std::recursive_mutex textureCacheLock;
+
 // Other libraries' globals may still hold textures when the cache goes at exit; their releases
 // then find no cache to leave. A plain flag, so that it outlives every destructor.
 bool textureCacheClosed = false;
@@ -20,6 +26,7 @@ bool textureCacheClosed = false;
 }  // namespace
 
 void ReleaseAllDeviceTextures() {
+  const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
   for (i32 i = 0; i < TextureCache.GetSize(); ++i) TextureCache.At(i)->ReleaseDeviceTextures();
 }
 
@@ -46,6 +53,7 @@ i32 CTextureCache::LowerBound(const char* name) const {
 }
 
 i32 CTextureCache::Find(const char* name) const {
+  const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
   const i32 index = LowerBound(name);
   if (index < entries.GetSize() && TextureNameOrder(entries[index]->GetName().Text(), name) == 0)
     return index;
@@ -53,6 +61,7 @@ i32 CTextureCache::Find(const char* name) const {
 }
 
 void CTextureCache::Insert(CTexture* texture) {
+  const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
   entries.InsertAt(LowerBound(texture->GetName().Text()), texture);
 }
 
@@ -60,6 +69,7 @@ CTextureCache::~CTextureCache() { textureCacheClosed = true; }
 
 void CTextureCache::Remove(const CTexture* texture) {
   if (textureCacheClosed) return;
+  const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
   const char* name = texture->GetName().Text();
   for (i32 index = LowerBound(name);
        index < entries.GetSize() && TextureNameOrder(entries[index]->GetName().Text(), name) == 0;
@@ -73,6 +83,8 @@ void CTextureCache::Remove(const CTexture* texture) {
 
 CTexture* CTexture::GetByName(const char* name, u32 fallback, const char* shortName) {
   if (name) {
+    // Found and held in one step, so that no other thread's release ends it in between.
+    const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
     const i32 index = TextureCache.Find(name);
     if (index >= 0) {
       CTexture* texture = TextureCache.At(index);
@@ -105,6 +117,7 @@ CTexture* CTexture::Create(u32 width, u32 height, i32 count, u32 mode, const cha
   if (name) {
     texture->name = name;
   } else {
+    const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
     char madeUp[16];
     std::snprintf(madeUp, sizeof madeUp, "#%u#", madeUpNameCounter++);
     texture->name = madeUp;
@@ -116,8 +129,11 @@ CTexture* CTexture::Create(u32 width, u32 height, i32 count, u32 mode, const cha
 }
 
 u32 CTexture::Release() {
-  if (--refCount != 0) return refCount;
-  TextureCache.Remove(this);
+  {
+    const std::lock_guard<std::recursive_mutex> hold(textureCacheLock);
+    if (--refCount != 0) return refCount;
+    TextureCache.Remove(this);
+  }
   delete this;
   return 0;
 }
