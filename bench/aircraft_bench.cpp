@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "buildings/aircraft/aircraft.h"
+#include "aircraft/aircraft.h"
 #include "buildings/effects/rotating_sub_object.h"
 #include "core/object_list.h"
 #include "gamedata/block_grid.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/mpeg_video_decoder.h"
 #include "core/file_system.h"
 #include "gl_render_device.h"
 #include "render/batch_cache.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "ai/ai_player.h"
 #include "app/autosave.h"

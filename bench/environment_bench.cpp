@@ -4,8 +4,8 @@
 
 #include <time.h>
 
-#include "render/world/day_cycle.h"
-#include "render/world/level_environment.h"
+#include "render_world/day_cycle.h"
+#include "render_world/level_environment.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "natives/script_interface.h"
 #include "script/native_descriptor.h"
 #include "script/native_registration.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 
 namespace {

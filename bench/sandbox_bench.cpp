@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

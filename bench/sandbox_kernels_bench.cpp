@@ -16,7 +16,7 @@
 
 #include "script/script_linker.h"
 #include "script/ubx_image.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script_pack/script_packer.h"
 
 namespace native {

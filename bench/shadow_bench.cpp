@@ -16,11 +16,11 @@
 #include "mesh/mesh_silhouettes.h"
 #include "objects/map_object.h"
 #include "render/render_state.h"
-#include "render/world/day_cycle.h"
-#include "render/world/engine_resources.h"
-#include "render/world/object_passes.h"
-#include "render/world/shadow_passes.h"
-#include "render/world/visible_objects.h"
+#include "render_world/day_cycle.h"
+#include "render_world/engine_resources.h"
+#include "render_world/object_passes.h"
+#include "render_world/shadow_passes.h"
+#include "render_world/visible_objects.h"
 #include "terrain/terrain_core.h"
 
 namespace {

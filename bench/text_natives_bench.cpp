@@ -20,7 +20,7 @@
 #include "players/player.h"
 #include "script/native_descriptor.h"
 #include "script/native_registration.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "data_writers/lan_writer.h"
 #include "support/stream_buffers.h"

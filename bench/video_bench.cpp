@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "audio/video/idct.h"
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/idct.h"
+#include "video/mpeg_video_decoder.h"
 #include "support/reference_video/libmpeg2_decoder.h"
 #include "support/video_fixtures.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "net/setup/room_game_type.h"
+#include "net_setup/room_game_type.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

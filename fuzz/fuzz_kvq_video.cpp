@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/mpeg_video_decoder.h"
 #include "core/memory_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,8 @@
 
 #include "fuzz_installation.h"
 #include "gamedata/terrain_set.h"
-#include "render/world/day_cycle.h"
-#include "render/world/level_environment.h"
+#include "render_world/day_cycle.h"
+#include "render_world/level_environment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;

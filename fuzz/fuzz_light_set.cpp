@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz_installation.h"
-#include "render/world/light_sets.h"
+#include "render_world/light_sets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;

@@ -20,7 +20,7 @@
 #include "script/native_registration.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
 

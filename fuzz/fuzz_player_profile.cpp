@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/memory_stream.h"
-#include "frontend/screens/options_state.h"
-#include "frontend/screens/profile_file.h"
+#include "frontend_screens/options_state.h"
+#include "frontend_screens/profile_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxProfileBodySize) return 0;

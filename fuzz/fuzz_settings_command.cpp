@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/screens/settings_command.h"
+#include "frontend_screens/settings_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

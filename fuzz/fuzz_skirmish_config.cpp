@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/screens/setup_registry.h"
+#include "frontend_screens/setup_registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u8 bytes[kSkirmishRecordBytes] = {};

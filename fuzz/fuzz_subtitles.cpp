@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "frontend/screens/subtitle_lines.h"
-#include "frontend/screens/subtitles_file.h"
+#include "frontend_screens/subtitle_lines.h"
+#include "frontend_screens/subtitles_file.h"
 
 namespace {
 

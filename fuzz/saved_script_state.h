@@ -12,7 +12,7 @@
 #include "script/native_descriptor.h"
 #include "script/native_registration.h"
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_arrays.h"
 #include "script/script_stream.h"
 #include "support/live_unit.h"

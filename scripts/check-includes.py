@@ -14,11 +14,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def folder_of(library):
-    nested = {"sandbox": "script/sandbox", "render_world": "render/world",
-              "aircraft": "buildings/aircraft", "video": "audio/video", "net_setup": "net/setup",
-              "frontend_screens": "frontend/screens", "net_setup_screens": "net/setup_screens",
-              "lobby_selection": "lobby/selection"}
-    return nested.get(library, library)
+    # Every library has its folder of the same name under src/.
+    return library
 
 
 def read_link_graph():
@@ -46,7 +43,7 @@ def reachable(links, library, seen=None):
 
 def library_of_path(path, folders):
     relative = path.relative_to(SRC).as_posix()
-    # The longest folder wins, so script/sandbox is not taken for script.
+    # The longest folder wins where one folder's name begins another's.
     best = None
     for library, folder in folders.items():
         if relative.startswith(folder + "/") and (best is None or len(folder) > len(folders[best])):

@@ -12,7 +12,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"

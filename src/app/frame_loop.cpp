@@ -23,7 +23,7 @@
 #include "platform/window.h"
 #include "render/frame_capture.h"
 #include "render/render_engine.h"
-#include "render/world/frame_interface.h"
+#include "render_world/frame_interface.h"
 #include "ui/input_system.h"
 #include "ui/ui_clock.h"
 

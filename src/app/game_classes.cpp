@@ -3,10 +3,10 @@
 
 #include "ai/ai_group.h"
 
-#include "buildings/aircraft/aircraft.h"
-#include "buildings/aircraft/bomber.h"
-#include "buildings/aircraft/paratrooper.h"
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/bomber.h"
+#include "aircraft/paratrooper.h"
+#include "aircraft/player_structure.h"
 #include "buildings/building.h"
 #include "buildings/effects/rotating_sub_object.h"
 #include "buildings/effects/tool.h"

@@ -11,7 +11,7 @@
 #include "hud/background_screens.h"
 #include "hud/interface_manager.h"
 #include "render/render_engine.h"
-#include "render/world/frame_render.h"
+#include "render_world/frame_render.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/progress_bar.h"

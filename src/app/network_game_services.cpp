@@ -4,7 +4,7 @@
 #include "app/game_session.h"
 #include "app/game_start.h"
 #include "core/trace_log.h"
-#include "net/setup/network_game_start.h"
+#include "net_setup/network_game_start.h"
 #include "objects/battle_statistics.h"
 #include "objects/object_ids.h"
 #include "objects/unit_script_catalogue.h"

@@ -42,7 +42,7 @@
 #include "players/global_player.h"
 #include "players/player_slots.h"
 #include "render/player_colours.h"
-#include "render/world/player_banners.h"
+#include "render_world/player_banners.h"
 #include "terrain/terrain_resources.h"
 
 namespace {

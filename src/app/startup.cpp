@@ -27,7 +27,7 @@
 #include "platform/single_instance.h"
 #include "platform/window.h"
 #include "render/debug_text.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 
 namespace {

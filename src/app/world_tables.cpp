@@ -15,7 +15,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "render/player_colours.h"
-#include "render/world/player_banners.h"
+#include "render_world/player_banners.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // listed in the palette's marker groups; the taking up and letting go of a level's players.
 #include "editor/editor_interface.h"
 
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "core/trace_log.h"
 #include "core/translation.h"
 #include "gamedata/block_grid.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
 #include "core/stream.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "buildings/passives/passive.h"
 #include "editor/editor_object_walk.h"
 #include "editor/editor_shell.h"

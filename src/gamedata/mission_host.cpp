@@ -6,7 +6,7 @@
 #include "core/transfer.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_instance.h"
 

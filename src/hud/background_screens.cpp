@@ -9,7 +9,7 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "platform/clock.h"
-#include "render/world/light_sets.h"
+#include "render_world/light_sets.h"
 #include "ui/skin_set.h"
 #include "ui/tex_image.h"
 

@@ -7,7 +7,7 @@
 #include "hud/view_layout.h"
 #include "mesh/camera.h"
 #include "render/texture_cache.h"
-#include "render/world/player_banners.h"
+#include "render_world/player_banners.h"
 
 namespace {
 

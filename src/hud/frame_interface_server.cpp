@@ -5,7 +5,7 @@
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"
 #include "objects/generic.h"
-#include "render/world/frame_interface.h"
+#include "render_world/frame_interface.h"
 
 namespace {
 

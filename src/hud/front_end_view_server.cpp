@@ -5,7 +5,7 @@
 #include "gamedata/session_state.h"
 #include "hud/background_screens.h"
 #include "hud/interface_manager.h"
-#include "render/world/front_end_colours.h"
+#include "render_world/front_end_colours.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "players/player_slots.h"
-#include "render/world/frame_interface.h"
+#include "render_world/frame_interface.h"
 #include "ui/ui_game.h"
 
 CGameViewTable gameViews;

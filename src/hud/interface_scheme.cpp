@@ -8,8 +8,8 @@
 #include "core/virtual_file.h"
 #include "core/resource_strings.h"
 #include "hud/compass.h"
-#include "render/world/light_sets.h"
-#include "render/world/software_cursor.h"
+#include "render_world/light_sets.h"
+#include "render_world/software_cursor.h"
 #include "ui/ui_manager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "objects/unit_script_catalogue.h"
 #include "players/global_player.h"
 #include "players/player_slots.h"
-#include "render/world/player_banners.h"
+#include "render_world/player_banners.h"
 
 namespace {
 

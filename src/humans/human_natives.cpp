@@ -8,7 +8,7 @@
 #include "core/strings.h"
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "humans/human.h"
 
 namespace {

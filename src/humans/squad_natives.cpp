@@ -6,7 +6,7 @@
 
 #include "script/builtin_natives.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "humans/human_squad.h"
 #include "humans/squad_actions.h"
 #include "units/unit_script_cells.h"

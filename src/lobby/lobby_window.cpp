@@ -6,7 +6,7 @@
 #include "lobby/lobby_line_syntax.h"
 #include "lobby/lobby_notification.h"
 #include "lobby/lobby_sentence.h"
-#include "net/setup/chat_markup.h"
+#include "net_setup/chat_markup.h"
 
 i32 LobbyConnecting = 0;
 

@@ -14,7 +14,7 @@
 #include "players/player_slots.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "players/global_player.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 bool ChargeNativeCall(sandbox::Machine& machine, u64 work) { return machine.ChargeBudget(work); }

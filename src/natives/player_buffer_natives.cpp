@@ -14,7 +14,7 @@
 #include "players/player.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

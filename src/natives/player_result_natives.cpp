@@ -21,7 +21,7 @@
 #include "players/statistics_values.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 #include "script/script_text_keys.h"
 

@@ -10,7 +10,7 @@
 #include "objects/owned_object.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

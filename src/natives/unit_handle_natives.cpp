@@ -16,7 +16,7 @@
 #include "projectiles/train.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code_registry.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/base_objects.h"
 #include "core/cached_downcast.h"
 #include "objects/generic.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 CGeneric* ResolveGameObject(sandbox::Machine& machine, u32 handle) {
   if (handle == 0) return nullptr;

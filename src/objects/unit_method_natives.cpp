@@ -20,7 +20,7 @@
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "render/intro_video.h"
 
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/mpeg_video_decoder.h"
 #include "core/cpu_clock.h"
 #include "core/trace_log.h"
 #include "core/virtual_file.h"

@@ -15,8 +15,8 @@
 #include "script/native_slots.h"
 #include "script/native_table.h"
 #include "script/player_values.h"
-#include "script/sandbox/handle_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/handle_table.h"
+#include "sandbox/machine.h"
 #include "script/script_arrays.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 static_assert(std::is_same_v<NativeBody, sandbox::NativeFunction>);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

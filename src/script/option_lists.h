@@ -5,8 +5,8 @@
 #include "core/strings.h"
 #include "platform/types.h"
 #include "script/script_code.h"
-#include "script/sandbox/guest_memory.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/guest_memory.h"
+#include "sandbox/machine.h"
 
 // Reads one function's descriptor where the class's data image lies in guest memory. Every
 // offset is checked against the data image and every key against a length cap, since the

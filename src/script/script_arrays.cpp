@@ -13,8 +13,8 @@
 #include "script/native_arguments.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
-#include "script/sandbox/handle_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/handle_table.h"
+#include "sandbox/machine.h"
 
 i32 ClampScriptArrayIndex(i32 value) {
   return value < 0 ? 0 : value > kScriptArrayMaxSize ? kScriptArrayMaxSize : value;

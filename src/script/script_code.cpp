@@ -9,7 +9,7 @@
 #include "core/virtual_file.h"
 #include "script/native_descriptor.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code_registry.h"
 #include "script/script_linker.h"
 

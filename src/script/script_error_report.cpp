@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/archive_stream.h"
 #include "core/stream.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_stream.h"
 #include "script/script_text_keys.h"

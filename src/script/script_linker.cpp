@@ -1,7 +1,7 @@
 // Checks and link patches over a script image, done on the host copy before it is mapped.
 #include "script/script_linker.h"
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/ubx_image.h"
 

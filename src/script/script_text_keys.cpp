@@ -8,7 +8,7 @@
 
 #include "core/strings.h"
 #include "core/translation.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

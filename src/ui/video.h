@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/mpeg_video_decoder.h"
 #include "core/strings.h"
 #include "platform/types.h"
 #include "ui/tex_image.h"

@@ -14,7 +14,7 @@
 #include "platform/types.h"
 #include "script/builtin_natives.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 inline constexpr u64 kKindNativeWork = 8;
 

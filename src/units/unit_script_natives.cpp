@@ -16,7 +16,7 @@
 #include "script/builtin_natives.h"
 #include "script/native_arguments.h"
 #include "script/native_slots.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "units/unit_script_cells.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "buildings/aircraft/aircraft.h"
-#include "buildings/aircraft/bomber.h"
-#include "buildings/aircraft/paratrooper.h"
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/bomber.h"
+#include "aircraft/paratrooper.h"
+#include "aircraft/player_structure.h"
 #include "buildings/effects/rotating_sub_object.h"
 #include "buildings/effects/tool.h"
 #include "gamedata/cell_maps.h"

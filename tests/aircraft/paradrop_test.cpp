@@ -2,7 +2,7 @@
 // troops lost with a carrier shot down, and its crew bailing out.
 #include "aircraft_fixture.h"
 
-#include "buildings/aircraft/bomber_flights.h"
+#include "aircraft/bomber_flights.h"
 #include "core/random.h"
 #include "players/bomber_runs.h"
 

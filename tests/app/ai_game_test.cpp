@@ -2,7 +2,7 @@
 // armed units, break into each other's bases and rebuild what they lose for 20,000 ticks, the
 // same on every build and across a saved session.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // script, runs its function 2 and hands the instance to the new world's host, also after the
 // queue went through a save; a setup game's game-type script goes to world 0's host; and the
 // player-slot and parameter-file natives on real slots and parameter files.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <memory>
 #include <string>

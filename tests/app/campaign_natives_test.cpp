@@ -2,7 +2,7 @@
 // assembled campaign script and mission scripts in worlds 0..3 that log what reaches them:
 // the numbering, the mission table, the start queue, the campaign timers, sounds, user
 // events, the clock, the loading screen, the hidden buttons and the world switch mask.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <gtest/gtest.h>
 

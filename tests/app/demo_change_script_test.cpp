@@ -6,13 +6,13 @@
 // nothing; a dead first entry of the selection is passed over, leaving the single title; Esc
 // closes the dialog on its release.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <string>
 #include <vector>
 
 #include "core/object_list.h"
-#include "frontend/screens/change_script_dialog.h"
+#include "frontend_screens/change_script_dialog.h"
 #include "gamedata/class_ids.h"
 #include "objects/commandable_object.h"
 #include "players/player.h"

@@ -3,7 +3,7 @@
 // cell (free cells valid, the house's cell refused); the second click orders the wall, which the
 // unit's own script builds piece by piece while its remaining cells stay marked.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <set>
 #include <string>

@@ -2,7 +2,7 @@
 // objects page chooses them: objects that come back the same from the mission file the editor
 // saves.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "script/player_values.h"
 #include "script/script_class_fixture.h"
 #include "script/script_stream.h"
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "buildings/passives/passive.h"
 #include "gamedata/cell_word.h"
 #include "gamedata/terrain_queries.h"

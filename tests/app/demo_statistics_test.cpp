@@ -3,7 +3,7 @@
 // player's name whole beside its own badge, and Esc there goes on to the setup page. A saved and
 // loaded duel counts its statistics as the unsaved one.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <string>
 #include <vector>
@@ -17,9 +17,9 @@
 #include "demo_data/demo_interface.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
-#include "frontend/screens/game_setup_screen.h"
-#include "frontend/screens/in_game_menu.h"
-#include "frontend/screens/statistics_screen.h"
+#include "frontend_screens/game_setup_screen.h"
+#include "frontend_screens/in_game_menu.h"
+#include "frontend_screens/statistics_screen.h"
 #include "frontend/statistics.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -39,7 +39,7 @@
 #include "ui/skin_set.h"
 #include "ui/tab_control.h"
 #include "ui/tex_image.h"
-#include "render/world/player_banners.h"
+#include "render_world/player_banners.h"
 #include "ui/control.h"
 #include "ui/skin.h"
 #include "ui/ui_font.h"

@@ -22,7 +22,7 @@
 #include "editor/editor_object_walk.h"
 #include "editor/editor_services.h"
 #include "editor/editor_shell.h"
-#include "frontend/screens/main_menu.h"
+#include "frontend_screens/main_menu.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"

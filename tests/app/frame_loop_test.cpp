@@ -26,7 +26,7 @@
 #include "render/frame_capture.h"
 #include "support/shown_null_device.h"
 #include "render/render_engine.h"
-#include "render/world/frame_interface.h"
+#include "render_world/frame_interface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // guards in front of the interface, the flights and stored cameras of the game views in two
 // worlds, the input locks, the end of the game and its picture, the message box, DebugTrace,
 // the two natives that play a cut-scene or a video, and the members of ShowMissionScreen.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // leaves it paused when answered No, and the pause key resumes it. A load that rebuilt the
 // interface without its record of the shown pause had the question's No resume the game.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <string>
 #include <vector>

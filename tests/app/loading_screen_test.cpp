@@ -14,7 +14,7 @@
 #include "hud/background_screens.h"
 #include "hud/interface_manager.h"
 #include "render/render_engine.h"
-#include "render/world/engine_switches.h"
+#include "render_world/engine_switches.h"
 #include "support/scoped_service.h"
 #include "data_writers/tex_file_writer.h"
 #include "support/texture_files.h"

@@ -1,7 +1,7 @@
 // What the mission natives keep in a world travels with a saved game: the host's game
 // rectangle, timers, result and sound switches, and the world's map signs.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <vector>
 

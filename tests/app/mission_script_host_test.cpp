@@ -1,7 +1,7 @@
 // The mission script host: its start, timers in index order, the forwarded events, the world's
 // removal, the players it collects per world, and its stream form inside a saved level.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "gamedata/mission_host.h"
 

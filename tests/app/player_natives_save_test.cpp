@@ -1,7 +1,7 @@
 // What the player natives keep for a player goes with a saved game: its script values and
 // units, its production list and its disabled commands come back from LoadSavedGame.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <span>
 #include <vector>

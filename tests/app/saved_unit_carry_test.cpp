@@ -2,7 +2,7 @@
 // with a saved game in their field table's bytes; the loaded game restores them, and so does
 // the world of the next mission once the first has gone.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // comes back from LoadSavedGame as the loaded session's own and takes the unit over; a
 // player whose world is gone is refused with the native's line.
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <cstdio>
 #include <string>

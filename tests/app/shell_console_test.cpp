@@ -10,7 +10,7 @@
 #include "app/loop_timing.h"
 #include "core/console.h"
 #include "platform/window.h"
-#include "render/world/engine_core_console.h"
+#include "render_world/engine_core_console.h"
 #include "support/temp_folder.h"
 
 namespace {

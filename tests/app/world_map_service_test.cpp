@@ -7,7 +7,7 @@
 
 #include "app/campaign_manager.h"
 #include "app/campaign_records.h"
-#include "frontend/screens/world_map_campaign.h"
+#include "frontend_screens/world_map_campaign.h"
 
 namespace {
 

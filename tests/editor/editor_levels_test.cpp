@@ -8,7 +8,7 @@
 #include "gamedata/terrain_set.h"
 #include "hud/minimap.h"
 #include "players/player.h"
-#include "render/world/engine_switches.h"
+#include "render_world/engine_switches.h"
 
 namespace editor_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "buildings/passives/passive.h"
 #include "editor/editor_palette.h"
 #include "support/ai_world.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "buildings/aircraft/player_structure.h"
+#include "aircraft/player_structure.h"
 #include "core/memory_stream.h"
 #include "core/random.h"
 #include "gamedata/class_ids.h"

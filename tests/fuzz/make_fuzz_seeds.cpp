@@ -56,7 +56,7 @@
 #include "support/lobby_line_builder.h"
 #include "lobby_server/lobby_server.h"
 #include "data_writers/lan_writer.h"
-#include "frontend/screens/setup_registry.h"
+#include "frontend_screens/setup_registry.h"
 #include "frontend/statistics.h"
 #include "support/room_message_bytes.h"
 #include "support/mesh_files.h"

@@ -22,7 +22,7 @@
 #include "hud/interface_windows.h"
 #include "platform/clock.h"
 #include "render/screen_drawing.h"
-#include "render/world/front_end_colours.h"
+#include "render_world/front_end_colours.h"
 #include "support/interface_fonts.h"
 #include "support/kvq_stream_builder.h"
 #include "support/scoped_service.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "core/object_list.h"
 #include "gamedata/worlds.h"
@@ -21,7 +21,7 @@
 #include "players/record_objects.h"
 #include "script/native_slots.h"
 #include "script/native_table.h"
-#include "script/sandbox/handle_table.h"
+#include "sandbox/handle_table.h"
 
 namespace {
 

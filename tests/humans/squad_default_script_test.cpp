@@ -9,7 +9,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "objects/order.h"
 #include "players/global_player.h"

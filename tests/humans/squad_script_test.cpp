@@ -8,7 +8,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "humans/squad_natives.h"
 #include "native_caller_text.h"

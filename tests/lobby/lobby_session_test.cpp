@@ -16,11 +16,11 @@
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby/quiet_lobby_client.h"
-#include "lobby/selection/lobby_chat.h"
-#include "lobby/selection/lobby_front_end.h"
-#include "lobby/selection/lobby_screen.h"
-#include "lobby/selection/lobby_screen_fixture.h"
-#include "lobby/selection/login_screen.h"
+#include "lobby_selection/lobby_chat.h"
+#include "lobby_selection/lobby_front_end.h"
+#include "lobby_selection/lobby_screen.h"
+#include "lobby_selection/lobby_screen_fixture.h"
+#include "lobby_selection/login_screen.h"
 #include "ui/list_box.h"
 
 namespace lobby_session_test {

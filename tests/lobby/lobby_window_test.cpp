@@ -9,7 +9,7 @@
 
 #include "core/memory_stream.h"
 #include "core/translation.h"
-#include "frontend/screens/statistics_screen.h"
+#include "frontend_screens/statistics_screen.h"
 #include "lobby/lobby_front.h"
 #include "lobby/lobby_window.h"
 #include "lobby_fixture.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "gamedata/path_regions.h"
 #include "natives/native_bodies.h"

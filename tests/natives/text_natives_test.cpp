@@ -7,7 +7,7 @@
 #include "natives_fixture.h"
 #include "players/global_player.h"
 #include "players/player.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"
 #include "script/script_text_keys.h"

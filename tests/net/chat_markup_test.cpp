@@ -1,5 +1,5 @@
 // The chat's markup rule: inline images and paragraph spans go, everything else stays as typed.
-#include "net/setup/chat_markup.h"
+#include "net_setup/chat_markup.h"
 
 #include <gtest/gtest.h>
 

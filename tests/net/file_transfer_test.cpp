@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "net/net_addresses.h"
-#include "net/setup/file_offer_list.h"
-#include "net/setup/game_room.h"
-#include "net/setup/room_map.h"
+#include "net_setup/file_offer_list.h"
+#include "net_setup/game_room.h"
+#include "net_setup/room_map.h"
 #include "support/net_hub_game.h"
 #include "support/transfer_files.h"
 #include "support/transfer_link.h"

@@ -1,14 +1,14 @@
 // Three peers' rooms on the loop-back end: requests go to the host, the host passes on only
 // what a joiner asks for itself, and every peer's table ends up the same.
-#include "net/setup/game_room.h"
+#include "net_setup/game_room.h"
 
 #include <gtest/gtest.h>
 
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/game_start_message.h"
-#include "net/setup/room_snapshot.h"
+#include "net_setup/game_start_message.h"
+#include "net_setup/room_snapshot.h"
 #include "support/three_room_peers.h"
 
 namespace {

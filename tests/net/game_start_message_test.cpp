@@ -1,6 +1,6 @@
 // The game start message: the host's table written byte for byte as its field table says, a
 // joiner taking it only from the host and only whole, and the start's own generator.
-#include "net/setup/game_start_message.h"
+#include "net_setup/game_start_message.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "core/random.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
-#include "net/setup/start_random.h"
+#include "net_setup/start_random.h"
 #include "support/room_message_bytes.h"
 
 using testing_support::GameStartBytes;

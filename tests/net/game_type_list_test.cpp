@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/memory_stream.h"
-#include "net/setup/room_game_type.h"
+#include "net_setup/room_game_type.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hostile one meets before anything moves, and what the host does with a good one: the
 // newcomer gets the room's snapshot and a slot, each offered file is asked of its first holder
 // and, once that holder leaves, of the next.
-#include "net/setup/hello_message.h"
+#include "net_setup/hello_message.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/game_room.h"
-#include "net/setup/network_game_start.h"
+#include "net_setup/game_room.h"
+#include "net_setup/network_game_start.h"
 #include "data_writers/le_bytes.h"
 #include "support/room_message_bytes.h"
 #include "support/three_room_peers.h"

@@ -2,7 +2,7 @@
 // slots, races, names and level everywhere from the same table and seed, the session players
 // mapped to the same game players; a local player past the map's start points cannot start;
 // the start waits for every joiner's ready state.
-#include "net/setup/game_setup_fill.h"
+#include "net_setup/game_setup_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/computer_players.h"
-#include "net/setup/game_room.h"
-#include "net/setup/network_game_start.h"
-#include "net/setup/start_random.h"
-#include "net/setup/start_when_ready.h"
+#include "net_setup/computer_players.h"
+#include "net_setup/game_room.h"
+#include "net_setup/network_game_start.h"
+#include "net_setup/start_random.h"
+#include "net_setup/start_when_ready.h"
 #include "support/three_room_peers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the official list in the user format without a star even when downloaded; missions with "!"
 // or a single start point never listed, two of one id both listed; the host's orders, and the
 // opening change with the first choices or the remembered ones whose files are there.
-#include "net/setup/room_choice_build.h"
+#include "net_setup/room_choice_build.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "core/memory_stream.h"
 #include "core/registry_settings.h"
 #include "core/translation.h"
-#include "net/setup/network_game_start.h"
-#include "net/setup/room_game_type.h"
+#include "net_setup/network_game_start.h"
+#include "net_setup/room_game_type.h"
 #include "platform/registry.h"
 #include "data_writers/lan_writer.h"
 #include "support/room_choice_files.h"

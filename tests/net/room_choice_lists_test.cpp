@@ -1,7 +1,7 @@
 // The room's lists: the host's orders (game types by file name as the code units say, maps by
 // their whole display with the markup, letters folded), the first of two equal ids, the cap on
 // the lists' growth and the size classes of a map's width.
-#include "net/setup/room_choice_lists.h"
+#include "net_setup/room_choice_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // change asking only while the join room's box is ticked, a file the offers record as held here
 // listed at once with its star, and a map that arrives with its level file turning into an
 // entry with the blue star of a downloaded file.
-#include "net/setup/room_download.h"
+#include "net_setup/room_download.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "net/file_transfer.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/file_offer_list.h"
-#include "net/setup/game_room.h"
-#include "net/setup/room_snapshot.h"
-#include "net/setup/settings_change.h"
+#include "net_setup/file_offer_list.h"
+#include "net_setup/game_room.h"
+#include "net_setup/room_snapshot.h"
+#include "net_setup/settings_change.h"
 #include "support/three_room_peers.h"
 #include "support/transfer_files.h"
 #include "support/wd_archive_writer.h"

@@ -1,6 +1,6 @@
 // The room's level cache: a map's information is read once for the same reader, a failed read
 // is not kept, another reader reads again, and what was forgotten is read again.
-#include "net/setup/room_level_cache.h"
+#include "net_setup/room_level_cache.h"
 
 #include <gtest/gtest.h>
 

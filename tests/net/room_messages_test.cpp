@@ -1,6 +1,6 @@
 // The slot-set and ready messages: laid out byte for byte as their field tables say, read back
 // field for field, and refused at any other size or header.
-#include "net/setup/room_messages.h"
+#include "net_setup/room_messages.h"
 
 #include <gtest/gtest.h>
 

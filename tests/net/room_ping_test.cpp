@@ -1,7 +1,7 @@
 // The ping field's colour and tooltip: 0 ms the low-latency colour, 50 ms each byte the mean of
 // the two colours' bytes, 100 ms and more the big-latency colour; the colours read from the
 // language table as colour tags, anything else 0; the tooltip's text in place of the "%s".
-#include "net/setup/room_ping.h"
+#include "net_setup/room_ping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The host's player choices and the moves out of slots a map does not offer, sent and then
 // received back by the host as every peer receives them.
-#include "net/setup/room_slot_requests.h"
+#include "net_setup/room_slot_requests.h"
 
 #include <gtest/gtest.h>
 
 #include "net/net_receive.h"
 #include "net/net_session.h"
-#include "net/setup/room_slot_handlers.h"
+#include "net_setup/room_slot_handlers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The room's slot table as the host's slot sets and ready messages move it, seen by a host and
 // by a joiner with three players in the session; hostile slot sets and ready messages are
 // refused with their reasons and leave the table as it was.
-#include "net/setup/room_slot_handlers.h"
+#include "net_setup/room_slot_handlers.h"
 
 #include <gtest/gtest.h>
 

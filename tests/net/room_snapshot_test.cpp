@@ -1,6 +1,6 @@
 // The room snapshot: written byte for byte as its field table says, and taken by a newcomer
 // only from the host and only whole.
-#include "net/setup/room_snapshot.h"
+#include "net_setup/room_snapshot.h"
 
 #include <gtest/gtest.h>
 

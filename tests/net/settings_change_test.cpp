@@ -1,7 +1,7 @@
 // The host's settings change: its 65 bytes as the field table says; taken from the host alone,
 // applied on every peer with everyone's ready state cleared; a host never selects a file its
 // lists lack, and the two option values the room has no slot for reach nobody.
-#include "net/setup/settings_change.h"
+#include "net_setup/settings_change.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/room_game_type.h"
+#include "net_setup/room_game_type.h"
 #include "script/script_instance.h"
 #include "support/room_choice_files.h"
 #include "support/three_room_peers.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/registry_settings.h"
-#include "net/setup/game_room.h"
-#include "net/setup/network_game_start.h"
+#include "net_setup/game_room.h"
+#include "net_setup/network_game_start.h"
 #include "platform/registry.h"
 #include "support/temp_folder.h"
 

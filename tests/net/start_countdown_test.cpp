@@ -3,7 +3,7 @@
 // peer and the start 100 ms after the last, about 7.6 s after Start; newcomers refused
 // meanwhile; messages from a joiner, numbered out of range or to a peer that missed the first
 // show nothing; closing the room ends it.
-#include "net/setup/start_countdown.h"
+#include "net_setup/start_countdown.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "net/net_game_messages.h"
 #include "net/net_players.h"
 #include "net/net_session.h"
-#include "net/setup/game_room.h"
-#include "net/setup/network_game_start.h"
-#include "net/setup/room_game_type.h"
-#include "net/setup/room_map.h"
-#include "net/setup/setup_state.h"
+#include "net_setup/game_room.h"
+#include "net_setup/network_game_start.h"
+#include "net_setup/room_game_type.h"
+#include "net_setup/room_map.h"
+#include "net_setup/setup_state.h"
 #include "script/script_instance.h"
 #include "support/published_session_data.h"
 #include "support/room_choice_files.h"

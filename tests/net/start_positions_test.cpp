@@ -1,6 +1,6 @@
 // Random start positions: a permutation of the start points' slots drawn from the start seed,
 // the same on every peer that draws it, and nothing to draw with fewer than two points.
-#include "net/setup/start_positions.h"
+#include "net_setup/start_positions.h"
 
 #include <gtest/gtest.h>
 

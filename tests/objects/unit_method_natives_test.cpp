@@ -6,7 +6,7 @@
 #include <vector>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "commandable_fixture.h"
 #include "gamedata/parameter_database.h"

@@ -16,7 +16,7 @@
 #include "script/builtin_natives.h"
 #include "script/native_descriptor.h"
 #include "script/script_arrays.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_stream.h"
 #include "support/live_unit.h"
 

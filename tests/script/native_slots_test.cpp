@@ -10,7 +10,7 @@
 #include "platform/diagnostics.h"
 #include "registered_natives.h"
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script_pack/script_assembly.h"
 
 namespace {

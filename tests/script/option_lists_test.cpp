@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script_pack/script_assembly.h"
 

@@ -12,7 +12,7 @@
 #include "core/memory_stream.h"
 #include "script/native_descriptor.h"
 #include "script/native_table.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code_registry.h"
 #include "script/script_linker.h"
 #include "script/script_instance.h"

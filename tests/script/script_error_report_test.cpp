@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/archive_stream.h"
 #include "core/memory_stream.h"
 #include "script/builtin_natives.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_stream.h"

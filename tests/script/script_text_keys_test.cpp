@@ -8,7 +8,7 @@
 
 #include "core/memory_stream.h"
 #include "core/translation.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 #include "script/script_code_registry.h"
 #include "script/script_instance.h"

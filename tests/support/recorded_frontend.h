@@ -5,7 +5,7 @@
 #include "support/call_log.h"
 #include "frontend/front_end_state.h"
 #include "frontend/player_profiles.h"
-#include "frontend/screens/player_profile_store.h"
+#include "frontend_screens/player_profile_store.h"
 #include "frontend/statistics.h"
 
 namespace testing_support {

@@ -8,7 +8,7 @@
 #include "render/player_colours.h"
 #include "render/render_engine.h"
 #include "render/video_player.h"
-#include "render/world/engine_resources.h"
+#include "render_world/engine_resources.h"
 
 namespace testing_support {
 

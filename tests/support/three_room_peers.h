@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/net_session.h"
-#include "net/setup/game_room.h"
+#include "net_setup/game_room.h"
 #include "support/net_hub_game.h"
 
 namespace testing_support {

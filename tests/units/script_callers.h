@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_code.h"
 
 namespace testing_support {

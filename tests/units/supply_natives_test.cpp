@@ -6,7 +6,7 @@
 #include <string>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "units/miner.h"
 #include "units/supply_unit.h"

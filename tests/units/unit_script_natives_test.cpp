@@ -7,7 +7,7 @@
 #include <string>
 
 // Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 #include "gamedata/path_regions.h"
 #include "objects/unit_method_natives.h"

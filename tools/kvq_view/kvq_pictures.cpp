@@ -1,7 +1,7 @@
 // Decoding a whole ".kvq" video into images.
 #include "kvq_view/kvq_pictures.h"
 
-#include "audio/video/mpeg_video_decoder.h"
+#include "video/mpeg_video_decoder.h"
 #include "support/video_fixtures.h"
 
 testing_support::RgbImage PictureImage(const CMpegVideoDecoder& decoder) {

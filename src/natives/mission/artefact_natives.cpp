@@ -14,7 +14,7 @@
 #include "objects/object_creation.h"
 #include "objects/top_objects.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

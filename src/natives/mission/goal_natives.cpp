@@ -5,7 +5,7 @@
 #include "natives/script_interface.h"
 #include "natives/text/text_families.h"
 #include "natives/text/text_receivers.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 #include "script/script_text_keys.h"
 

@@ -12,7 +12,7 @@
 #include "objects/map_object.h"
 #include "players/area_operations.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "natives/mission/mission_natives.h"
 #include "natives/native_calls.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

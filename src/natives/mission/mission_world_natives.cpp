@@ -10,7 +10,7 @@
 #include "natives/text/text_receivers.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "natives/native_calls.h"
 #include "players/area_regeneration.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "natives/native_calls.h"
 #include "natives/text/text_format.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 namespace {

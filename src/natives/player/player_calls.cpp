@@ -4,7 +4,7 @@
 #include "natives/native_calls.h"
 #include "players/player.h"
 #include "script/native_arguments.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_error_report.h"
 
 void ReportPlayerLine(sandbox::Machine& machine, const char* name, PlayerLine line,

@@ -1,7 +1,7 @@
 #include "natives/text/text_format.h"
 
 #include "natives/native_calls.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 #include "script/script_text_keys.h"
 
 namespace {

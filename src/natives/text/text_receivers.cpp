@@ -5,7 +5,7 @@
 #include "natives/native_calls.h"
 #include "players/global_player.h"
 #include "players/player.h"
-#include "script/sandbox/machine.h"
+#include "sandbox/machine.h"
 
 CMissionScriptHost* ResolveMissionHost(sandbox::Machine& machine, u32 handle) {
   if (handle == 0) return nullptr;

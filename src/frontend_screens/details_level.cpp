@@ -1,0 +1,60 @@
+// The details levels over the renderer's, the terrain's and the meshes' switches.
+#include "frontend_screens/details_level.h"
+
+#include "core/console_entry.h"
+#include "mesh/mesh.h"
+#include "mesh/texture_quality.h"
+#include "render/display_gamma.h"
+#include "render_world/engine_switches.h"
+#include "terrain/render_options.h"
+#include "terrain/terrain_options.h"
+
+float DetailDistance[3][2] = {{225.0f, 400.0f}, {361.0f, 576.0f}, {625.0f, 900.0f}};
+i32 TraceKeyBindings = 0;
+
+namespace {
+
+constexpr u32 kRenderOptionRain = 0;
+constexpr u32 kRenderOptionSnow = 1;
+constexpr u32 kRenderOptionLowResTextures = 13;
+
+}  // namespace
+
+void ApplyDetailsLevel(i32 level) {
+  if (level < 0 || level > 2) return;
+  const u32 before = MeshTextureQuality;
+  const bool low = level == 0;
+  MeshShadows = low ? 0 : 1;
+  MeshSpots = low ? 0 : 1;
+  if (low) {
+    EnableRenderOption(kRenderOptionLowResTextures);
+    DisableRenderOption(kRenderOptionRain);
+    DisableRenderOption(kRenderOptionSnow);
+  } else {
+    DisableRenderOption(kRenderOptionLowResTextures);
+    EnableRenderOption(kRenderOptionRain);
+    EnableRenderOption(kRenderOptionSnow);
+  }
+  SetFogMode(low ? 1 : 2);
+  DetailNearDistanceSq = DetailDistance[level][0];
+  DetailFarDistanceSq = DetailDistance[level][1];
+  u32 quality = MeshTextureQuality & ~(kTextureQualityBetter | kTextureQualityFinest);
+  if (level == 2) {
+    quality |= kTextureQualityBetter;
+    if (FineTextureCapability) quality |= kTextureQualityFinest;
+  }
+  MeshTextureQuality = quality;
+  if ((before ^ quality) & kTextureQualityFinest) CMesh::ReloadAllTextures();
+}
+
+i32 RegisterDetailsConsoleEntries() {
+  static const char* const kNames[3][2] = {
+      {"DetailNear0", "DetailFar0"}, {"DetailNear1", "DetailFar1"}, {"DetailNear2", "DetailFar2"}};
+  CConsoleEntry entries[7];
+  for (i32 level = 0; level < 3; ++level) {
+    for (i32 side = 0; side < 2; ++side)
+      entries[level * 2 + side].InitFloatVariable(kNames[level][side], DetailDistance[level][side]);
+  }
+  entries[6].InitIntVariable("TraceKeyBindings", TraceKeyBindings);
+  return RegisterConsoleEntries(entries, 7);
+}

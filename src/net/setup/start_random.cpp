@@ -1,6 +1,0 @@
-#include "net/setup/start_random.h"
-
-CStartRandom& StartRandom() {
-  thread_local CStartRandom random;
-  return random;
-}

@@ -1,5 +1,0 @@
-// The interface slot of the frame and the frame animation counter.
-#include "render/world/frame_interface.h"
-
-CServiceSlot<IFrameInterface> frameInterface("frame interface");
-u32 FrameAnimationCounter = 0;
