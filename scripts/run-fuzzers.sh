@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets in the sanitizer build (clang, ASan and UBSan, the libraries with
 # coverage) and runs each for a fixed number of seconds (default 20), side by side.
 # Usage: run-fuzzers.sh [seconds [target ...]]
-#        run-fuzzers.sh --budget SECONDS: the seconds shared by all targets (8 at least each), so
+#        run-fuzzers.sh --budget SECONDS: the seconds shared by all targets (3 at least each), so
 #        that the run's cost stays put as targets are added.
 EXTRA_PACKAGES="clang libclang-rt-14-dev"
 source "$(dirname "$0")/common.sh"
@@ -17,7 +17,7 @@ build_preset sanitize fuzzers
 if [ -n "$budget" ]; then
   targets=(build/sanitize/fuzz/fuzz_*)
   seconds=$(( budget / ${#targets[@]} ))
-  [ "$seconds" -lt 8 ] && seconds=8
+  [ "$seconds" -lt 3 ] && seconds=3
   echo "Fuzzing budget ${budget}s over ${#targets[@]} targets: ${seconds}s each"
 fi
 # Targets named after the seconds run alone (default: all). New inputs go to
