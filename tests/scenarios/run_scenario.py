@@ -733,6 +733,10 @@ def run(args):
         print(f"  screenshot: {screenshot or ('none' if windowed else 'none (headless run)')}")
         return 1
     print(f"scenario {name} passed in {seconds:.1f} s")
+    # CI reads only a failed scenario's folder; the passed ones' data copies would add up to
+    # gigabytes over the set.
+    if os.environ.get("CI") == "true":
+        shutil.rmtree(root, ignore_errors=True)
     return 0
 
 
