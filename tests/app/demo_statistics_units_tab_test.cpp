@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The end statistics' Units tab as a person reaches it: End and Yes from the bar's Game menu,
 // OK on the elimination box, then the tab; its header names the columns in the page's font. The
-// front end's clock runs ten times as fast, so the count-up (two seconds of it) has ended 80
-// frames after Yes at the capped 160 frames a second.
+// front end's clock runs ten times as fast up to OK, so the first tab's count-up (two seconds of
+// it) has ended 80 frames after Yes at the capped 160 frames a second; at its own rate again, the
+// Units tab's count-up has not yet moved its numbers from 0 three frames after its click.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,7 @@ TEST_F(DemoStatisticsUnitsTabTest, TheUnitsTabShowsItsHeaderInThePagesGlyphs) {
       Frames(testing_support::DuelWithPointer("FrontEndClockScale 10\n", 0,
                                               {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
                                                "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0",
-                                               "90 PointerMove 509, 408", "91 PointerClick 0",
+                                               "90 PointerMove 509, 408", "91 PointerClick 0", "92 FrontEndClockScale 1",
                                                "94 PointerMove 448, 24", "95 PointerClick 0",
                                                "98 CaptureContinue 1", "98 CaptureFrames 1"},
                                               18, "640\nCaptureHeight 480") +
