@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/front_end_clock.h"
 #include "app/game_modes.h"
 #include "app/game_session.h"
 #include "app/game_start.h"
@@ -50,6 +51,7 @@ constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
 constexpr CScrambledConsoleName kEditorMenuName("EditorMenu");
 constexpr CScrambledConsoleName kOpenOnlineLobbyName("OpenOnlineLobby");
 constexpr CScrambledConsoleName kStartCampaignName("StartCampaign");
+constexpr CScrambledConsoleName kFrontEndClockScaleName("FrontEndClockScale");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -244,6 +246,8 @@ i32 OpenOnlineLobbyCommand() {
   return onlineLobby->OpenOnlineLobby();
 }
 
+i32 FrontEndClockScaleCommand(i32 scale) { return SetFrontEndClockScale(u32(scale)) ? 1 : 0; }
+
 }  // namespace
 
 bool FindMissionFileId(const char* name, u8 id[16]) {
@@ -329,7 +333,7 @@ i32 PostEditorCommandLine(const char* line) {
 }
 
 i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[14];
+  CConsoleEntry entries[15];
   entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
   entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
   entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
@@ -345,5 +349,6 @@ i32 RegisterSessionConsoleEntries() {
   entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand);
   // A line in the trace for each sound started, for the tests that listen to the game's mix.
   entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1);
-  return RegisterConsoleEntries(entries, 14);
+  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand).SetRange(1, i32(kMaxFrontEndClockScale));
+  return RegisterConsoleEntries(entries, 15);
 }

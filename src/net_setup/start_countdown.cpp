@@ -1,5 +1,7 @@
 #include "net_setup/start_countdown.h"
 
+#include <atomic>
+
 #include "core/cpu_clock.h"
 #include "net/net_game_messages.h"
 #include "net/net_receive.h"
@@ -16,7 +18,9 @@ u64 Clock(const CStartCountdown& countdown) {
   return countdown.readClock ? countdown.readClock() : ReadTimeStampCounter();
 }
 
-u64 TicksOf(u32 ms) { return u64(GetCpuClock()) * ms; }
+std::atomic<u32> clockScale{1};
+
+u64 TicksOf(u32 ms) { return u64(GetCpuClock()) * ms / clockScale.load(); }
 
 bool SendStep(u32 step, CNetSession& net) {
   u8 bytes[kCountdownMessageSize];
@@ -44,6 +48,8 @@ u32 CStartCountdown::Fire() {
   if (steps == kCountdownSteps) interval = TicksOf(kCountdownLastMs);
   return 1;
 }
+
+void SetCountdownClockScale(u32 scale) { clockScale = scale == 0 ? 1 : scale; }
 
 bool CountdownAllowed(const CGameRoom& room, CNetSession& net) {
   if ((SetupState & kSetupCountdown) || !room.choices.gameTypeInstance) return false;

@@ -42,6 +42,10 @@ bool StartCountdown(CGameRoom& room, CNetSession& net);
 // Leaving the room: the countdown leaves the session's timers, so no further step is sent.
 void StopCountdown(CGameRoom& room, CNetSession& net);
 
+// The steps come that many times faster (1 and more; 0 counts as 1), for tests that go through
+// the countdown to the game; a countdown already running keeps its rate until its last step.
+void SetCountdownClockScale(u32 scale);
+
 // The handler of a countdown step on every peer: kNotFromHost from anyone else, kBadRange for
 // a message numbered outside 1 to 6; a peer that has not seen the first (the count 5) ignores
 // the later ones.

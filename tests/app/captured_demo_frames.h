@@ -58,7 +58,9 @@ inline RgbImage ReadCapturedFrame(const std::vector<u8>& file) {
 // frames of those numbers; the trace log in trace. With videos the installation has the demo's
 // videos too (the intro's, the menus', the cut-scene and the credits). Empty images when the run failed (an
 // assertion says why) or no GL device could be made (skipped outside CI). The files of readBack,
-// by their paths below the installation's folder, get the bytes the run left there.
+// by their paths below the installation's folder, get the bytes the run left there. A run that
+// captures no frame is read from its trace alone and plays on the null graphics device, which
+// takes the same clicks through the same windows without drawing them.
 inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::string& trace, bool& skip,
                                                 const std::vector<u32>& frames,
                                                 const std::vector<std::string>& environment = {},
@@ -73,13 +75,15 @@ inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::
   installation.WriteDataFile("autoexec.con", script);
   for (const CInstalledFile& file : files)
     fixture::WriteHostFile(installation.folder.Host(file.path), file.bytes, fixture::FileTimeFromUnix(1600000000));
-  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
+  const bool drawn = !frames.empty();
+  std::vector<std::string> childEnvironment =
+      drawn ? std::vector<std::string>{"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"} : std::vector<std::string>{"ORVANTA_GFX=null"};
   childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
   const ChildRun run =
       RunChild(BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));
   trace = TempFolder::ReadText(installation.TracePath());
   EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output << trace;
-  skip = trace.find("Graphics device: gl,") == std::string::npos;
+  skip = drawn && trace.find("Graphics device: gl,") == std::string::npos;
   if (skip && InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
   if (readBack != nullptr)
     for (CInstalledFile& file : *readBack) file.bytes = fixture::ReadHostFile(installation.folder.Host(file.path));

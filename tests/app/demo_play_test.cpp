@@ -8,12 +8,12 @@
 
 #include "app/captured_demo_frames.h"
 #include "app/installation_fixture.h"
-#include "demo_data/demo_folder.h"
 #include "platform/types.h"
 #include "support/gl_device_fixture.h"
 #include "support/golden_image.h"
 #include "support/interface_fonts.h"
 #include "support/sanitized_runs.h"
+#include "support/demo_data_install.h"
 #include "support/source_tree.h"
 #include "support/wd_archive_writer.h"
 
@@ -42,9 +42,7 @@ TEST(DemoPlayTest, TheDuelPlayedByKeysAndClicksFromItsBriefingToTick2000) {
   testing_support::PinInstalledFonts();
   testing_support::Installation installation;
   std::string error;
-  ASSERT_TRUE(demo_data::WriteDemoFolder(
-      {testing_support::SourceTreePath("data/demo"), installation.folder.Host("data"), "", ""}, error))
-      << error;
+  ASSERT_TRUE(testing_support::InstallDemoData(installation.folder.Host("data"), error, /*introVideo=*/true)) << error;
   installation.SkipIntro();
   installation.WriteDataFile(
       "autoexec.con",

@@ -57,16 +57,16 @@ TEST_F(DemoSaveLoadMenuTest, EndAfterALoadReturnsToTheFrontEnd) {
 }
 
 TEST_F(DemoSaveLoadMenuTest, EndAsksAndYesReturnsToTheFrontEnd) {
-  // The statistics' count-up runs on the processor's clock for two seconds: the frame rate is
-  // capped at 160 a second, so 480 frames after Yes the numbers have stopped; the one frame
-  // taken then continues the first capture's numbering.
+  // The statistics' count-up runs on the front end's clock for two seconds, here ten times as
+  // fast: the frame rate is capped at 160 a second, so 80 frames after Yes the numbers have
+  // stopped; the one frame taken then continues the first capture's numbering.
   const std::vector<testing_support::RgbImage> frames =
-      Frames(testing_support::DuelWithPointer("", 0,
+      Frames(testing_support::DuelWithPointer("FrontEndClockScale 10\n", 0,
                                               {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
                                                "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0",
-                                               "490 CaptureContinue 1", "490 CaptureFrames 1"},
+                                               "90 CaptureContinue 1", "90 CaptureFrames 1"},
                                               18, "640\nCaptureHeight 480") +
-                 "QuitAfterFrames 500\n",
+                 "QuitAfterFrames 100\n",
              {9, 18});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;

@@ -3,7 +3,9 @@
 // the bar's Game menu at a tick chosen at random while the computer player's purchases are under
 // way, then loaded through the Game menu and, in a second run on the same installation, through
 // the main menu's Load game. The loads give back every player's money, purchases in flight and
-// objects, and the loaded games go on where the unsaved one stood at the same ticks.
+// objects, and the loaded games go on where the unsaved one stood at the same ticks. Only the
+// trace's game summaries are compared, so the game runs on the null graphics device: the clicks
+// travel through the same windows, and no frame is drawn that nobody looks at.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -79,7 +81,7 @@ TEST(DemoSkirmishSaveTest, BothLoadsGiveBackEveryPlayersMoneyPurchasesAndObjects
   const auto run = [&](const std::string& script) {
     installation.WriteDataFile("autoexec.con", script);
     const testing_support::ChildRun child = testing_support::RunChild(
-        testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"},
+        testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {}, {"ORVANTA_GFX=null"},
         installation.folder.Host("output.txt"));
     const std::string trace = testing_support::TempFolder::ReadText(installation.TracePath());
     EXPECT_TRUE(child.exited && child.exitCode == 0) << child.output << trace;
@@ -92,10 +94,6 @@ TEST(DemoSkirmishSaveTest, BothLoadsGiveBackEveryPlayersMoneyPurchasesAndObjects
       run(std::string(kToTheSkirmish) + "AfterInput RunTicks " + std::to_string(saveTick) +
           "\nAfterInput GameSummary\n" + kMenuSave + tickByTick + "AfterInput RunTicks 20\nAfterInput GameSummary\n" +
           kMenuLoad + "AfterInput GameSummary\n" + kSixtyTicksOn + "AfterInput QuitAfterFrames 1\n");
-  if (trace.find("Graphics device: gl,") == std::string::npos) {
-    if (testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << trace;
-    GTEST_SKIP() << "no GL device:\n" << trace;
-  }
   ASSERT_NE(trace.find("Game saved."), std::string::npos) << trace;
   ASSERT_NE(trace.find("Loaded Players\\Anna\\Skirmish\\000000.sav"), std::string::npos) << trace;
   // Saved; 1 to 40 ticks on; 60 ticks on; loaded by the menu; 60 ticks on.

@@ -24,10 +24,10 @@ bool PlayTraceHas(const std::string& trace, const std::string& line) { return tr
 // strip (784, 749) opens its menu, whose Save (754, 648) and End (754, 725) are taken as the
 // menu tests take them, and Yes of the end question (453, 408). The game is paused at its
 // start so that the statistics count the same 1,200 ticks in every run; the count-up runs on
-// the processor's clock for two seconds, and 480 frames at the capped rate of 160 a second
-// outlast it.
+// the front end's clock for two seconds, ten times as fast here, and 80 frames at the capped
+// rate of 160 a second outlast it.
 constexpr char kScript[] =
-    "FixedSaveStamps 1\nCaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\n"
+    "FixedSaveStamps 1\nFrontEndClockScale 10\nCaptureWidth 640\nCaptureHeight 480\nWaitFrames 5\n"
     // The player menu: a new player typed in, Enter; the main menu.
     "ClickAt 248,454\nWaitFrames 3\nTypeText Anna\nWaitFrames 3\nPressKey 13\nWaitFrames 10\n"
     // The pointer back at the window's middle, where the main menu's golden has it.
@@ -47,7 +47,7 @@ constexpr char kScript[] =
     "AfterInput LoadGame Save\\loaded.sav\nAfterInput SaveGame Save\\again.sav Duel at the bridge 1 min 00 s\nWaitFrames 5\n"
     // Game, End, Yes; the statistics after their count-up, under the box that tells Anna she
     // gave the game up.
-    "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 725\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 453, 408\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 480\n"
+    "AfterInput PointerMove 784, 749\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 754, 725\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 20\nAfterInput PointerMove 453, 408\nWaitFrames 2\nAfterInput PointerClick 0\nWaitFrames 80\n"
     "AfterInput CaptureFrames 1\nWaitFrames 3\n"
     // Enter closes the box; Esc: the setup page.
     "PressKey 13\nWaitFrames 10\nPressKey 27\nWaitFrames 10\nAfterInput QuitAfterFrames 1\n";

@@ -66,8 +66,9 @@ std::string JoinScript(unsigned port) {
 }
 
 // Ann hosts as above and presses Start every second; it is enabled once Bob is ready.
+// The host's clock times the countdown: ten times as fast, its six steps still go to both rooms.
 std::string HostStartScript(unsigned port) {
-  std::string script = kScreensHashLog + kToProviderPage;
+  std::string script = "FrontEndClockScale 10\n" + kScreensHashLog + kToProviderPage;
   script += kInitialize;
   script += "WaitFrames 20\nClickAt 248,454\nWaitFrames 5\nTypeText Game:" + std::to_string(port) +
             "\nWaitFrames 5\nClickAt 576,454\nWaitFrames 20\n";

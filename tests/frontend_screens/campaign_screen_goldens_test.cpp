@@ -10,6 +10,7 @@
 #include "core/file_system.h"
 #include "core/translation.h"
 #include "demo_data/demo_folder.h"
+#include "support/demo_data_install.h"
 #include "demo_data/demo_interface.h"
 #include "demo_data/demo_intro.h"
 #include "demo_data/demo_language.h"
@@ -41,15 +42,12 @@ std::string GoldenPath(const char* name) {
 
 class CampaignScreenGoldensTest : public ::testing::Test {
  protected:
-  // The demo folder is written once for the suite: it costs most of a run.
+  // The demo folder is installed once for the suite, from the form the program's processes share:
+  // writing it costs most of a run.
   static void SetUpTestSuite() {
     data = std::make_unique<testing_support::TempFolder>();
-    demo_data::DemoFolderOptions options;
-    options.source = testing_support::SourceTreePath("data/demo");
-    options.data = data->Host();
-    options.introVideo = true;
     std::string error;
-    written = demo_data::WriteDemoFolder(options, error);
+    written = testing_support::InstallDemoData(data->Host(), error, /*introVideo=*/true);
     writeError = error;
   }
   static void TearDownTestSuite() { data.reset(); }

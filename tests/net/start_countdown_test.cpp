@@ -95,7 +95,18 @@ TEST_F(StartCountdownRoom, StartDoesNothingForTheHostAloneWithComputerPlayers) {
   EXPECT_FALSE(StartCountdown(rooms[0], ann));
 }
 
-TEST_F(StartCountdownRoom, EveryPeerShowsSixStepsAndTheStartFollowsAboutSevenAndAHalfSecondsAfterStart) {
+// At the clock's own rate and at the faster ones tests run the front end at: the same six steps
+// on every peer, each interval shortened by the scale.
+struct CountdownAtScale : StartCountdownRoom, ::testing::WithParamInterface<u32> {
+  void TearDown() override {
+    SetCountdownClockScale(1);
+    StartCountdownRoom::TearDown();
+  }
+};
+
+TEST_P(CountdownAtScale, EveryPeerShowsSixStepsAndTheStartFollowsAboutSevenAndAHalfSecondsAfterStart) {
+  const u32 scale = GetParam();
+  SetCountdownClockScale(scale);
   ASSERT_NO_FATAL_FAILURE(BobReady());
   const u64 start = fakeClock;
   ASSERT_TRUE(StartCountdown(rooms[0], ann));
@@ -105,12 +116,12 @@ TEST_F(StartCountdownRoom, EveryPeerShowsSixStepsAndTheStartFollowsAboutSevenAnd
   for (u32 tenth = 0; tenth < 100 && !startedAt; ++tenth) {
     Deliver();
     if (rooms[0].startRequested) startedAt = fakeClock;
-    fakeClock += Ms(100);
+    fakeClock += Ms(100) / scale;
   }
   EXPECT_EQ(views[0].steps, (std::vector<u32>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(views[1].steps, (std::vector<u32>{1, 2, 3, 4, 5, 6}));
   ASSERT_NE(startedAt, 0u);
-  EXPECT_EQ(startedAt - start, Ms(7600));
+  EXPECT_EQ(startedAt - start, 5 * (Ms(1500) / scale) + Ms(100) / scale);
   EXPECT_FALSE(rooms[0].countdown.listed);
   // A newcomer is refused.
   CNetSession& dan = game.Add();
@@ -118,6 +129,8 @@ TEST_F(StartCountdownRoom, EveryPeerShowsSixStepsAndTheStartFollowsAboutSevenAnd
   game.StepUntil([&] { return false; }, 500);
   EXPECT_FALSE(dan.HasFlags(NET_CONNECTED));
 }
+
+INSTANTIATE_TEST_SUITE_P(ClockScales, CountdownAtScale, ::testing::Values(1u, 10u, 20u));
 
 TEST_F(StartCountdownRoom, ClosingTheRoomEndsTheCountdown) {
   ASSERT_NO_FATAL_FAILURE(BobReady());

@@ -1,7 +1,7 @@
 // The demo data set for a test's installation. Writing it takes seconds (several times that under
-// the sanitizers, most of it encoding the intro video), and ctest runs each test program as a few
-// processes: each form is written once per program and build into a folder of the build tree,
-// shared by the program's processes, and copied for every installation.
+// the sanitizers, most of it encoding the intro video), and ctest runs the test programs as many
+// processes: each form is written once per build of the writer into a folder of the build tree,
+// shared by every test program's processes, and copied for every installation.
 #pragma once
 
 #include <fcntl.h>
@@ -23,8 +23,12 @@ namespace testing_support {
 
 namespace detail {
 
-// What the written data follows: this program's file (its writer and the form's code) and every
-// file of the descriptions, by name, size and time.
+// The data tool's file in the build tree, built from the same writer code as every test program
+// (this program's own file where the tool is not built).
+std::string DemoDataWriterPath();
+
+// What the written data follows: the writer's build and every file of the descriptions, by name,
+// size and time.
 inline std::string DemoDataKey(bool introVideo) {
   std::string key = introVideo ? "video" : "plain";
   const auto add = [&key](const std::string& path) {
@@ -33,7 +37,7 @@ inline std::string DemoDataKey(bool introVideo) {
     key += "|" + path + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
            std::to_string(info.st_mtim.tv_nsec);
   };
-  add(std::filesystem::read_symlink("/proc/self/exe").string());
+  add(DemoDataWriterPath());
   std::vector<std::string> sources;
   std::error_code failure;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceTreePath("data/demo"), failure))
@@ -50,9 +54,8 @@ inline std::string DemoDataKey(bool introVideo) {
 class CWrittenDemoData {
  public:
   explicit CWrittenDemoData(bool introVideo) {
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
     const std::string shared = BuildTreePath("test-demo-data");
-    const std::string form = program + (introVideo ? "-video-" : "-plain-");
+    const std::string form = introVideo ? "demo-video-" : "demo-plain-";
     std::error_code failure;
     std::filesystem::create_directories(shared, failure);
     const int lock = open((shared + "/" + form + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
