@@ -17,6 +17,7 @@
 #include "app/trial_console.h"
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
+#include "core/console_help.h"
 #include "frontend_screens/screens_services.h"
 #include "gamedata/level_console.h"
 #include "hud/briefing_dialog.h"
@@ -94,7 +95,8 @@ i32 RegisterShellConsoleEntries() {
 }
 
 i32 RegisterAllConsoleEntries() {
-  i32 count = RegisterSaveConsoleEntries();
+  i32 count = RegisterConsoleHelp();
+  count += RegisterSaveConsoleEntries();
   count += RegisterDebugConsoleEntries();
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();
