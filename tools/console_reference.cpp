@@ -19,21 +19,6 @@ constexpr const char* kBegin =
     "<!-- console reference: written by build/default/tools/console_reference --write -->";
 constexpr const char* kEnd = "<!-- end of console reference -->";
 
-const char* KindName(u32 kind) {
-  switch (kind) {
-    case kConsoleInt:
-      return "int";
-    case kConsoleDword:
-      return "dword";
-    case kConsoleFloat:
-      return "float";
-    case kConsoleText:
-      return "text";
-    default:
-      return "";
-  }
-}
-
 // A table cell's text: its bars escaped, so that a description cannot split its row.
 std::string Cell(const char* text) {
   std::string cell;
@@ -56,7 +41,7 @@ std::string Reference() {
     const std::string description = entry.GetDescription().Text();
     if (!description.empty()) line.resize(line.size() - description.size() - 2);
     std::string form = line.substr(name.size());
-    if (form.rfind(" = ", 0) == 0) form = form.substr(3) + " (" + KindName(entry.GetKind()) + ")";
+    if (form.rfind(" = ", 0) == 0) form = form.substr(3) + " (" + ConsoleKindName(entry.GetKind()) + ")";
     while (!form.empty() && form[0] == ' ') form.erase(0, 1);
     if (!form.empty()) form = "`" + form + "`";
     table += "| `" + Cell(name.c_str()) + "` | " + Cell(form.c_str()) + " | " + Cell(description.c_str()) + " |\n";

@@ -7,7 +7,19 @@ namespace {
 
 constexpr CScrambledConsoleName kHelpName("Help");
 
-const char* KindName(u32 kind) {
+void PrintEveryEntry() {
+  CConsole& console = Console();
+  // The table may grow while it prints (an output listener that registers): its count now.
+  const i32 count = console.GetEntryCount();
+  for (i32 i = 0; i < count; ++i) {
+    const CConsoleEntry* entry = console.GetEntry(i);
+    if (entry != nullptr) ConsolePrint(console, "%s\n", ConsoleHelpLine(*entry).c_str());
+  }
+}
+
+}  // namespace
+
+const char* ConsoleKindName(u32 kind) {
   switch (kind) {
     case kConsoleInt:
       return "int";
@@ -22,18 +34,6 @@ const char* KindName(u32 kind) {
   }
 }
 
-void PrintEveryEntry() {
-  CConsole& console = Console();
-  // The table may grow while it prints (an output listener that registers): its count now.
-  const i32 count = console.GetEntryCount();
-  for (i32 i = 0; i < count; ++i) {
-    const CConsoleEntry* entry = console.GetEntry(i);
-    if (entry != nullptr) ConsolePrint(console, "%s\n", ConsoleHelpLine(*entry).c_str());
-  }
-}
-
-}  // namespace
-
 std::string ConsoleHelpLine(const CConsoleEntry& entry) {
   std::string line = entry.GetName().Text();
   if (!entry.IsFunction()) {
@@ -42,8 +42,8 @@ std::string ConsoleHelpLine(const CConsoleEntry& entry) {
     line += " = ";
     line += value;
   } else {
-    if (const char* argument = KindName(entry.GetKind())) line += std::string(" <") + argument + ">";
-    if (const char* result = KindName(entry.GetResultKind())) line += std::string(" -> ") + result;
+    if (const char* argument = ConsoleKindName(entry.GetKind())) line += std::string(" <") + argument + ">";
+    if (const char* result = ConsoleKindName(entry.GetResultKind())) line += std::string(" -> ") + result;
   }
   if (!entry.GetDescription().IsEmpty()) {
     line += ": ";

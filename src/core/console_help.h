@@ -11,5 +11,8 @@
 // description part only where the entry has one.
 std::string ConsoleHelpLine(const CConsoleEntry& entry);
 
+// "int", "dword", "float" or "text"; null for no kind.
+const char* ConsoleKindName(u32 kind);
+
 // The Help command; 1, or 0 when an entry of that name is registered already.
 i32 RegisterConsoleHelp();

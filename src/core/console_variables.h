@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 #include "core/console_entry.h"
 #include "platform/types.h"
@@ -23,7 +24,6 @@ inline constexpr std::size_t kConsoleRowNameSize = 48;
 
 struct CConsoleVariableRow {
   char name[kConsoleRowNameSize] = {};  // scrambled as CScrambledConsoleName stores it
-  u32 kind = kConsoleNone;
   i32* intStorage = nullptr;
   u32* dwordStorage = nullptr;
   float* floatStorage = nullptr;
@@ -32,43 +32,17 @@ struct CConsoleVariableRow {
   double minimum = 0.0;
   double maximum = 0.0;
 
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], i32& storage, const char* text)
-      : kind(kConsoleInt), intStorage(&storage), description(text) {
+  // The storage is an i32, u32 or float variable.
+  template <std::size_t N, typename T>
+  constexpr CConsoleVariableRow(const char (&plain)[N], T& storage, const char* text)
+      : description(text) {
     Scramble(plain);
+    Bind(storage);
   }
   // A variable that takes values from low to high only.
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], i32& storage, const char* text, i32 low,
-                                i32 high)
-      : CConsoleVariableRow(plain, storage, text) {
-    ranged = true;
-    minimum = double(low);
-    maximum = double(high);
-  }
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], u32& storage, const char* text)
-      : kind(kConsoleDword), dwordStorage(&storage), description(text) {
-    Scramble(plain);
-  }
-  // A variable that takes values from low to high only.
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], u32& storage, const char* text, u32 low,
-                                u32 high)
-      : CConsoleVariableRow(plain, storage, text) {
-    ranged = true;
-    minimum = double(low);
-    maximum = double(high);
-  }
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], float& storage, const char* text)
-      : kind(kConsoleFloat), floatStorage(&storage), description(text) {
-    Scramble(plain);
-  }
-  // A variable that takes values from low to high only.
-  template <std::size_t N>
-  constexpr CConsoleVariableRow(const char (&plain)[N], float& storage, const char* text, float low,
-                                float high)
+  template <std::size_t N, typename T>
+  constexpr CConsoleVariableRow(const char (&plain)[N], T& storage, const char* text,
+                                std::type_identity_t<T> low, std::type_identity_t<T> high)
       : CConsoleVariableRow(plain, storage, text) {
     ranged = true;
     minimum = double(low);
@@ -85,6 +59,9 @@ struct CConsoleVariableRow {
     const CScrambledConsoleName<N> stored(plain);
     for (std::size_t i = 0; i < N; ++i) name[i] = stored.text[i];
   }
+  constexpr void Bind(i32& storage) { intStorage = &storage; }
+  constexpr void Bind(u32& storage) { dwordStorage = &storage; }
+  constexpr void Bind(float& storage) { floatStorage = &storage; }
 };
 
 // A list's row is VARIABLE(type, name, default, description) or, for a variable that takes a
