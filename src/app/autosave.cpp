@@ -3,7 +3,7 @@
 #include "app/autosave.h"
 
 #include "app/game_session.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "hud/game_interface.h"
 #include "players/player.h"
 
@@ -28,12 +28,21 @@ i32 Autosave() {
   return autosaveWriter->WriteAutosave();
 }
 
+namespace {
+
+constexpr CConsoleVariableRow kAutosaveVariables[] = {
+    {"UseAutosave", useAutosave, "1 saves a single-player game by itself every AutosaveTime"},
+    {"AutosaveTime", autosaveTime, "the minutes of play between two autosaves; 0 makes none"},
+};
+
+}  // namespace
+
 i32 RegisterSaveConsoleEntries() {
-  CConsoleEntry entries[3];
-  entries[0].InitIntVariable("UseAutosave", useAutosave);
-  entries[1].InitIntVariable("AutosaveTime", autosaveTime);
-  entries[2]
-      .InitIntCommand("TimeOfDay", [](i32 value) { GameSession().SetTimeOfDay(value); })
-      .SetRange(0, 255);
-  return RegisterConsoleEntries(entries, 3);
+  const i32 count = RegisterConsoleVariables(kAutosaveVariables);
+  if (count < 2) return count;
+  CConsoleEntry timeOfDay;
+  timeOfDay.InitIntCommand("TimeOfDay", [](i32 value) { GameSession().SetTimeOfDay(value); })
+      .SetRange(0, 255)
+      .SetDescription("sets the time of day of the current world, 0 to 255");
+  return count + timeOfDay.Register();
 }

@@ -10,7 +10,7 @@
 #include "audio/music_requests.h"
 #include "audio/playing_sounds.h"
 #include "audio/sound.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/file_system.h"
 #include "core/resource_strings.h"
 #include "core/stream.h"
@@ -387,13 +387,18 @@ bool TakeCampaignAutosaveRequest() {
   return requested;
 }
 
-i32 RegisterCampaignConsoleEntries() {
-  CConsoleEntry entries[4];
-  entries[0].InitIntVariable("CampaignNextMission", campaign.pendingChoice);
-  entries[1].InitDwordVariable("CampaignWorldSwitchMask", worldSwitchMask).SetRange(0, 15);
-  entries[2].InitIntVariable("CampaignStartArgument", campaign.startArgument).SetRange(0, 2);
-  entries[3]
-      .InitIntVariable("CampaignMissionScreenSwitch", campaign.missionScreenSwitch)
-      .SetRange(0, 1);
-  return RegisterConsoleEntries(entries, 4);
-}
+namespace {
+
+constexpr CConsoleVariableRow kCampaignVariables[] = {
+    {"CampaignNextMission", campaign.pendingChoice,
+     "the mission choice handed to the campaign script at the next tick; -1 none"},
+    {"CampaignWorldSwitchMask", worldSwitchMask, "the campaign's world switches, 0 to 15", 0u, 15u},
+    {"CampaignStartArgument", campaign.startArgument, "the campaign's start argument, 0 to 2", 0,
+     2},
+    {"CampaignMissionScreenSwitch", campaign.missionScreenSwitch,
+     "the switch the mission screens read, 0 or 1", 0, 1},
+};
+
+}  // namespace
+
+i32 RegisterCampaignConsoleEntries() { return RegisterConsoleVariables(kCampaignVariables); }

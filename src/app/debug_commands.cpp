@@ -122,44 +122,81 @@ void SetMusic(i32 on) { soundSystem->EnableMusic(on); }
 
 i32 RegisterDebugConsoleEntries() {
   CConsoleEntry e[kDebugEntryCount];
-  e[0].InitFunction(kEnableName.text, EnableDebugCommands);
-  e[1].InitStringFunction(kCreateObjectsName.text, CreateObjectsInRect);
-  e[2].InitFunction(kHealSelectedName.text, HealSelected);
-  e[3].InitFunction(kLayMinesName.text, LayMines);
-  e[4].InitIntFunction(kAddMoneyName.text, AddLocalMoney);
-  e[5].InitFunction(kKillEnemiesNearName.text, KillEnemiesNearCamera);
-  e[6].InitFunction(kKillAllNearName.text, KillAllNearCamera);
-  e[7].InitFunction(kKillSelectedName.text, KillSelected);
-  e[8].InitFunction(kKillVisibleEnemiesName.text, KillVisibleEnemies);
-  e[9].InitFunction(kDamageEnemiesNearName.text, DamageEnemiesNearCamera);
-  e[10].InitFunction(kShowAllObjectsName.text, ShowEveryObject);
+  e[0].InitFunction(kEnableName.text, EnableDebugCommands)
+      .SetDescription("unlocks the debug commands until the next game");
+  e[1].InitStringFunction(kCreateObjectsName.text, CreateObjectsInRect)
+      .SetDescription("objects of a record on every cell of a range: x1-x2, y1-y2[, dir] Name");
+  e[2].InitFunction(kHealSelectedName.text, HealSelected)
+      .SetDescription("heals and re-arms the selection");
+  e[3].InitFunction(kLayMinesName.text, LayMines)
+      .SetDescription("the local player's mines on the free cells near the camera");
+  e[4].InitIntFunction(kAddMoneyName.text, AddLocalMoney)
+      .SetDescription("gives the local player that much money");
+  e[5].InitFunction(kKillEnemiesNearName.text, KillEnemiesNearCamera)
+      .SetDescription("destroys the other players' objects near the camera");
+  e[6].InitFunction(kKillAllNearName.text, KillAllNearCamera)
+      .SetDescription("destroys every object near the camera");
+  e[7].InitFunction(kKillSelectedName.text, KillSelected)
+      .SetDescription("destroys the selection");
+  e[8].InitFunction(kKillVisibleEnemiesName.text, KillVisibleEnemies)
+      .SetDescription("destroys the hostile objects on screen");
+  e[9].InitFunction(kDamageEnemiesNearName.text, DamageEnemiesNearCamera)
+      .SetDescription("halves the other players' objects near the camera");
+  e[10].InitFunction(kShowAllObjectsName.text, ShowEveryObject)
+      .SetDescription("draws every object, also unseen ones");
   InitLoopRateEntries(&e[11]);
-  e[15].InitIntFunction(kPlayAsName.text, PlayAsPlayer);
-  e[16].InitIntFunction(kSwitchPlayerName.text, PlayAsPlayer);
-  e[17].InitStringFunction(kCreateObjectForName.text, CreateObjectForPlayer);
-  e[18].InitStringFunction(kAddPlayerMoneyName.text, AddPlayerMoney);
-  e[19].InitStringFunction(kRainName.text, DebugRain);
-  e[20].InitStringFunction(kSnowName.text, DebugSnow);
-  e[21].InitStringFunction(kCloudsName.text, DebugClouds);
-  e[22].InitStringFunction(kStormName.text, DebugStorm);
-  e[23].InitStringFunction(kMeteorRainName.text, DebugMeteorRain);
-  e[24].InitStringFunction(kWindName.text, DebugWind);
-  e[25].InitStringFunction(kRemoveCloudName.text, DebugRemoveCloud);
-  e[26].InitStringFunction(kSetWindName.text, DebugSetWind);
-  e[27].InitStringFunction(kShiftWindName.text, DebugShiftWind);
-  e[28].InitStringFunction(kMeteorName.text, DebugMeteor);
-  e[29].InitStringFunction(kAcceptNumberName.text, DebugAcceptNumber);
-  e[30].InitStringFunction(kCreateObjectsAtName.text, CreateObjectsInRect);
+  e[15].InitIntFunction(kPlayAsName.text, PlayAsPlayer)
+      .SetDescription("the local interface plays as the player of that slot, 0 to 15");
+  e[16].InitIntFunction(kSwitchPlayerName.text, PlayAsPlayer)
+      .SetDescription("the local interface plays as the player of that slot, 0 to 15");
+  e[17].InitStringFunction(kCreateObjectForName.text, CreateObjectForPlayer)
+      .SetDescription("one object for a player: x, y, player[, dir] Name");
+  e[18].InitStringFunction(kAddPlayerMoneyName.text, AddPlayerMoney)
+      .SetDescription("money for a player of the current world: amount player");
+  e[19].InitStringFunction(kRainName.text, DebugRain)
+      .SetDescription("a rain area: x, y, radius, fade-in, duration, fade-out, strength");
+  e[20].InitStringFunction(kSnowName.text, DebugSnow)
+      .SetDescription("a snow area: x, y, radius, fade-in, duration, fade-out, strength");
+  e[21].InitStringFunction(kCloudsName.text, DebugClouds)
+      .SetDescription("clouds throwing lightning: as Rain, then power");
+  e[22].InitStringFunction(kStormName.text, DebugStorm)
+      .SetDescription("rain and clouds under one id: as Rain with both strengths and power");
+  e[23].InitStringFunction(kMeteorRainName.text, DebugMeteorRain)
+      .SetDescription("meteors: as Clouds, then direction and angle (-1: random)");
+  e[24].InitStringFunction(kWindName.text, DebugWind)
+      .SetDescription("wind: fade-in, duration, fade-out, strength, direction");
+  e[25].InitStringFunction(kRemoveCloudName.text, DebugRemoveCloud)
+      .SetDescription("fades out the weather area at x, y");
+  e[26].InitStringFunction(kSetWindName.text, DebugSetWind)
+      .SetDescription("sets the wind to x, y");
+  e[27].InitStringFunction(kShiftWindName.text, DebugShiftWind)
+      .SetDescription("sets the base wind to the current one plus x, y");
+  e[28].InitStringFunction(kMeteorName.text, DebugMeteor)
+      .SetDescription("one meteor: x, y power");
+  e[29].InitStringFunction(kAcceptNumberName.text, DebugAcceptNumber)
+      .SetDescription("takes an integer and does nothing");
+  e[30].InitStringFunction(kCreateObjectsAtName.text, CreateObjectsInRect)
+      .SetDescription("objects of a record on a cell or a range: x, y[, dir] Name");
   InitQuitEntry(e[31]);
-  e[32].InitStringFunction(kStartTrainName.text, StartCursorTrain);
-  e[33].InitFunction(kStopTrainName.text, StopCursorTrain);
-  e[34].InitFunction(kKillCursorName.text, KillCursorObject);
-  e[35].InitIntFunction(kDamageSelectedName.text, DamageSelected);
-  e[36].InitIntFunction(kDamageCursorName.text, DamageCursorObject);
-  e[37].InitIntFunction(kCrewDamageSelectedName.text, CrewDamageSelected);
-  e[38].InitIntFunction(kCrewDamageCursorName.text, CrewDamageCursorObject);
-  e[39].InitIntFunction(kExperienceName.text, SetSelectedExperience);
-  e[40].InitIntCommand(kDivisorName.text, SetDivisor);
-  e[41].InitIntCommand(kMusicName.text, SetMusic).SetRange(0, 1);
+  e[32].InitStringFunction(kStartTrainName.text, StartCursorTrain)
+      .SetDescription("starts the train under the cursor with four values a, b, c, d");
+  e[33].InitFunction(kStopTrainName.text, StopCursorTrain)
+      .SetDescription("stops the train under the cursor");
+  e[34].InitFunction(kKillCursorName.text, KillCursorObject)
+      .SetDescription("destroys the object under the cursor");
+  e[35].InitIntFunction(kDamageSelectedName.text, DamageSelected)
+      .SetDescription("damages the selection's hull by that much");
+  e[36].InitIntFunction(kDamageCursorName.text, DamageCursorObject)
+      .SetDescription("damages the hull of the object under the cursor");
+  e[37].InitIntFunction(kCrewDamageSelectedName.text, CrewDamageSelected)
+      .SetDescription("damages the selection's crew by that much");
+  e[38].InitIntFunction(kCrewDamageCursorName.text, CrewDamageCursorObject)
+      .SetDescription("damages the crew of the object under the cursor");
+  e[39].InitIntFunction(kExperienceName.text, SetSelectedExperience)
+      .SetDescription("sets the crew experience of the selection, 0 to 8");
+  e[40].InitIntCommand(kDivisorName.text, SetDivisor)
+      .SetDescription("sets the divisor setting (below 1 becomes 1)");
+  e[41].InitIntCommand(kMusicName.text, SetMusic).SetRange(0, 1)
+      .SetDescription("1 turns the music on, 0 off");
   return RegisterConsoleEntries(e, kDebugEntryCount);
 }

@@ -460,21 +460,37 @@ bool ScriptedInputWaiting() { return queuedCount != 0; }
 i32 RegisterInputConsoleEntries() {
   SetTraceWatcher(&WatchTrace);
   CConsoleEntry entries[kInputConsoleEntryCount];
-  entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255);
-  entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand);
-  entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000);
-  entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand);
-  entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand);
-  entries[5].InitStringFunction(kTypeTextName.text, TypeTextCommand);
-  entries[6].InitStringFunction(kClickControlName.text, ClickControlCommand);
-  entries[7].InitStringFunction(kChooseItemName.text, ChooseItemCommand);
-  entries[8].InitStringFunction(kTypeIntoName.text, TypeIntoCommand);
-  entries[9].InitStringFunction(kWaitTraceName.text, WaitTraceCommand);
-  entries[10].InitIntFunction(kHoldKeyName.text, HoldKeyCommand).SetRange(1, 255);
-  entries[11].InitIntFunction(kReleaseKeyName.text, ReleaseKeyCommand).SetRange(1, 255);
-  entries[12].InitStringFunction(kMoveToName.text, MoveToCommand);
-  entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100);
-  entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000);
-  entries[15].InitStringFunction(kOpenListName.text, OpenListCommand);
+  entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255)
+      .SetDescription("presses and releases the key of that code");
+  entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand)
+      .SetDescription("clicks at x, y (x, y, r with the right button)");
+  entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000)
+      .SetDescription("the input steps after it wait that many frames");
+  entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand)
+      .SetDescription("runs a console line in its turn among the input steps");
+  entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand)
+      .SetDescription("drags a frame with the left button: x1, y1, x2, y2");
+  entries[5].InitStringFunction(kTypeTextName.text, TypeTextCommand)
+      .SetDescription("types the rest of the line into the focused field");
+  entries[6].InitStringFunction(kClickControlName.text, ClickControlCommand)
+      .SetDescription("clicks the middle of a control once its dialog shows: DIALOG ID");
+  entries[7].InitStringFunction(kChooseItemName.text, ChooseItemCommand)
+      .SetDescription("clicks a row of a list or combo box: DIALOG ID ROW");
+  entries[8].InitStringFunction(kTypeIntoName.text, TypeIntoCommand)
+      .SetDescription("clicks a control and types the text into it: DIALOG ID TEXT");
+  entries[9].InitStringFunction(kWaitTraceName.text, WaitTraceCommand)
+      .SetDescription("the input steps after it wait for a trace line holding the text");
+  entries[10].InitIntFunction(kHoldKeyName.text, HoldKeyCommand).SetRange(1, 255)
+      .SetDescription("presses the key of that code and holds it");
+  entries[11].InitIntFunction(kReleaseKeyName.text, ReleaseKeyCommand).SetRange(1, 255)
+      .SetDescription("releases the key of that code");
+  entries[12].InitStringFunction(kMoveToName.text, MoveToCommand)
+      .SetDescription("moves the pointer to x, y");
+  entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100)
+      .SetDescription("turns the mouse wheel by that many notches, -100 to 100");
+  entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000)
+      .SetDescription("the input steps after it wait that many game ticks");
+  entries[15].InitStringFunction(kOpenListName.text, OpenListCommand)
+      .SetDescription("opens the drop-down list of a combo box: DIALOG ID");
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

@@ -365,12 +365,19 @@ void NetConsoleFrameStep() {
 
 i32 RegisterNetConsoleEntries() {
   CConsoleEntry entries[7];
-  entries[0].InitStringFunction(kNetHostName.text, NetHostCommand);
-  entries[1].InitStringFunction(kNetJoinName.text, NetJoinCommand);
-  entries[2].InitIntFunction(kNetReadyName.text, NetReadyCommand).SetRange(0, 1);
-  entries[3].InitIntFunction(kNetStartWhenReadyName.text, NetStartWhenReadyCommand).SetRange(1, i32(kRoomSlotTotal));
-  entries[4].InitStringFunction(kHashLogName.text, HashLogCommand);
-  entries[5].InitIntFunction(kLogicClockScaleName.text, LogicClockScaleCommand).SetRange(1, i32(kMaxLogicClockScale));
-  entries[6].InitIntFunction(kQuitAtTickName.text, QuitAtTickCommand).SetRange(1, kMaxQuitTick);
+  entries[0].InitStringFunction(kNetHostName.text, NetHostCommand)
+      .SetDescription("hosts a network game: name[:port] mission [slots]");
+  entries[1].InitStringFunction(kNetJoinName.text, NetJoinCommand)
+      .SetDescription("joins the first host that answers at host[:port]");
+  entries[2].InitIntFunction(kNetReadyName.text, NetReadyCommand).SetRange(0, 1)
+      .SetDescription("this peer's ready state in the room, 0 or 1");
+  entries[3].InitIntFunction(kNetStartWhenReadyName.text, NetStartWhenReadyCommand).SetRange(1, i32(kRoomSlotTotal))
+      .SetDescription("on the host: starts once that many humans sit in the room, all ready");
+  entries[4].InitStringFunction(kHashLogName.text, HashLogCommand)
+      .SetDescription("writes the game state's hash after every tick to the named file");
+  entries[5].InitIntFunction(kLogicClockScaleName.text, LogicClockScaleCommand).SetRange(1, i32(kMaxLogicClockScale))
+      .SetDescription("runs the logic thread's clock that many times faster, 1 to 20");
+  entries[6].InitIntFunction(kQuitAtTickName.text, QuitAtTickCommand).SetRange(1, kMaxQuitTick)
+      .SetDescription("writes the game summary at that tick and ends the program 100 ticks later");
   return RegisterConsoleEntries(entries, 7);
 }

@@ -172,13 +172,21 @@ bool FrameLinesWaiting() { return !FrameLines().empty(); }
 
 i32 RegisterScriptedPointerEntries() {
   CConsoleEntry entries[8];
-  entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand);
-  entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand);
-  entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2);
-  entries[3].InitIntFunction(kPointerReleaseName.text, PointerReleaseCommand).SetRange(0, 2);
-  entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2);
-  entries[5].InitIntFunction(kKeyPressName.text, KeyPressCommand).SetRange(1, 255);
-  entries[6].InitIntFunction(kKeyReleaseName.text, KeyReleaseCommand).SetRange(1, 255);
-  entries[7].InitStringFunction(kAtTickName.text, AtTickCommand);
+  entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand)
+      .SetDescription("runs a console line at the start of that frame: N line");
+  entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand)
+      .SetDescription("moves the pointer to the screen pixel x, y");
+  entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2)
+      .SetDescription("presses mouse button b: 0 left, 1 right, 2 middle");
+  entries[3].InitIntFunction(kPointerReleaseName.text, PointerReleaseCommand).SetRange(0, 2)
+      .SetDescription("releases mouse button b: 0 left, 1 right, 2 middle");
+  entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2)
+      .SetDescription("clicks mouse button b: 0 left, 1 right, 2 middle");
+  entries[5].InitIntFunction(kKeyPressName.text, KeyPressCommand).SetRange(1, 255)
+      .SetDescription("puts the virtual key of that code down");
+  entries[6].InitIntFunction(kKeyReleaseName.text, KeyReleaseCommand).SetRange(1, 255)
+      .SetDescription("lets the virtual key of that code up");
+  entries[7].InitStringFunction(kAtTickName.text, AtTickCommand)
+      .SetDescription("runs a console line once a game's tick reaches N: N line");
   return RegisterConsoleEntries(entries, 8);
 }

@@ -334,21 +334,36 @@ i32 PostEditorCommandLine(const char* line) {
 
 i32 RegisterSessionConsoleEntries() {
   CConsoleEntry entries[15];
-  entries[0].InitStringFunction(kStartGameName.text, StartGameCommand);
-  entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand);
-  entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1);
-  entries[3].InitStringFunction(kSaveGameName.text, SaveGameCommand);
-  entries[4].InitStringFunction(kLoadGameName.text, LoadGameCommand);
-  entries[5].InitFunction(kEndGameName.text, EndGameCommand);
-  entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1);
-  entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand);
-  entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("");
-  entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand);
-  entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF);
-  entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand);
-  entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand);
+  entries[0].InitStringFunction(kStartGameName.text, StartGameCommand)
+      .SetDescription("starts a single-player game on the named mission");
+  entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand)
+      .SetDescription("runs that many game ticks at once, 1 to 100000");
+  entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1)
+      .SetDescription("1 pauses the logic thread's ticks, 0 resumes them");
+  entries[3].InitStringFunction(kSaveGameName.text, SaveGameCommand)
+      .SetDescription("saves the session: file name, blank, description");
+  entries[4].InitStringFunction(kLoadGameName.text, LoadGameCommand)
+      .SetDescription("replaces the session by the named save");
+  entries[5].InitFunction(kEndGameName.text, EndGameCommand)
+      .SetDescription("ends the game and goes back to the front end");
+  entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1)
+      .SetDescription("1 gives saves a zero time, a fixed GUID and a fixed random seed");
+  entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand)
+      .SetDescription("writes every world's objects, entered cells and losses to the trace log");
+  entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("")
+      .SetDescription("opens the level editor on a new map, or on the named level");
+  entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand)
+      .SetDescription("queues an editor command as the tool panel does: id[, value]");
+  entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF)
+      .SetDescription("runs an editor menu command by its id, as its keys do");
+  entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand)
+      .SetDescription("opens the online lobby's server selection");
+  entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand)
+      .SetDescription("starts the named campaign: name [difficulty]");
   // A line in the trace for each sound started, for the tests that listen to the game's mix.
-  entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1);
-  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand).SetRange(1, i32(kMaxFrontEndClockScale));
+  entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1)
+      .SetDescription("1 writes a trace line for each sound started");
+  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand).SetRange(1, i32(kMaxFrontEndClockScale))
+      .SetDescription("runs the front end's clock that many times faster, for tests");
   return RegisterConsoleEntries(entries, 15);
 }

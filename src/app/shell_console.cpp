@@ -17,6 +17,7 @@
 #include "app/trial_console.h"
 #include "audio/wave_pack.h"
 #include "core/console_entry.h"
+#include "core/console_help.h"
 #include "frontend_screens/screens_services.h"
 #include "gamedata/level_console.h"
 #include "hud/briefing_dialog.h"
@@ -65,23 +66,30 @@ i32 ChangeMinFrameRate(i32 rate) {
 }  // namespace
 
 void InitLoopRateEntries(CConsoleEntry entries[4]) {
-  entries[0].InitCommand(kApplyTickRateName.text, ApplyTickRateAgain);
+  entries[0].InitCommand(kApplyTickRateName.text, ApplyTickRateAgain)
+      .SetDescription("applies the current tick rate again");
   entries[1]
       .InitIntFunction(kTickRateName.text, ChangeTickRate)
-      .SetRange(i32(kMinTickRate), i32(kMaxTickRate));
+      .SetRange(i32(kMinTickRate), i32(kMaxTickRate))
+      .SetDescription("sets the game's ticks a second, 5 to 50");
   entries[2]
       .InitIntFunction(kMaxFrameRateName.text, ChangeMaxFrameRate)
-      .SetRange(1, i32(kMaxFrameRateLimit));
+      .SetRange(1, i32(kMaxFrameRateLimit))
+      .SetDescription("the most frames a second the loop draws, 1 to 160");
   entries[3]
       .InitIntFunction(kMinFrameRateName.text, ChangeMinFrameRate)
-      .SetRange(1, i32(kMaxFrameRateLimit));
+      .SetRange(1, i32(kMaxFrameRateLimit))
+      .SetDescription("the fewest frames a second the loop draws, 1 to 160");
 }
 
-void InitQuitEntry(CConsoleEntry& entry) { entry.InitCommand(kQuitName.text, RequestQuit); }
+void InitQuitEntry(CConsoleEntry& entry) {
+  entry.InitCommand(kQuitName.text, RequestQuit).SetDescription("quits the program");
+}
 
 i32 RegisterQuitAfterFramesEntry() {
   CConsoleEntry entry;
-  entry.InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames);
+  entry.InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames)
+      .SetDescription("quits once that many frames are drawn; 0 never");
   return RegisterConsoleEntries(&entry, 1);
 }
 
@@ -94,7 +102,8 @@ i32 RegisterShellConsoleEntries() {
 }
 
 i32 RegisterAllConsoleEntries() {
-  i32 count = RegisterSaveConsoleEntries();
+  i32 count = RegisterConsoleHelp();
+  count += RegisterSaveConsoleEntries();
   count += RegisterDebugConsoleEntries();
   count += RegisterQuitAfterFramesEntry();
   count += RegisterLevelConsoleEntries();

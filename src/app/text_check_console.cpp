@@ -62,6 +62,7 @@ i32 CheckTextsCommand() {
 
 i32 RegisterTextCheckConsoleEntries() {
   CConsoleEntry entries[1];
-  entries[0].InitFunction(kCheckTextsName.text, CheckTextsCommand);
+  entries[0].InitFunction(kCheckTextsName.text, CheckTextsCommand)
+      .SetDescription("traces every clipped or untranslated text on the screen");
   return RegisterConsoleEntries(entries, 1);
 }

@@ -111,10 +111,14 @@ i32 DesyncAtTickCommand(const char* argument) {
 
 i32 RegisterTrialConsoleEntries() {
   CConsoleEntry entries[4];
-  entries[0].InitStringFunction(kNetRobotName.text, NetRobotCommand);
-  entries[1].InitStringFunction(kNetStepLogName.text, NetStepLogCommand);
-  entries[2].InitStringFunction(kStateDumpName.text, StateDumpCommand);
-  entries[3].InitStringFunction(kDesyncAtTickName.text, DesyncAtTickCommand);
+  entries[0].InitStringFunction(kNetRobotName.text, NetRobotCommand)
+      .SetDescription("gives one of the local player's units a drawn move order every period: seed period");
+  entries[1].InitStringFunction(kNetStepLogName.text, NetStepLogCommand)
+      .SetDescription("writes every delivered lock-step step to the named file");
+  entries[2].InitStringFunction(kStateDumpName.text, StateDumpCommand)
+      .SetDescription("appends every object's fields to a file every period ticks: period file");
+  entries[3].InitStringFunction(kDesyncAtTickName.text, DesyncAtTickCommand)
+      .SetDescription("at that tick adds 1 to that player's money on this peer only: tick player");
   return RegisterConsoleEntries(entries, 4);
 }
 

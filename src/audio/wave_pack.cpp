@@ -183,7 +183,9 @@ void SizeWaveCaches() {
 
 i32 RegisterSoundConsoleEntries() {
   CConsoleEntry entries[2];
-  entries[0].InitFunction("SoundMemory", &SoundMemoryFunction);
-  entries[1].InitCommand("ReloadSounds", &ReloadSoundsCommand);
+  entries[0].InitFunction("SoundMemory", &SoundMemoryFunction)
+      .SetDescription("answers the bytes the loaded sounds hold");
+  entries[1].InitCommand("ReloadSounds", &ReloadSoundsCommand)
+      .SetDescription("loads the wave packs anew");
   return RegisterConsoleEntries(entries, 2);
 }

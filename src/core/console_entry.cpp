@@ -28,8 +28,9 @@ u32 SaturateToDword(double value) {
   return u32(value);
 }
 
-// The text of one value in its kind's print form.
-void FormatValue(char* out, std::size_t size, u32 kind, CConsoleValue value) {
+}  // namespace
+
+void FormatConsoleValue(char* out, std::size_t size, u32 kind, CConsoleValue value) {
   switch (kind) {
     case kConsoleInt:
       std::snprintf(out, size, "%i", value.asInt);
@@ -47,8 +48,6 @@ void FormatValue(char* out, std::size_t size, u32 kind, CConsoleValue value) {
       out[0] = 0;
   }
 }
-
-}  // namespace
 
 CConsoleValue CConsoleValue::As(u32 targetKind) const {
   const bool numeric = kind >= kConsoleInt && kind <= kConsoleFloat;
@@ -211,6 +210,11 @@ CConsoleEntry& CConsoleEntry::SetDefault(CConsoleValue value) {
   return *this;
 }
 
+CConsoleEntry& CConsoleEntry::SetDescription(const char* text) {
+  description = text != nullptr ? text : "";
+  return *this;
+}
+
 i32 CConsoleEntry::Register() const {
   CConsole& console = Console();
   for (const CConsoleEntry* entry : console.entries) {
@@ -362,11 +366,11 @@ i32 CConsoleEntry::PrintResult(CConsoleValue result, CConsoleValue argument) con
   // Values are formatted on their own so that the name never acts as a format.
   char resultText[kConsoleNameSize + 8];
   if (!IsFunction()) {
-    FormatValue(resultText, sizeof resultText, GetKind(), result);
+    FormatConsoleValue(resultText, sizeof resultText, GetKind(), result);
     return ConsolePrint(Console(), "%s = %s\n", name.Text(), resultText);
   }
   char argumentText[kConsoleNameSize + 8];
-  FormatValue(argumentText, sizeof argumentText, GetKind(), argument);
-  FormatValue(resultText, sizeof resultText, GetResultKind(), result);
+  FormatConsoleValue(argumentText, sizeof argumentText, GetKind(), argument);
+  FormatConsoleValue(resultText, sizeof resultText, GetResultKind(), result);
   return ConsolePrint(Console(), "%s(%s) -> %s\n", name.Text(), argumentText, resultText);
 }

@@ -82,6 +82,8 @@ class CConsoleEntry {
   // A u32 variable becomes a switch of the mask's bits: range 0..1.
   CConsoleEntry& SetBitMask(u32 mask);
   CConsoleEntry& SetDefault(CConsoleValue value);
+  // The one line the console's Help and the console reference show for the entry.
+  CConsoleEntry& SetDescription(const char* text);
 
   // Appends a copy to the console's table: 1, or 0 (nothing added) when an entry of the same
   // name, compared without letter case, is registered.
@@ -106,6 +108,8 @@ class CConsoleEntry {
   CConsoleValue GetDefault() const { return defaultArgument; }
   u32 GetBitMask() const { return bitMask; }
   void* GetContext() const { return context; }
+  // A variable's value now; a command's is empty.
+  CConsoleValue ReadVariable() const;
 
  private:
   union CTarget {
@@ -121,7 +125,6 @@ class CConsoleEntry {
 
   void Init(const char* text, u32 typeWord);
   CConsoleValue Call(CConsoleValue argument) const;
-  CConsoleValue ReadVariable() const;
 
   CNarrowString name;
   CNarrowString description;
@@ -134,6 +137,9 @@ class CConsoleEntry {
   void* context = nullptr;
   bool takesContext = false;  // built by InitStringMethod
 };
+
+// The value as the console prints it: "%i", "%u", "%f" or the quoted text; empty for no kind.
+void FormatConsoleValue(char* out, std::size_t size, u32 kind, CConsoleValue value);
 
 // strtol and strtoul in base 0 as a C library with 32-bit long does them: out-of-range
 // magnitudes saturate; *end is text when no number was read.

@@ -54,12 +54,19 @@ i32 RebuildCurrentWorld() { return currentWorld ? RebuildAllCellMaps(currentWorl
 i32 RegisterEditorConsoleEntries() {
   constexpr i32 kCount = 7;
   CConsoleEntry entries[kCount];
-  entries[0].InitStringFunction(kImportHeightMapName.text, ImportHeightMapCommand);
-  entries[1].InitIntVariable(kShowHiddenLevelsName.text, editorGlobals.showHiddenLevels).SetRange(0, 1);
-  entries[2].InitIntFunction(kGiveObjectName.text, GiveObjectCommand).SetRange(0, 15);
-  entries[3].InitFunction(kRebuildWorldName.text, RebuildWorldCommand);
-  entries[4].InitStringCommand(kEditorNoteName.text, EditorNoteCommand);
-  entries[5].InitIntVariable(kSaveFolderName.text, saveLevelsToDataFolder);
-  entries[6].InitIntVariable(kMeshPreviewsName.text, editorMeshPreviews);
+  entries[0].InitStringFunction(kImportHeightMapName.text, ImportHeightMapCommand)
+      .SetDescription("reads the named height map into the current level");
+  entries[1].InitIntVariable(kShowHiddenLevelsName.text, editorGlobals.showHiddenLevels).SetRange(0, 1)
+      .SetDescription("1 shows and allows level names beginning with \"!\"");
+  entries[2].InitIntFunction(kGiveObjectName.text, GiveObjectCommand).SetRange(0, 15)
+      .SetDescription("gives the selected object to the player of that slot, 0 to 15");
+  entries[3].InitFunction(kRebuildWorldName.text, RebuildWorldCommand)
+      .SetDescription("rebuilds the current world's cell maps");
+  entries[4].InitStringCommand(kEditorNoteName.text, EditorNoteCommand)
+      .SetDescription("takes any text and does nothing");
+  entries[5].InitIntVariable(kSaveFolderName.text, saveLevelsToDataFolder)
+      .SetDescription("1 saves levels into the data folder");
+  entries[6].InitIntVariable(kMeshPreviewsName.text, editorMeshPreviews)
+      .SetDescription("1 shows the history bar's objects as mesh previews");
   return RegisterConsoleEntries(entries, kCount);
 }

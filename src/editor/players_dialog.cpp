@@ -7,6 +7,7 @@
 #include "core/translation.h"
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
+#include "editor/tool_panel_layout.h"
 #include "gamedata/race_table.h"
 #include "hud/side_panels.h"
 #include "players/global_player.h"
@@ -35,16 +36,6 @@ CUIFont* PlayersTextFont() {
 }
 
 i32 PlayersTextWidth(const CWideString& text) { return MeasureRichText(text, 0, PlayersTextFont(), 0, nullptr).width; }
-
-i32 SkinFixedHeight(i32 number) {
-  CSkin* skin = GetSkin(number);
-  return skin ? std::abs(skin->fixedHeight) : 0;
-}
-
-i32 SkinFixedWidth(i32 number) {
-  CSkin* skin = GetSkin(number);
-  return skin ? std::abs(skin->fixedWidth) : 0;
-}
 
 // The race-table indices of the race columns.
 i32 RaceColumns(i32 races[], i32 capacity) {

@@ -53,8 +53,12 @@ i32 RegisterDetailsConsoleEntries() {
   CConsoleEntry entries[7];
   for (i32 level = 0; level < 3; ++level) {
     for (i32 side = 0; side < 2; ++side)
-      entries[level * 2 + side].InitFloatVariable(kNames[level][side], DetailDistance[level][side]);
+      entries[level * 2 + side]
+          .InitFloatVariable(kNames[level][side], DetailDistance[level][side])
+          .SetDescription(side == 0 ? "the squared distance of middle detail at that detail level"
+                                    : "the squared distance of lowest detail at that detail level");
   }
-  entries[6].InitIntVariable("TraceKeyBindings", TraceKeyBindings);
+  entries[6].InitIntVariable("TraceKeyBindings", TraceKeyBindings)
+      .SetDescription("1 traces each command of the keyboard page with its key text");
   return RegisterConsoleEntries(entries, 7);
 }

@@ -16,6 +16,7 @@
 #include "frontend_screens/game_setup_screen.h"
 #include "frontend_screens/player_menu.h"
 #include "frontend_screens/select_campaign_dialog.h"
+#include "gamedata/session_state.h"
 #include "hud/background_screens.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"

@@ -345,6 +345,7 @@ const char* SettingsOptionName(i32 index) {
 
 i32 RegisterSettingsCommand() {
   CConsoleEntry entry;
-  entry.InitStringFunction("SetOption", SettingsCommand);
+  entry.InitStringFunction("SetOption", SettingsCommand)
+      .SetDescription("sets a setting by its settings-file name: name value");
   return RegisterConsoleEntries(&entry, 1);
 }

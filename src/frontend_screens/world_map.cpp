@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/base_objects.h"
 #include "core/trace_log.h"
 #include "core/translation.h"
@@ -30,9 +30,16 @@ i32 MeshFrameCounter = 0;
 u16 InterfaceMeshFrames[4] = {};
 float WorldMapYaw = 0.0f;
 float WorldMapPitch = 0.0f;
-float WorldMapGlobeDistance = 2.8f;
-float WorldMapSpaceDistance = 2.8f;
-i32 WorldMapShowAll = 0;
+// The world map's console variables, in their registration order: type, name, default, what
+// each does and the values it takes.
+#define WORLD_MAP_VARIABLES(VARIABLE)                                                         \
+  VARIABLE(float, WorldMapGlobeDistance, 2.8f, "the camera's distance from the globe", 0.0f, \
+           50.0f)                                                                             \
+  VARIABLE(float, WorldMapSpaceDistance, 2.8f, "the camera's distance from the space scene", \
+           0.0f, 50.0f)                                                                       \
+  VARIABLE(i32, WorldMapShowAll, 0, "1 offers every mission of the campaign", 0, 1)
+
+WORLD_MAP_VARIABLES(ORVANTA_CONSOLE_STORAGE)
 CWorldMapMotion WorldMapMotion;
 
 namespace {
@@ -539,10 +546,11 @@ i32 WorldMapProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) {
   return CDialog::DefaultProc(dialog, message, wParam, lParam);
 }
 
-i32 RegisterWorldMapConsoleEntries() {
-  CConsoleEntry entries[3];
-  entries[0].InitFloatVariable("WorldMapGlobeDistance", WorldMapGlobeDistance).SetRange(0, 50);
-  entries[1].InitFloatVariable("WorldMapSpaceDistance", WorldMapSpaceDistance).SetRange(0, 50);
-  entries[2].InitIntVariable("WorldMapShowAll", WorldMapShowAll).SetRange(0, 1);
-  return RegisterConsoleEntries(entries, 3);
-}
+namespace {
+
+constexpr CConsoleVariableRow kWorldMapVariables[] = {WORLD_MAP_VARIABLES(ORVANTA_CONSOLE_ROW)};
+
+}  // namespace
+#undef WORLD_MAP_VARIABLES
+
+i32 RegisterWorldMapConsoleEntries() { return RegisterConsoleVariables(kWorldMapVariables); }

@@ -69,18 +69,30 @@ void SquareEditedLevel() {
 
 i32 RegisterLevelConsoleEntries() {
   CConsoleEntry entries[kEntryCount];
-  entries[0].InitCommand("LevelStartPoints", PrintPlayerStartPoints);
-  entries[1].InitFunction("LevelDistanceNoise", FillDistanceMapWithNoise);
-  entries[2].InitIntFunction("LevelBorder", SetLevelBorder);
-  entries[3].InitIntVariable("TerrainStepLimit", terrainStepLimit1).SetRange(0, 256);
-  entries[4].InitIntVariable("TerrainStepLimit2", terrainStepLimit2).SetRange(0, 256);
-  entries[5].InitIntVariable("TerrainStepLimit3", terrainStepLimit3).SetRange(0, 256);
-  entries[6].InitIntVariable("TerrainLimit4", terrainLimit4).SetRange(0, 256);
-  entries[7].InitIntVariable("TerrainGenerator", terrainGeneratorParameter).SetRange(0, 8192);
-  entries[8].InitIntFunction("LevelSectorSize", SetLevelSectorSize).SetRange(0, 32).SetDefault(0);
-  entries[9].InitIntFunction("LevelDisplayFlags", SetLevelDisplayFlags).SetDefault(-1);
-  entries[10].InitCommand("LevelSquare", SquareEditedLevel);
-  entries[11].InitDwordVariable("LevelDisplayDefault", levelDisplayDefault);
+  entries[0].InitCommand("LevelStartPoints", PrintPlayerStartPoints)
+      .SetDescription("prints the current world's players' start points");
+  entries[1].InitFunction("LevelDistanceNoise", FillDistanceMapWithNoise)
+      .SetDescription("does nothing: path finding fills the distance map");
+  entries[2].InitIntFunction("LevelBorder", SetLevelBorder)
+      .SetDescription("sets the current world's border width (0 keeps it) and answers it");
+  entries[3].InitIntVariable("TerrainStepLimit", terrainStepLimit1).SetRange(0, 256)
+      .SetDescription("the first height step limit of unit movement and terrain analysis, 0 to 256");
+  entries[4].InitIntVariable("TerrainStepLimit2", terrainStepLimit2).SetRange(0, 256)
+      .SetDescription("the second height step limit, 0 to 256");
+  entries[5].InitIntVariable("TerrainStepLimit3", terrainStepLimit3).SetRange(0, 256)
+      .SetDescription("the third height step limit, 0 to 256");
+  entries[6].InitIntVariable("TerrainLimit4", terrainLimit4).SetRange(0, 256)
+      .SetDescription("the fourth terrain limit, 0 to 256");
+  entries[7].InitIntVariable("TerrainGenerator", terrainGeneratorParameter).SetRange(0, 8192)
+      .SetDescription("the terrain generator's parameter, 0 to 8192");
+  entries[8].InitIntFunction("LevelSectorSize", SetLevelSectorSize).SetRange(0, 32).SetDefault(0)
+      .SetDescription("sets the current world's sector size (0 keeps it) and answers it");
+  entries[9].InitIntFunction("LevelDisplayFlags", SetLevelDisplayFlags).SetDefault(-1)
+      .SetDescription("sets the current world's display flags (-1 keeps them) and answers them");
+  entries[10].InitCommand("LevelSquare", SquareEditedLevel)
+      .SetDescription("makes the current world's map square");
+  entries[11].InitDwordVariable("LevelDisplayDefault", levelDisplayDefault)
+      .SetDescription("the display flags a new level starts with");
   i32 count = RegisterConsoleEntries(entries, kEntryCount);
   levelConsoleRegistered = count == kEntryCount ? 1 : 0;
   return count;

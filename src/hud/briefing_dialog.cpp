@@ -375,7 +375,8 @@ i32 AddBriefingPageCommand(const char* key) {
 i32 RegisterBriefingConsoleEntries() {
   static constexpr CScrambledConsoleName kBriefingName("Briefing");
   CConsoleEntry entry;
-  entry.InitStringFunction(kBriefingName.text, AddBriefingPageCommand);
+  entry.InitStringFunction(kBriefingName.text, AddBriefingPageCommand)
+      .SetDescription("shows a briefing page of the key's text, without speech");
   return RegisterConsoleEntries(&entry, 1);
 }
 

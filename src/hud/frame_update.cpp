@@ -454,13 +454,27 @@ void RegisterFrameUpdateServices() {
 i32 RegisterFrameUpdateConsoleEntries() {
   constexpr i32 kCount = 8;
   CConsoleEntry e[kCount];
-  e[0].InitIntVariable("MouseWheelDivisor", WheelDivisor).SetRange(1, 100);
-  e[1].InitFloatVariable("FixedCameraAngle", FixedCameraAngle);
-  e[2].InitFloatVariable("MouseScroll", MouseScroll);
-  e[3].InitFloatVariable("KbdScroll", KbdScroll);
-  e[4].InitDwordVariable("RightClickSwapsViews", InterfaceState).SetBitMask(kStateRightClickSwaps);
-  e[5].InitDwordVariable("CameraAutoZoom", InterfaceState).SetBitMask(kStateAutoZoom);
-  e[6].InitDwordVariable("DisableRotationAndZoom", InterfaceState).SetBitMask(kStateNoRotationAndZoom);
-  e[7].InitDwordVariable("ShowCompass", InterfaceState).SetBitMask(kStateShowCompass);
+  e[0].InitIntVariable("MouseWheelDivisor", WheelDivisor)
+      .SetRange(1, 100)
+      .SetDescription("the mouse wheel's turn is divided by it, 1 to 100");
+  e[1].InitFloatVariable("FixedCameraAngle", FixedCameraAngle)
+      .SetDescription("the angle the camera is held at while rotation is off");
+  e[2].InitFloatVariable("MouseScroll", MouseScroll)
+      .SetDescription("how fast the view scrolls with the pointer at the screen's edge");
+  e[3].InitFloatVariable("KbdScroll", KbdScroll)
+      .SetDescription("how fast the camera keys move the view");
+  // Four bits of the interface's state word, each a switch of its own.
+  e[4].InitDwordVariable("RightClickSwapsViews", InterfaceState)
+      .SetBitMask(kStateRightClickSwaps)
+      .SetDescription("1 lets a right click on a small view swap it with the main one");
+  e[5].InitDwordVariable("CameraAutoZoom", InterfaceState)
+      .SetBitMask(kStateAutoZoom)
+      .SetDescription("1 makes a vertical camera drag tilt the view rather than zoom it");
+  e[6].InitDwordVariable("DisableRotationAndZoom", InterfaceState)
+      .SetBitMask(kStateNoRotationAndZoom)
+      .SetDescription("1 holds the camera's angle and zoom");
+  e[7].InitDwordVariable("ShowCompass", InterfaceState)
+      .SetBitMask(kStateShowCompass)
+      .SetDescription("1 shows the compass over the main view");
   return RegisterConsoleEntries(e, kCount);
 }

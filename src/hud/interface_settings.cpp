@@ -1,7 +1,7 @@
 // The interface settings and switches with their defaults, and their console entries.
 #include "hud/interface_settings.h"
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
@@ -12,35 +12,31 @@
 i32 SelectionType = 0;
 i32 ShowClock = 1;
 i32 ShowCursorObjectTooltips = 1;
-i32 ShowMessagesOnConsole = 1;
-i32 AdvancedModeDefault = 0;
 i32 CursorTooltipModeDefault = 0;
 
-i32 ShowMiniMapAtStart = 1;
-i32 ShowObjectPanelAtStart = 1;
-i32 ReservedInterfaceSwitch = 1;
-i32 SpeedChangeMessages = 1;
-i32 CursorRangeCheck = 1;
-i32 RightClickOpensPanel = 1;
-i32 RightClickPanelKeyCheck = 1;
-i32 PlacementCursorOption = 1;
-i32 GroupExclusive = 1;
+// The interface's console switches, in their registration order: type, name, default and what
+// each does.
+#define INTERFACE_SWITCHES(VARIABLE)                                                            \
+  VARIABLE(i32, ShowMiniMapAtStart, 1, "1 shows the minimap when a game starts")               \
+  VARIABLE(i32, ShowObjectPanelAtStart, 1, "1 shows the object panel when a game starts")      \
+  VARIABLE(i32, ReservedInterfaceSwitch, 1, "kept for settings files; changes nothing")        \
+  VARIABLE(i32, SpeedChangeMessages, 1, "1 shows a message when the game speed changes")       \
+  VARIABLE(i32, ShowMessagesOnConsole, 1, "1 shows the players' messages in the game")         \
+  VARIABLE(i32, CursorRangeCheck, 1, "1 shows whether the cursor's target is within range")    \
+  VARIABLE(i32, AdvancedModeDefault, 0, "the advanced mode a new game's interface starts in")  \
+  VARIABLE(i32, RightClickOpensPanel, 1, "1 lets a right click open the object's panel")       \
+  VARIABLE(i32, RightClickPanelKeyCheck, 1, "1 opens that panel only while Shift is held")     \
+  VARIABLE(i32, PlacementCursorOption, 1, "1 shows the works a robot can build at the cursor") \
+  VARIABLE(i32, GroupExclusive, 1, "1 keeps an object in at most one numbered group")
+
+INTERFACE_SWITCHES(ORVANTA_CONSOLE_STORAGE)
 
 namespace {
 
-constexpr CScrambledConsoleName kShowMiniMapAtStartName("ShowMiniMapAtStart");
-constexpr CScrambledConsoleName kShowObjectPanelAtStartName("ShowObjectPanelAtStart");
-constexpr CScrambledConsoleName kReservedInterfaceSwitchName("ReservedInterfaceSwitch");
-constexpr CScrambledConsoleName kSpeedChangeMessagesName("SpeedChangeMessages");
-constexpr CScrambledConsoleName kShowMessagesOnConsoleName("ShowMessagesOnConsole");
-constexpr CScrambledConsoleName kCursorRangeCheckName("CursorRangeCheck");
-constexpr CScrambledConsoleName kAdvancedModeDefaultName("AdvancedModeDefault");
-constexpr CScrambledConsoleName kRightClickOpensPanelName("RightClickOpensPanel");
-constexpr CScrambledConsoleName kRightClickPanelKeyCheckName("RightClickPanelKeyCheck");
-constexpr CScrambledConsoleName kPlacementCursorOptionName("PlacementCursorOption");
-constexpr CScrambledConsoleName kGroupExclusiveName("GroupExclusive");
+constexpr CConsoleVariableRow kInterfaceSwitches[] = {INTERFACE_SWITCHES(ORVANTA_CONSOLE_ROW)};
 
 }  // namespace
+#undef INTERFACE_SWITCHES
 
 void SetSelectionType(i32 value) { SelectionType = value; }
 i32 GetSelectionType() { return SelectionType; }
@@ -61,19 +57,6 @@ void ShowPlayerMessage(const CWideString& text) {
 }
 
 i32 RegisterInterfaceConsoleEntries() {
-  constexpr i32 kCount = 11;
-  CConsoleEntry entries[kCount];
-  entries[0].InitIntVariable(kShowMiniMapAtStartName.text, ShowMiniMapAtStart);
-  entries[1].InitIntVariable(kShowObjectPanelAtStartName.text, ShowObjectPanelAtStart);
-  entries[2].InitIntVariable(kReservedInterfaceSwitchName.text, ReservedInterfaceSwitch);
-  entries[3].InitIntVariable(kSpeedChangeMessagesName.text, SpeedChangeMessages);
-  entries[4].InitIntVariable(kShowMessagesOnConsoleName.text, ShowMessagesOnConsole);
-  entries[5].InitIntVariable(kCursorRangeCheckName.text, CursorRangeCheck);
-  entries[6].InitIntVariable(kAdvancedModeDefaultName.text, AdvancedModeDefault);
-  entries[7].InitIntVariable(kRightClickOpensPanelName.text, RightClickOpensPanel);
-  entries[8].InitIntVariable(kRightClickPanelKeyCheckName.text, RightClickPanelKeyCheck);
-  entries[9].InitIntVariable(kPlacementCursorOptionName.text, PlacementCursorOption);
-  entries[10].InitIntVariable(kGroupExclusiveName.text, GroupExclusive);
-  return RegisterConsoleEntries(entries, kCount) + RegisterInterfaceWindowConsoleEntries() +
+  return RegisterConsoleVariables(kInterfaceSwitches) + RegisterInterfaceWindowConsoleEntries() +
          RegisterMiniMapConsoleEntries() + RegisterPanelConsoleEntries();
 }

@@ -138,10 +138,15 @@ i32 InterfaceBarHeight() { return InterfaceBarWindow ? InterfaceBarWindow->GetPl
 i32 RegisterInterfaceWindowConsoleEntries() {
   constexpr i32 kCount = 5;
   CConsoleEntry e[kCount];
-  e[4].InitIntVariable("TooltipsEnabled", TooltipsEnabled);
-  e[0].InitStringFunction("BuildInterface", &BuildWithScheme);
-  e[1].InitIntFunction("RebuildWithLayout", &RebuildWithLayout);
-  e[2].InitIntCommand("ShowSecondaryViews", &ShowSecondaryViews);
-  e[3].InitIntCommand("SetViewDisplayMode", &SetViewDisplayMode);
+  e[4].InitIntVariable("TooltipsEnabled", TooltipsEnabled)
+      .SetDescription("1 gives the interface bar's buttons their tooltips");
+  e[0].InitStringFunction("BuildInterface", &BuildWithScheme)
+      .SetDescription("builds the in-game interface anew with the named scheme");
+  e[1].InitIntFunction("RebuildWithLayout", &RebuildWithLayout)
+      .SetDescription("makes the game windows anew with the given layout bits");
+  e[2].InitIntCommand("ShowSecondaryViews", &ShowSecondaryViews)
+      .SetDescription("1 shows the two smaller game views, 0 hides them");
+  e[3].InitIntCommand("SetViewDisplayMode", &SetViewDisplayMode)
+      .SetDescription("0 shows the underground layer in the current view, others the surface");
   return RegisterConsoleEntries(e, kCount);
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/strings.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
@@ -18,9 +18,20 @@
 #include "players/global_player.h"
 #include "terrain/terrain_shading_server.h"
 
-i32 MiniMapTintBlue = 0, MiniMapTintGreen = 100, MiniMapTintRed = 0, MiniMapFollowCamera = 1;
+// The minimap's console variables, in their registration order: type, name, default and what
+// each does.
+#define MINIMAP_VARIABLES(VARIABLE)                                                           \
+  VARIABLE(i32, MiniMapTintBlue, 0, "added to the blue of every minimap pixel")              \
+  VARIABLE(i32, MiniMapTintGreen, 100, "added to the green of every minimap pixel")          \
+  VARIABLE(i32, MiniMapTintRed, 0, "added to the red of every minimap pixel")                \
+  VARIABLE(i32, MiniMapFollowCamera, 1, "1 keeps the minimap centred on the camera")
+
+MINIMAP_VARIABLES(ORVANTA_CONSOLE_STORAGE)
 
 namespace {
+
+constexpr CConsoleVariableRow kMiniMapVariables[] = {MINIMAP_VARIABLES(ORVANTA_CONSOLE_ROW)};
+#undef MINIMAP_VARIABLES
 
 CMiniMapState miniMapState;
 
@@ -373,12 +384,4 @@ u32 CMapView::CellKey(i32 x, i32 y) {
   return u32((y >> 2) << 22) | u32((x >> 2) << 16) | u32(y << 8) | u32(x);
 }
 
-i32 RegisterMiniMapConsoleEntries() {
-  constexpr i32 kCount = 4;
-  CConsoleEntry entries[kCount];
-  entries[0].InitIntVariable("MiniMapTintBlue", MiniMapTintBlue);
-  entries[1].InitIntVariable("MiniMapTintGreen", MiniMapTintGreen);
-  entries[2].InitIntVariable("MiniMapTintRed", MiniMapTintRed);
-  entries[3].InitIntVariable("MiniMapFollowCamera", MiniMapFollowCamera);
-  return RegisterConsoleEntries(entries, kCount);
-}
+i32 RegisterMiniMapConsoleEntries() { return RegisterConsoleVariables(kMiniMapVariables); }

@@ -82,31 +82,56 @@ void SetCurrentPerspective(const char* text) {
 
 i32 RegisterCameraConsoleEntries() {
   CConsoleEntry e[kCameraConsoleEntryCount];
-  e[0].InitFunction("FollowSelection", FollowSelection);
-  e[1].InitFunction("FollowSelectionTurning", FollowSelectionTurning);
-  e[2].InitStringFunction("SetCamera", SetCurrentCameraCommand);
-  e[3].InitStringFunction("MoveCamera", MoveCurrentCameraCommand);
-  e[4].InitIntVariable("CameraWorldMargin", WorldMargin);
-  e[5].InitStringFunction("LoadCameraSettings", LoadSettingsCommand);
-  e[6].InitIntFunction("ApplyCameraSettings", ApplyCameraSettings);
-  e[7].InitIntVariable("CameraPitchLimits", PitchLimits).SetRange(0, 1);
-  e[8].InitFloatVariable("CameraFriction", Friction);
-  e[9].InitFloatVariable("CameraForce", Force);
-  e[10].InitFloatVariable("CameraFrictionH", FrictionH);
-  e[11].InitFloatVariable("CameraForceH", ForceH);
-  e[12].InitFloatVariable("CameraViewAngleMax", ViewAngleMax);
-  e[13].InitFloatVariable("CameraViewAngleMin", ViewAngleMin);
-  e[14].InitFloatVariable("CameraZoomMax", ZoomMax);
-  e[15].InitFloatVariable("CameraZoomMin", ZoomMin);
-  e[16].InitFloatVariable("CameraAutoZoomA", AutoZoomValues[0]);
-  e[17].InitFloatVariable("CameraAutoZoomB", AutoZoomValues[1]);
-  e[18].InitIntVariable("CameraViewAngleAuto", ViewAngleAuto);
-  e[19].InitFloatVariable("CameraAutoZoomC", AutoZoomValues[2]);
-  e[20].InitFloatVariable("CameraFarPlane", FarPlane);
-  e[21].InitFloatVariable("CameraNearPlane", NearPlane);
-  e[22].InitFloatVariable("EarSeparation", EarSeparation).SetRange(-100.0f, 100.0f);
-  e[23].InitFloatVariable("EarVolumeDistance", EarVolumeDistance).SetRange(0.0f, 100.0f);
-  e[24].InitStringCommand("SetCameraPerspective", SetCurrentPerspective);
+  e[0].InitFunction("FollowSelection", FollowSelection)
+      .SetDescription("the current camera follows the selection");
+  e[1].InitFunction("FollowSelectionTurning", FollowSelectionTurning)
+      .SetDescription("the current camera follows the selection, turning with it");
+  e[2].InitStringFunction("SetCamera", SetCurrentCameraCommand)
+      .SetDescription("sets the current camera: x, y, distance, yaw, pitch");
+  e[3].InitStringFunction("MoveCamera", MoveCurrentCameraCommand)
+      .SetDescription("moves the current camera there in steps: as SetCamera, then steps, direction");
+  e[4].InitIntVariable("CameraWorldMargin", WorldMargin)
+      .SetDescription("1 keeps the camera within the world's edges");
+  e[5].InitStringFunction("LoadCameraSettings", LoadSettingsCommand)
+      .SetDescription("reads the camera settings from the named file");
+  e[6].InitIntFunction("ApplyCameraSettings", ApplyCameraSettings)
+      .SetDescription("applies the camera settings read to a camera");
+  e[7].InitIntVariable("CameraPitchLimits", PitchLimits).SetRange(0, 1)
+      .SetDescription("1 keeps the camera's pitch within its limits");
+  e[8].InitFloatVariable("CameraFriction", Friction)
+      .SetDescription("the friction slowing the camera's scroll");
+  e[9].InitFloatVariable("CameraForce", Force)
+      .SetDescription("the force of the camera's scroll");
+  e[10].InitFloatVariable("CameraFrictionH", FrictionH)
+      .SetDescription("the friction of the camera's height following");
+  e[11].InitFloatVariable("CameraForceH", ForceH)
+      .SetDescription("the force of the camera's height following");
+  e[12].InitFloatVariable("CameraViewAngleMax", ViewAngleMax)
+      .SetDescription("the camera's steepest view angle");
+  e[13].InitFloatVariable("CameraViewAngleMin", ViewAngleMin)
+      .SetDescription("the camera's flattest view angle");
+  e[14].InitFloatVariable("CameraZoomMax", ZoomMax)
+      .SetDescription("the camera's farthest zoom");
+  e[15].InitFloatVariable("CameraZoomMin", ZoomMin)
+      .SetDescription("the camera's nearest zoom");
+  e[16].InitFloatVariable("CameraAutoZoomA", AutoZoomValues[0])
+      .SetDescription("the automatic zoom's first factor");
+  e[17].InitFloatVariable("CameraAutoZoomB", AutoZoomValues[1])
+      .SetDescription("the automatic zoom's second factor");
+  e[18].InitIntVariable("CameraViewAngleAuto", ViewAngleAuto)
+      .SetDescription("1 lets the camera's distance follow its pitch");
+  e[19].InitFloatVariable("CameraAutoZoomC", AutoZoomValues[2])
+      .SetDescription("the automatic zoom's third factor");
+  e[20].InitFloatVariable("CameraFarPlane", FarPlane)
+      .SetDescription("the distance of the camera's far clipping plane");
+  e[21].InitFloatVariable("CameraNearPlane", NearPlane)
+      .SetDescription("the distance of the camera's near clipping plane");
+  e[22].InitFloatVariable("EarSeparation", EarSeparation).SetRange(-100.0f, 100.0f)
+      .SetDescription("the listener's ear separation for the sounds' panning, -100 to 100");
+  e[23].InitFloatVariable("EarVolumeDistance", EarVolumeDistance).SetRange(0.0f, 100.0f)
+      .SetDescription("the distance over which sounds fade, 0 to 100");
+  e[24].InitStringCommand("SetCameraPerspective", SetCurrentPerspective)
+      .SetDescription("sets the current camera's perspective");
   const i32 count = RegisterConsoleEntries(e, kCameraConsoleEntryCount);
   cameraConsoleRegistered = count == kCameraConsoleEntryCount ? 1 : 0;
   return count;

@@ -1,7 +1,7 @@
 // The mesh module's console entries and the values they bind.
 #include "mesh/mesh_console.h"
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "mesh/mesh.h"
 
 float flareDepthFactor = 0.1f;
@@ -14,24 +14,31 @@ i32 meshConsoleRegistered = 0;
 
 namespace {
 
-constexpr i32 kEntryCount = 7;
+constexpr CConsoleVariableRow kMeshVariables[] = {
+    {"FlareDepthFactor", flareDepthFactor, "how far a light's flare is drawn towards the camera",
+     0.0f, 1.0f},
+    {"HeadLightProjectionFactor", headLightProjectionFactor,
+     "the brightness of the light a head light throws on the ground", 0.0f, 10.0f},
+    {"HeadLightConeColorFactor", headLightConeColorFactor, "the brightness of a head light's cone",
+     0.0f, 1.0f},
+    {"OmniProjectionFactor", omniProjectionFactor,
+     "the radius of the light a lamp throws on the ground", 0.0f, 10.0f},
+    {"FlareColorFactor", flareColorFactor, "the brightness of a light's flare", 0.0f, 1.0f},
+    {"PreloadMeshes", preloadMeshes, "1 keeps every mesh read from its file in the preloaded list",
+     0, 1},
+};
+constexpr i32 kMeshVariableCount = i32(sizeof kMeshVariables / sizeof kMeshVariables[0]);
 
 }  // namespace
 
 i32 RegisterMeshConsoleEntries() {
-  CConsoleEntry entries[kEntryCount];
-  entries[0].InitFloatVariable("FlareDepthFactor", flareDepthFactor).SetRange(0, 1);
-  entries[1]
-      .InitFloatVariable("HeadLightProjectionFactor", headLightProjectionFactor)
-      .SetRange(0, 10);
-  entries[2]
-      .InitFloatVariable("HeadLightConeColorFactor", headLightConeColorFactor)
-      .SetRange(0, 1);
-  entries[3].InitFloatVariable("OmniProjectionFactor", omniProjectionFactor).SetRange(0, 10);
-  entries[4].InitFloatVariable("FlareColorFactor", flareColorFactor).SetRange(0, 1);
-  entries[5].InitIntVariable("PreloadMeshes", preloadMeshes).SetRange(0, 1);
-  entries[6].InitCommand("ReloadMeshes", CMesh::ReloadAll);
-  const i32 count = RegisterConsoleEntries(entries, kEntryCount);
-  meshConsoleRegistered = count == kEntryCount ? 1 : 0;
+  i32 count = RegisterConsoleVariables(kMeshVariables);
+  if (count == kMeshVariableCount) {
+    CConsoleEntry reload;
+    reload.InitCommand("ReloadMeshes", CMesh::ReloadAll)
+        .SetDescription("loads every mesh in use anew from its file");
+    count += reload.Register();
+  }
+  meshConsoleRegistered = count == kMeshVariableCount + 1 ? 1 : 0;
   return count;
 }

@@ -48,7 +48,9 @@ void PrintMeshStatistics() {
 
 i32 RegisterMeshStatisticsConsoleEntries() {
   CConsoleEntry entries[2];
-  entries[0].InitCommand("MeshStatistics", PrintMeshStatistics);
-  entries[1].InitFloatVariable("ShadowDarkness", ShadowDarkness).SetRange(0, 1);
+  entries[0].InitCommand("MeshStatistics", PrintMeshStatistics)
+      .SetDescription("prints the statistics of the loaded meshes");
+  entries[1].InitFloatVariable("ShadowDarkness", ShadowDarkness).SetRange(0, 1)
+      .SetDescription("how dark the meshes' shadows are, 0 to 1");
   return RegisterConsoleEntries(entries, 2);
 }

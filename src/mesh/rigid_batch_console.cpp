@@ -33,15 +33,23 @@ i32 SelectNextTechnique3() { return SelectNextTechniqueOf(kEffectHierSpecularPer
 
 i32 RegisterRigidBatchConsoleEntries() {
   CConsoleEntry entries[7];
-  entries[0].InitDwordVariable(kRigidBatchWordName.text, rigidBatchWord);
-  entries[1].InitIntVariable(kTransparencySwitchName.text, TransparencySwitch).SetRange(0, 1);
-  entries[2].InitFloatVariable(kRigidBatchValue1Name.text, rigidBatchValues[0]);
-  entries[3].InitFloatVariable(kRigidBatchValue2Name.text, rigidBatchValues[1]);
-  entries[4].InitFloatVariable(kRigidBatchValue3Name.text, rigidBatchValues[2]);
-  entries[5].InitFunction(kNextTechnique1Name.text, SelectNextTechnique1);
-  entries[6].InitFunction(kNextTechnique3Name.text, SelectNextTechnique3);
+  entries[0].InitDwordVariable(kRigidBatchWordName.text, rigidBatchWord)
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  entries[1].InitIntVariable(kTransparencySwitchName.text, TransparencySwitch).SetRange(0, 1)
+      .SetDescription("1 queues alpha-blended surfaces to be drawn after the rest");
+  entries[2].InitFloatVariable(kRigidBatchValue1Name.text, rigidBatchValues[0])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  entries[3].InitFloatVariable(kRigidBatchValue2Name.text, rigidBatchValues[1])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  entries[4].InitFloatVariable(kRigidBatchValue3Name.text, rigidBatchValues[2])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  entries[5].InitFunction(kNextTechnique1Name.text, SelectNextTechnique1)
+      .SetDescription("switches the per-pixel diffuse mesh effect to its next technique");
+  entries[6].InitFunction(kNextTechnique3Name.text, SelectNextTechnique3)
+      .SetDescription("switches the per-pixel specular mesh effect to its next technique");
   const i32 count = RegisterConsoleEntries(entries, 7);
   CConsoleEntry second;
-  second.InitDwordVariable(kRigidBatchSecondWordName.text, rigidBatchSecondWord);
+  second.InitDwordVariable(kRigidBatchSecondWordName.text, rigidBatchSecondWord)
+      .SetDescription("kept for settings files and scripts; read by nothing");
   return count + RegisterConsoleEntries(&second, 1);
 }

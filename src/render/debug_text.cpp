@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "render/debug_font_glyphs.h"
 #include "render/engine_settings.h"
 #include "render/float_to_int.h"
@@ -184,8 +184,10 @@ u8 DebugTextCell(i32 column, i32 row) { return grid[row * kDebugTextColumns + co
 i32 DebugTextCursor() { return logCursor; }
 
 i32 RegisterDebugTextConsoleEntries() {
-  CConsoleEntry entries[2];
-  entries[0].InitIntVariable("DebugText", debugTextVisible).SetRange(0, 1);
-  entries[1].InitFunction("ClearDebugText", ClearCommand);
-  return RegisterConsoleEntries(entries, 2);
+  constexpr CConsoleVariableRow kDebugTextVariables[] = {
+      {"DebugText", debugTextVisible, "1 shows the debug text over the frame", 0, 1}};
+  if (RegisterConsoleVariables(kDebugTextVariables) == 0) return 0;
+  CConsoleEntry clear;
+  clear.InitFunction("ClearDebugText", ClearCommand).SetDescription("empties the debug text");
+  return 1 + clear.Register();
 }

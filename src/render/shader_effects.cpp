@@ -190,6 +190,7 @@ CShaderEffect& CurrentEffect() {
 i32 RegisterShaderCommand() {
   static constexpr CScrambledConsoleName kReloadName("ReloadShaders");
   CConsoleEntry entry;
-  entry.InitFunction(kReloadName.text, ReloadShaderEffectsCommand);
+  entry.InitFunction(kReloadName.text, ReloadShaderEffectsCommand)
+      .SetDescription("reads the shader effects anew");
   return entry.Register();
 }

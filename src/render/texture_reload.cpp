@@ -59,9 +59,11 @@ i32 ReloadNonTerrainTexturesCommand() { return ReloadTextures(false); }
 
 i32 RegisterTextureCommands() {
   CConsoleEntry all;
-  all.InitFunction("ReloadTextures", ReloadAllTexturesCommand);
+  all.InitFunction("ReloadTextures", ReloadAllTexturesCommand)
+      .SetDescription("loads every texture anew from its file");
   if (all.Register() == 0) return 0;
   CConsoleEntry nonTerrain;
-  nonTerrain.InitFunction("ReloadNonTerrainTextures", ReloadNonTerrainTexturesCommand);
+  nonTerrain.InitFunction("ReloadNonTerrainTextures", ReloadNonTerrainTexturesCommand)
+      .SetDescription("loads every texture but the terrain's anew from its file");
   return 1 + nonTerrain.Register();
 }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "render/debug_text.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
@@ -95,10 +95,10 @@ void BindTextureImage(CTextureImage* image, u32 quality, u32 stage) {
 }
 
 i32 RegisterTextureVariables() {
-  CConsoleEntry trace;
-  trace.InitIntVariable("TraceTextureReloads", TraceTextureReloads).SetRange(0, 1);
-  if (trace.Register() == 0) return 0;
-  CConsoleEntry binding;
-  binding.InitIntVariable("TextureBinding", TextureBindingEnabled).SetRange(0, 1);
-  return 1 + binding.Register();
+  constexpr CConsoleVariableRow kTextureVariables[] = {
+      {"TraceTextureReloads", TraceTextureReloads,
+       "1 prints a debug line when a texture in use this frame leaves the device", 0, 1},
+      {"TextureBinding", TextureBindingEnabled, "0 draws every surface without its texture", 0, 1},
+  };
+  return RegisterConsoleVariables(kTextureVariables);
 }

@@ -110,44 +110,82 @@ constexpr CScrambledConsoleName kFogSmoothPasses("FogSmoothPasses");
 
 i32 RegisterTerrainConsoleEntries() {
   CConsoleEntry e[kTerrainConsoleEntryCount];
-  e[0].InitFunction(kCycleTerrain.text, CycleTerrainTechnique);
-  e[1].InitFunction(kCycleWater.text, CycleWaterTechnique);
-  e[2].InitFunction(kCycleUnderwater.text, CycleUnderwaterTechnique);
-  e[3].InitIntVariable(kUnreadA.text, terrainUnreadSwitchA).SetRange(0, 1);
-  e[4].InitIntVariable(kResourcePass.text, ResourcePass).SetRange(0, 1);
-  e[5].InitIntVariable(kWaterDebugView.text, WaterDebugView).SetRange(0, 1);
-  e[6].InitIntVariable(kDrawRain.text, DrawRain).SetRange(0, 1);
-  e[7].InitIntVariable(kDrawSnow.text, DrawSnow).SetRange(0, 1);
-  e[8].InitDwordVariable(kWaterSimulation.text, WaterSimulation).SetRange(0u, 1u);
-  e[9].InitIntVariable(kUnderwaterPass.text, UnderwaterPass).SetRange(0, 1);
-  e[10].InitIntVariable(kTerrainPasses.text, TerrainPasses).SetRange(0, 1);
-  e[11].InitIntVariable(kUnreadB.text, terrainUnreadSwitchB).SetRange(0, 1);
-  e[12].InitFloatVariable(kUnreadValue0.text, terrainUnreadValues[0]);
-  e[13].InitFloatVariable(kUnreadValue1.text, terrainUnreadValues[1]);
-  e[14].InitFloatVariable(kUnreadValue2.text, terrainUnreadValues[2]);
-  e[15].InitFloatVariable(kUnreadValue3.text, terrainUnreadValues[3]);
-  e[16].InitFloatVariable(kUnreadValue4.text, terrainUnreadValues[4]);
-  e[17].InitFloatVariable(kUnreadValue5.text, terrainUnreadValues[5]);
-  e[18].InitFloatVariable(kUnreadValue6.text, terrainUnreadValues[6]);
-  e[19].InitFloatVariable(kUnreadValue7.text, terrainUnreadValues[7]);
-  e[20].InitDwordVariable(kFogBorderWidth.text, FogBorderWidth).SetRange(0u, 255u);
-  e[21].InitDwordVariable(kDecalHeightOffset.text, DecalHeightOffset).SetRange(0u, 255u);
-  e[22].InitFloatVariable(kViewDistanceMin.text, ViewDistanceMin);
-  e[23].InitFloatVariable(kViewDistanceMax.text, ViewDistanceMax);
-  e[24].InitFunction(kRestartWaterClock.text, RestartWaterClock);
-  e[25].InitFunction(kStopWaterDroplets.text, StopWaterDroplets);
-  e[26].InitFunction(kSaveWaterTargets.text, SaveWaterTargets);
-  e[27].InitDwordVariable(kWaterDebugTexture.text, WaterDebugTexture).SetRange(0u, 255u);
-  e[28].InitDwordVariable(kBlendAlphaThreshold.text, BlendAlphaThreshold).SetRange(0u, 255u);
+  e[0].InitFunction(kCycleTerrain.text, CycleTerrainTechnique)
+      .SetDescription("switches the terrain to its next drawing technique");
+  e[1].InitFunction(kCycleWater.text, CycleWaterTechnique)
+      .SetDescription("switches the water to its next drawing technique");
+  e[2].InitFunction(kCycleUnderwater.text, CycleUnderwaterTechnique)
+      .SetDescription("switches the underwater layer to its next drawing technique");
+  e[3].InitIntVariable(kUnreadA.text, terrainUnreadSwitchA).SetRange(0, 1)
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[4].InitIntVariable(kResourcePass.text, ResourcePass).SetRange(0, 1)
+      .SetDescription("1 draws the terrain's resource pass");
+  e[5].InitIntVariable(kWaterDebugView.text, WaterDebugView).SetRange(0, 1)
+      .SetDescription("1 shows the water's debug view");
+  e[6].InitIntVariable(kDrawRain.text, DrawRain).SetRange(0, 1)
+      .SetDescription("1 draws the rain");
+  e[7].InitIntVariable(kDrawSnow.text, DrawSnow).SetRange(0, 1)
+      .SetDescription("1 draws the snow");
+  e[8].InitDwordVariable(kWaterSimulation.text, WaterSimulation).SetRange(0u, 1u)
+      .SetDescription("1 runs the water's simulation");
+  e[9].InitIntVariable(kUnderwaterPass.text, UnderwaterPass).SetRange(0, 1)
+      .SetDescription("1 draws the underwater pass");
+  e[10].InitIntVariable(kTerrainPasses.text, TerrainPasses).SetRange(0, 1)
+      .SetDescription("1 draws the terrain's blended and bump passes");
+  e[11].InitIntVariable(kUnreadB.text, terrainUnreadSwitchB).SetRange(0, 1)
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[12].InitFloatVariable(kUnreadValue0.text, terrainUnreadValues[0])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[13].InitFloatVariable(kUnreadValue1.text, terrainUnreadValues[1])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[14].InitFloatVariable(kUnreadValue2.text, terrainUnreadValues[2])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[15].InitFloatVariable(kUnreadValue3.text, terrainUnreadValues[3])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[16].InitFloatVariable(kUnreadValue4.text, terrainUnreadValues[4])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[17].InitFloatVariable(kUnreadValue5.text, terrainUnreadValues[5])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[18].InitFloatVariable(kUnreadValue6.text, terrainUnreadValues[6])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[19].InitFloatVariable(kUnreadValue7.text, terrainUnreadValues[7])
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[20].InitDwordVariable(kFogBorderWidth.text, FogBorderWidth).SetRange(0u, 255u)
+      .SetDescription("the fog of war's border width in cells, 0 to 255");
+  e[21].InitDwordVariable(kDecalHeightOffset.text, DecalHeightOffset).SetRange(0u, 255u)
+      .SetDescription("how far decals and markers lie above the ground, in 1/256 cell");
+  e[22].InitFloatVariable(kViewDistanceMin.text, ViewDistanceMin)
+      .SetDescription("the shortest view distance");
+  e[23].InitFloatVariable(kViewDistanceMax.text, ViewDistanceMax)
+      .SetDescription("the longest view distance");
+  e[24].InitFunction(kRestartWaterClock.text, RestartWaterClock)
+      .SetDescription("starts the water's clock again");
+  e[25].InitFunction(kStopWaterDroplets.text, StopWaterDroplets)
+      .SetDescription("stops new droplets falling on the water");
+  e[26].InitFunction(kSaveWaterTargets.text, SaveWaterTargets)
+      .SetDescription("saves the water's images into WaterResources of the output folder");
+  e[27].InitDwordVariable(kWaterDebugTexture.text, WaterDebugTexture).SetRange(0u, 255u)
+      .SetDescription("the water texture the debug view shows, 0 to 255");
+  e[28].InitDwordVariable(kBlendAlphaThreshold.text, BlendAlphaThreshold).SetRange(0u, 255u)
+      .SetDescription("the alpha below which blended terrain is not drawn, 0 to 255");
   // At least 1: it divides the water texture coordinates.
-  e[29].InitDwordVariable(kWaterTextureTiling.text, WaterTextureTiling).SetRange(1u, 255u);
-  e[30].InitDwordVariable(kUnderwaterDepthLimit.text, UnderwaterDepthLimit).SetRange(0u, 65535u);
-  e[31].InitIntVariable(kUnreadC.text, terrainUnreadSwitchC).SetRange(0, 1);
-  e[32].InitDwordVariable(kWaterRestartSteps.text, WaterRestartSteps).SetRange(0u, 65535u);
-  e[33].InitIntVariable(kTerrainTextures.text, TerrainTextures);
-  e[34].InitIntVariable(kMarkerOverlay.text, MarkerOverlay);
-  e[35].InitIntVariable("EnableAlphaTerrain", EnableAlphaTerrain);
-  e[36].InitIntVariable(kTerrainBump.text, TerrainBump);
-  e[37].InitDwordVariable(kFogSmoothPasses.text, FogSmoothPasses).SetRange(0u, 20u);
+  e[29].InitDwordVariable(kWaterTextureTiling.text, WaterTextureTiling).SetRange(1u, 255u)
+      .SetDescription("how often the water texture repeats, 1 to 255");
+  e[30].InitDwordVariable(kUnderwaterDepthLimit.text, UnderwaterDepthLimit).SetRange(0u, 65535u)
+      .SetDescription("the underwater depth limit in height units, 0 to 65535");
+  e[31].InitIntVariable(kUnreadC.text, terrainUnreadSwitchC).SetRange(0, 1)
+      .SetDescription("kept for settings files and scripts; read by nothing");
+  e[32].InitDwordVariable(kWaterRestartSteps.text, WaterRestartSteps).SetRange(0u, 65535u)
+      .SetDescription("the water's steps before its pattern starts again, 0 to 65535");
+  e[33].InitIntVariable(kTerrainTextures.text, TerrainTextures)
+      .SetDescription("1 draws the terrain with its textures");
+  e[34].InitIntVariable(kMarkerOverlay.text, MarkerOverlay)
+      .SetDescription("1 draws the cell markers' arrows");
+  e[35].InitIntVariable("EnableAlphaTerrain", EnableAlphaTerrain)
+      .SetDescription("1 draws the terrain's alpha-blended layers");
+  e[36].InitIntVariable(kTerrainBump.text, TerrainBump)
+      .SetDescription("1 draws the terrain's bump mapping");
+  e[37].InitDwordVariable(kFogSmoothPasses.text, FogSmoothPasses).SetRange(0u, 20u)
+      .SetDescription("the fog of war's smoothing passes, 0 to 20");
   return RegisterConsoleEntries(e, kTerrainConsoleEntryCount);
 }

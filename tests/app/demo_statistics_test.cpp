@@ -32,6 +32,7 @@
 #include "hud/interface_windows.h"
 #include "hud/screen_switcher.h"
 #include "objects/command_entries.h"
+#include "script/script_code.h"
 #include "script/script_runtime.h"
 #include "support/interface_fonts.h"
 #include "session_test_env.h"

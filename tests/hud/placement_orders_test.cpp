@@ -3,6 +3,7 @@
 // placed; the two marking keys switch the overlays.
 #include <gtest/gtest.h>
 
+#include "hud/command_dispatcher.h"
 #include "hud/command_start.h"
 #include "hud/cursor/cell_marks.h"
 #include "hud/placement_fixture.h"

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "frontend/player_profiles.h"
+#include "net/net_voice.h"
+#include "players/player_slots.h"
 #include "hud/interface_fixture.h"
 #include "support/player_info_bytes.h"
 #include "support/scoped_service.h"

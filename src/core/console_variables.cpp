@@ -1,0 +1,30 @@
+// The console variables' rows turned into console entries.
+#include "core/console_variables.h"
+
+CConsoleEntry CConsoleVariableRow::Entry() const {
+  CConsoleEntry entry;
+  if (intStorage != nullptr) entry.InitIntVariable(name, *intStorage);
+  if (dwordStorage != nullptr) entry.InitDwordVariable(name, *dwordStorage);
+  if (floatStorage != nullptr) entry.InitFloatVariable(name, *floatStorage);
+  entry.SetDescription(description);
+  // The bounds in the variable's own kind: a double holds every i32 and u32 exactly.
+  if (ranged && intStorage != nullptr) entry.SetRange(i32(minimum), i32(maximum));
+  if (ranged && dwordStorage != nullptr) entry.SetRange(u32(minimum), u32(maximum));
+  if (ranged && floatStorage != nullptr) entry.SetRange(float(minimum), float(maximum));
+  return entry;
+}
+
+i32 RegisterConsoleVariables(std::span<const CConsoleVariableRow> rows) {
+  i32 added = 0;
+  for (const CConsoleVariableRow& row : rows) {
+    if (!row.Entry().Register()) break;
+    ++added;
+  }
+  return added;
+}
+
+i32 RegisterEachConsoleVariable(std::span<const CConsoleVariableRow> rows) {
+  i32 added = 0;
+  for (const CConsoleVariableRow& row : rows) added += row.Entry().Register();
+  return added;
+}
