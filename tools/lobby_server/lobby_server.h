@@ -100,6 +100,8 @@ class Server {
 
   // Frames received so far, over all connections.
   u32 FramesReceived() const { return framesReceived; }
+  // Password checks and hashes handed to the workers whose outcome a round has not taken yet.
+  u32 PasswordWorkPending() const { return checks->Pending(); }
 
   // The blocks this server sends, for the tests and the fuzz seeds.
   static std::vector<u8> ClientInfoAnswer(u32 code, const std::string& text);
