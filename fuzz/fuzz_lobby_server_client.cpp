@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lobby_server/password_checks.h"
-#include "lobby_server_client.h"
+#include "support/served_lobby_client.h"
 
 namespace {
 
@@ -58,16 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server.SetOutput([&](const std::string& line) { log.push_back(line); });
   if (!server.Listen()) __builtin_trap();
 
-  fuzz_lobby::Client clients[3];
+  served_lobby::Client clients[3];
   for (size_t at = 1; at + 3 <= size;) {
     const u8 step = data[at] & 3;
-    fuzz_lobby::Client& client = clients[(data[at] >> 2) % 3];
+    served_lobby::Client& client = clients[(data[at] >> 2) % 3];
     const size_t length = std::min<size_t>(size_t(data[at + 1] | data[at + 2] << 8), size - at - 3);
     const std::vector<u8> bytes(data + at + 3, data + at + 3 + length);
     at += 3 + length;
     if (step == kHangUp) {
       client.Close();
-      fuzz_lobby::Serve(server);
+      served_lobby::Serve(server);
       continue;
     }
     if (!client.IsOpen() && !client.Open(server.Port())) __builtin_trap();
@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       client.Send(server, bytes);
     }
   }
-  for (fuzz_lobby::Client& client : clients) client.Close();
-  fuzz_lobby::Serve(server);
+  for (served_lobby::Client& client : clients) client.Close();
+  served_lobby::Serve(server);
   for (const std::string& line : log) {
-    if (!fuzz_lobby::PrintableLine(line)) __builtin_trap();
+    if (!served_lobby::PrintableLine(line)) __builtin_trap();
   }
-  if (options.refuseCode == 0 && !fuzz_lobby::GoodClientLogsIn(server, "Cid")) __builtin_trap();
+  if (options.refuseCode == 0 && !served_lobby::GoodClientLogsIn(server, "Cid")) __builtin_trap();
   return 0;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lobby/lobby_client.h"
-#include "lobby_server_client.h"
+#include "support/served_lobby_client.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (server.Error().empty()) __builtin_trap();
     return 0;
   }
-  fuzz_lobby::Client good;
-  if (!fuzz_lobby::GoodClientLogsIn(server, "Zed", good)) __builtin_trap();
+  served_lobby::Client good;
+  if (!served_lobby::GoodClientLogsIn(server, "Zed", good)) __builtin_trap();
   // The first names of the whois file's lines are asked for, as a player clicks them.
   std::vector<u8> asked;
   for (const char* word : {"/ladder", "/ladderm", "/ladderw", "/whois Zed"}) {

@@ -253,7 +253,7 @@ void Server::HandleLine(Connection& connection, const std::string& line) {
   if (tokens.empty()) return;
   const std::string word = tokens[0];
   const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
-  Print("client " + std::to_string(connection.id) + ": " + word);
+  Print("client " + std::to_string(connection.id) + ": " + Printable(word));
   if (word == "/join") {
     const std::string channel = Arg(args, 0);
     if (!IsChannelName(channel)) {

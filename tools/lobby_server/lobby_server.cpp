@@ -112,15 +112,6 @@ class Reader {
   size_t at = 0;
 };
 
-// A name from a client as one line of output: control characters become '?'.
-std::string Printable(const std::string& name) {
-  std::string shown = name.substr(0, 64);
-  for (char& c : shown) {
-    if (u8(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 // The GUID of a file's stream header (magic 0xD0A1FF, flag 0x20), or false.
 bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
   if (bytes.size() < 4) return false;
@@ -399,6 +390,14 @@ bool Server::HandleFrame(Connection& connection, const std::vector<u8>& body) {
   const bool keep = HandleLogin(connection, plain);
   std::fill(plain.begin(), plain.end(), 0);
   return keep;
+}
+
+std::string Printable(const std::string& text) {
+  std::string shown = text.substr(0, 64);
+  for (char& c : shown) {
+    if (u8(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
 }
 
 bool IsAccountName(const std::string& name) {

@@ -63,6 +63,9 @@ inline constexpr size_t kMaxAccountName = 1022;
 // A name the accounts file and the lines can hold back as it was sent: 1 to kMaxAccountName
 // bytes of 8-bit text, no control character, space, quote or byte the code page leaves empty.
 bool IsAccountName(const std::string& name);
+// What a client sent as part of one line of the server's log: its first 64 bytes, control
+// characters as '?', so that no client writes lines of its own into the log.
+std::string Printable(const std::string& text);
 // Bytes waiting for a client that does not read; past them the client is dropped.
 inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 

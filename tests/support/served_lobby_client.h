@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the lobby server's fuzz targets share: TCP clients on 127.0.0.1 of a server that runs on
-// the fuzzer's own thread, so that every byte a client sends has been served before the next
-// step, and the check that a good client still logs in and is answered.
+// Raw TCP clients on 127.0.0.1 of our lobby server, for its fuzz targets and tests: the server
+// runs on the caller's own thread, so every byte a client sends has been served before the
+// next step; and the check that a good client still logs in and is answered.
 #pragma once
 
 #include <arpa/inet.h>
@@ -19,7 +19,7 @@
 #include "lobby_server/lobby_server.h"
 #include "support/lobby_block_bytes.h"
 
-namespace fuzz_lobby {
+namespace served_lobby {
 
 // Rounds of the server after a step: the first accepts, the second reads what came with it.
 inline void Serve(lobby_server::Server& server) {
@@ -160,4 +160,4 @@ inline bool PrintableLine(const std::string& line) {
   return true;
 }
 
-}  // namespace fuzz_lobby
+}  // namespace served_lobby
