@@ -179,4 +179,33 @@ TEST(StartupTest, NoDisplayDeviceIsReportedAndEndsTheRun) {
   EXPECT_FALSE(Contains(TempFolder::ReadText(installation.TracePath()), "Game mode 4"));
 }
 
+// A settings folder the user cannot write is named as the cause and the run fails, before the
+// instance lock that lives there and before any later step reports the failure as something
+// else. Root writes any folder, so there the game runs as nobody.
+TEST(StartupTest, AReadOnlySettingsFolderIsNamedAndTheRunFails) {
+  Installation installation;
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 1\n");
+  const std::string config = installation.folder.ConfigHost();
+  ASSERT_EQ(chmod(config.c_str(), 0555), 0);
+  std::string program = kGame;
+  std::vector<std::string> arguments;
+  if (geteuid() == 0) {
+    for (const std::string& below : {std::string(), std::string("data"), std::string("data/autoexec.con"),
+                                     std::string("data/Installed.txt"), std::string("config/machine.reg")}) {
+      chmod(installation.folder.Host(below).c_str(), below.find('.') != std::string::npos ? 0644 : 0755);
+    }
+    chmod(installation.folder.Host("out").c_str(), 0777);
+    program = "/usr/bin/setpriv";
+    arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", kGame};
+  }
+  const ChildRun run = RunChild(program, arguments, {}, installation.folder.Host("output.txt"));
+  chmod(config.c_str(), 0700);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, "The game cannot keep its settings")) << run.output;
+  EXPECT_TRUE(Contains(run.output, config + ": cannot be written: Permission denied")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "No display device can be used.")) << run.output;
+  EXPECT_FALSE(Contains(TempFolder::ReadText(installation.TracePath()), "Game mode 4"));
+}
+
 }  // namespace
