@@ -110,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!WithinMaximum(session.Session())) __builtin_trap();
   }
+  // The rogues' links close with them; a second is time enough for the host to see them go.
   for (auto& rogue : rogues) rogue.reset();
-  hub.Advance(kLinkSilenceLimitMs + kJoinTimeLimitMs);
+  hub.Advance(1000);
   if (!WithinMaximum(session.Session())) __builtin_trap();
   if (hosting) {
     testing_support::PeerRecorder honest(hub.CreateSession(), u"Cid");

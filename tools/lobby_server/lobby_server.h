@@ -66,6 +66,9 @@ bool IsAccountName(const std::string& name);
 // What a client sent as part of one line of the server's log: its first 64 bytes, control
 // characters as '?', so that no client writes lines of its own into the log.
 std::string Printable(const std::string& text);
+// A line the server sends, without its zero byte: a client closes the connection on a longer
+// one, so a ladder or a record sends only the rows and entries that fit.
+inline constexpr size_t kMaxServerLine = 64u << 10;
 // Bytes waiting for a client that does not read; past them the client is dropped.
 inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 
