@@ -69,3 +69,45 @@ TEST(LobbyServerRecords, LongLaddersAndRecordsComeAsLinesAClientTakes) {
 }
 
 }  // namespace
+
+// A zero byte or control character in a file's field would end or split the line that carries
+// it to clients (a record could hand them lines of its own): such a file is refused by its line.
+TEST(LobbyServerRecords, FilesWhoseFieldsCouldBreakALineAreRefusedByLine) {
+  const struct Case {
+    const char* what;
+    const char* file;  // accounts, ladders or whois
+    std::string text;
+  } cases[] = {
+      {"a zero byte in an e-mail", "whois", std::string("Ann\ta@b\there\t30\t1\ttext\nBob\tx\0/ladder\ty\t1\t2\tz\n", 45)},
+      {"a line feed's cousin in a description", "whois", "Ann\ta@b\there\t30\t1\ttext\nBob\ta@b\there\t30\t1\tte\rxt\n"},
+      {"a zero byte in a ladder name", "ladders", std::string("overall Ann 1 1 1 1 1 1\nweekly B\0b 1 1 1 1 1 1\n", 47)},
+      {"an escape in a ladder date", "ladders", "overall Ann 1 1 1 1 1 1\noverall Bob 1\x1B 1 1 1 1 1\n"},
+      {"an account name with a control character", "accounts", "Ann\nB\x01ob\n"},
+      {"an account name of zero bytes", "accounts", std::string("Ann\n\0\0 hash\n", 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    lobby_server::Options options;
+    options.port = 0;
+    const std::string path = folder.Host(std::string(c.file) + ".txt");
+    TempFolder::WriteText(path, c.text);
+    (std::string(c.file) == "whois" ? options.whoisFile : std::string(c.file) == "ladders" ? options.laddersFile
+                                                                                           : options.accountsFile) = path;
+    lobby_server::Server server(options);
+    EXPECT_FALSE(server.Listen());
+    EXPECT_EQ(server.Error().rfind(path + ":2: ", 0), 0u) << server.Error();
+  }
+  // Lines ended the Windows way still load.
+  TempFolder folder;
+  lobby_server::Options options;
+  options.port = 0;
+  options.whoisFile = folder.Host("whois.txt");
+  options.laddersFile = folder.Host("ladders.txt");
+  options.accountsFile = folder.Host("accounts.txt");
+  TempFolder::WriteText(options.whoisFile, "Ann\ta@b\there\t30\t1\ttext\r\n");
+  TempFolder::WriteText(options.laddersFile, "overall Ann 1 1 1 1 1 1\r\n");
+  TempFolder::WriteText(options.accountsFile, "Ann\r\n");
+  lobby_server::Server server(options);
+  EXPECT_TRUE(server.Listen()) << server.Error();
+}

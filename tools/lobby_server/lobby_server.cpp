@@ -163,14 +163,22 @@ bool Server::LoadAccounts() {
     error = "cannot read the accounts file " + options.accountsFile;
     return false;
   }
+  int number = 0;
   for (std::string line; std::getline(file, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const size_t blank = line.find(' ');
+    const std::string user = line.substr(0, blank);
+    // The lines name the users as they stand: a name they could not carry is a damaged file.
+    if (!IsAccountName(user)) {
+      error = options.accountsFile + ":" + std::to_string(number) + ": not an account name";
+      return false;
+    }
     if (blank == std::string::npos) {
       open[line] = true;
     } else {
-      passwords[line.substr(0, blank)] = line.substr(blank + 1);
+      passwords[user] = line.substr(blank + 1);
     }
   }
   return true;
