@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   served_lobby::Client good;
-  if (!served_lobby::GoodClientLogsIn(server, "Zed", good)) __builtin_trap();
+  if (!served_lobby::GoodClientLogsIn(server, "Zed", good)) {
+    if (good.IsOpen()) __builtin_trap();
+    return 0;  // the machine could not make the connection
+  }
   // The first names of the whois file's lines are asked for, as a player clicks them.
   std::vector<u8> asked;
   for (const char* word : {"/ladder", "/ladderm", "/ladderw", "/whois Zed"}) {

@@ -44,6 +44,8 @@
 namespace interface_natives_test {
 
 using Log = std::vector<std::string>;
+using testing_support::LanguageFile;
+using testing_support::OwnedBuffer;
 
 constexpr float kPi = 3.14159265f;
 constexpr const char* kScriptName = "Scripts\\Campaigns\\Stage.ubx";

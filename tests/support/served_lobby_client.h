@@ -135,7 +135,7 @@ class Client {
 };
 
 // A good client after whatever came before: its client information and the login of an open
-// account are both answered with code 0.
+// account are both answered with code 0. False too when it cannot connect (good stays closed).
 inline bool GoodClientLogsIn(lobby_server::Server& server, const std::string& user, Client& good) {
   if (!good.Open(server.Port())) return false;
   good.Send(server, testing_support::LobbyFrame({'i', 'n', 'f', 'o', 0}));
