@@ -56,6 +56,13 @@ function(orvanta_fuzz_target target name)
   elseif(name STREQUAL "fuzz_lobby_login_answer" OR name STREQUAL "fuzz_lobby_frames"
          OR name STREQUAL "fuzz_lobby_lines" OR name STREQUAL "fuzz_lobby_arguments")
     list(APPEND _links orvanta_lobby)
+  elseif(name STREQUAL "fuzz_lobby_server_client")
+    list(APPEND _links orvanta_lobby_server orvanta_fixture_support)
+  elseif(name STREQUAL "fuzz_lobby_server_files")
+    # The client's line limit is what the server's answers must keep to.
+    list(APPEND _links orvanta_lobby_server orvanta_fixture_support orvanta_lobby)
+  elseif(name STREQUAL "fuzz_peer_session_sequence")
+    list(APPEND _links orvanta_fixture_support)
   elseif(name STREQUAL "fuzz_command_entries")
     list(APPEND _links orvanta_objects)
   elseif(name STREQUAL "fuzz_player_profile" OR name STREQUAL "fuzz_settings_command"

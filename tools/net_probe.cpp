@@ -17,7 +17,8 @@
 // like the others for its first ten steps, then sends the host damaged and cut messages of
 // every kind, floods of them and a step count no host issued, until it is removed (it prints
 // "removed" and ends) or a minute has passed (it ends with 1).
-// ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side).
+// ORVANTA_NET_PROBE_APPLICATION names an application of its own (tests running side by side);
+// ORVANTA_NET_PROBE_GAME_GUID, a GUID text, the game's (to join a room the game hosts).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/stream_header.h"
 #include "net/command_message.h"
 #include "net/command_packet.h"
 #include "net/net_addresses.h"
@@ -51,6 +53,11 @@ constexpr PeerGuid kProbeApplication = {{0x6E, 0x65, 0x74, 0x2D, 0x70, 0x72, 0x6
 
 PeerGuid ProbeApplication() {
   PeerGuid guid = kProbeApplication;
+  // A probe that meets the game's own rooms takes the game's application GUID.
+  if (const char* text = std::getenv("ORVANTA_NET_PROBE_GAME_GUID")) {
+    if (ParseGuid(guid.bytes, text)) return guid;
+    guid = kProbeApplication;
+  }
   if (const char* name = std::getenv("ORVANTA_NET_PROBE_APPLICATION")) {
     u64 hash = 14695981039346656037ull;
     for (const char* c = name; *c; ++c) hash = (hash ^ u8(*c)) * 1099511628211ull;

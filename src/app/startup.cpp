@@ -46,6 +46,7 @@ StartupOutcome RunStaticStartup() {
   BuildMathTables();
   // Before the guard: a run without data ends without leaving a lock file behind.
   StartFileSystem();
+  CheckSettingsFolder();
   const platform::InstanceGuardState guard = instanceGuard.Acquire(kInstanceGuardName);
   if (guard != platform::InstanceGuardState::Held) {
     if (guard == platform::InstanceGuardState::AlreadyRunning)

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/settings_folder.h"
 
 namespace {
 
@@ -85,5 +86,16 @@ void StartFileSystem() {
   platform::ReportProblem("No game data: the \"%s\" element \"%s\" in %s/machine.reg names nothing the game can read",
                           ResourceText(kResourceDataPath).c_str(), unreadable.c_str(),
                           platform::ConfigFolder().c_str());
+  std::exit(1);
+}
+
+void CheckSettingsFolder() {
+  std::string problem;
+  if (platform::SettingsFolderWritable(&problem)) return;
+  platform::ShowMessageBox((ResourceText(kResourceSettingsUnwritable) + "\n" + problem).c_str(),
+                           ResourceText(kResourceErrorCaption).c_str(),
+                           platform::kMessageBoxOk | platform::kMessageBoxIconError);
+  platform::ReportProblem("The settings folder cannot be written (%s): make it writable, or name another "
+                          "with ORVANTA_CONFIG_DIR", problem.c_str());
   std::exit(1);
 }

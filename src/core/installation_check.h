@@ -14,3 +14,9 @@ std::string FindUnreadableDataPathElement(const std::string& dataPath);
 // Shows "Game isn't properly installed...", reports the settings file and value it looked for
 // and ends the process with exit code 1 when the check fails; returns otherwise.
 void StartFileSystem();
+
+// Ends the process with exit code 1, after a message box and a report that name the settings
+// folder and why, when the folder cannot be written; returns otherwise. Before the instance
+// lock, which lives there, and before the shutdown signals are caught, so that a signal ends a
+// run whose box stands waiting.
+void CheckSettingsFolder();

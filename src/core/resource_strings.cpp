@@ -98,6 +98,7 @@ constexpr ResourceString kResourceStrings[] = {
     {0x1F11, "OutputDir"},
     {0x1F40, "Game isn't properly installed.\nPlease reinstall program."},
     {0x1F41, "Error"},
+    {0x1F42, "The game cannot keep its settings: this folder cannot be written."},
     {7970, "Network"},
     {7986, "Palivex"},
     {7987, "AddressIP"},

@@ -27,6 +27,8 @@ inline constexpr u32 kResourceDataPath = 0x1F10;
 inline constexpr u32 kResourceOutputDir = 0x1F11;
 inline constexpr u32 kResourceNotInstalled = 0x1F40;
 inline constexpr u32 kResourceErrorCaption = 0x1F41;
+// Said above the folder's name when the settings folder cannot be written.
+inline constexpr u32 kResourceSettingsUnwritable = 0x1F42;
 // The lobby's server list: the value kResourceServerListValue of the key
 // kResourceNetworkKey "\" kResourceLobbyKey under the product key.
 inline constexpr u32 kResourceNetworkKey = 7970;

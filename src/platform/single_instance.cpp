@@ -3,6 +3,7 @@
 #include "platform/single_instance.h"
 
 #include <errno.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -34,6 +35,16 @@ bool MakeFolders(const std::string& folder) {
   }
 }
 
+// Installations differ by their settings folder: a lock outside it carries the folder's mark,
+// so that a second installation of the same user is not taken for a second copy.
+std::string InstallationMark(const std::string& folder) {
+  u32 hash = 2166136261u;
+  for (char c : folder) hash = (hash ^ u8(c)) * 16777619u;
+  char mark[9];
+  snprintf(mark, sizeof mark, "%08x", hash);
+  return mark;
+}
+
 int OpenLockFile(const std::string& path) {
   return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
@@ -48,8 +59,9 @@ InstanceGuardState SingleInstanceGuard::Acquire(const char* name) {
   const std::string config = ConfigFolder();
   if (MakeFolders(config)) candidates[0] = config + "/" + file + ".lock";
   const char* runtime = getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') candidates[1] = std::string(runtime) + "/" + file + ".lock";
-  candidates[2] = "/tmp/" + file + "-" + std::to_string(getuid()) + ".lock";
+  const std::string mark = InstallationMark(config);
+  if (runtime != nullptr && runtime[0] == '/') candidates[1] = std::string(runtime) + "/" + file + "-" + mark + ".lock";
+  candidates[2] = "/tmp/" + file + "-" + std::to_string(getuid()) + "-" + mark + ".lock";
 
   for (const std::string& path : candidates) {
     if (path.empty()) continue;

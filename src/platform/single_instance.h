@@ -17,8 +17,9 @@ class SingleInstanceGuard {
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
   SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-  // The lock file is "<name>.lock" in ConfigFolder() (created when missing), else in
-  // $XDG_RUNTIME_DIR, else "<name>-<uid>.lock" in /tmp. Letters other than A-Z, a-z, 0-9, '-',
+  // The lock file is "<name>.lock" in ConfigFolder() (created when missing), else
+  // "<name>-<mark>.lock" in $XDG_RUNTIME_DIR, else "<name>-<uid>-<mark>.lock" in /tmp, the mark
+  // naming the settings folder (one lock per user and installation). Letters other than A-Z, a-z, 0-9, '-',
   // '_' and '.' in the name become '_'. Another holder, in this or another process, gives
   // AlreadyRunning.
   InstanceGuardState Acquire(const char* name);

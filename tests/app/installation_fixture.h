@@ -77,6 +77,7 @@ class Installation {
 struct ChildRun {
   bool exited = false;  // ended by exit rather than by a signal or the time limit
   int exitCode = -1;
+  int signal = 0;       // the signal that ended it, when one did
   std::string output;  // standard output and standard error
 };
 
@@ -147,6 +148,7 @@ inline ChildRun RunChild(const std::string& program, const std::vector<std::stri
   }
   run.exited = WIFEXITED(status);
   run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.output = TempFolder::ReadText(outputFile);
   return run;
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "app/installation_fixture.h"
+#include "app/virtual_display.h"
+#include "platform/window.h"
+#include "support/gl_device_fixture.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "support/source_tree.h"
@@ -177,6 +180,62 @@ TEST(StartupTest, NoDisplayDeviceIsReportedAndEndsTheRun) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(Contains(run.output, "No display device can be used.")) << run.output;
   EXPECT_FALSE(Contains(TempFolder::ReadText(installation.TracePath()), "Game mode 4"));
+}
+
+// The settings folder of the installation made read-only, and the game's command line that
+// meets it as such: root writes any folder, so there the game runs as nobody, with the rest of
+// the installation open to it.
+std::vector<std::string> ReadOnlySettingsRun(const Installation& installation, std::string* program) {
+  EXPECT_EQ(chmod(installation.folder.ConfigHost().c_str(), 0555), 0);
+  *program = kGame;
+  if (geteuid() != 0) return {};
+  for (const char* below : {"", "data", "data/autoexec.con", "data/Installed.txt", "config/machine.reg"}) {
+    chmod(installation.folder.Host(below).c_str(), std::string(below).find('.') != std::string::npos ? 0644 : 0755);
+  }
+  chmod(installation.folder.Host("out").c_str(), 0777);
+  *program = "/usr/bin/setpriv";
+  return {"--reuid=65534", "--regid=65534", "--clear-groups", kGame};
+}
+
+// A settings folder the user cannot write is named as the cause and the run fails, before the
+// instance lock that lives there and before any later step reports the failure as something
+// else.
+TEST(StartupTest, AReadOnlySettingsFolderIsNamedAndTheRunFails) {
+  Installation installation;
+  installation.WriteDataFile("autoexec.con", "QuitAfterFrames 1\n");
+  std::string program;
+  const std::vector<std::string> arguments = ReadOnlySettingsRun(installation, &program);
+  const ChildRun run = RunChild(program, arguments, {}, installation.folder.Host("output.txt"));
+  const std::string config = installation.folder.ConfigHost();
+  chmod(config.c_str(), 0700);
+  EXPECT_TRUE(run.exited);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(Contains(run.output, "The game cannot keep its settings")) << run.output;
+  EXPECT_TRUE(Contains(run.output, config + ": cannot be written: Permission denied")) << run.output;
+  EXPECT_FALSE(Contains(run.output, "No display device can be used.")) << run.output;
+  EXPECT_FALSE(Contains(TempFolder::ReadText(installation.TracePath()), "Game mode 4"));
+}
+
+// In a window the same refusal stands in a box until the player closes it; a termination
+// signal meanwhile ends the run as it asks.
+TEST(StartupTest, ASignalEndsTheRunWhileTheReadOnlySettingsBoxStands) {
+  if (!platform::SdlBackEndBuilt()) GTEST_SKIP() << "built without SDL2";
+  testing_support::VirtualDisplay display;
+  if (display.name.empty()) {
+    if (testing_support::InCi()) FAIL() << "Xvfb does not start in CI";
+    GTEST_SKIP() << "no Xvfb";
+  }
+  Installation installation;
+  std::string program;
+  const std::vector<std::string> arguments = ReadOnlySettingsRun(installation, &program);
+  const std::string output = installation.folder.Host("output.txt");
+  testing_support::ChildSignal term{output, "The game cannot keep its settings", SIGTERM, 0, 20};
+  const ChildRun run = RunChild(program, arguments,
+                                {"DISPLAY=" + display.name, "ORVANTA_VIDEO=sdl", "LIBGL_ALWAYS_SOFTWARE=1"},
+                                output, term);
+  chmod(installation.folder.ConfigHost().c_str(), 0700);
+  EXPECT_FALSE(run.exited) << "the box did not stand: " << run.output;
+  EXPECT_EQ(run.signal, SIGTERM) << run.output;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/memory_stream.h"
 #include "fuzz_demo_game.h"
 #include "fuzz_session.h"
+#include "network_reader_seeds.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_text.h"
@@ -1575,6 +1576,7 @@ int main(int argc, char** argv) {
   AddLobbyBlocks(corpus);
   AddLobbyLines(corpus);
   AddLobbyArguments(corpus);
+  AddNetworkReaderSeeds(corpus);
   AddOrderPackets(corpus);
   AddInterfaceRecords(corpus);
   AddMiniMapRecords(corpus);

@@ -10,12 +10,15 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// A target that sets its surroundings up first defines it, and libFuzzer calls it before any input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
     return 2;
   }
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   DIR* folder = opendir(argv[1]);
   if (!folder) {
     std::fprintf(stderr, "%s: no seed folder %s\n", argv[0], argv[1]);

@@ -253,7 +253,7 @@ void Server::HandleLine(Connection& connection, const std::string& line) {
   if (tokens.empty()) return;
   const std::string word = tokens[0];
   const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
-  Print("client " + std::to_string(connection.id) + ": " + word);
+  Print("client " + std::to_string(connection.id) + ": " + Printable(word));
   if (word == "/join") {
     const std::string channel = Arg(args, 0);
     if (!IsChannelName(channel)) {
@@ -377,9 +377,11 @@ void Server::LadderLine(Connection& connection, int kind) {
   static const char* const kWords[] = {"/ladder", "/ladderm", "/ladderw"};
   std::string line = std::string(kWords[kind]) + " " + std::to_string(kind);
   for (const LadderEntry& row : ladders[kind]) {
-    line += " " + Q(row.name) + " " + row.date;
-    for (int i = 0; i < 5; ++i) line += " " + std::to_string(row.numbers[i]);
-    line += " 0 0";
+    std::string shown = " " + Q(row.name) + " " + row.date;
+    for (int i = 0; i < 5; ++i) shown += " " + std::to_string(row.numbers[i]);
+    shown += " 0 0";
+    if (line.size() + shown.size() > kMaxServerLine) break;
+    line += shown;
   }
   Send(connection, line);
 }
@@ -399,9 +401,13 @@ void Server::WhoisLine(Connection& connection, const std::string& user) {
                      Q(shown.location) + " " + std::to_string(shown.age) + " " +
                      std::to_string(shown.gender) + " " + Q(shown.description);
   for (const WhoisEntry& entry : shown.entries) {
-    line += " " + std::to_string(entry.index) + " " + entry.date;
-    for (unsigned value : entry.values) line += " " + std::to_string(value);
+    std::string values = " " + std::to_string(entry.index) + " " + entry.date;
+    for (unsigned value : entry.values) values += " " + std::to_string(value);
+    if (line.size() + values.size() > kMaxServerLine) break;
+    line += values;
   }
+  // Even the record's own texts did not fit (a file's fields are not cut): the user alone.
+  if (line.size() > kMaxServerLine) line = "/whois " + Q(user) + " 0 0 \"\" \"\" 0 \"\" 255 255 \"\"";
   Send(connection, line);
 }
 

@@ -18,6 +18,15 @@ std::vector<std::string> Split(const std::string& line, char separator) {
 
 bool Skipped(const std::string& line) { return line.empty() || line[0] == '#'; }
 
+// The server's lines carry the files' texts as they stand: a zero byte or another control
+// character would end or break the line a client reads.
+bool PlainText(const std::string& text) {
+  for (char c : text) {
+    if (u8(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LoadLadders(const std::string& path, std::vector<LadderEntry> ladders[3], std::string& error) {
@@ -28,6 +37,7 @@ bool LoadLadders(const std::string& path, std::vector<LadderEntry> ladders[3], s
   }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Skipped(line)) continue;
     std::istringstream in(line);
     std::string kind;
@@ -37,6 +47,10 @@ bool LoadLadders(const std::string& path, std::vector<LadderEntry> ladders[3], s
     const int which = kind == "overall" ? 0 : kind == "monthly" ? 1 : kind == "weekly" ? 2 : -1;
     if (which < 0 || in.fail()) {
       error = path + ":" + std::to_string(number) + ": not a ladder row";
+      return false;
+    }
+    if (!PlainText(entry.name) || !PlainText(entry.date)) {
+      error = path + ":" + std::to_string(number) + ": a field holds a control character";
       return false;
     }
     ladders[which].push_back(entry);
@@ -53,11 +67,18 @@ bool LoadWhois(const std::string& path, std::map<std::string, WhoisRecord>& reco
   }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Skipped(line)) continue;
     const std::vector<std::string> fields = Split(line, '\t');
     if (fields.size() < 6) {
       error = path + ":" + std::to_string(number) + ": fewer than six fields";
       return false;
+    }
+    for (const std::string& field : fields) {
+      if (!PlainText(field)) {
+        error = path + ":" + std::to_string(number) + ": a field holds a control character";
+        return false;
+      }
     }
     WhoisRecord record;
     record.email = fields[1];

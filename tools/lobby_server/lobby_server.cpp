@@ -112,15 +112,6 @@ class Reader {
   size_t at = 0;
 };
 
-// A name from a client as one line of output: control characters become '?'.
-std::string Printable(const std::string& name) {
-  std::string shown = name.substr(0, 64);
-  for (char& c : shown) {
-    if (u8(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 // The GUID of a file's stream header (magic 0xD0A1FF, flag 0x20), or false.
 bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
   if (bytes.size() < 4) return false;
@@ -172,14 +163,22 @@ bool Server::LoadAccounts() {
     error = "cannot read the accounts file " + options.accountsFile;
     return false;
   }
+  int number = 0;
   for (std::string line; std::getline(file, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const size_t blank = line.find(' ');
+    const std::string user = line.substr(0, blank);
+    // The lines name the users as they stand: a name they could not carry is a damaged file.
+    if (!IsAccountName(user)) {
+      error = options.accountsFile + ":" + std::to_string(number) + ": not an account name";
+      return false;
+    }
     if (blank == std::string::npos) {
       open[line] = true;
     } else {
-      passwords[line.substr(0, blank)] = line.substr(blank + 1);
+      passwords[user] = line.substr(blank + 1);
     }
   }
   return true;
@@ -399,6 +398,14 @@ bool Server::HandleFrame(Connection& connection, const std::vector<u8>& body) {
   const bool keep = HandleLogin(connection, plain);
   std::fill(plain.begin(), plain.end(), 0);
   return keep;
+}
+
+std::string Printable(const std::string& text) {
+  std::string shown = text.substr(0, 64);
+  for (char& c : shown) {
+    if (u8(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
 }
 
 bool IsAccountName(const std::string& name) {

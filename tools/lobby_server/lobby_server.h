@@ -63,6 +63,12 @@ inline constexpr size_t kMaxAccountName = 1022;
 // A name the accounts file and the lines can hold back as it was sent: 1 to kMaxAccountName
 // bytes of 8-bit text, no control character, space, quote or byte the code page leaves empty.
 bool IsAccountName(const std::string& name);
+// What a client sent as part of one line of the server's log: its first 64 bytes, control
+// characters as '?', so that no client writes lines of its own into the log.
+std::string Printable(const std::string& text);
+// A line the server sends, without its zero byte: a client closes the connection on a longer
+// one, so a ladder or a record sends only the rows and entries that fit.
+inline constexpr size_t kMaxServerLine = 64u << 10;
 // Bytes waiting for a client that does not read; past them the client is dropped.
 inline constexpr size_t kMaxQueuedOutput = 1u << 20;
 
@@ -100,6 +106,8 @@ class Server {
 
   // Frames received so far, over all connections.
   u32 FramesReceived() const { return framesReceived; }
+  // Password checks and hashes handed to the workers whose outcome a round has not taken yet.
+  u32 PasswordWorkPending() const { return checks->Pending(); }
 
   // The blocks this server sends, for the tests and the fuzz seeds.
   static std::vector<u8> ClientInfoAnswer(u32 code, const std::string& text);
