@@ -1,6 +1,7 @@
 // The console's simulated user: PressKey, HoldKey, ReleaseKey, TypeText, ClickAt, MoveTo,
-// DragFrame, TurnWheel, WaitFrames, WaitTicks, AfterInput, the controls addressed by dialog and id
-// (ClickControl, ChooseItem, OpenList, TypeInto) and WaitTrace, played by the frame loop.
+// DragFrame, HoldButton, ReleaseButton, TurnWheel, WaitFrames, WaitTicks, AfterInput, the
+// controls addressed by dialog and id (ClickControl, ChooseItem, OpenList, TypeInto) and
+// WaitTrace, played by the frame loop.
 #include "app/input_console.h"
 
 #include <cmath>
@@ -37,10 +38,12 @@ constexpr CScrambledConsoleName kWaitTraceName("WaitTrace");
 constexpr CScrambledConsoleName kHoldKeyName("HoldKey");
 constexpr CScrambledConsoleName kReleaseKeyName("ReleaseKey");
 constexpr CScrambledConsoleName kMoveToName("MoveTo");
+constexpr CScrambledConsoleName kHoldButtonName("HoldButton");
+constexpr CScrambledConsoleName kReleaseButtonName("ReleaseButton");
 constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
 constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
 constexpr CScrambledConsoleName kOpenListName("OpenList");
-constexpr i32 kInputConsoleEntryCount = 16;
+constexpr i32 kInputConsoleEntryCount = 18;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -187,6 +190,28 @@ i32 DragFrameCommand(const char* argument) {
   Queue({ActionKind::kMove, x2, y2, 0, {}}, false);
   Queue({ActionKind::kMove, x2 + 1, y2 + 1, 0, {}}, false);
   return Queue({ActionKind::kRelease, x2 + 1, y2 + 1, key, {}}, false);
+}
+
+// "x,y" the left button, "x,y,r" the right one, pressed at the pixel and the pointer moved a
+// pixel on (the drag's start); the button stays down until ReleaseButton, so that what a drag
+// shows while it lasts (the selection frame) can be looked at, the pointer moved by MoveTo.
+i32 HoldButtonCommand(const char* argument) {
+  i32 x = 0, y = 0;
+  char button = 'l';
+  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
+  const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
+  if (queuedCount + 3 > kMaxQueuedActions) return 0;
+  Queue({ActionKind::kMove, x, y, 0, {}});
+  Queue({ActionKind::kPress, x, y, key, {}}, false);
+  return Queue({ActionKind::kPointerAt, x + 1, y + 1, 0, {}}, false);
+}
+
+// "x,y[,r]": the held button released at the pixel.
+i32 ReleaseButtonCommand(const char* argument) {
+  i32 x = 0, y = 0;
+  char button = 'l';
+  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
+  return Queue({ActionKind::kRelease, x, y, button == 'r' ? kRightButtonKey : kLeftButtonKey, {}});
 }
 
 // "x,y": the pointer moved to the pixel with no button down, where a hand rests it (over a
@@ -492,5 +517,9 @@ i32 RegisterInputConsoleEntries() {
       .SetDescription("the input steps after it wait that many game ticks");
   entries[15].InitStringFunction(kOpenListName.text, OpenListCommand)
       .SetDescription("opens the drop-down list of a combo box: DIALOG ID");
+  entries[16].InitStringFunction(kHoldButtonName.text, HoldButtonCommand)
+      .SetDescription("presses a mouse button at x, y and holds it: x, y[, r]");
+  entries[17].InitStringFunction(kReleaseButtonName.text, ReleaseButtonCommand)
+      .SetDescription("releases a held mouse button at x, y: x, y[, r]");
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

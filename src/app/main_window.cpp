@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include <atomic>
+#include <vector>
 
 #include "app/game_session.h"
 #include "app/logic_thread.h"
@@ -12,6 +13,7 @@
 #include "core/file_system.h"
 #include "core/translation.h"
 #include "hud/interface_manager.h"
+#include "platform/display_devices.h"
 #include "ui/input_system.h"
 
 platform::WindowHandle mainWindow = 0;
@@ -24,6 +26,16 @@ bool pausedByFocusLoss = false;
 // frame semaphore: message dispatch also runs outside it, beside the logic thread's sound step.
 std::atomic<i32> pendingSoundPause{-1};
 i32 mainWindowPos[2] = {0, 0};
+
+// A client as large as the desktop, with the caption above it, would have its bottom rows off
+// the screen: the interface bar and the pages' lowest buttons cut. Without a display to ask, the
+// window keeps its caption.
+bool DesktopHoldsCaptionedClient(i32 width, i32 height) {
+  const std::vector<platform::DisplayDevice> displays = platform::EnumerateDisplayDevices();
+  if (displays.empty()) return true;
+  const platform::DisplayMode& desktop = displays.front().current;
+  return width <= desktop.width && height + platform::CaptionHeight() <= desktop.height;
+}
 
 void HandleFocusPause(bool gaining) {
   if (!gaining) {
@@ -95,6 +107,7 @@ i32 RemoveMainWindowCaption() {
 }
 
 i32 ResizeMainWindowClient(i32 width, i32 height) {
+  if (!DesktopHoldsCaptionedClient(width, height)) RemoveMainWindowCaption();
   const platform::Rect outer =
       platform::AdjustWindowRect({0, 0, width, height}, platform::GetWindowStyle(mainWindow));
   i32 x = (outer.left - outer.right + width) / 2;

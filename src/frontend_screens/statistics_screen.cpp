@@ -2,6 +2,8 @@
 // the player list, the show delay, the count-up's timer and the ways out.
 #include "frontend_screens/statistics_screen.h"
 
+#include <cstdlib>
+
 #include <utility>
 
 #include "audio/menu_music.h"
@@ -163,9 +165,13 @@ void CStatisticsWindow::Build() {
   UIRect client{};
   GetClientRect(&client);
   CSkin* closeSkin = GetSkin(kCloseButtonSkin);
+  // A skin of a fixed size makes the button that size: the corner holds it whole only at that
+  // size, not at its face's alone, which would push its edges past the screen's.
   const UIRect* part = closeSkin ? closeSkin->GetPartFrame(0, 0) : nullptr;
-  const i32 closeWidth = part && part->Width() > 0 ? part->Width() : 24;
-  const i32 closeHeight = part && part->Height() > 0 ? part->Height() : 24;
+  const i32 fixedWidth = closeSkin ? std::abs(closeSkin->fixedWidth) : 0;
+  const i32 fixedHeight = closeSkin ? std::abs(closeSkin->fixedHeight) : 0;
+  const i32 closeWidth = fixedWidth > 0 ? fixedWidth : part && part->Width() > 0 ? part->Width() : 24;
+  const i32 closeHeight = fixedHeight > 0 ? fixedHeight : part && part->Height() > 0 ? part->Height() : 24;
   auto* close = new CButton;  // the window holds it
   const CWideString none;
   if (!close->Create(&none, kItemStyle | kButtonPush | kButtonStylePixels, 0,

@@ -63,6 +63,11 @@ bool IsBridgePassiveObject(CGeneric* object) {
   return IsObjectOf(object, kClassPassive) && passiveQueries->IsBridgePassive(*static_cast<CMapObject*>(object));
 }
 
+// A drag's frame as it stands, for whoever waits to look at it before the button comes up.
+void TraceSelectionFrame(const CMapPos& a, const CMapPos& b) {
+  WriteTraceLog("Selection frame from cell %d, %d to %d, %d\n", a.x, a.y, b.x, b.y);
+}
+
 }  // namespace
 
 u32 ClickFeedbackClock() { return UITickCount.load(); }
@@ -127,6 +132,7 @@ i32 CGameInterface::OnMouseDrag(const CMapPos&, const CMapPos& current, u32) {
     frameCornerA = frameCornerB = CMapPos{u16(cell.x), u16(cell.y), current.z};
     frameViewAngle = u32(CurrentCamera.yawByte) & 0xFF;
     placementCursor.MarkSelectionFrame(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+    TraceSelectionFrame(frameCornerA, frameCornerB);
     return 1;
   }
   if (cell.x != -1 && (cell.x != frameCornerB.x || cell.y != frameCornerB.y || current.z != frameCornerB.z)) {
@@ -134,6 +140,7 @@ i32 CGameInterface::OnMouseDrag(const CMapPos&, const CMapPos& current, u32) {
     frameCornerB = CMapPos{u16(cell.x), u16(cell.y), current.z};
     frameViewAngle = u32(CurrentCamera.yawByte) & 0xFF;
     placementCursor.MarkSelectionFrame(1, frameCornerA, frameCornerB, frameViewAngle, frameSelectMode);
+    TraceSelectionFrame(frameCornerA, frameCornerB);
   }
   return 1;
 }

@@ -56,15 +56,19 @@ const CTextureImage* SelectedImage(CTexture* texture, u32 frameCode) {
 i32 ToTexels(i32 pixels, float per) { return per == 1.0f ? pixels : i32(std::floor(float(pixels) / per + 0.5f)); }
 i32 ToPixels(i32 texels, float per) { return per == 1.0f ? texels : i32(std::floor(float(texels) * per + 0.5f)); }
 
-// The pieces of one axis: dest [a0, a1) against source [s0, s1), caps (destination pixels) at
-// either end, per destination pixels to a texel. Every source offset is counted in texels, so
-// the end cap's quad, covering its pixels' texels, ends on the source's last texel.
+// The pieces of one axis: dest [a0, a1) against source [s0, s1), the caps at either end, per
+// destination pixels to a texel. Every source offset is counted in texels, so the end cap's
+// quad, covering its pixels' texels, ends on the source's last texel, and the repeated middle
+// never reaches into a cap's texels.
 template <class Emit>
-void TileAxis(i32 a0, i32 a1, i32 s0, i32 s1, i32 startCap, i32 endCap, float per, Emit emit) {
+void TileAxis(i32 a0, i32 a1, i32 s0, i32 s1, const CTileCaps& caps, float per, Emit emit) {
   const i32 h = s1 - s0;
   if (h <= 0 || a1 <= a0) return;
-  startCap = std::max(startCap, 0), endCap = std::max(endCap, 0);
-  const i32 startTexels = ToTexels(startCap, per), endTexels = ToTexels(endCap, per);
+  const i32 startCap = std::max(caps.startPixels, 0), endCap = std::max(caps.endPixels, 0);
+  // The caps' own texels bound the middle; the end cap's quad shows the texels its pixels
+  // cover, up to the source's last.
+  const i32 startTexels = std::clamp(caps.startTexels, 0, h), endTexels = std::clamp(caps.endTexels, 0, h);
+  const i32 endCapTexels = ToTexels(endCap, per);
   const i32 length = ToPixels(h, per);
   i32 y = a0;
   if (startCap > 0) {
@@ -88,7 +92,7 @@ void TileAxis(i32 a0, i32 a1, i32 s0, i32 s1, i32 startCap, i32 endCap, float pe
       // Scaled, the cap keeps its own size and the cut middle before it its own texels.
       const i32 cut = rows - endCap;
       emit(a1 - rows, a1 - endCap, s1 - endTexels - ToTexels(cut, per), s1 - endTexels);
-      emit(a1 - endCap, a1, s1 - endTexels, s1);
+      emit(a1 - endCap, a1, s1 - endCapTexels, s1);
     } else {
       emit(a1 - rows, a1, s1 - ToTexels(rows, per), s1);
     }
@@ -126,8 +130,8 @@ i32 AddImageQuad(CDisplayItemArray& items, const UIRect& dest, const UIRect& sou
 }
 
 void TileImageVertical(CDisplayItemArray& items, const UIRect& dest, const UIRect& source, CTexture* texture,
-                       u32 frameCode, i32 startCap, i32 endCap, u32 flags, float scale) {
-  TileAxis(dest.top, dest.bottom, source.top, source.bottom, startCap, endCap, QuadPixelsPerTexel(flags, true, scale),
+                       u32 frameCode, const CTileCaps& caps, u32 flags, float scale) {
+  TileAxis(dest.top, dest.bottom, source.top, source.bottom, caps, QuadPixelsPerTexel(flags, true, scale),
            [&](i32 a0, i32 a1, i32 s0, i32 s1) {
     AddImageQuad(items, {dest.left, a0, dest.right, a1}, {source.left, s0, source.right, s1}, texture, frameCode,
                  flags, scale);
@@ -135,8 +139,8 @@ void TileImageVertical(CDisplayItemArray& items, const UIRect& dest, const UIRec
 }
 
 void TileImageHorizontal(CDisplayItemArray& items, const UIRect& dest, const UIRect& source, CTexture* texture,
-                         u32 frameCode, i32 startCap, i32 endCap, u32 flags, float scale) {
-  TileAxis(dest.left, dest.right, source.left, source.right, startCap, endCap,
+                         u32 frameCode, const CTileCaps& caps, u32 flags, float scale) {
+  TileAxis(dest.left, dest.right, source.left, source.right, caps,
            QuadPixelsPerTexel(flags, false, scale), [&](i32 a0, i32 a1, i32 s0, i32 s1) {
     AddImageQuad(items, {a0, dest.top, a1, dest.bottom}, {s0, source.top, s1, source.bottom}, texture, frameCode,
                  flags, scale);

@@ -26,10 +26,16 @@ i32 AddImageQuad(CDisplayItemArray& items, const UIRect& dest, const UIRect& sou
 // Destination pixels to a texel along one axis of a repeating quad with these flags: 1 when
 // the axis stretches, else the scale, times the screen scale when the flags ask for it.
 float QuadPixelsPerTexel(u32 flags, bool vertical, float scale);
-// Repeats the middle of source along the axis between the caps (destination pixels at its
-// start and end, the texels they cover at the same scale as every quad) so that the start cap
-// opens the destination and the end cap closes it flush, on the source's last texel.
+// The caps at both ends of a tiled axis: their destination pixels and the source texels they
+// show. At a scale that is not whole the pixels do not give back the texels, so both are said.
+struct CTileCaps {
+  i32 startPixels = 0, endPixels = 0;
+  i32 startTexels = 0, endTexels = 0;
+};
+// Repeats the middle of source along the axis between the caps so that the start cap opens the
+// destination and the end cap closes it flush, on the source's last texel; the middle repeats
+// only the texels between the caps' own.
 void TileImageVertical(CDisplayItemArray& items, const UIRect& dest, const UIRect& source, CTexture* texture,
-                       u32 frameCode, i32 startCap, i32 endCap, u32 flags, float scale);
+                       u32 frameCode, const CTileCaps& caps, u32 flags, float scale);
 void TileImageHorizontal(CDisplayItemArray& items, const UIRect& dest, const UIRect& source, CTexture* texture,
-                         u32 frameCode, i32 startCap, i32 endCap, u32 flags, float scale);
+                         u32 frameCode, const CTileCaps& caps, u32 flags, float scale);

@@ -45,12 +45,19 @@ class CFramePainter {
     AddImageQuad(items, dest, source, SkinPieceTexture(&skin, partId, piece), u32(SkinPieceFrame(&skin, partId, piece)),
                  flags, skin.scale);
   }
+  // The caps are the folded neighbours of the piece: the texels of source before and after the
+  // piece's own.
   void Tiles(bool vertical, const UIRect& dest, const UIRect& source, i32 piece, i32 startCap, i32 endCap, u32 flags) {
     if (dest.Width() <= 0 || dest.Height() <= 0) return;
     CTexture* texture = SkinPieceTexture(&skin, partId, piece);
     const u32 frame = u32(SkinPieceFrame(&skin, partId, piece));
-    if (vertical) TileImageVertical(items, dest, source, texture, frame, startCap, endCap, flags, skin.scale);
-    else TileImageHorizontal(items, dest, source, texture, frame, startCap, endCap, flags, skin.scale);
+    const UIRect& own = src[piece];
+    CTileCaps caps;
+    caps.startPixels = startCap, caps.endPixels = endCap;
+    caps.startTexels = startCap > 0 ? (vertical ? own.top - source.top : own.left - source.left) : 0;
+    caps.endTexels = endCap > 0 ? (vertical ? source.bottom - own.bottom : source.right - own.right) : 0;
+    if (vertical) TileImageVertical(items, dest, source, texture, frame, caps, flags, skin.scale);
+    else TileImageHorizontal(items, dest, source, texture, frame, caps, flags, skin.scale);
   }
   bool WholeImage(bool horizontal) const;
   void ChooseMode();

@@ -1,6 +1,7 @@
 // The console's scripted hand: a click's press and release are played in frames of their own,
-// and the release is stamped as a hand makes it, however long those frames took; typed text
-// reaches the window as characters, in its turn among the other steps.
+// and the release is stamped as a hand makes it, however long those frames took; a held button
+// stays down until released; typed text reaches the window as characters, in its turn among the
+// other steps.
 #include "app/input_console.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class InputConsoleTest : public ::testing::Test {
     ASSERT_TRUE(platform::AcquireMouse(mainWindow));
     ASSERT_TRUE(platform::AcquireKeyboard(mainWindow));
     ResetConsole();
-    ASSERT_EQ(RegisterInputConsoleEntries(), 16);
+    ASSERT_EQ(RegisterInputConsoleEntries(), 18);
   }
   void TearDown() override {
     platform::ReleaseSimulatedTickCount();
@@ -69,6 +70,29 @@ TEST_F(InputConsoleTest, AClicksReleaseFollowsItsPressAsAHandsWouldHoweverLongTh
     EXPECT_FALSE(records[1].first);
     EXPECT_EQ(records[1].second - records[0].second, c.heldMs);
   }
+}
+
+// A held button stays down through the frames that follow, whatever else the script plays
+// meanwhile, until its release: what the drag shows while it lasts can be looked at.
+TEST_F(InputConsoleTest, AHeldButtonStaysDownUntilItsRelease) {
+  platform::SetSimulatedTickCount(200000);
+  LeftButtonRecords();
+  ConsoleExecuteLine("HoldButton 100,100", false);
+  ConsoleExecuteLine("MoveTo 300,200", false);
+  ConsoleExecuteLine("WaitFrames 5", false);
+  ConsoleExecuteLine("ReleaseButton 300,200", false);
+  std::vector<std::pair<bool, u32>> changes;  // {down, frame}
+  for (u32 frame = 0; frame < 16; ++frame) {
+    PlayScriptedInput();
+    for (const auto& record : LeftButtonRecords()) changes.emplace_back(record.first, frame);
+  }
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_TRUE(changes[0].first);
+  EXPECT_FALSE(changes[1].first);
+  EXPECT_GT(changes[1].second - changes[0].second, 5u) << "released only after the wait";
+  EXPECT_FALSE(ScriptedInputWaiting());
+  ConsoleExecuteLine("HoldButton 100", false);
+  EXPECT_FALSE(ScriptedInputWaiting()) << "a pixel needs both coordinates";
 }
 
 // Text typed after a wait arrives in the frame after the wait, every character (a format's

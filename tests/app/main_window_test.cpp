@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "app/game_session.h"
 #include "app/logic_thread.h"
 #include "app/loop_timing.h"
@@ -102,6 +105,38 @@ TEST_F(MainWindowTest, WindowedPlacement) {
   SetMainWindowPosition(20, 30);
   ASSERT_TRUE(GetWindowRect(mainWindow, &outer));
   EXPECT_EQ(outer, (Rect{20, 30, 660, 510}));
+}
+
+// A window the desktop holds with its caption keeps it; one as tall as the desktop would have
+// its bottom rows under the screen's edge, so it stands captionless at the desktop's corner.
+TEST_F(MainWindowTest, AClientAsLargeAsTheDesktopLosesItsCaption) {
+  struct Case {
+    const char* desktop;
+    i32 width, height;
+    bool captioned;
+  };
+  const char* const kept = getenv("ORVANTA_HEADLESS_DISPLAY");
+  const std::string before = kept != nullptr ? kept : "";
+  for (const Case& c : {Case{"1280x1024", 1024, 768, true}, Case{"1024x768", 1024, 768, false},
+                        Case{"1024x780", 1024, 768, false}, Case{"1024x800", 1024, 768, true},
+                        Case{"1280x1024", 1280, 1024, false}, Case{"800x600", 1024, 768, false}}) {
+    SCOPED_TRACE(std::string(c.desktop) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    setenv("ORVANTA_HEADLESS_DISPLAY", c.desktop, 1);
+    ASSERT_NE(CreateMainWindow(kMainWindowWidth, kMainWindowHeight), 0u);
+    MakeMainWindowWindowed();
+    ResizeMainWindowClient(c.width, c.height);
+    EXPECT_EQ((GetWindowStyle(mainWindow) & kStyleCaption) != 0, c.captioned);
+    Rect client;
+    ASSERT_TRUE(GetClientRect(mainWindow, &client));
+    EXPECT_EQ(client.Width(), c.width);
+    EXPECT_EQ(client.Height(), c.height);
+    Rect outer;
+    ASSERT_TRUE(GetWindowRect(mainWindow, &outer));
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.Height(), c.height + (c.captioned ? CaptionHeight() : 0));
+  }
+  if (kept != nullptr) setenv("ORVANTA_HEADLESS_DISPLAY", before.c_str(), 1);
+  else unsetenv("ORVANTA_HEADLESS_DISPLAY");
 }
 
 }  // namespace

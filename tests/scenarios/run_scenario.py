@@ -42,6 +42,9 @@ SIGNALS = {"SIGTERM": signal.SIGTERM, "SIGINT": signal.SIGINT, "SIGHUP": signal.
 WINDOW_EVENTS = {"CLOSE": "close", "DESTROY": "destroy"}
 # Debian's python3-xlib is the system interpreter's, whichever runs this script.
 SYSTEM_PYTHON = "/usr/bin/python3"
+# The X server's screen, larger than the game's window unless data.txt's "screen:" says otherwise.
+DEFAULT_SCREEN = "1280x1024"
+SCREEN_SIZE = re.compile(r"^[1-9]\d{2,4}x[1-9]\d{2,4}$")
 # data.txt's "signal: NAME after PATTERN".
 STOP = re.compile(r"([A-Z]+)\s+after\s+(.+)")
 
@@ -163,10 +166,10 @@ def files_holding(root, text):
 class VirtualDisplay:
     """An Xvfb server of our own, on the display number it picks; ended by its process id."""
 
-    def __init__(self):
+    def __init__(self, size=DEFAULT_SCREEN):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as answer:
@@ -324,7 +327,10 @@ class Copy:
             env["ORVANTA_LOBBY_PORT"] = lobby.port
         # Each copy in a window has an X server of its own, as each player has a screen: the
         # window that has the keyboard is the one its player types into.
-        self.display = VirtualDisplay() if window else None
+        screen = one(settings, "screen", DEFAULT_SCREEN)
+        if not SCREEN_SIZE.match(screen):
+            fail(f"{name}/data.txt: screen: WIDTHxHEIGHT, not {screen}")
+        self.display = VirtualDisplay(screen) if window else None
         if self.display is not None:
             env.update(DISPLAY=self.display.name, ORVANTA_VIDEO="sdl", LIBGL_ALWAYS_SOFTWARE="1",
                        SDL_AUDIODRIVER="dummy")
@@ -616,6 +622,7 @@ def play(args, round_, port):
             # has taken its first shot; before any signal the scenario sends on that line.
             if dump_wanted and main.running() and any(line.startswith("Screenshot") for line in main.lines()):
                 main.display.window_dump(os.path.join(main.out, scenario_checks.WINDOW_DUMP))
+                main.display.screenshot(os.path.join(main.out, scenario_checks.SCREEN_DUMP))
                 dump_wanted = False
             if end_when is not None and time.monotonic() - end_looked_at >= END_WHEN_PERIOD_S:
                 end_looked_at = time.monotonic()

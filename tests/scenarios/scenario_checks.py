@@ -13,6 +13,8 @@ from window_dump import read_window_dump  # noqa: E402
 
 # The file the runner reads the X server's picture of the game's window into (below out/).
 WINDOW_DUMP = "window.xwd"
+# And of its whole screen, taken at the same moment.
+SCREEN_DUMP = "screen.xwd"
 
 
 class Pattern:
@@ -219,7 +221,8 @@ def read_window_checks(path):
     """window.txt: "shot N colours >= C", "shot N share <= P" (the commonest colour's percent),
     "shot N region X Y W H GOLDEN TOLERANCE" (the mean difference of a channel), "shot N region
     X Y W H unlike shot M BY" (the same region of shot M differs by at least BY a channel), and
-    "window colours >= C", "window share <= P" of the X server's picture of the game's window."""
+    "window colours >= C", "window share <= P" of the X server's picture of the game's window,
+    "screen region X Y W H GOLDEN TOLERANCE" of its picture of the whole screen."""
     checks = []
     if not os.path.exists(path):
         return checks
@@ -236,6 +239,8 @@ def read_window_checks(path):
                 ok = read_change_check(words) is not None
             if not ok:
                 ok = len(words) == 4 and words[0] == "window" and words[1] in ("colours", "share")
+            if not ok:
+                ok = len(words) == 8 and words[0] == "screen" and words[1] == "region"
             if not ok:
                 raise SystemExit(f"{path}:{number}: not a window check: {line.strip()}")
             checks.append(words)
@@ -309,7 +314,7 @@ def last_screenshot(out):
 
 
 def wants_window_dump(checks):
-    return any(words[0] == "window" for words in checks)
+    return any(words[0] in ("window", "screen") for words in checks)
 
 
 def colour_counts(rows):
@@ -338,11 +343,51 @@ def mean_difference(first, second, w, h):
     return sum(abs(a - b) for got, want in zip(first, second) for a, b in zip(got, want)) / (w * h * 3)
 
 
+def golden_problem(region, w, h, golden_path, where, tolerance, update_goldens):
+    """The problem with the region (where names it) against the golden PNG, or None; with
+    update_goldens the region becomes the golden."""
+    if update_goldens:
+        write_png(golden_path, w, h, region)
+        return None
+    gw, gh, golden = read_png(golden_path)
+    if (gw, gh) != (w, h):
+        return f"{golden_path}: {gw} x {gh}, the region is {w} x {h}"
+    mean = mean_difference(region, golden, w, h)
+    if mean > float(tolerance):
+        return (f"{where} differs from {os.path.basename(golden_path)} by {mean:.2f} a channel "
+                f"(at most {tolerance})")
+    return None
+
+
+def check_screen_region(words, out, folder, update_goldens):
+    """"screen region X Y W H GOLDEN TOLERANCE" against the X server's picture of its screen: what
+    a person sees, the window's place on the screen included."""
+    path = os.path.join(out, SCREEN_DUMP)
+    if not os.path.exists(path):
+        return [f"the X server's screen was not read back: no {path}"]
+    try:
+        with open(path, "rb") as dump:
+            width, height, pixels = read_window_dump(dump.read())
+    except (ValueError, struct.error) as problem:
+        return [f"{path}: {problem}"]
+    x, y, w, h = (int(v) for v in words[2:6])
+    if x < 0 or y < 0 or x + w > width or y + h > height:
+        return [f"{path}: region {x} {y} {w} {h} outside the {width} x {height} screen"]
+    rows = [bytes(channel for pixel in row for channel in pixel) for row in pixels]
+    region = region_of(rows, x, y, w, h)
+    problem = golden_problem(region, w, h, os.path.join(folder, words[6]), f"{path}: region {x} {y} {w} {h}",
+                             words[7], update_goldens)
+    return [problem] if problem else []
+
+
 def check_window(checks, out, folder, update_goldens=False):
     problems = []
     for words in checks:
         if words[0] == "shots":
             problems += check_changes(words, out)
+            continue
+        if words[0] == "screen":
+            problems += check_screen_region(words, out, folder, update_goldens)
             continue
         if words[0] == "window":
             path = os.path.join(out, WINDOW_DUMP)
@@ -392,16 +437,8 @@ def check_window(checks, out, folder, update_goldens=False):
                 problems.append(f"{path}: region {x} {y} {w} {h} differs from shot {words[9]}'s by {mean:.2f} a "
                                 f"channel (at least {words[10]})")
             continue
-        golden_path = os.path.join(folder, words[7])
-        if update_goldens:
-            write_png(golden_path, w, h, region)
-            continue
-        gw, gh, golden = read_png(golden_path)
-        if (gw, gh) != (w, h):
-            problems.append(f"{golden_path}: {gw} x {gh}, the region is {w} x {h}")
-            continue
-        mean = mean_difference(region, golden, w, h)
-        if mean > float(words[8]):
-            problems.append(f"{path}: region {x} {y} {w} {h} differs from {words[7]} by {mean:.2f} a channel "
-                            f"(at most {words[8]})")
+        problem = golden_problem(region, w, h, os.path.join(folder, words[7]), f"{path}: region {x} {y} {w} {h}",
+                                 words[8], update_goldens)
+        if problem:
+            problems.append(problem)
     return problems

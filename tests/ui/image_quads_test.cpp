@@ -54,14 +54,42 @@ TEST_F(ImageQuadsTest, RepeatsAlignTheirPhaseAndStretchesPullTheEndIn) {
 
 TEST_F(ImageQuadsTest, ATileShorterThanItsSourceKeepsBothCaps) {
   CTexture* texture = Texture(64);
-  TileImageVertical(items, {0, 0, 10, 20}, {0, 0, 10, 32}, texture, 0, 4, 4, 0, 1.0f);
+  TileImageVertical(items, {0, 0, 10, 20}, {0, 0, 10, 32}, texture, 0, CTileCaps{4, 4, 4, 4}, 0, 1.0f);
   ASSERT_EQ(items.GetSize(), 2);
   EXPECT_EQ(items[0]->rect, (UIRect{0, 0, 10, 16}));
   EXPECT_EQ(items[1]->rect, (UIRect{0, 16, 10, 20}));
   EXPECT_FLOAT_EQ(items[1]->uv[3], 32.0f / 64.0f) << "the end cap flush with the bottom";
   items.RemoveAll();
-  TileImageVertical(items, {0, 0, 10, 20}, {0, 0, 10, 8}, texture, 0, 4, 4, 0, 1.0f);
+  TileImageVertical(items, {0, 0, 10, 20}, {0, 0, 10, 8}, texture, 0, CTileCaps{4, 4, 4, 4}, 0, 1.0f);
   EXPECT_LE(items.GetSize(), 3) << "caps as long as the source leave no middle to repeat";
+}
+
+// At a scale that is not whole a cap's pixels round to other texels than it has (4 texels at 1.2
+// pixels a texel are 5 pixels, 4 pixels round back to 3 texels): the repeated middle shows only
+// the texels between the caps, never a column of a cap's edge as a seam.
+TEST_F(ImageQuadsTest, TilesBetweenScaledCapsRepeatOnlyTheMiddlesTexels) {
+  CTexture* texture = Texture(64);
+  const struct {
+    i32 width;
+    CTileCaps caps;
+  } cases[] = {{100, {5, 4, 4, 4}}, {130, {5, 5, 4, 4}}, {77, {4, 4, 4, 4}}, {200, {2, 6, 2, 5}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    items.RemoveAll();
+    TileImageHorizontal(items, {0, 0, c.width, 10}, {0, 0, 32, 10}, texture, 0, c.caps, 0, 1.2f);
+    ASSERT_GE(items.GetSize(), 3);
+    EXPECT_EQ(items[0]->rect.left, 0);
+    EXPECT_EQ(items[items.GetSize() - 1]->rect.right, c.width);
+    EXPECT_FLOAT_EQ(items[items.GetSize() - 1]->uv[2], 32.0f / 64.0f) << "the end cap ends on the last texel";
+    const float middleEnd = float(32 - c.caps.endTexels) / 64.0f;
+    for (i32 i = 0; i + 1 < items.GetSize(); ++i) {
+      EXPECT_EQ(items[i]->rect.right, items[i + 1]->rect.left) << "quad " << i;
+      EXPECT_LE(items[i]->uv[2], middleEnd + 1e-6f) << "quad " << i << " reaches into the end cap";
+      if (i > 0) {
+        EXPECT_GE(items[i]->uv[0], float(c.caps.startTexels) / 64.0f - 1e-6f) << "quad " << i;
+      }
+    }
+  }
 }
 
 class CMosaicElement : public CUIElement {};

@@ -47,11 +47,18 @@ i32 PartCentreHeight(const CSkin* skin) {
   return part != nullptr ? part->destination[kPieceCentre].Height() : 0;
 }
 
+// The sample caption's width inside the text button's frame: a button only as wide as its text
+// would draw the caption between its edges and cut the longest one off at both ends.
 i32 MeasuredButtonWidth() {
   static CKeptTranslation text("translateInterfaceButtonWidth");
   CSkin* skin = PanelSkin(kPanelTextButtonSkin);
   CUIFont* font = skin != nullptr ? skin->GetPartFont(0) : nullptr;
-  return MeasureRichText(text.Get(), 0, font, -1, nullptr).width;
+  i32 width = MeasureRichText(text.Get(), 0, font, -1, nullptr).width;
+  if (const CSkinPart* zero = skin != nullptr ? skin->GetPart(0) : nullptr) {
+    const UIRect frame = SkinPartInsets(*zero);
+    width += frame.left + frame.right;
+  }
+  return width;
 }
 
 // Fits whole rows (columns) of image buttons into area B below (beside) the arrows and the
