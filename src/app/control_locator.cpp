@@ -3,11 +3,14 @@
 #include "app/control_locator.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "ui/combo_box.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/list_box.h"
+#include "ui/menu.h"
+#include "ui/popup_menu.h"
 #include "ui/tab_control.h"
 #include "ui/tab_page.h"
 #include "ui/ui_manager.h"
@@ -66,9 +69,40 @@ CControlAim AimAtListRow(CListBox* list, i32 row) {
   return aim;
 }
 
+bool Named(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
+
+// An item of a menu shown on the screen: "Menu" names it by its command id, "MenuStrip" a strip's
+// entry by its place from the left (an entry that opens a popup has no command id).
+CControlAim AimAtMenuItem(const char* dialogName, i32 id) {
+  // A shown menu's items are windows of their own on the stack, a strip's entries too.
+  if (Named(dialogName, kMenuStripName)) {
+    for (i32 i = CUIManager::GetWindowCount() - 1; i >= 0; --i) {
+      auto* entry = dynamic_cast<CMenu*>(CUIManager::GetWindow(i));
+      if (entry == nullptr || entry->parent == nullptr || !entry->parent->IsStrip()) continue;
+      if (entry->parent->GetItem(id) != entry) continue;
+      if (entry->menuState & kMenuHidden) return {};
+      CControlAim aim;
+      AimAtRectMiddle(entry->rect, &aim);
+      return aim;
+    }
+    return {};
+  }
+  // A leaf shows while its column is open: it is then a window of its own on the stack.
+  for (i32 i = CUIManager::GetWindowCount() - 1; i >= 0; --i) {
+    auto* item = dynamic_cast<CMenu*>(CUIManager::GetWindow(i));
+    if (item == nullptr || dynamic_cast<CPopupMenu*>(item) != nullptr || item->commandId != u32(id)) continue;
+    if (item->menuState & (kMenuHidden | kMenuSeparator)) continue;
+    CControlAim aim;
+    AimAtRectMiddle(item->rect, &aim);
+    return aim;
+  }
+  return {};
+}
+
 }  // namespace
 
 CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
+  if (Named(dialogName, kMenuName) || Named(dialogName, kMenuStripName)) return AimAtMenuItem(dialogName, controlId);
   CDialog* dialog = nullptr;
   for (i32 i = CUIManager::GetWindowCount() - 1; i >= 0 && dialog == nullptr; --i)
     dialog = FindStandingDialog(CUIManager::GetWindow(i), dialogName, 0);

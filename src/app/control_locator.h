@@ -15,6 +15,11 @@ enum class AimState : u8 {
   kNothingToDo,  // kAimAtListOpener on a control whose rows need no opening
 };
 
+// Dialog names of menus: an item of an open menu by its command id, an entry of a shown menu
+// strip by its place from the left.
+inline constexpr char kMenuName[] = "Menu";
+inline constexpr char kMenuStripName[] = "MenuStrip";
+
 // The row that aims at the drop button of a closed drop-down combo box.
 inline constexpr i32 kAimAtListOpener = -2;
 

@@ -1,11 +1,13 @@
 // The console's simulated user: PressKey, HoldKey, ReleaseKey, TypeText, ClickAt, MoveTo,
 // DragFrame, HoldButton, ReleaseButton, TurnWheel, WaitFrames, WaitTicks, AfterInput, the
 // controls addressed by dialog and id (ClickControl, ChooseItem, OpenList, TypeInto) and
-// WaitTrace, played by the frame loop.
+// WaitTrace, played by the frame loop; and LocateControl, which tells a hand outside the game
+// (xdotool) where a control is.
 #include "app/input_console.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -13,6 +15,7 @@
 
 #include "app/control_locator.h"
 #include "app/main_window.h"
+#include "app/scripted_pointer.h"
 #include "core/console.h"
 #include "core/console_entry.h"
 #include "core/trace_log.h"
@@ -43,7 +46,8 @@ constexpr CScrambledConsoleName kReleaseButtonName("ReleaseButton");
 constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
 constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
 constexpr CScrambledConsoleName kOpenListName("OpenList");
-constexpr i32 kInputConsoleEntryCount = 18;
+constexpr CScrambledConsoleName kLocateControlName("LocateControl");
+constexpr i32 kInputConsoleEntryCount = 19;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -56,16 +60,21 @@ constexpr u32 kClickHoldMs = 50;
 constexpr u32 kAimGuardMs = 30000;
 // A row of kAim: the drop button of a closed drop-down combo box, nothing for other controls.
 constexpr i32 kOpenListRow = kAimAtListOpener;
+// How near the cursor must come to a located control's point, in pixels, to count as there: the
+// mouse's counts land on whole eighths of a pixel.
+constexpr i32 kArrivalPixels = 2;
 
 enum class ActionKind : u8 {
-  kKey, kKeyDown, kKeyUp, kText, kClick, kPress, kMove, kPointerAt, kRelease, kWheel, kWait, kWaitTicks, kLine, kAim, kWaitTrace
+  kKey, kKeyDown, kKeyUp, kText, kClick, kPress, kMove, kPointerAt, kRelease, kWheel, kWait, kWaitTicks, kLine, kAim, kWaitTrace,
+  kLocate, kAwaitPointer, kAwaitRelease
 };
 
 struct CScriptedAction {
   ActionKind kind = ActionKind::kWait;
   i32 a = 0, b = 0;
-  u32 button = 0;  // kAim: how many actions after it press where it aims; kWaitTicks: 1 once begun (at tick b)
-  CNarrowString line;  // kLine's console line, kText's text, kAim's dialog, kWaitTrace's pattern
+  u32 button = 0;  // kAim: how many actions after it press where it aims; kWaitTicks: 1 once begun (at tick b);
+                   // kLocate, kAwaitPointer: the control's id
+  CNarrowString line;  // kLine's console line, kText's text, kAim's and kLocate's dialog, kWaitTrace's pattern
   // The first action of a command's steps: a WaitTrace after the command counts the lines from
   // when its first step played (a click's press may bring the line before its release does).
   bool startsCommand = true;
@@ -77,6 +86,7 @@ i32 firstQueued = 0, queuedCount = 0;
 i32 waitFrames = 0;
 u32 pressedAtMs = 0;  // when the scripted hand's last press went down
 u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
+u32 releasesAtArrival = 0;  // the left button's releases when the pointer came to a located control
 
 // The pattern of the WaitTrace at the head. It is met by a line written since the command before
 // it began to play (since the start of the run for a first one), so that a line that command
@@ -265,6 +275,32 @@ i32 QueueControlClick(const CNarrowString& dialog, i32 id, i32 row, bool startsC
   return Queue({ActionKind::kClick, 0, 0, kLeftButtonKey, {}}, false);
 }
 
+// "DIALOG ID [ROW]": once the control (its row, or with row -2 a drop-down's button) stands on
+// the screen, its place is traced with the mouse's motion that takes the cursor there, in the
+// counts a relative mouse reports ("Located control ID of DIALOG at X, Y: the mouse DX, DY counts
+// away"); then the steps after it wait until the cursor has come there ("Pointer at control ID
+// of DIALOG") and the left button has gone down and up ("Mouse released at X, Y after control ID
+// of DIALOG"), wherever the release comes (a drag's). The game's own hand stays still meanwhile:
+// another hand moves and clicks.
+i32 LocateControlCommand(const char* argument) {
+  CNarrowString dialog;
+  i32 id = 0, row = -1;
+  const char* rest = nullptr;
+  if (!ReadControl(argument, &dialog, &id, &rest)) return 0;
+  if (std::sscanf(rest, " %i", &row) == 1 && row < kOpenListRow) return 0;
+  if (queuedCount + 4 > kMaxQueuedActions) return 0;
+  CScriptedAction aim{ActionKind::kAim, id, row, 3, {}};
+  aim.line = dialog;
+  Queue(aim);
+  CScriptedAction locate{ActionKind::kLocate, 0, 0, u32(id), {}};
+  locate.line = dialog;
+  Queue(locate, false);
+  locate.kind = ActionKind::kAwaitPointer;
+  Queue(locate, false);
+  locate.kind = ActionKind::kAwaitRelease;
+  return Queue(locate, false);
+}
+
 // "DIALOG ID": a left click on the control's middle once its dialog stands on the screen.
 i32 ClickControlCommand(const char* argument) {
   CNarrowString dialog;
@@ -413,11 +449,24 @@ void Play(const CScriptedAction& action) {
     case ActionKind::kLine:
       ConsoleExecuteLine(action.line.Text(), false);
       break;
+    case ActionKind::kLocate: {
+      const float scale = MouseScale * MouseSensitivity;
+      WriteTraceLog("Located control %u of %s at %d, %d: the mouse %d, %d counts away\n", action.button, action.line.Text(),
+                    action.a, action.b, CountsToPixel(InputCursorPos.x, action.a, scale),
+                    CountsToPixel(InputCursorPos.y, action.b, scale));
+      break;
+    }
     case ActionKind::kAim:
     case ActionKind::kWaitTrace:
     case ActionKind::kWaitTicks:
+    case ActionKind::kAwaitPointer:
+    case ActionKind::kAwaitRelease:
       break;
   }
+}
+
+bool CursorNear(i32 x, i32 y) {
+  return std::abs(InputCursorPos.x / 8 - x) <= kArrivalPixels && std::abs(InputCursorPos.y / 8 - y) <= kArrivalPixels;
 }
 
 // The aim at the head: its point given to the actions that press there, or, when its control
@@ -463,6 +512,39 @@ void PlayScriptedInput() {
       WriteTraceLog("Waited for %s\n", queued[firstQueued].line.Text());
       PopHead();
       return;
+    case ActionKind::kAwaitPointer: {
+      const CScriptedAction& arrive = queued[firstQueued];
+      const u32 now = platform::GetTickCountMs();
+      if (aimStartedMs == 0) aimStartedMs = now == 0 ? 1 : now;
+      if (CursorNear(arrive.a, arrive.b)) {
+        releasesAtArrival = CInputSystem::GetButtonReleaseCount(0);
+        WriteTraceLog("Pointer at control %u of %s\n", arrive.button, arrive.line.Text());
+        PopHead();
+        return;
+      }
+      if (now - aimStartedMs < kAimGuardMs) return;
+      WriteTraceLog("Pointer not at control %u of %s within %u s\n", arrive.button, arrive.line.Text(),
+                    kAimGuardMs / 1000);
+      PopHead();
+      if (queuedCount > 0 && queued[firstQueued].kind == ActionKind::kAwaitRelease) PopHead();
+      return;
+    }
+    case ActionKind::kAwaitRelease: {
+      const CScriptedAction& release = queued[firstQueued];
+      const u32 now = platform::GetTickCountMs();
+      if (aimStartedMs == 0) aimStartedMs = now == 0 ? 1 : now;
+      if (CInputSystem::GetButtonReleaseCount(0) != releasesAtArrival) {
+        WriteTraceLog("Mouse released at %d, %d after control %u of %s\n", CInputSystem::GetCursorX(),
+                      CInputSystem::GetCursorY(), release.button, release.line.Text());
+      } else if (now - aimStartedMs < kAimGuardMs) {
+        return;
+      } else {
+        WriteTraceLog("Mouse not released after control %u of %s within %u s\n", release.button, release.line.Text(),
+                      kAimGuardMs / 1000);
+      }
+      PopHead();
+      return;
+    }
     case ActionKind::kWaitTicks: {
       CScriptedAction& wait = queued[firstQueued];
       const u32 tick = CurrentGameTick();
@@ -521,5 +603,7 @@ i32 RegisterInputConsoleEntries() {
       .SetDescription("presses a mouse button at x, y and holds it: x, y[, r]");
   entries[17].InitStringFunction(kReleaseButtonName.text, ReleaseButtonCommand)
       .SetDescription("releases a held mouse button at x, y: x, y[, r]");
+  entries[18].InitStringFunction(kLocateControlName.text, LocateControlCommand)
+      .SetDescription("traces where a control is, then waits for another hand to click it: DIALOG ID");
   return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
 }

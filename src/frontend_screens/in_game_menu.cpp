@@ -52,10 +52,16 @@ i32 InGameMenuProc(CDialog* dialog, u32 message, u32 id, u32 param) {
   // the person leaving, as a Yes to the end question; a script's EndGame is the mission ending
   // itself, won or lost, so it ends as a mission-result box's OK does: with the result the
   // mission holds, and nobody eliminated (a Yes would make every won duel read as a loss).
-  if (message == kDialogTimer && inGame && EndGameAnswer == -1 &&
-      GetMissionResultState() == kMissionEndedWithoutMessage) {
-    SetMissionResultState(-1);
-    EndGameAnswer = IsQuitRequestPending() ? kBoxYes : kBoxOk;
+  // The OK of the mission-result box (Victory, Defeat) ends the game in the same way.
+  if (message == kDialogTimer && inGame && EndGameAnswer == -1) {
+    const i32 request = GetMissionResultState();
+    if (request == kMissionEndedWithoutMessage) {
+      SetMissionResultState(-1);
+      EndGameAnswer = IsQuitRequestPending() ? kBoxYes : kBoxOk;
+    } else if (request == kBoxOk) {
+      SetMissionResultState(-1);
+      EndGameAnswer = kBoxOk;
+    }
   }
   if (message == kDialogTimer && EndGameAnswer != -1 && inGame) {
     const i32 answer = EndGameAnswer;

@@ -254,6 +254,7 @@ CDialog* ShowStatisticsScreen(i32 inGame) {
     WriteTraceLog("Statistics over Bkg%04x, mission %s\n", unsigned(resultPicture), result != 0 ? "won" : "lost");
   }
   auto* window = new CStatisticsWindow(records, tables);
+  window->templateName = kStatisticsWindowName;
   window->background.Attach(background);
   window->openTime = StatisticsClockNow();
   window->showDelay = showDelay;

@@ -17,6 +17,8 @@ class CStatisticsPage;
 
 inline constexpr i32 kStatisticsWindowKind = 11;
 inline constexpr i32 kStatisticsCloseId = 0x6020;
+// The window's name for the scripted hand, which addresses windows by their template's name.
+inline constexpr char kStatisticsWindowName[] = "Statistics";
 inline constexpr i32 kStatisticsTabsId = 0x601F;
 
 class CStatisticsWindow : public CDialog {

@@ -139,7 +139,7 @@ void ResetStatusText(QueuedBoxes boxes) {
   r.text.Clear();
   if (boxes == QueuedBoxes::Drop) r.scriptMessageCount = 0;
   ScriptEndPictureSet = false;
-  missionEndState.store(-1);
+  SetMissionResultState(-1);
 }
 
 i32 GetMissionResultState() {
@@ -147,7 +147,12 @@ i32 GetMissionResultState() {
   return ended != -1 ? ended : missionResultState;
 }
 
-void SetMissionResultState(i32 state) { missionEndState.store(state); }
+// -1 clears the request, the result box's answer with it: an answer carried out once must not
+// end the next game as well.
+void SetMissionResultState(i32 state) {
+  missionEndState.store(state);
+  if (state == -1) missionResultState = -1;
+}
 
 i32 ShowMissionResultMessage(const char16_t* text) {
   if (text == nullptr) {

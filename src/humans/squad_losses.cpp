@@ -1,5 +1,7 @@
 // Hits spread over a squad's members, members crushed by vehicles, the dead leaving their
 // seats, and the squad's end with the credit for it.
+#include <algorithm>
+
 #include "core/random.h"
 #include "objects/object_owner.h"
 #include "objects/object_services.h"
@@ -58,8 +60,12 @@ i32 CHumanSquad::TakeDamageFrom(CGeneric* source, const CMapPos&, const CByte3&,
   return ReportDamage(killed, firstSeat, ranOut, PlayerNumberOf(credited));
 }
 
-i32 CHumanSquad::TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32, i32,
+// A squad has no hull: its members are the crew its seats hold, so a hit's crew damage reaches
+// them as its damage does. An area kill deals a squad its hit points (none) and its crew's: the
+// members must take the larger, or no kill would ever end a squad.
+i32 CHumanSquad::TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32 crewDamage, i32,
                             i32 ignoreArmour, i32) {
+  damage = std::max(damage, crewDamage);
   CObjectRef<CHumanSquad> hold(this);
   if (!ignoreArmour) {
     NotifyUnderAttack();

@@ -50,6 +50,7 @@ struct ButtonMemory {
   CInputCursorPos pressAt;
   u32 clickTime = 0;
   CInputCursorPos clickAt;
+  u32 releases = 0;
 };
 
 struct InputState {
@@ -364,6 +365,7 @@ void TranslateMouseData(const platform::InputRecord& record) {
     return;
   }
   Send(kInputLButtonUp + 3 * b, data);
+  ++memory.releases;
   if (record.time - memory.pressTime > kClickMs || !Near(InputCursorPos, memory.pressAt, kClickSlack)) return;
   Send(kInputLClick + b, data);
   if (record.time - memory.clickTime <= kDoubleClickMs && Near(InputCursorPos, memory.clickAt, kDoubleClickSlack)) {
@@ -374,6 +376,8 @@ void TranslateMouseData(const platform::InputRecord& record) {
     memory.clickAt = InputCursorPos;
   }
 }
+
+u32 GetButtonReleaseCount(u32 button) { return button < 3 ? State().buttons[button].releases : 0; }
 
 i32 GetCursorX() { return Pixel(InputCursorPos.x); }
 i32 GetCursorY() { return Pixel(InputCursorPos.y); }

@@ -126,6 +126,30 @@ TEST_F(InGameMenuTest, AMissionResultsOkUsesTheMissionsResultAndNoPlayer) {
   EXPECT_EQ(ending.returns, 1);
 }
 
+// The Victory or Defeat box a script's native opens: its OK ends the game at the next timer with
+// the mission's result, once, in a skirmish as in a network game; the next game does not end by
+// that answer again.
+TEST_F(InGameMenuTest, TheMissionResultBoxsOkEndsTheGameOnce) {
+  for (const i32 mode : {kGameModeSinglePlayer, kGameModeMultiplayer}) {
+    SCOPED_TRACE(mode);
+    session.mode = mode;
+    ending.finished.clear();
+    ending.returns = 0;
+    ResetStatusText();
+    ShowMissionResultMessage(u"Victory!");
+    ShowQueuedMissionResult();
+    ASSERT_EQ(BoxText(), u"Victory!");
+    EXPECT_EQ(Send(kDialogTimer, 0), 0) << "nothing while the box is open";
+    AnswerBox(kBoxOk);
+    EXPECT_EQ(Send(kDialogTimer, 0), 1);
+    EXPECT_EQ(ending.finished, (std::vector<std::pair<i32, i32>>{{0, -1}}));
+    EXPECT_EQ(ending.returns, 1);
+    EXPECT_EQ(GetMissionResultState(), -1);
+    Send(kDialogTimer, 0);
+    EXPECT_EQ(ending.returns, 1) << "carried out once";
+  }
+}
+
 // A script's EndGame (or the main window closed) leaves the interface's pending end without a
 // message: the next timer carries it out, once; the editor leaves it be.
 TEST_F(InGameMenuTest, AForcedEndIsCarriedOutAtTheNextTimerOnce) {

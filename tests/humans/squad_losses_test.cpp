@@ -52,6 +52,33 @@ TEST_F(SquadLossTest, AHitThatKillsSomeAnswersTheKilledAndTheFirstSeat) {
   EXPECT_EQ(squad->GetCrewCount(), 3);
 }
 
+// A direct hit (an area kill, a mine, a blast) gives a squad, which has no hull, its hull damage
+// and its crew's: the members take the larger of the two, not the hull's alone.
+TEST_F(SquadLossTest, ADirectHitReachesTheMembersByTheLargerOfItsTwoDamages) {
+  struct Case {
+    i32 hull, crew, ignoreArmour, killed;
+    bool gone;
+  };
+  // Five members of 10 hit points; through its armour each holds 20.
+  const Case cases[] = {
+      {45, 0, 0, 2, false},  // the hull's damage alone, as before
+      {0, 45, 0, 2, false},  // the crew's alone
+      {45, 20, 0, 2, false},  // both: the larger, not their sum
+      {0, 50, 1, 5, true},   // an area kill: no hull, the crew's whole hit points, armour ignored
+  };
+  i32 x = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hull " << c.hull << ", crew " << c.crew);
+    // Each squad on a field of its own, clear of the ones hit before.
+    CHumanSquad* squad = MakeSquad("Five", &voiced, x += 8, 20);
+    CRefPtr<CHumanSquad> hold(squad);
+    const i32 answer = squad->TakeDamage(at, shot, 0, c.hull, c.crew, 0, c.ignoreArmour, -1);
+    EXPECT_EQ((answer >> 8) & 0xFF, c.killed);
+    EXPECT_EQ(answer & 1, c.gone ? 1 : 0);
+    EXPECT_EQ((squad->flags & kFlagActive) == 0, c.gone);
+  }
+}
+
 TEST_F(SquadLossTest, KillingAllCreditsTheShooterAfterTheDyingIsOver) {
   CHumanSquad* squad = MakeSquad("Five", &voiced);
   COwnedObject* shooter = Create("Tank", &enemy, 30, 30);

@@ -402,11 +402,16 @@ def environment(settings):
     return values
 
 
+# "$NAME" in an xdo.txt line: a named group of a wait's match ("$" alone, as in "^Orvanta$", stays).
+XDO_VALUE = re.compile(r"\$([A-Za-z_]\w*)")
+
+
 class XdoHand:
     """xdo.txt: xdotool lines played on the copy's X server in turn, for the input the console
     cannot give (a program other than the game, a key held through the intro). "wait PATTERN"
     holds the lines after it until the copy's log has a line matching the pattern, written since
-    the xdotool line before it was played."""
+    the xdotool line before it was played; the named groups of a "~ " pattern's match stand for
+    "$NAME" in the lines after it (a place the game traced, moved to by the mouse)."""
 
     def __init__(self, path, display, copy):
         self.steps = []
@@ -422,6 +427,7 @@ class XdoHand:
                 if line and not line.startswith("#"):
                     self.steps.append(line)
         self.seen = 0
+        self.values = {}
 
     def play(self, deadline):
         """Plays the lines that need no wait; a problem as text, or None."""
@@ -429,13 +435,20 @@ class XdoHand:
             step = self.steps[0]
             if step.startswith("wait "):
                 pattern = scenario_checks.Pattern(step[5:])
-                if not any(pattern.matches(line) for line in self.copy.lines()[self.seen:]):
+                found = next((match for match in map(pattern.regex.search, self.copy.lines()[self.seen:]) if match),
+                             None)
+                if found is None:
                     return None
+                self.values.update(found.groupdict())
             else:
+                missing = [name for name in XDO_VALUE.findall(step) if name not in self.values]
+                if missing:
+                    return f"xdo.txt: xdotool {step}: no wait before it gave ${missing[0]}"
+                words = [XDO_VALUE.sub(lambda name: self.values[name.group(1)], word) for word in shlex.split(step)]
                 # A line the program is writing now is read again whole at the next wait.
                 self.seen = max(0, len(self.copy.lines()) - 1)
                 try:
-                    done = subprocess.run(["xdotool"] + shlex.split(step), env=self.env, capture_output=True,
+                    done = subprocess.run(["xdotool"] + words, env=self.env, capture_output=True,
                                           timeout=max(1.0, deadline - time.monotonic()))
                 except subprocess.TimeoutExpired:
                     return f"xdo.txt: still waiting on: xdotool {step}"
