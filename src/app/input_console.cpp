@@ -55,6 +55,10 @@ constexpr i32 kMaxQueuedActions = 1024;
 // frames of their own, and a slow frame (a loaded machine) would otherwise stretch the hold past
 // what the input system still takes for a click.
 constexpr u32 kClickHoldMs = 50;
+// A click straight after a click on the same place is the second half of a double click: it is
+// stamped this long after the first one's release, as a hand gives it, however slow the three
+// frames the two take between them were.
+constexpr u32 kDoubleClickGapMs = 100;
 // How long a control's dialog may take to come and settle before the script gives up on it: a
 // guard for a loaded machine, not a pace; a script waits on trace lines for that.
 constexpr u32 kAimGuardMs = 30000;
@@ -78,13 +82,16 @@ struct CScriptedAction {
   // The first action of a command's steps: a WaitTrace after the command counts the lines from
   // when its first step played (a click's press may bring the line before its release does).
   bool startsCommand = true;
+  // kPress and kClick of a click that follows a click on the same place at once.
+  bool secondHalf = false;
 };
 
 // A ring of the actions still to play.
 CScriptedAction queued[kMaxQueuedActions] = {};
 i32 firstQueued = 0, queuedCount = 0;
 i32 waitFrames = 0;
-u32 pressedAtMs = 0;  // when the scripted hand's last press went down
+u32 pressedAtMs = 0;  // when the scripted hand's last press went down, as stamped
+u32 releasedAtMs = 0;  // when its last click's button came up, as stamped
 u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
 u32 releasesAtArrival = 0;  // the left button's releases when the pointer came to a located control
 
@@ -179,9 +186,16 @@ i32 ClickAtCommand(const char* argument) {
   if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
   const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
   if (queuedCount + 3 > kMaxQueuedActions) return 0;
+  const CScriptedAction* before = queuedCount > 0 ? &QueuedAt(queuedCount - 1) : nullptr;
+  const bool secondHalf = before && before->kind == ActionKind::kClick && before->a == x && before->b == y &&
+                          before->button == key;
   Queue({ActionKind::kMove, x, y, 0, {}});
-  Queue({ActionKind::kPress, x, y, key, {}}, false);
-  return Queue({ActionKind::kClick, x, y, key, {}}, false);
+  CScriptedAction press{ActionKind::kPress, x, y, key, {}};
+  press.secondHalf = secondHalf;
+  Queue(press, false);
+  CScriptedAction release{ActionKind::kClick, x, y, key, {}};
+  release.secondHalf = secondHalf;
+  return Queue(release, false);
 }
 
 // "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
@@ -394,6 +408,12 @@ void TypeCharacters(const CWideString& text) {
   }
 }
 
+// How long ago the moment was (0 for one still to come), as an input record's age stamps it.
+u32 AgeOfMoment(u32 moment) {
+  const u32 age = platform::GetTickCountMs() - moment;
+  return age < 0x80000000u ? age : 0;
+}
+
 void Play(const CScriptedAction& action) {
   switch (action.kind) {
     case ActionKind::kKey:
@@ -416,17 +436,21 @@ void Play(const CScriptedAction& action) {
     case ActionKind::kClick: {
       MoveCursorTo(action.a, action.b);
       // The release is stamped as the hand made it, however long the frames between took.
-      const u32 held = platform::GetTickCountMs() - pressedAtMs;
-      const platform::CFedInputAge stamped(held > kClickHoldMs ? held - kClickHoldMs : 0);
+      const u32 age = AgeOfMoment(pressedAtMs + kClickHoldMs);
+      const platform::CFedInputAge stamped(age);
       platform::SimulateMouseButton(mainWindow, action.button, false);
+      releasedAtMs = platform::GetTickCountMs() - age;
       WriteTraceLog("Clicked at %d, %d\n", action.a, action.b);
       break;
     }
-    case ActionKind::kPress:
+    case ActionKind::kPress: {
       MoveCursorTo(action.a, action.b);
+      const u32 age = action.secondHalf ? AgeOfMoment(releasedAtMs + kDoubleClickGapMs) : 0;
+      const platform::CFedInputAge stamped(age);
       platform::SimulateMouseButton(mainWindow, action.button, true);
-      pressedAtMs = platform::GetTickCountMs();
+      pressedAtMs = platform::GetTickCountMs() - age;
       break;
+    }
     case ActionKind::kMove:
       MoveCursorTo(action.a, action.b);
       break;

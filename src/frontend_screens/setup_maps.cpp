@@ -1,12 +1,12 @@
 // The setup screen's map list and its level-information cache.
 #include "frontend_screens/setup_maps.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "core/file_system.h"
 #include "core/resource_strings.h"
+#include "core/strings.h"
 #include "core/translation.h"
 
 namespace {
@@ -53,10 +53,11 @@ CFileId IdOfFile(const char* name) {
 // Adds the qualifying missions of one source; false when its pattern matches nothing.
 bool ListSource(const MapSource& source, LevelInfoReader reader, CWideStringArray& entries,
                 CFileIdArray& ids) {
-  CNarrowString pattern;
-  char format[64];
-  std::snprintf(format, sizeof format, "%s%%s.mis", source.folder);
-  MakeResourcePath(pattern, kMissionPattern, format, "*");
+  // The source's folder stands before the whole mission pattern: the editor saves as
+  // "Editor\Levels\<name>.mis", a received map lies at "Download\Levels\<name>.mis".
+  CNarrowString missions;
+  MakeResourcePath(missions, kMissionPattern, nullptr, "*");
+  const CNarrowString pattern = JoinTextNarrow(source.folder, missions);
   CFileSystem& files = FileSystem();
   CNarrowString name;
   const i32 search = files.FindFirst(pattern.Text(), &name);

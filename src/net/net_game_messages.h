@@ -32,7 +32,8 @@ inline constexpr u32 kMaxChatUnits = 1024;
 
 // Send flags of the session layer.
 inline constexpr u32 kSendFlagsGuaranteed = 0x88;
-inline constexpr u32 kSendFlagsChat = 0x02;
+// A chat line is typed once: it goes guaranteed, as a lost datagram would lose it for good.
+inline constexpr u32 kSendFlagsChat = 0x0A;
 
 // The size check of a received message.
 CNetResult CheckGameMessage(const u8* data, u32 size);

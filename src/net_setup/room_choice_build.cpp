@@ -1,11 +1,11 @@
 #include "net_setup/room_choice_build.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/file_system.h"
 #include "core/registry_settings.h"
 #include "core/resource_strings.h"
+#include "core/strings.h"
 #include "core/translation.h"
 #include "net_setup/network_game_start.h"
 #include "net_setup/room_game_type.h"
@@ -55,10 +55,11 @@ bool Official(const CFileIdArray& official, const CInt4& guid) {
 // Runs fn over the names one source's pattern matches; false when it matches none.
 template <typename Fn>
 bool ForEachFound(u32 patternId, const char* folder, const char* fileFormat, Fn fn) {
-  char format[64];
-  std::snprintf(format, sizeof format, "%s%s", folder, fileFormat);
-  CNarrowString pattern;
-  MakeResourcePath(pattern, patternId, format, "*");
+  // The source's folder stands before the whole pattern, as the files lie there: a received
+  // map at "Download\Levels\<name>.mis", a level the editor saved at "Editor\Levels\<name>.mis".
+  CNarrowString found;
+  MakeResourcePath(found, patternId, fileFormat, "*");
+  const CNarrowString pattern = JoinTextNarrow(folder, found);
   CFileSystem& files = FileSystem();
   CNarrowString name;
   const i32 search = files.FindFirst(pattern.Text(), &name);

@@ -79,9 +79,12 @@ class SetupFiles {
                            fixture::FileTimeFromUnix(1600000000));
     FileSystem().AddFile(folders.data.Game().c_str(), name.c_str());
   }
-  // A mission file under Levels and what its level information says.
+  // A mission file under Levels and what its level information says; a name with a folder
+  // ("Editor\\Alpha") lies in that folder's Levels, as the editor saves it ("Editor\\Levels\\Alpha.mis").
   void PutMission(const std::string& name, u8 seed, TMission mission) {
-    Put("Levels\\" + name + ".mis", seed);
+    const size_t slash = name.rfind('\\');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    Put(folder + "Levels\\" + name.substr(folder.size()) + ".mis", seed);
     TMissions::Table()[seed] = std::move(mission);
   }
 

@@ -109,6 +109,34 @@ TEST_F(ThreePlayers, ChatHiIsTenBytesOfItsFieldTableAndAnEmptyChatSendsNothing) 
   EXPECT_EQ(game.Log(bob).CountOf("chat 1 hi"), 1u);
 }
 
+// A loaded machine or a busy link loses datagrams: a line a player typed is still read by
+// everyone, once and in the order typed.
+TEST_F(ThreePlayers, ChatLinesArriveWholeAndInOrderWhileDatagramsAreLost) {
+  platform::PeerFaults faults;
+  faults.loss = 0.3;
+  faults.reorder = 0.2;
+  faults.seed = 11;
+  game.hub.SetFaults(faults);
+  std::vector<std::string> sent;
+  for (int i = 0; i < 20; ++i) {
+    const std::u16string line = u"line " + std::u16string(1, char16_t(u'a' + i));
+    ASSERT_TRUE(SendChatText(-1, line.c_str(), bob));
+    sent.push_back(testing_support::NarrowText(line.c_str()));
+    game.Step(5);
+  }
+  // Each receiver names Bob by its own table's slot for him.
+  auto chatsOf = [&](CNetSession& net) {
+    const std::string from = "chat " + std::to_string(SlotOfPlayer(bob.netLocalPlayerId, net)) + " ";
+    std::vector<std::string> chats;
+    for (const std::string& line : game.Log(net).lines)
+      if (line.rfind(from, 0) == 0) chats.push_back(line.substr(from.size()));
+    return chats;
+  };
+  EXPECT_TRUE(game.StepUntil([&] { return chatsOf(ann).size() >= sent.size() && chatsOf(cid).size() >= sent.size(); }, 5000));
+  EXPECT_EQ(chatsOf(ann), sent);
+  EXPECT_EQ(chatsOf(cid), sent);
+}
+
 TEST_F(ThreePlayers, RoomMessagesReachOnlyTheHandlerOfTheirWholeHeaderWord) {
   EXPECT_EQ(RegisterRoomMessageHandler(0x00010010, &SlotChange, bob), 1u);
   EXPECT_EQ(RegisterRoomMessageHandler(0x00010010, &Other, bob), 0u);

@@ -105,7 +105,7 @@ TEST_F(RoomChoiceBuild, AJoinerKeepsTheOrderFoundAndMayHaveNoMap) {
 
 TEST_F(RoomChoiceBuild, NoGameTypeFileOutsideTheDownloadsOffersNothing) {
   Registry("");
-  files.Mount({{"Scripts\\Download\\GameTypes\\Fetched.ubx", script_testing::Assemble(kEmptyScript), 15, 4},
+  files.Mount({{"Download\\Scripts\\GameTypes\\Fetched.ubx", script_testing::Assemble(kEmptyScript), 15, 4},
                {"Scripts\\GameTypes\\Other.ubx", script_testing::Assemble(kEmptyScript), 13, 3}});
   EXPECT_EQ(BuildRoomChoices(choices, true, opening, &RoomFixtureLevelInfo), 0);
 }

@@ -44,14 +44,14 @@ inline std::vector<script_testing::ScriptFile> RoomChoiceFiles(const std::vector
       {"Scripts\\GameTypes\\Skirmish.ubx", script, 15, 1, "translateSkirmish"},
       {"Scripts\\GameTypes\\arena.ubx", script, 15, 2},
       {"Scripts\\GameTypes\\Other.ubx", script, 13, 3},  // another content tag
-      {"Scripts\\Download\\GameTypes\\Fetched.ubx", script, 15, 4},
-      {"Scripts\\Download\\GameTypes\\Theirs.ubx", script, 15, 5},
+      {"Download\\Scripts\\GameTypes\\Fetched.ubx", script, 15, 4},
+      {"Download\\Scripts\\GameTypes\\Theirs.ubx", script, 15, 5},
       {"Parameters\\gamescripts.txt", std::vector<u8>(official.begin(), official.end()), 0, 6},
       {"Levels\\Beta.mis", none, 0, 7},
       {"Levels\\Alpha.mis", none, 0, 8},
       {"Levels\\Plain.mis", none, 0, 9},
-      {"Levels\\Download\\Fetched.mis", none, 0, 10},
-      {"Levels\\Editor\\Edited.mis", none, 0, 11},
+      {"Download\\Levels\\Fetched.mis", none, 0, 10},
+      {"Editor\\Levels\\Edited.mis", none, 0, 11},
       {"Levels\\Lonely.mis", none, 0, 12},
       {"Levels\\Bang!.mis", none, 0, 13},
       {"Levels\\Twin.mis", none, 0, 8},  // the id of Alpha
