@@ -60,31 +60,35 @@ inline bool MayQualifyBySide(const CTargetSearch& search, CMapObject& object, u3
 // Fine units: largest component plus half the middle plus a quarter of the smallest.
 i32 TargetDistance(const CMapPos& from, const CMapPos& to);
 
-// visit(candidate, priority) for each candidate that passes the filter, block by block of
-// the search's circle and in each block's list order; blocks without a player of the search
-// are never walked.
+// visit(candidate, priority) for each candidate of one block that passes the filter, in the
+// block's list order; a block without a player of the search is never walked.
+template <class F>
+void ForEachTargetCandidateInBlock(const CTargetSearch& search, i32 block, F&& visit) {
+  if (!(cellMaps.blockPlayerMask[block] & search.blockMask)) return;
+  auto rate = [&](CMapObject& candidate) {
+    const i32 priority = RateTargetCandidate(search, candidate);
+    if (priority != kTargetRejected) visit(candidate, priority);
+  };
+  WalkBlockList(block, [&](CObjectBase* entry, u32 classId) {
+    if (IsOfClass(classId, kClassMapObject)) {
+      auto& object = *static_cast<CMapObject*>(static_cast<CGeneric*>(entry));
+      if (object.IsInitialized() && MayQualifyBySide(search, object, classId)) rate(object);
+      return false;
+    }
+    CGeneric* generic = AsGeneric(entry);
+    CGeneric* top = generic ? generic->GetTopObject() : nullptr;
+    if (top && IsOfClass(top->GetClassId(), kClassMapObject)) rate(*static_cast<CMapObject*>(top));
+    return false;
+  });
+}
+
+// The same for every block of the search's circle, row by row from the top and in each row
+// from the west: the walk order that decides between equally good candidates.
 template <class F>
 void ForEachTargetCandidate(const CTargetSearch& search, F&& visit) {
   ForEachBlockInCircle(search.at.BlockX(), search.at.BlockY(), search.radius, search.clip,
                        [&](i32 block, i32, i32) {
-                         if (!(cellMaps.blockPlayerMask[block] & search.blockMask)) return false;
-                         auto rate = [&](CMapObject& candidate) {
-                           const i32 priority = RateTargetCandidate(search, candidate);
-                           if (priority != kTargetRejected) visit(candidate, priority);
-                         };
-                         WalkBlockList(block, [&](CObjectBase* entry, u32 classId) {
-                           if (IsOfClass(classId, kClassMapObject)) {
-                             auto& object = *static_cast<CMapObject*>(static_cast<CGeneric*>(entry));
-                             if (object.IsInitialized() && MayQualifyBySide(search, object, classId))
-                               rate(object);
-                             return false;
-                           }
-                           CGeneric* generic = AsGeneric(entry);
-                           CGeneric* top = generic ? generic->GetTopObject() : nullptr;
-                           if (top && IsOfClass(top->GetClassId(), kClassMapObject))
-                             rate(*static_cast<CMapObject*>(top));
-                           return false;
-                         });
+                         ForEachTargetCandidateInBlock(search, block, visit);
                          return false;
                        });
 }

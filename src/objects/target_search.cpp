@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "gamedata/level.h"
+#include "objects/nearest_target.h"
 #include "objects/owned_object.h"
 #include "objects/target_filter.h"
 
@@ -84,6 +85,7 @@ CGeneric* COwnedObject::FindBestTarget(u32 filter, u32 sides, u32 rule, u8 kinds
   if (!IsKnownRule(rule)) return nullptr;
   const CTargetSearch search =
       MakeTargetSearch(*this, filter, sides, kinds, priorities, position, radius);
+  if (rule == kRuleNearest) return FindNearestTargetByPriority(search);
   const bool larger = rule == kRuleMostHitPoints;
   CGeneric* best = nullptr;
   i32 bestPriority = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gamedata/circle_spans.h"
+#include "objects/nearest_target.h"
 #include "objects/target_search.h"
 #include "owned_object_fixture.h"
 
@@ -108,6 +109,99 @@ TEST_F(TargetSearchTest, PriorityBeatsDistanceThenTheNearerThenTheFirstFound) {
   // walked first.
   EXPECT_EQ(Best(kTargetAnyCombatant, kRuleNearest, 1u << 16 | 1u << 8), west);
   EXPECT_EQ(searcher->FindNearestEnemy(4), west);
+}
+
+// What the walk in row order over every block answers: the first collected entry of the best
+// score (the higher priority, then the nearer).
+CGeneric* FirstOfBestScore() {
+  CGeneric* first = nullptr;
+  i32 best = 0;
+  for (i32 i = 0; i < targetList.GetSize(); ++i)
+    if (!first || targetList[i].score < best) {
+      first = static_cast<CGeneric*>(targetList[i].object.Get());
+      best = targetList[i].score;
+    }
+  return first;
+}
+
+TEST_F(TargetSearchTest, TheNearestFirstSearchChoosesWhatTheWholeWalkChooses) {
+  // Crowds of both sides on cell centres, where equal distances abound; some caught between
+  // two cells of different blocks, some buildings filed in neighbouring blocks too.
+  struct Case {
+    u32 seed;
+    i32 count;
+    i32 spread;
+    i32 radius;
+    u32 priorities;
+    bool between;
+    bool multiCell;
+  } cases[] = {{1, 60, 12, 4, 0, false, false},          {2, 200, 40, 12, 0, false, false},
+               {3, 200, 40, 12, 3u << 16 | 2u << 8 | 1, false, false},
+               {4, 120, 30, 8, 1u << 16, true, false},   {5, 150, 60, 31, 0, true, true},
+               {6, 80, 20, 6, 2u << 16 | 2u << 8, false, true},
+               {7, 300, 25, 10, 5, true, true},          {8, 40, 90, 31, 1u << 8, false, false}};
+  const u32 classes[] = {kClassUnit, kClassUnit, kClassBuilding, kClassHumanSquad};
+  for (const Case& c : cases) {
+    u32 state = c.seed;
+    auto next = [&](i32 range) {
+      state = state * 1103515245u + 12345u;
+      return i32((state >> 8) % u32(range));
+    };
+    std::vector<TTarget*> scene;
+    for (i32 n = 0; n < c.count; ++n) {
+      const bool enemy = next(3) != 0;
+      TTarget* object = Place("Tank", enemy ? &blue : &red, 100 - c.spread + next(2 * c.spread + 1),
+                              100 - c.spread + next(2 * c.spread + 1), classes[next(4)]);
+      if (c.between && next(3) == 0) object->position.x = u16(object->position.x + 200);
+      if (c.multiCell && object->classId == kClassBuilding) {
+        object->CreateAttachment(object->position.CellX() + 4, object->position.CellY(), 0);
+        object->CreateAttachment(object->position.CellX(), object->position.CellY() - 4, 0);
+      }
+      scene.push_back(object);
+    }
+    for (i32 view = 0; view < 6; ++view) {
+      searcher->position = scene[size_t(next(c.count))]->position;
+      const u32 filter = view % 3 == 0 ? kTargetGround | kTargetAllUnits : kTargetAnyCombatant;
+      searcher->CollectTargetsAround(filter, kSideEnemies, kKindAll, c.priorities, c.radius);
+      CGeneric* walked = FirstOfBestScore();
+      EXPECT_EQ(Best(filter, kRuleNearest, c.priorities, c.radius), walked) << c.seed << " view " << view;
+      EXPECT_EQ(FindNearestTargetByWalk(MakeTargetSearch(*searcher, filter, kSideEnemies, kKindAll,
+                                                         c.priorities, searcher->position, c.radius)),
+                walked)
+          << c.seed << " view " << view;
+    }
+    for (TTarget* object : scene) {
+      object->ReleaseAttachment(-1);
+      object->Remove(0, nullptr);
+    }
+  }
+}
+
+TEST_F(TargetSearchTest, BetweenEqualCandidatesTheRowOrderDecidesWhereverTheSearchStarts) {
+  // The searcher at the last cell of its block: the later block of each pair is the nearer
+  // one, and still the earlier of two equally distant candidates is chosen.
+  struct Case {
+    const char* name;
+    i32 searcherX, searcherY;
+    i32 firstX, firstY;
+    i32 secondX, secondY;
+    u32 secondClass;
+    u32 priorities;
+    bool secondWins;
+  } cases[] = {
+      {"west before east", 103, 100, 95, 100, 111, 100, kClassUnit, 0, false},
+      {"north before south", 103, 103, 103, 95, 103, 111, kClassUnit, 0, false},
+      {"the nearer whatever the order", 103, 100, 94, 100, 111, 100, kClassUnit, 0, true},
+      {"the higher priority however far", 103, 100, 104, 100, 115, 100, kClassBuilding, 2u << 16 | 1u << 8, true},
+  };
+  for (const Case& c : cases) {
+    TTarget* first = Place("Tank", &blue, c.firstX, c.firstY);
+    TTarget* second = Place("Tank", &blue, c.secondX, c.secondY, c.secondClass);
+    searcher->position = CMapPos{u16(c.searcherX << 8 | 128), u16(c.searcherY << 8 | 128), 0};
+    EXPECT_EQ(Best(kTargetAnyCombatant, kRuleNearest, c.priorities, 8), c.secondWins ? second : first) << c.name;
+    first->Remove(0, nullptr);
+    second->Remove(0, nullptr);
+  }
 }
 
 TEST_F(TargetSearchTest, EachRuleValuesTheCandidatesItsOwnWay) {
