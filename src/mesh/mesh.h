@@ -58,6 +58,8 @@ class CMesh : public CSerializable, public CObjectMesh {
   CMeshPoint GetPoint(i32 point, u8 direction) const override;
   u32 GetFootprintCode(i32 quadrant) const override { return rotatedMasks[quadrant & 3]; }
   u64 GetCornerMask(i32 quadrant) const override { return rotatedSides[quadrant & 3]; }
+  // The mesh height is the height over footprint cell 0, the one cell of a model without boxes.
+  u16 GetHeight() const override { return cellHeights[0]; }
   // What passives read of their footprint cells.
   u16 GetCellHeight(i32 index) const override { return cellHeights[index & 15]; }
   u16 GetTrackFrameCount(i32 track) const override { return frameCounts[track & 3]; }

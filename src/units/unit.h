@@ -523,6 +523,7 @@ class CUnit : public CCommandableObject {
  private:
   // The stop rule; withDeployed 0 leaves a deployed unit as it is.
   void ApplyStopRule(bool withDeployed);
+  u16 BodyHeightWithFirstWeapon();
   void PlaceOnMap(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags);
   void ResetMovementState(i32 x, i32 y, u8 facing, i32 layer);
   void UpdateCellHeight(u32 kind, i32 x, i32 y, i32 layer);

@@ -62,7 +62,17 @@ i32 CUnit::PlaceAtCellEx(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags, i32 
   return 1;
 }
 
+// A unit stands as high as its body with the part in its first weapon slot on top, which
+// the cell's height, the shots over it and its eye take in.
+u16 CUnit::BodyHeightWithFirstWeapon() {
+  CObjectMesh* body = GetMesh(0);
+  CGeneric* weapon = GetWeapon(0);
+  CObjectMesh* part = weapon ? weapon->GetMesh(0) : nullptr;
+  return u16((body ? body->GetHeight() : 0) + (part ? part->GetHeight() : 0));
+}
+
 void CUnit::PlaceOnMap(i32 x, i32 y, i32 layer, u8 facing, i32 markFlags) {
+  height = BodyHeightWithFirstWeapon();
   bank = 0;
   CMapObject::PlaceAtCell(x, y, layer, facing, markFlags);
   SettleOnTerrain();

@@ -48,16 +48,16 @@ namespace {
 
 using session_test::SessionTest;
 
-// At ticks 5,000, 10,000 and 20,000: the world alone, and with the whole session's save (whose
-// last block is the interface's: its cameras and views). The world's hash took in the players'
-// stores, limits, purchases in flight and statistics beside their money; the money and objects
-// alone still hash at these ticks to what they did before (1595556047439522447,
-// 9015079732411532104 and 17212468927186891541), so the game played is the same.
-constexpr u64 kPinnedWorldHashes[3] = {1787900997080732190ull, 17977366130991586323ull,
-                                       1632542746621397204ull};
+// At ticks 5,000, 10,000 and 20,000: the world alone (the players' money, stores, limits,
+// purchases in flight and statistics, and their objects), and with the whole session's save
+// (whose last block is the interface's: its cameras and views). The units stand as high as
+// their meshes and guns, so a friend in the way stops a shot; the guns sit above the hulls and
+// the game's sine tables give the cannons their high arcs over their friends.
+constexpr u64 kPinnedWorldHashes[3] = {4071802525295317128ull, 16787784354128783275ull,
+                                       12854546399888012282ull};
 // The session's save also holds the demo scripts' code, the troop carrier's among them.
-constexpr u64 kPinnedHashes[3] = {13355597217849882272ull, 18071871846298612483ull,
-                                  3614188043436102999ull};
+constexpr u64 kPinnedHashes[3] = {13254272526997536282ull, 9164320605323731429ull,
+                                  7075245585965104604ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public SessionTest {

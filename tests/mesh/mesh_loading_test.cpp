@@ -243,6 +243,33 @@ TEST_F(MeshLoadingTest, AModelWithoutBoxesStandsOnOneCellAsHighAsItsTop) {
   pit->Release();
 }
 
+// Sight lines, hit tests, markers and the units' standing heights read a mesh only as the
+// object model's mesh: its height must be the loaded one, not the bare object model's 0.
+TEST_F(MeshLoadingTest, TheObjectModelReadsALoadedMeshsHeightAsItsFirstCellsHeight) {
+  std::string towered = ShiftedMesh(true);
+  towered.replace(towered.find("Box 0,0,1,"), 10, "Box 0,0,1.5,");
+  files.Put("Meshes\\Mast.aod", fixture::StripMeshText(4, 1.25f))
+      .Put("Meshes\\Pit.aod", fixture::StripMeshText(4, -3.0f))
+      .Put("Meshes\\Boxed.aod", ShiftedMesh(true))
+      .Put("Meshes\\Towered.aod", towered)
+      .Put("Meshes\\Bare.aod", ShiftedMesh(false));
+  files.Mount();
+  struct Case {
+    const char* name;
+    u16 height;  // 1/256 cell
+  };
+  // Without boxes the model's top, with them the first box's height.
+  const Case cases[] = {{"Mast", 320}, {"Pit", 0}, {"Bare", 512}, {"Boxed", 256}, {"Towered", 384}};
+  for (const Case& c : cases) {
+    CMeshObject* model = Model(c.name);
+    ASSERT_NE(model, nullptr) << c.name;
+    const CObjectMesh& seen = *model;
+    EXPECT_EQ(seen.GetHeight(), c.height) << c.name;
+    EXPECT_EQ(seen.GetCellHeight(0), c.height) << c.name;
+    model->Release();
+  }
+}
+
 TEST(FootprintCodes, SideBitsTurnWithTheirCellAndUncoveredCellsAreClosed) {
   CMesh mesh;
   mesh.footprintMask = 0x8000;  // cell 0 only

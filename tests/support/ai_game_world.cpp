@@ -40,7 +40,8 @@ namespace {
 // Every owned record is of race 1, so the players' technology offers it and the computer
 // players' key-building table finds the buildings. A building's values 86 and 87 name its slot.
 // The shells' value 39, their flight, is 1: they strike where the gun aimed, so a shot hits what
-// it was fired at rather than dropping at the muzzle onto the shooter's own side.
+// it was fired at rather than dropping at the muzzle onto the shooter's own side. A cannon's
+// shell hurts a building enough that an attack which reaches a base tells.
 constexpr const char* kRecords = R"(
 race 0 Nobody POINT POINT
 race 1 Rivals POINT POINT
@@ -48,7 +49,7 @@ record SHELL projectile
   mesh Shell
   @39 1
   flightTime 6
-  hardDamage 80
+  hardDamage 200
   softDamage 30
 record HOWITZERSHELL projectile
   mesh Shell
@@ -212,15 +213,18 @@ std::string RecordsText() {
   return text + kTowerRecord + kKeeperCrew + kRecordsAfterTowerCrew;
 }
 
+// A unit stands as high as its hull and turret with its gun on top; the guns' mounts stand
+// above that, as a gun stands over its carrier, so the cannons' arcs clear the friends beside
+// them.
 constexpr const char* kMeshes = R"(
 mesh XXDEFAULT 1 1 1 Olive.tex
 mesh Tank 2.4 1.6 0.8 Olive.tex
   node Turret 0 0 0.8 1.2 1 0.4
-  slot BC1, 1.2,0,1, 1,0,0, 0
+  slot BC1, 1.2,0,1.6, 1,0,0, 0
   slot MI1, 0,0,0.6
 mesh Car 2 1.2 0.8 Olive.tex
   node Hatch 0 0 0.8 0.6 0.6 0.2
-  slot BC1, 0,0,1, 1,0,0, 0
+  slot BC1, 0,0,1.6, 1,0,0, 0
   slot MI1, 0.3,0,0.5
 mesh Block 1 1 1.5 Olive.tex
   slot BC1, 0,0,1.6, 1,0,0, 0
@@ -424,6 +428,8 @@ std::string StartRivalsGame(const WrittenWorld& world) {
   CFileId parameters;
   std::memcpy(parameters.bytes, world.parameterId, 16);
   setup.parameterFiles.Add(parameters);
+  // As the start-up does: without the sine tables no gun has a high arc.
+  BuildMathTables();
   SeedRandomBank(kRandomSeed);
   if (session_fixture::Still([&] { return StartGameFromSetup(setup); }) != 1)
     return std::string("the game did not start: ") + LastLoadFailure().Text();

@@ -47,6 +47,43 @@ TEST_F(UnitPlacementTest, PlacingMarksTheCellAndResetsTheGoal) {
   }
 }
 
+// A unit stands as high as its body and the part in its first weapon slot: its cell's top,
+// which shots and standing objects meet, and its eye take both in, however often it is placed.
+TEST_F(UnitPlacementTest, AUnitStandsAsHighAsItsBodyWithItsFirstWeaponOnTop) {
+  ParRecord hull = UnitRecordOf("Hull", kGroundMovement);
+  SetNameField(hull, 4, "HullMesh");
+  ParRecord barrel = CrewRecord("Barrel", kClassWeapon, 44, {80, 108, 168});
+  SetNameField(barrel, 4, "BarrelMesh");
+  LoadUnitRecords({hull, barrel});
+  AddMesh("HullMesh");
+  AddMesh("BarrelMesh");
+  MeshHooks().height = [](const FakeMesh& mesh) -> u16 { return mesh.name == "HullMesh" ? 300 : 40; };
+  struct Case {
+    const char* name;
+    i32 weaponSlot;  // -1: unarmed
+    u16 height;
+  };
+  const Case cases[] = {{"unarmed", -1, 300}, {"armed in the first slot", 0, 340}, {"armed in the second slot", 1, 300}};
+  for (const Case& c : cases) {
+    CUnit* unit = Make("Hull", &red);
+    EXPECT_EQ(unit->height, 300) << c.name << ": the record gives the body alone";
+    if (c.weaponSlot >= 0) {
+      auto* weapon = new TWeapon;
+      ASSERT_TRUE(weapon->InitFromRecord(GetRecordIdByName("Barrel")));
+      unit->weapons[c.weaponSlot].Reset(weapon);
+      weapon->Release();
+    }
+    for (i32 placing = 0; placing < 2; ++placing) {
+      ASSERT_EQ(unit->PlaceAtCell(10, 10, 0, 0, 1), 1) << c.name;
+      EXPECT_EQ(unit->height, c.height) << c.name << ", placing " << placing;
+      EXPECT_EQ(Top(10, 10), u16(unit->GetStandingHeight(10, 10, 0) + c.height)) << c.name;
+      EXPECT_EQ(unit->GetEyeHeight(), i32(unit->position.z) + 2 * c.height) << c.name;
+      unit->Remove(1, nullptr);
+    }
+    for (CRefPtr<CGeneric>& slot : unit->weapons) slot.Release();
+  }
+}
+
 TEST_F(UnitPlacementTest, AFailedGroundTestChangesNothingUnlessForced) {
   cellMaps.cellWords[CellIndex(5, 5)] = 11;  // a ground kind of no class
   CUnit* unit = Make("Tank", &red);
