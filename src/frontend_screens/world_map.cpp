@@ -32,11 +32,11 @@ float WorldMapYaw = 0.0f;
 float WorldMapPitch = 0.0f;
 // The world map's console variables, in their registration order: type, name, default, what
 // each does and the values it takes.
-#define WORLD_MAP_VARIABLES(VARIABLE)                                                         \
+#define WORLD_MAP_VARIABLES(VARIABLE)                                                        \
   VARIABLE(float, WorldMapGlobeDistance, 2.8f, "the camera's distance from the globe", 0.0f, \
-           50.0f)                                                                             \
+           50.0f)                                                                            \
   VARIABLE(float, WorldMapSpaceDistance, 2.8f, "the camera's distance from the space scene", \
-           0.0f, 50.0f)                                                                       \
+           0.0f, 50.0f)                                                                      \
   VARIABLE(i32, WorldMapShowAll, 0, "1 offers every mission of the campaign", 0, 1)
 
 WORLD_MAP_VARIABLES(ORVANTA_CONSOLE_STORAGE)

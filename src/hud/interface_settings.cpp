@@ -16,7 +16,7 @@ i32 CursorTooltipModeDefault = 0;
 
 // The interface's console switches, in their registration order: type, name, default and what
 // each does.
-#define INTERFACE_SWITCHES(VARIABLE)                                                            \
+#define INTERFACE_SWITCHES(VARIABLE)                                                           \
   VARIABLE(i32, ShowMiniMapAtStart, 1, "1 shows the minimap when a game starts")               \
   VARIABLE(i32, ShowObjectPanelAtStart, 1, "1 shows the object panel when a game starts")      \
   VARIABLE(i32, ReservedInterfaceSwitch, 1, "kept for settings files; changes nothing")        \

@@ -20,10 +20,10 @@
 
 // The minimap's console variables, in their registration order: type, name, default and what
 // each does.
-#define MINIMAP_VARIABLES(VARIABLE)                                                           \
-  VARIABLE(i32, MiniMapTintBlue, 0, "added to the blue of every minimap pixel")              \
-  VARIABLE(i32, MiniMapTintGreen, 100, "added to the green of every minimap pixel")          \
-  VARIABLE(i32, MiniMapTintRed, 0, "added to the red of every minimap pixel")                \
+#define MINIMAP_VARIABLES(VARIABLE)                                                 \
+  VARIABLE(i32, MiniMapTintBlue, 0, "added to the blue of every minimap pixel")     \
+  VARIABLE(i32, MiniMapTintGreen, 100, "added to the green of every minimap pixel") \
+  VARIABLE(i32, MiniMapTintRed, 0, "added to the red of every minimap pixel")       \
   VARIABLE(i32, MiniMapFollowCamera, 1, "1 keeps the minimap centred on the camera")
 
 MINIMAP_VARIABLES(ORVANTA_CONSOLE_STORAGE)

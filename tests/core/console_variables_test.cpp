@@ -10,11 +10,11 @@
 #include "console_fixture.h"
 #include "core/console_help.h"
 
-#define TEST_ROWS(VARIABLE)                                        \
-  VARIABLE(i32, RowSpeed, 7, "how fast")                           \
-  VARIABLE(u32, RowFlags, 0x30u, "which flags")                    \
-  VARIABLE(float, RowScale, 1.5f, "")                              \
-  VARIABLE(i32, RowTaken, -2, "the name a test registers first")   \
+#define TEST_ROWS(VARIABLE)                                      \
+  VARIABLE(i32, RowSpeed, 7, "how fast")                         \
+  VARIABLE(u32, RowFlags, 0x30u, "which flags")                  \
+  VARIABLE(float, RowScale, 1.5f, "")                            \
+  VARIABLE(i32, RowTaken, -2, "the name a test registers first") \
   VARIABLE(i32, RowLast, 9, "after the taken one")
 
 TEST_ROWS(ORVANTA_CONSOLE_STORAGE)
