@@ -27,11 +27,9 @@ const std::string& AccountsText() {
 }
 
 std::string AccountsFile() {
-  static const std::string path = [] {
-    char folder[] = "/tmp/fuzz_lobby_server_XXXXXX";
-    const char* made = mkdtemp(folder);
-    return std::string(made != nullptr ? made : "/tmp") + "/accounts.txt";
-  }();
+  static const served_lobby::ScratchFolder folder;
+  if (folder.path.empty()) __builtin_trap();
+  const std::string path = folder.path + "/accounts.txt";
   // Created accounts are appended: every run starts from the same file.
   std::ofstream(path, std::ios::trunc) << AccountsText();
   return path;

@@ -16,12 +16,9 @@
 namespace {
 
 std::string Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/fuzz_lobby_files_XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
-  return folder;
+  static const served_lobby::ScratchFolder folder;
+  if (folder.path.empty()) __builtin_trap();
+  return folder.path;
 }
 
 std::string WriteFile(const char* name, const uint8_t* data, size_t size) {

@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/diagnostics.h"
 #include "platform/drive_letters.h"
+#include "platform/settings_folder.h"
 #include "platform/user_folders.h"
 
 namespace platform {
@@ -391,14 +392,6 @@ void Load(Store* store, Problems* problems) {
   store->loaded = true;
 }
 
-bool CreateFolders(const std::string& folder) {
-  for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
-    const std::string part = folder.substr(0, cut);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (cut == std::string::npos) return true;
-  }
-}
-
 bool WriteUserFileOnce(Store* store, const Scope& scope, Problems* problems);
 
 // What failed is kept for the messages of later steps that the failure breaks.
@@ -411,7 +404,7 @@ bool WriteUserFile(Store* store, const Scope& scope, Problems* problems) {
 
 bool WriteUserFileOnce(Store* store, const Scope& scope, Problems* problems) {
   const std::string path = store->folder + "/user.reg";
-  if (!CreateFolders(store->folder)) {
+  if (!MakeFolders(store->folder)) {
     problems->push_back(store->folder + ": cannot be created: " + std::strerror(errno));
     return false;
   }

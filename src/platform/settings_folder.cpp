@@ -14,10 +14,11 @@
 
 namespace platform {
 
-namespace {
-
-// Every folder of the path, as writing the user scope makes them; errno tells why not.
 bool MakeFolders(const std::string& folder) {
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
     const std::string part = folder.substr(0, cut);
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
@@ -25,14 +26,8 @@ bool MakeFolders(const std::string& folder) {
   }
 }
 
-}  // namespace
-
 bool SettingsFolderWritable(std::string* problem) {
   const std::string folder = ConfigFolder();
-  if (folder.empty() || folder[0] != '/') {
-    *problem = "\"" + folder + "\": the settings folder is not an absolute folder";
-    return false;
-  }
   std::string probe = folder + "/.write-check.XXXXXX";
   const int fd = MakeFolders(folder) ? mkostemp(probe.data(), O_CLOEXEC) : -1;
   if (fd < 0) {

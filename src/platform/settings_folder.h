@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Makes every missing folder of a host path (mode 0700), as the settings files and
+// the instance lock need theirs; false with errno telling why.
+bool MakeFolders(const std::string& folder);
+
 // Creates the folder when missing and makes and removes a file in it; false with why
 // ("FOLDER: cannot be written: Permission denied") otherwise.
 bool SettingsFolderWritable(std::string* problem);

@@ -12,6 +12,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/registry.h"
+#include "platform/settings_folder.h"
 
 namespace platform {
 namespace {
@@ -24,15 +25,6 @@ std::string SafeName(const char* name) {
     safe += plain ? *c : '_';
   }
   return safe;
-}
-
-bool MakeFolders(const std::string& folder) {
-  if (folder.empty() || folder[0] != '/') return false;
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
 }
 
 // Installations differ by their settings folder: a lock outside it carries the folder's mark,
@@ -57,7 +49,7 @@ InstanceGuardState SingleInstanceGuard::Acquire(const char* name) {
   const std::string file = SafeName(name);
   std::string candidates[3];
   const std::string config = ConfigFolder();
-  if (MakeFolders(config)) candidates[0] = config + "/" + file + ".lock";
+  if (!config.empty() && config[0] == '/' && MakeFolders(config)) candidates[0] = config + "/" + file + ".lock";
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   const std::string mark = InstallationMark(config);
   if (runtime != nullptr && runtime[0] == '/') candidates[1] = std::string(runtime) + "/" + file + "-" + mark + ".lock";

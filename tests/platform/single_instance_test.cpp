@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,44 @@ TEST(SingleInstance, NamesStayInsideTheFolderAndTheFolderIsMade) {
   SingleInstanceGuard empty;
   EXPECT_EQ(empty.Acquire(""), InstanceGuardState::Failed);
   EXPECT_EQ(empty.Acquire(nullptr), InstanceGuardState::Failed);
+}
+
+// Settings folders that cannot hold the lock (here below a plain file, which stops root too):
+// the lock moves to the runtime folder, one per installation, so a second installation of the
+// same user is no second copy, and a second copy of one installation still is.
+TEST(SingleInstance, OutsideItsSettingsFolderTheLockIsStillOneAnInstallation) {
+  testing_support::TempFolder temp;
+  ASSERT_TRUE(testing_support::TempFolder::WriteText(temp.Host("plain"), "not a folder\n"));
+  const std::string runtime = temp.Host("runtime");
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  const char* inherited = getenv("XDG_RUNTIME_DIR");
+  const std::string kept = inherited != nullptr ? inherited : "";
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const struct Case {
+    const char* what;
+    const char* secondFolder;
+    InstanceGuardState second;
+  } cases[] = {
+      {"another installation", "plain/two", InstanceGuardState::Held},
+      {"the same installation", "plain/one", InstanceGuardState::AlreadyRunning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("ORVANTA_CONFIG_DIR", temp.Host("plain/one").c_str(), 1);
+    platform::RegistryReload();
+    SingleInstanceGuard first;
+    ASSERT_EQ(first.Acquire("Orvanta1"), InstanceGuardState::Held);
+    EXPECT_EQ(first.LockFilePath().rfind(runtime + "/Orvanta1-", 0), 0u) << first.LockFilePath();
+    setenv("ORVANTA_CONFIG_DIR", temp.Host(c.secondFolder).c_str(), 1);
+    platform::RegistryReload();
+    SingleInstanceGuard second;
+    EXPECT_EQ(second.Acquire("Orvanta1"), c.second);
+  }
+  if (inherited != nullptr) {
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 }  // namespace

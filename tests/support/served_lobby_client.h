@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,23 @@ inline bool GoodClientLogsIn(lobby_server::Server& server, const std::string& us
   Client good;
   return GoodClientLogsIn(server, user, good);
 }
+
+// A folder of the server's files for one process, removed with everything in it at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char name[] = "/tmp/orvanta_lobby_files_XXXXXX";
+    if (mkdtemp(name) != nullptr) path = name;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string path;  // empty when none could be made
+};
 
 // A line of the server's log is one printable line: no client can forge entries in it.
 inline bool PrintableLine(const std::string& line) {
