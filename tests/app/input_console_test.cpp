@@ -26,7 +26,7 @@ class InputConsoleTest : public ::testing::Test {
     ASSERT_TRUE(platform::AcquireMouse(mainWindow));
     ASSERT_TRUE(platform::AcquireKeyboard(mainWindow));
     ResetConsole();
-    ASSERT_EQ(RegisterInputConsoleEntries(), 18);
+    ASSERT_EQ(RegisterInputConsoleEntries(), 19);
   }
   void TearDown() override {
     platform::ReleaseSimulatedTickCount();

@@ -18,10 +18,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
     return 2;
   }
+  // The target may add libFuzzer options of its own to the command line; the seed folder stays
+  // the one argument that is not an option.
+  const std::string seeds = argv[1];
   if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
-  DIR* folder = opendir(argv[1]);
+  DIR* folder = opendir(seeds.c_str());
   if (!folder) {
-    std::fprintf(stderr, "%s: no seed folder %s\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: no seed folder %s\n", argv[0], seeds.c_str());
     return 2;
   }
   std::vector<std::string> names;
@@ -29,15 +32,15 @@ int main(int argc, char** argv) {
     if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
   closedir(folder);
   if (names.empty()) {
-    std::fprintf(stderr, "%s: %s holds no seed\n", argv[0], argv[1]);
+    std::fprintf(stderr, "%s: %s holds no seed\n", argv[0], seeds.c_str());
     return 2;
   }
   for (const std::string& name : names) {
-    std::ifstream file(std::string(argv[1]) + "/" + name, std::ios::binary);
+    std::ifstream file(seeds + "/" + name, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                                   std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
-  std::printf("%zu seeds of %s replayed\n", names.size(), argv[1]);
+  std::printf("%zu seeds of %s replayed\n", names.size(), seeds.c_str());
   return 0;
 }
