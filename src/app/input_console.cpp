@@ -177,25 +177,38 @@ i32 QueueLineAction(ActionKind kind, const char* argument) {
 
 i32 PressKeyCommand(i32 key) { return Queue({ActionKind::kKey, key, 0, 0, {}}); }
 
+// "x,y" with the left button, "x,y,r" with the right one, in screen pixels.
+bool ReadButtonPixel(const char* argument, i32* x, i32* y, u32* key) {
+  char button = 'l';
+  if (!argument || std::sscanf(argument, " %d , %d , %c", x, y, &button) < 2) return false;
+  *key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
+  return true;
+}
+
+// The cursor moved to the pixel, the button pressed there, then the step that follows the press.
+// secondHalf: the press is a double click's second.
+i32 PressThen(i32 x, i32 y, u32 key, const CScriptedAction& then, bool secondHalf = false) {
+  if (queuedCount + 3 > kMaxQueuedActions) return 0;
+  Queue({ActionKind::kMove, x, y, 0, {}});
+  CScriptedAction press{ActionKind::kPress, x, y, key, {}};
+  press.secondHalf = secondHalf;
+  Queue(press, false);
+  return Queue(then, false);
+}
+
 // "x,y" a left click, "x,y,r" a right one, in screen pixels. The game picks what lies under the
 // cursor as it draws a frame, so the cursor moves there a frame before the button goes down, and
 // the windows take the press and the release in frames of their own, as a hand gives them.
 i32 ClickAtCommand(const char* argument) {
   i32 x = 0, y = 0;
-  char button = 'l';
-  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
-  const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
-  if (queuedCount + 3 > kMaxQueuedActions) return 0;
+  u32 key = 0;
+  if (!ReadButtonPixel(argument, &x, &y, &key)) return 0;
   const CScriptedAction* before = queuedCount > 0 ? &QueuedAt(queuedCount - 1) : nullptr;
   const bool secondHalf = before && before->kind == ActionKind::kClick && before->a == x && before->b == y &&
                           before->button == key;
-  Queue({ActionKind::kMove, x, y, 0, {}});
-  CScriptedAction press{ActionKind::kPress, x, y, key, {}};
-  press.secondHalf = secondHalf;
-  Queue(press, false);
   CScriptedAction release{ActionKind::kClick, x, y, key, {}};
   release.secondHalf = secondHalf;
-  return Queue(release, false);
+  return PressThen(x, y, key, release, secondHalf);
 }
 
 // "x1,y1,x2,y2": the left button pressed at the first point and the mouse moved a pixel (the
@@ -221,21 +234,17 @@ i32 DragFrameCommand(const char* argument) {
 // shows while it lasts (the selection frame) can be looked at, the pointer moved by MoveTo.
 i32 HoldButtonCommand(const char* argument) {
   i32 x = 0, y = 0;
-  char button = 'l';
-  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
-  const u32 key = button == 'r' ? kRightButtonKey : kLeftButtonKey;
-  if (queuedCount + 3 > kMaxQueuedActions) return 0;
-  Queue({ActionKind::kMove, x, y, 0, {}});
-  Queue({ActionKind::kPress, x, y, key, {}}, false);
-  return Queue({ActionKind::kPointerAt, x + 1, y + 1, 0, {}}, false);
+  u32 key = 0;
+  if (!ReadButtonPixel(argument, &x, &y, &key)) return 0;
+  return PressThen(x, y, key, {ActionKind::kPointerAt, x + 1, y + 1, 0, {}});
 }
 
 // "x,y[,r]": the held button released at the pixel.
 i32 ReleaseButtonCommand(const char* argument) {
   i32 x = 0, y = 0;
-  char button = 'l';
-  if (!argument || std::sscanf(argument, " %d , %d , %c", &x, &y, &button) < 2) return 0;
-  return Queue({ActionKind::kRelease, x, y, button == 'r' ? kRightButtonKey : kLeftButtonKey, {}});
+  u32 key = 0;
+  if (!ReadButtonPixel(argument, &x, &y, &key)) return 0;
+  return Queue({ActionKind::kRelease, x, y, key, {}});
 }
 
 // "x,y": the pointer moved to the pixel with no button down, where a hand rests it (over a
