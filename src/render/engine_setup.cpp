@@ -4,6 +4,7 @@
 #include "render/engine_console.h"
 #include "render/engine_settings.h"
 #include "render/frame_time_ring.h"
+#include "render/measured_texture_adjust.h"
 #include "render/render_device.h"
 #include "render/render_driver.h"
 #include "render/render_state.h"
@@ -69,6 +70,8 @@ u32 InitRenderEngine(i32 deviceIndex, platform::WindowHandle window) {
     activeRendererType = kDirect3DRenderer;
     ApplyGammaCorrection();
     ReadManualTextureAdjust();
+    measuredAdjustDevice = device->name;
+    if (textureCalibrationPending) RecallMeasuredTextureAdjust();
   }
   RenderDriver.currentPassHook = RenderDriver.RenderPassHookA;
   PresetSceneLight();

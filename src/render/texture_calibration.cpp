@@ -6,6 +6,7 @@
 #include "platform/threads.h"
 #include "render/engine_settings.h"
 #include "render/engine_setup.h"
+#include "render/measured_texture_adjust.h"
 #include "render/render_driver.h"
 #include "render/render_engine.h"
 #include "render/texture_cache.h"
@@ -147,6 +148,8 @@ void CalibrateTextureOffsets() {
     MeasureWinners(captured, width, reference);
     RenderDriver.RenderSetFiltering(1);
     textureCalibrationPending = 0;
+    // Only a shown device made the pauses that a later start is spared.
+    if (DeviceShowsFrames()) KeepMeasuredTextureAdjust();
   }
   test->Release();
   reference->Release();

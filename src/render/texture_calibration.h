@@ -1,8 +1,8 @@
 // The measuring of the texture-adjust offsets on the running device, at the first frame
-// unless they were set by hand ("ManualAdjust"): a 32 x 32 test picture drawn in 81 offset
-// variants for each filter mode, read back from the back buffer and compared with its
-// texels; each mode keeps its best variant. Called at the start of every frame; nothing once
-// done. Main thread only.
+// unless they were set by hand ("ManualAdjust") or kept from an earlier start on this device
+// (measured_texture_adjust.h): a 32 x 32 test picture drawn in 81 offset variants for each
+// filter mode, read back from the back buffer and compared with its texels; each mode keeps
+// its best variant. Called at the start of every frame; nothing once done. Main thread only.
 #pragma once
 
 #include "platform/types.h"
