@@ -2,13 +2,16 @@
 // InitFixedPath with the upload of every chunk (goal: at most 100 ms), the draw of 40 visible
 // chunks whose vertex colours it refreshes from the light table (goal: at most 1 ms), and
 // FillColourMap of the whole map (goal: at most 5 ms); each beside, in the same run, the plain
-// copy of the bytes it writes (the ratio is the work over the copy), and the draw also beside
-// its device calls made alone in the same iterations (device_call_floor.h), the floor of any
-// draw making them. On the null device, so that the figures are the engine's own work. Each
+// copy of the bytes it writes (the ratio is the work over the copy), the draw also beside its
+// device calls made alone in the same iterations (device_call_floor.h), the floor of any draw
+// making them, and the colour map also beside the same texels worked out by a plain loop (the
+// same water test, slope shade and tile colour of each cell, row by row, the tiles' colours
+// looked up once). On the null device, so that the figures are the engine's own work. Each
 // figure is the least of its passes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "copy_reference.h"
@@ -130,20 +133,57 @@ void BM_DrawFortyChunks(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFortyChunks)->Iterations(50)->Unit(benchmark::kMillisecond);
 
+// The colour map's texels as a plain loop does the same work: whether all four corners of the
+// cell lie under the water, else its tile's colour shaded by its slope and the sun.
+void PlainColourMap(const u32* tileColours, u32 waterColour, u32* texels) {
+  const float sunScale = 1.0f / std::sqrt(0.75f);
+  auto height = [](i32 x, i32 y) { return float(cellMaps.altitude[CellIndex(x, y)]); };
+  auto underWater = [](i32 x, i32 y) {
+    const i32 cell = CellIndex(x, y);
+    return cellMaps.altitude[cell] < WaterSurfaceAt(cell);
+  };
+  for (i32 y = 0; y < 256; ++y) {
+    const i32 up = y > 0 ? y - 1 : y, down = y < 255 ? y + 1 : y;
+    for (i32 x = 0; x < 256; ++x) {
+      const i32 left = x > 0 ? x - 1 : x, right = x < 255 ? x + 1 : x;
+      u32 texel = waterColour;
+      if (!(underWater(x, y) && underWater(right, y) && underWater(x, down) && underWater(right, down))) {
+        const i32 cell = CellIndex(x, y);
+        const float lit =
+            128.0f + (height(right, y) - height(left, y)) / 2.0f + (height(x, down) - height(x, up)) / 2.0f;
+        const float shade = std::clamp(0.2f + SlopeFactors[cell] * sunScale * lit, 0.0f, 1.0f);
+        const u32 colour = tileColours[cellMaps.tileChoice[cell] & 0x1FF];
+        texel = 0xFF000000u | u32(float((colour >> 16) & 0xFF) * shade) << 16 |
+                u32(float((colour >> 8) & 0xFF) * shade) << 8 | u32(float(colour & 0xFF) * shade);
+      }
+      texels[y * 256 + x] = texel;
+    }
+  }
+}
+
 void BM_FillColourMap(benchmark::State& state) {
   CLevel level;
   FillLevel(level);
   SurfaceTextures.tiles.Attach(CTexture::Create(4, 4, i32(kTiles), 0, nullptr, -1));
   SurfaceTextures.water.Attach(CTexture::Create(4, 4, 1, 0, nullptr, -1));
   CTerrainX::RecomputeShading(level, level.rect, 0);
-  std::vector<u32> texels(256 * 256);
-  bench_support::Fastest fill;
+  std::vector<u32> texels(256 * 256), plainTexels(256 * 256);
+  // The tiles hold no pixels: each tile's colour is opaque black, as the engine reads it.
+  const std::vector<u32> tileColours(512, 0xFF000000u);
+  bench_support::Fastest fill, plain;
   for (auto _ : state) {
     const double start = ThreadMs();
     FillColourMap(level, 0, 0, 256, 256, texels.data());
     benchmark::DoNotOptimize(texels.data());
-    fill.Add(ThreadMs() - start);
+    const double filled = ThreadMs();
+    PlainColourMap(tileColours.data(), 0xFF000000u, plainTexels.data());
+    benchmark::DoNotOptimize(plainTexels.data());
+    fill.Add(filled - start);
+    plain.Add(ThreadMs() - filled);
   }
+  if (texels != plainTexels) state.SkipWithError("the plain loop's texels differ from the engine's");
+  state.counters["plain_loop_ms"] = plain.ms;
+  state.counters["ratio_to_plain_loop"] = fill.ms / (plain.ms > 0 ? plain.ms : 1e-9);
   Report(state, "fill_ms", fill.ms, texels.size() * 4);
   SurfaceTextures.tiles.Release();
   SurfaceTextures.water.Release();

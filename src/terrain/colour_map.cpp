@@ -47,16 +47,18 @@ u32 Shaded(u32 colour, float shade) {
 
 CCellRect LevelRect(const CLevelMaps& level) { return ClampToMap(level.rect); }
 
-}  // namespace
-
-float colour_map::CellShade(const CLevelMaps& level, i32 x, i32 y) {
-  const CCellRect r = LevelRect(level);
+// The shade of cell (x, y) of the level whose rectangle on the map is r.
+float ShadeInRect(const CCellRect& r, i32 x, i32 y) {
   const i32 right = x + 1 >= r.x1 ? x : x + 1, left = x - 1 < r.x0 ? x : x - 1;
   const i32 down = y + 1 >= r.y1 ? y : y + 1, up = y - 1 < r.y0 ? y : y - 1;
   const float lit = 128.0f + (Height(right, y) - Height(left, y)) / 2.0f + (Height(x, down) - Height(x, up)) / 2.0f;
   const float shade = kShadeFloor + SlopeFactors[CellIndex(ShadeOnMap(x), ShadeOnMap(y))] * kSunScale * lit;
   return std::clamp(shade, 0.0f, 1.0f);
 }
+
+}  // namespace
+
+float colour_map::CellShade(const CLevelMaps& level, i32 x, i32 y) { return ShadeInRect(LevelRect(level), x, y); }
 
 bool FillColourMap(const CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, u32* texels) {
   CTexture* tiles = SurfaceTextures.tiles.Get();
@@ -68,13 +70,20 @@ bool FillColourMap(const CLevelMaps& level, i32 x0, i32 y0, i32 x1, i32 y1, u32*
   y0 = std::max(y0, r.y0);
   x1 = std::min(x1, r.x1);
   y1 = std::min(y1, r.y1);
-  for (i32 x = x0; x < x1; ++x) {
-    for (i32 y = y0; y < y1; ++y) {
+  // Each tile's colour is looked up once; the texels are written row by row, as they lie.
+  u32 tileColours[kShadeTileMask + 1];
+  bool tileKnown[kShadeTileMask + 1] = {};
+  for (i32 y = y0; y < y1; ++y) {
+    for (i32 x = x0; x < x1; ++x) {
       const i32 right = x + 1 >= r.x1 ? x : x + 1, down = y + 1 >= r.y1 ? y : y + 1;
       u32 texel = waterColour;
       if (!(UnderWater(x, y) && UnderWater(right, y) && UnderWater(x, down) && UnderWater(right, down))) {
         const u32 tile = cellMaps.tileChoice[CellIndex(x, y)] & kShadeTileMask;
-        texel = Shaded(LastTexel(*tiles, tile), colour_map::CellShade(level, x, y));
+        if (!tileKnown[tile]) {
+          tileColours[tile] = LastTexel(*tiles, tile);
+          tileKnown[tile] = true;
+        }
+        texel = Shaded(tileColours[tile], ShadeInRect(r, x, y));
       }
       const i32 column = x - r.x0, row = y - r.y0;
       if (column < kColourMapSide && row < kColourMapSide) texels[row * kColourMapSide + column] = texel;
