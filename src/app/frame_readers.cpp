@@ -35,7 +35,7 @@ CFrameReaders CurrentFrameReaders() {
   CFrameReaders readers;
   readers.deviceShows = DeviceShowsFrames();
   readers.captured = frameCaptureState.capturing != 0 || frameCaptureState.frameAsked != 0;
-  readers.videoPlaying = PlayingVideoCount() != 0;
+  readers.videoPlaying = EndingVideoCount() != 0;
   readers.startingUp = GameSession().gameMode.load() == kGameModeStartup;
   readers.inputWaiting = ScriptedInputWaiting() || FrameLinesWaiting();
   readers.inputRecent = inputSeen && UITickCount.load() - lastInputStep <= kInputEchoSteps;

@@ -83,23 +83,7 @@ i32 NearestDistanceToBlock(const CTargetSearch& search, i32 bx, i32 by) {
   return NearestWithSlack(search, bx, by, kFiledPositionSlack + (OnRim(search, bx, by) ? kFinePerBlock : 0));
 }
 
-CMapObject* FindNearestTargetByWalk(const CTargetSearch& search) {
-  CMapObject* best = nullptr;
-  i32 bestPriority = 0;
-  i32 bestDistance = 0x7FFFFFFF;
-  ForEachTargetCandidate(search, [&](CMapObject& candidate, i32 priority) {
-    if (priority < bestPriority) return;
-    const i32 distance = TargetDistance(search.at, candidate.position);
-    if (priority > bestPriority || distance < bestDistance) {
-      best = &candidate;
-      bestDistance = distance;
-      bestPriority = priority;
-    }
-  });
-  return best;
-}
-
-CMapObject* FindNearestTargetByPriority(const CTargetSearch& search) {
+bool FindNearestTargetByPriority(const CTargetSearch& search, CMapObject** found) {
   // The game's searches run on one thread at a time; the list keeps its storage between them.
   static std::vector<CRingBlock> blocks;
   blocks.clear();
@@ -111,9 +95,12 @@ CMapObject* FindNearestTargetByPriority(const CTargetSearch& search) {
                          ++rank;
                          return false;
                        });
-  std::sort(blocks.begin(), blocks.end(), [](const CRingBlock& a, const CRingBlock& b) {
-    return a.nearest != b.nearest ? a.nearest < b.nearest : a.rank < b.rank;
-  });
+  // A heap with the nearest block (the first in row order among equals) on top: most
+  // searches stop after a few blocks, so the rest are never put in order.
+  const auto fartherOrLater = [](const CRingBlock& a, const CRingBlock& b) {
+    return a.nearest != b.nearest ? a.nearest > b.nearest : a.rank > b.rank;
+  };
+  std::make_heap(blocks.begin(), blocks.end(), fartherOrLater);
   const i32 top = TopPriority(search.priorities);
   CMapObject* best = nullptr;
   i32 bestPriority = 0;
@@ -121,10 +108,13 @@ CMapObject* FindNearestTargetByPriority(const CTargetSearch& search) {
   CWalkPlace bestPlace;
   // An object met nearer than its block allows stands outside the slack; and a tie for the
   // best with an object filed in several blocks may be decided by a block the rings never
-  // reach. Either way only the whole walk answers for certain.
+  // reach. Either way only the walk in row order answers for certain.
   bool outsideSlack = false;
   bool tiedAcrossBlocks = false;
-  for (const CRingBlock& ring : blocks) {
+  while (!blocks.empty()) {
+    std::pop_heap(blocks.begin(), blocks.end(), fartherOrLater);
+    const CRingBlock ring = blocks.back();
+    blocks.pop_back();
     if (best && bestPriority >= top && ring.nearest > bestDistance) break;
     i32 entry = 0;
     ForEachTargetCandidateInBlock(search, ring.block, [&](CMapObject& candidate, i32 priority) {
@@ -152,7 +142,9 @@ CMapObject* FindNearestTargetByPriority(const CTargetSearch& search) {
       bestDistance = distance;
       bestPlace = place;
     });
-    if (outsideSlack) return FindNearestTargetByWalk(search);
+    if (outsideSlack) return false;
   }
-  return tiedAcrossBlocks ? FindNearestTargetByWalk(search) : best;
+  if (tiedAcrossBlocks) return false;
+  *found = best;
+  return true;
 }

@@ -19,7 +19,8 @@ inline constexpr i32 kFiledPositionSlack = 2 * 256;
 // where the attachments of multi-cell objects filed outside the walk lie.
 i32 NearestDistanceToBlock(const CTargetSearch& search, i32 bx, i32 by);
 
-// The best candidate of the search under the nearest rule, or null.
-CMapObject* FindNearestTargetByPriority(const CTargetSearch& search);
-// The same by the walk in row order over every block of the circle.
-CMapObject* FindNearestTargetByWalk(const CTargetSearch& search);
+// The best candidate of the search under the nearest rule (null when none qualifies) into
+// found; false, leaving found alone, where only the walk in row order over every block can
+// answer for certain: an object filed farther from its block than the slack allows, or a tie
+// for the best with an object filed in several blocks.
+bool FindNearestTargetByPriority(const CTargetSearch& search, CMapObject** found);

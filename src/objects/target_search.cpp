@@ -85,7 +85,8 @@ CGeneric* COwnedObject::FindBestTarget(u32 filter, u32 sides, u32 rule, u8 kinds
   if (!IsKnownRule(rule)) return nullptr;
   const CTargetSearch search =
       MakeTargetSearch(*this, filter, sides, kinds, priorities, position, radius);
-  if (rule == kRuleNearest) return FindNearestTargetByPriority(search);
+  CMapObject* nearest = nullptr;
+  if (rule == kRuleNearest && FindNearestTargetByPriority(search, &nearest)) return nearest;
   const bool larger = rule == kRuleMostHitPoints;
   CGeneric* best = nullptr;
   i32 bestPriority = 0;

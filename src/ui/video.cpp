@@ -27,6 +27,7 @@ u64 TicksPerMs() {
 u64 Now() { return VideoClock.now != nullptr ? VideoClock.now() : 0; }
 
 std::atomic<u32> playingVideos{0};
+std::atomic<u32> endingVideos{0};
 
 // The pictures a 16.16 rate has made due since start; 128 bits, so that no length of video
 // overflows a nanosecond clock.
@@ -149,11 +150,19 @@ i32 CVideo::Start() {
 void CVideo::SetPlaying(bool on) {
   if (on == (playing != 0)) return;
   playing = on ? 1 : 0;
-  if (on) playingVideos.fetch_add(1);
-  else playingVideos.fetch_sub(1);
+  if (on) {
+    playingVideos.fetch_add(1);
+    countedEnding = (controlState & kVideoLoops) == 0 ? 1 : 0;
+    if (countedEnding) endingVideos.fetch_add(1);
+  } else {
+    playingVideos.fetch_sub(1);
+    if (countedEnding) endingVideos.fetch_sub(1);
+    countedEnding = 0;
+  }
 }
 
 u32 PlayingVideoCount() { return playingVideos.load(); }
+u32 EndingVideoCount() { return endingVideos.load(); }
 
 void CVideo::Render(u32 renderFlags) {
   if (controlState & kControlHidden) return;

@@ -94,12 +94,16 @@ class CVideo : public CTexImage {
   u64 startTime = 0;
   u32 picturesShown = 0;
   u32 playing = 0;
+  // Counted among the videos that end while it plays.
+  u32 countedEnding = 0;
   std::vector<CVideoTile> tiles;
 };
 
-// Video controls started and not yet ended: each takes its next picture when it is drawn, so a
-// frame that shows one is drawn even where nobody sees it.
+// Video controls started and not yet ended: each takes its next picture when it is drawn.
 u32 PlayingVideoCount();
+// Those of them that do not loop: their end is awaited (an intro, a briefing), so a frame that
+// shows one is drawn even where nobody sees it; a loop nobody sees need not go on.
+u32 EndingVideoCount();
 
 // The texture system's fill of a tile image (its user object a CVideoTile): the decoder's newest
 // picture converted by the format code; unknown codes and tiles without a decoder fill nothing.

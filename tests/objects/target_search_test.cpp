@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gamedata/circle_spans.h"
-#include "objects/nearest_target.h"
 #include "objects/target_search.h"
 #include "owned_object_fixture.h"
 
@@ -125,21 +124,23 @@ CGeneric* FirstOfBestScore() {
 }
 
 TEST_F(TargetSearchTest, TheNearestFirstSearchChoosesWhatTheWholeWalkChooses) {
-  // Crowds of both sides on cell centres, where equal distances abound; some caught between
-  // two cells of different blocks, some buildings filed in neighbouring blocks too.
+  // Crowds of both sides on cell centres, where equal distances abound; some moved off their
+  // cells without being filed anew, as far as a unit between two cells goes; some buildings
+  // filed in neighbouring blocks too.
   struct Case {
     u32 seed;
     i32 count;
     i32 spread;
     i32 radius;
     u32 priorities;
-    bool between;
+    i32 drift;
     bool multiCell;
-  } cases[] = {{1, 60, 12, 4, 0, false, false},          {2, 200, 40, 12, 0, false, false},
-               {3, 200, 40, 12, 3u << 16 | 2u << 8 | 1, false, false},
-               {4, 120, 30, 8, 1u << 16, true, false},   {5, 150, 60, 31, 0, true, true},
-               {6, 80, 20, 6, 2u << 16 | 2u << 8, false, true},
-               {7, 300, 25, 10, 5, true, true},          {8, 40, 90, 31, 1u << 8, false, false}};
+  } cases[] = {{1, 60, 12, 4, 0, 0, false},          {2, 200, 40, 12, 0, 0, false},
+               {3, 200, 40, 12, 3u << 16 | 2u << 8 | 1, 0, false},
+               {4, 120, 30, 8, 1u << 16, 200, false},  {5, 150, 60, 31, 0, 200, true},
+               {6, 80, 20, 6, 2u << 16 | 2u << 8, 0, true},
+               {7, 300, 25, 10, 5, 200, true},         {8, 40, 90, 31, 1u << 8, 0, false},
+               {9, 150, 30, 10, 0, 500, false},        {10, 150, 30, 10, 1u << 8, -500, true}};
   const u32 classes[] = {kClassUnit, kClassUnit, kClassBuilding, kClassHumanSquad};
   for (const Case& c : cases) {
     u32 state = c.seed;
@@ -152,7 +153,7 @@ TEST_F(TargetSearchTest, TheNearestFirstSearchChoosesWhatTheWholeWalkChooses) {
       const bool enemy = next(3) != 0;
       TTarget* object = Place("Tank", enemy ? &blue : &red, 100 - c.spread + next(2 * c.spread + 1),
                               100 - c.spread + next(2 * c.spread + 1), classes[next(4)]);
-      if (c.between && next(3) == 0) object->position.x = u16(object->position.x + 200);
+      if (c.drift != 0 && next(3) == 0) object->position.x = u16(object->position.x + c.drift);
       if (c.multiCell && object->classId == kClassBuilding) {
         object->CreateAttachment(object->position.CellX() + 4, object->position.CellY(), 0);
         object->CreateAttachment(object->position.CellX(), object->position.CellY() - 4, 0);
@@ -165,10 +166,6 @@ TEST_F(TargetSearchTest, TheNearestFirstSearchChoosesWhatTheWholeWalkChooses) {
       searcher->CollectTargetsAround(filter, kSideEnemies, kKindAll, c.priorities, c.radius);
       CGeneric* walked = FirstOfBestScore();
       EXPECT_EQ(Best(filter, kRuleNearest, c.priorities, c.radius), walked) << c.seed << " view " << view;
-      EXPECT_EQ(FindNearestTargetByWalk(MakeTargetSearch(*searcher, filter, kSideEnemies, kKindAll,
-                                                         c.priorities, searcher->position, c.radius)),
-                walked)
-          << c.seed << " view " << view;
     }
     for (TTarget* object : scene) {
       object->ReleaseAttachment(-1);

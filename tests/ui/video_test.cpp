@@ -266,17 +266,24 @@ TEST_F(VideoTest, TheEndIsToldToTheDialogOnEveryFrameAfterIt) {
 }
 
 // A video plays from its start to its end, and no longer once its control goes: until then the
-// frames that draw it must be drawn, wherever their picture goes.
+// frames that draw it must be drawn, wherever their picture goes. A loop never ends: a frame
+// nobody sees need not be drawn for it.
 TEST_F(VideoTest, AVideoCountsAsPlayingFromItsStartToItsEndOrItsControlsEnd) {
   Install({{"Video\\Clip.kvq", Kvq(64, 64, 3)}});
   const u32 before = PlayingVideoCount();
+  const u32 endingBefore = EndingVideoCount();
   CVideo* ending = Video("Clip");
   CVideo* closed = Video("Clip");
-  EXPECT_EQ(PlayingVideoCount(), before + 2);
+  CVideo* loop = Video("Clip", kVideoLoopStyle);
+  EXPECT_EQ(PlayingVideoCount(), before + 3);
+  EXPECT_EQ(EndingVideoCount(), endingBefore + 2) << "the loop is not awaited";
   ASSERT_EQ(FramesToEnd(ending, 20), 4);
-  EXPECT_EQ(PlayingVideoCount(), before + 1) << "the video that ended";
+  EXPECT_EQ(PlayingVideoCount(), before + 2) << "the video that ended";
+  EXPECT_EQ(EndingVideoCount(), endingBefore + 1);
   closed->Close();
-  EXPECT_EQ(PlayingVideoCount(), before) << "the control that went";
+  loop->Close();
+  EXPECT_EQ(PlayingVideoCount(), before) << "the controls that went";
+  EXPECT_EQ(EndingVideoCount(), endingBefore);
 }
 
 // A video that cannot play answers 0 where it opens and, in the dialog, counts as ended.
