@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "  Levels\\DemoLand.lnd, *.mis       the level and its missions DemoDuel and DemoSkirmish\n"
     "  Terrains\\Teren1.dat              the terrain set's tile table (terrain.txt)\n"
     "  Scripts\\GameTypes\\Single         the duel's game type, its mission script (DemoDuel.s)\n"
-    "  Scripts\\Units                    the unit scripts (Unit.s, the carrier's Carrier.s, the\n"
+    "  Scripts\\Units                    the unit scripts (PlayerUnit.s, the carrier's Carrier.s, the\n"
     "                                   construction unit's BuildRobot.s)\n"
     "  Scripts\\AIPlayers\\Rivals.ubx     the computer players' script (Rivals.s)\n"
     "  Scripts\\GameTypes\\Skirmish.ubx   the skirmish game type (Skirmish.s), which\n"

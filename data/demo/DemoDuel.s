@@ -9,8 +9,11 @@
 # last of them, and registers the mission's two goals; North (player 0) gets a bank, money, the
 # mission's production point 0 by its barracks, its production list (the tank, the rifle
 # squad and the construction unit), the buildings it may buy (barracks, artillery post and
-# pillbox) and an artillery strike of four shells with two charges. Event 14 (a unit falls)
-# marks the first goal done.
+# pillbox) and an artillery strike of four shells with two charges. South (player 1) gets a
+# bank, money, its production point 1 and its production list (its tank, the armoured car and
+# the artillery), so that its computer player buys a force it can attack with, on every map
+# (not in a campaign's mission, whose South fights with what the map gives it). Event 14 (a
+# unit falls) marks the first goal done.
 # Its opening, at the first tick: the player's input is held, the camera is placed over North's
 # base and flies to the bridge over 40 ticks, its heading rising (turn 1), and the base's view is
 # stored; at tick 41 the input is free again.
@@ -59,6 +62,9 @@
   .set north, 0
   .set north_bank, 5000
   .set north_money, 2000
+  .set south, 1
+  .set south_bank, 5000
+  .set south_money, 3000
   .set strike_charges, 2
   .set strike_shells, 4
   .set strike_spread, 2
@@ -196,6 +202,37 @@ state_0:
   popl %eax
   popl %ecx
 5:
+  .ifndef campaign_mission
+  pushl %ecx
+  pushl $south
+  pushl -12(%ecx)
+  call native_2311
+  popl %ecx
+  testl %eax, %eax
+  jz 15f
+  pushl %ecx
+  pushl %eax
+  pushl $south_bank
+  pushl %eax
+  call native_1183
+  movl (%esp), %eax
+  pushl $south_money
+  pushl %eax
+  call native_1354
+  movl (%esp), %eax
+  pushl $south
+  pushl %eax
+  call native_1188
+  .irp unit, unit_enemy_tank, unit_car, unit_artillery
+  movl (%esp), %eax
+  pushl $\unit
+  pushl %eax
+  call native_1231
+  .endr
+  popl %eax
+  popl %ecx
+15:
+  .endif
   movl 8(%ecx), %eax
 3:
   cmpl $opening_end_tick, %eax
@@ -359,6 +396,12 @@ unit_squad:
   .asciz "SQUAD"
 unit_robot:
   .asciz "BUILDROBOT"
+unit_enemy_tank:
+  .asciz "ENEMYTANK"
+unit_car:
+  .asciz "ARMOUREDCAR"
+unit_artillery:
+  .asciz "ARTILLERY"
 building_barracks:
   .asciz "BARRACKS"
 building_post:

@@ -1,14 +1,14 @@
-# The unit script of the human player's demo units. Until the player gives a unit its first
-# order it does what every demo unit does (Unit.s): it heads for the far bank of the river at
-# its own row and is sent on again whenever it stands, so the duel fights without a player.
-# From its first order on it only carries out the player's orders. Commands, each with its
-# option list for the command list: 5 CommandStop, 7 CommandMove to a cell, 10 CommandAttack
-# an object (the unit drives at it; its weapons fire on their own at what comes in reach) and
-# 11 CommandAttackOnPoint (the unit drives to the cell), and 54 CommandSetLights, which switches
-# the unit's lights between its two options (on and off, each with its picture). Each command is
-# done once the unit is under way.
+# The unit script of every player's demo units, a person's and a computer player's. Until its
+# owner gives a unit its first order it heads for the far bank of the river at its own row and
+# is sent on again whenever it stands, so the duel fights without a player. From its first
+# order on it only carries out its owner's orders, a computer player's as a person's. Commands,
+# each with its option list for the command list: 5 CommandStop, 7 CommandMove to a cell, 10
+# CommandAttack an object (the unit drives at it; its weapons fire on their own at what comes in
+# reach) and 11 CommandAttackOnPoint (the unit drives to the cell), and 54 CommandSetLights,
+# which switches the unit's lights between its two options (on and off, each with its picture).
+# Each command is done once the unit is under way.
 # Instance words: 2 the goal column (0 until the first call), 3 the goal row, 4 set once the
-# player ordered the unit, 5 the lights' option (0 on, 1 off).
+# owner ordered the unit, 5 the lights' option (0 on, 1 off).
 # Natives (stdcall, the object first): 82 GetLocationY, 83 GetLocationX, 97 IsUnderWay,
 # 104 StopMovement, 105 MoveToObject, 115 MoveTo(x, y, level); 8 serialises a word of a save
 # or load.

@@ -11,6 +11,7 @@
 #include "ui/list_box.h"
 #include "ui/menu.h"
 #include "ui/popup_menu.h"
+#include "ui/slider.h"
 #include "ui/tab_control.h"
 #include "ui/tab_page.h"
 #include "ui/ui_manager.h"
@@ -135,6 +136,12 @@ CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row) {
     return AimAtListRow(combo->GetList(), row);
   }
   if (auto* list = dynamic_cast<CListBox*>(item)) return AimAtListRow(list, row);
+  // A slider's one row is its thumb, where a hand takes hold of it to drag it.
+  if (auto* slider = dynamic_cast<CSliderBase*>(item); slider != nullptr && row == 0 && slider->GetThumb() != nullptr) {
+    CControlAim aim;
+    AimAtRectMiddle(slider->GetThumb()->rect, &aim);
+    return aim;
+  }
   // A tab control's rows are its tabs: the header of the page.
   if (auto* tabs = dynamic_cast<CTabControl*>(item)) {
     if (row >= tabs->GetTabCount() || tabs->GetHeader(row) == nullptr)

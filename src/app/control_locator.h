@@ -30,5 +30,5 @@ struct CControlAim {
 };
 
 // row -1: the control's middle; kAimAtListOpener: its drop button; otherwise the row's of a list box, or of a combo box's list
-// (open: a click on the box opens it first), or the tab's header of a tab control.
+// (open: a click on the box opens it first), or the tab's header of a tab control; row 0 of a slider is its thumb.
 CControlAim AimAtControl(const char* dialogName, i32 controlId, i32 row);

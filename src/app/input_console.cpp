@@ -93,7 +93,11 @@ i32 waitFrames = 0;
 u32 pressedAtMs = 0;  // when the scripted hand's last press went down, as stamped
 u32 releasedAtMs = 0;  // when its last click's button came up, as stamped
 u32 aimStartedMs = 0;  // when the aim at the head was first tried (0: not yet)
-u32 releasesAtArrival = 0;  // the left button's releases when the pointer came to a located control
+// The left button's presses and releases when the pointer came to a located control, and whether
+// the press since then was traced.
+u32 pressesAtArrival = 0, releasesAtArrival = 0;
+bool arrivalPressTraced = false;
+i32 heldAtX = 0, heldAtY = 0;  // where the cursor was last traced with that press held
 
 // The pattern of the WaitTrace at the head. It is met by a line written since the command before
 // it began to play (since the start of the run for a first one), so that a line that command
@@ -302,8 +306,9 @@ i32 QueueControlClick(const CNarrowString& dialog, i32 id, i32 row, bool startsC
 // the screen, its place is traced with the mouse's motion that takes the cursor there, in the
 // counts a relative mouse reports ("Located control ID of DIALOG at X, Y: the mouse DX, DY counts
 // away"); then the steps after it wait until the cursor has come there ("Pointer at control ID
-// of DIALOG") and the left button has gone down and up ("Mouse released at X, Y after control ID
-// of DIALOG"), wherever the release comes (a drag's). The game's own hand stays still meanwhile:
+// of DIALOG") and the left button has gone down ("Mouse pressed at X, Y on control ID of DIALOG")
+// and up ("Mouse released at X, Y after control ID of DIALOG"), wherever the release comes (a
+// drag's, whose moves while held are traced: "Mouse held at X, Y"). The game's own hand stays still meanwhile:
 // another hand moves and clicks.
 i32 LocateControlCommand(const char* argument) {
   CNarrowString dialog;
@@ -550,7 +555,9 @@ void PlayScriptedInput() {
       const u32 now = platform::GetTickCountMs();
       if (aimStartedMs == 0) aimStartedMs = now == 0 ? 1 : now;
       if (CursorNear(arrive.a, arrive.b)) {
+        pressesAtArrival = CInputSystem::GetButtonPressCount(0);
         releasesAtArrival = CInputSystem::GetButtonReleaseCount(0);
+        arrivalPressTraced = false;
         WriteTraceLog("Pointer at control %u of %s\n", arrive.button, arrive.line.Text());
         PopHead();
         return;
@@ -566,6 +573,21 @@ void PlayScriptedInput() {
       const CScriptedAction& release = queued[firstQueued];
       const u32 now = platform::GetTickCountMs();
       if (aimStartedMs == 0) aimStartedMs = now == 0 ? 1 : now;
+      // The press is traced once, so that a hand can drag from it before it lets go.
+      if (!arrivalPressTraced && CInputSystem::GetButtonPressCount(0) != pressesAtArrival) {
+        arrivalPressTraced = true;
+        heldAtX = CInputSystem::GetCursorX();
+        heldAtY = CInputSystem::GetCursorY();
+        WriteTraceLog("Mouse pressed at %d, %d on control %u of %s\n", heldAtX, heldAtY, release.button,
+                      release.line.Text());
+      } else if (arrivalPressTraced && CInputSystem::GetButtonReleaseCount(0) == releasesAtArrival &&
+                 (CInputSystem::GetCursorX() != heldAtX || CInputSystem::GetCursorY() != heldAtY)) {
+        // A drag: each frame that saw the held pointer move, so that a hand lets go where the
+        // game has seen it.
+        heldAtX = CInputSystem::GetCursorX();
+        heldAtY = CInputSystem::GetCursorY();
+        WriteTraceLog("Mouse held at %d, %d\n", heldAtX, heldAtY);
+      }
       if (CInputSystem::GetButtonReleaseCount(0) != releasesAtArrival) {
         WriteTraceLog("Mouse released at %d, %d after control %u of %s\n", CInputSystem::GetCursorX(),
                       CInputSystem::GetCursorY(), release.button, release.line.Text());

@@ -244,6 +244,7 @@ void ReadControls(CDialog* dialog) {
   block.SetFloat(kOptMouseScroll, float(SliderPosition(kInterfacePage, kMouseScrollSlider)) * 0.01f);
   block.SetFloat(kOptKbdScroll, float(SliderPosition(kInterfacePage, kKeyScrollSlider)) * 0.25f);
   block.SetFloat(kOptSensitive, float(SliderPosition(kInterfacePage, kSensitivitySlider)) * 0.0375f + 0.2125f);
+  WriteTraceLog("Options taken: mouse scroll speed %.2f\n", double(block.GetFloat(kOptMouseScroll)));
   for (i32 i = 0; i < kShortcutRows; ++i) {
     block.SetU32(kOptKeyBindings + u32(i) * 8, openOptions.keys.bindings[i].key);
     block.SetU32(kOptKeyBindings + u32(i) * 8 + 4, openOptions.keys.bindings[i].modifier);

@@ -33,8 +33,13 @@ i32 CHumanSquad::ReportDamage(i32 killed, i32 firstSeat, i32 ranOut, u8 killer) 
   return answer;
 }
 
+// A squad has no hull: its members are the crew its seats hold, so a hit's crew damage reaches
+// them as its damage does, the larger of the two. An area kill deals a squad its hit points
+// (none) and its crew's, a bullet little hard damage and more soft: by the hull's alone no kill
+// would end a squad and a machine gun would never hurt one.
 i32 CHumanSquad::TakeDamageFrom(CGeneric* source, const CMapPos&, const CByte3&, i32, i32 damage,
-                                i32, i32, i32 react, i32) {
+                                i32 crewDamage, i32, i32 react, i32) {
+  damage = std::max(damage, crewDamage);
   CObjectRef<CHumanSquad> hold(this);
   CGeneric* attacker = react && source ? projectileCredit->Shooter(*source) : nullptr;
   if (react) {
@@ -60,9 +65,7 @@ i32 CHumanSquad::TakeDamageFrom(CGeneric* source, const CMapPos&, const CByte3&,
   return ReportDamage(killed, firstSeat, ranOut, PlayerNumberOf(credited));
 }
 
-// A squad has no hull: its members are the crew its seats hold, so a hit's crew damage reaches
-// them as its damage does. An area kill deals a squad its hit points (none) and its crew's: the
-// members must take the larger, or no kill would ever end a squad.
+// The same without a source: the larger of the two damages reaches the members.
 i32 CHumanSquad::TakeDamage(const CMapPos&, const CByte3&, i32, i32 damage, i32 crewDamage, i32,
                             i32 ignoreArmour, i32) {
   damage = std::max(damage, crewDamage);

@@ -50,7 +50,7 @@ struct ButtonMemory {
   CInputCursorPos pressAt;
   u32 clickTime = 0;
   CInputCursorPos clickAt;
-  u32 releases = 0;
+  u32 presses = 0, releases = 0;
 };
 
 struct InputState {
@@ -362,6 +362,7 @@ void TranslateMouseData(const platform::InputRecord& record) {
     Send(kInputLButtonDown + 3 * b, data);
     memory.pressTime = record.time;
     memory.pressAt = InputCursorPos;
+    ++memory.presses;
     return;
   }
   Send(kInputLButtonUp + 3 * b, data);
@@ -377,6 +378,7 @@ void TranslateMouseData(const platform::InputRecord& record) {
   }
 }
 
+u32 GetButtonPressCount(u32 button) { return button < 3 ? State().buttons[button].presses : 0; }
 u32 GetButtonReleaseCount(u32 button) { return button < 3 ? State().buttons[button].releases : 0; }
 
 i32 GetCursorX() { return Pixel(InputCursorPos.x); }

@@ -131,8 +131,9 @@ i32 GetCursorY();
 // 1 with the press position in pixels while the button (an InputKeyState bit) is held and
 // the cursor moved since the press.
 i32 GetDragOrigin(u32 buttonMask, i32* x, i32* y);
-// How often the button (0 left, 1 right, 2 middle) has gone up since the start: a watcher that
-// reads it a frame apart still sees a press and release that came within one frame.
+// How often the button (0 left, 1 right, 2 middle) has gone down, and up, since the start: a
+// watcher that reads them a frame apart still sees a press and release that came within one frame.
+u32 GetButtonPressCount(u32 button);
 u32 GetButtonReleaseCount(u32 button);
 
 }  // namespace CInputSystem

@@ -79,6 +79,23 @@ TEST_F(SquadLossTest, ADirectHitReachesTheMembersByTheLargerOfItsTwoDamages) {
   }
 }
 
+// A shot's hard damage is for hulls, its soft damage for soldiers: a squad's members take the
+// larger, so a machine gun's bullet (little hard damage, more soft) hurts them.
+TEST_F(SquadLossTest, AShotReachesTheMembersByTheLargerOfItsTwoDamages) {
+  COwnedObject* projectile = Create("Shell", &blue, 31, 31);
+  objectServices.projectilePlayer = [&](CGeneric&) -> CObjectOwner* { return &blue; };
+  const struct {
+    i32 hull, crew, killed;
+  } cases[] = {{45, 0, 2}, {1, 45, 2}, {45, 1, 2}, {1, 12, 0}};
+  i32 x = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "hull " << c.hull << ", crew " << c.crew);
+    CHumanSquad* squad = MakeSquad("Five", &voiced, x += 8, 20);
+    CRefPtr<CHumanSquad> hold(squad);
+    EXPECT_EQ((squad->TakeDamageFrom(projectile, at, shot, 0, c.hull, c.crew, 0, 1, -1) >> 8) & 0xFF, c.killed);
+  }
+}
+
 TEST_F(SquadLossTest, KillingAllCreditsTheShooterAfterTheDyingIsOver) {
   CHumanSquad* squad = MakeSquad("Five", &voiced);
   COwnedObject* shooter = Create("Tank", &enemy, 30, 30);

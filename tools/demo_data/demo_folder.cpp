@@ -49,11 +49,10 @@ constexpr u32 kParameterFileTag = 0x0300;
 // Game types are listed and started only with the mission-script class's tag.
 constexpr u32 kMissionScriptTag = 15;
 constexpr const char* kScriptSource = "DemoDuel.s";
-constexpr const char* kUnitScriptSource = "Unit.s";
 constexpr const char* kComputerPlayerSource = "Rivals.s";
 constexpr const char* kGameTypeSource = "Skirmish.s";
 constexpr const char* kCarrierSource = "Carrier.s";
-// The human player's units wait for the player's orders.
+// Every player's units, a person's and a computer player's, carry out their owner's orders.
 constexpr const char* kPlayerUnitScriptSource = "PlayerUnit.s";
 // The construction unit carries out the orders of any owner.
 constexpr const char* kConstructionUnitSource = "BuildRobot.s";
@@ -309,16 +308,16 @@ bool WriteUnitScript(const std::vector<u8>& computer, const std::vector<u8>& hum
 }
 
 // The duel's game type, and the unit scripts of the armed units and squads the records hold:
-// the computer's units head for the river on their own, the human player's wait for orders.
+// each unit heads for the river on its own until its owner orders it, a computer player as a
+// person (a computer player's unit that took no orders would drop every order it is given).
 bool WriteScripts(const std::string& source, std::string& error) {
-  std::vector<u8> bytes, computerBytes, playerBytes;
+  std::vector<u8> bytes, playerBytes;
   return AssembleSource(source, kScriptSource, bytes, error) &&
          WriteFile(kDemoScriptFile, bytes.data(), bytes.size(), error, kMissionScriptTag,
                    "translateGameTypeDemoDuel") &&
-         AssembleSource(source, kUnitScriptSource, computerBytes, error) &&
          AssembleSource(source, kPlayerUnitScriptSource, playerBytes, error) &&
-         WriteUnitScript(computerBytes, playerBytes, kClassBasicUnit, 1, error) &&
-         WriteUnitScript(computerBytes, playerBytes, kClassHumanSquad, 1, error);
+         WriteUnitScript(playerBytes, playerBytes, kClassBasicUnit, 1, error) &&
+         WriteUnitScript(playerBytes, playerBytes, kClassHumanSquad, 1, error);
 }
 
 // The banners our lobby server sends (lobby_server --banners DATA/LobbyBanners): texture files

@@ -182,6 +182,7 @@ const std::map<std::string, i32>& ValueNames() {
       {"rangeBonus", kProjectileValueRangeBonus},
       {"hardDamage", 50},
       {"softDamage", 51},
+      {"armourPiercing", 52},
       {"squad", kHumanValueSquadRecord - 1},
       {"kinds", kHumanValueSeatKinds},
       {"humanHitPoints", kHumanValueHitPoints},
