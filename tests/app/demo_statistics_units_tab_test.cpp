@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The end statistics' Units tab as a person reaches it: End and Yes from the bar's Game menu,
-// OK on the elimination box, then the tab; its header names the columns in the page's font. The
-// front end's clock runs ten times as fast up to OK, so the first tab's count-up (two seconds of
-// it) has ended 80 frames after Yes at the capped 160 frames a second; at its own rate again, the
-// Units tab's count-up has not yet moved its numbers from 0 three frames after its click.
+// OK on the elimination box, then the tab; its header names the columns in the page's font, and
+// its numbers and bars have counted up to the duel's own. The front end's clock runs ten times as
+// fast, so each tab's count-up (two seconds of it) has ended 80 frames after Yes, and 40 frames
+// after the tab's click, at the capped 160 frames a second: however slowly the frames come, the
+// picture is the count-up's end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,11 +21,11 @@ TEST_F(DemoStatisticsUnitsTabTest, TheUnitsTabShowsItsHeaderInThePagesGlyphs) {
       Frames(testing_support::DuelWithPointer("FrontEndClockScale 10\n", 0,
                                               {"2 PointerMove 784, 749", "3 PointerClick 0", "5 PointerMove 754, 725",
                                                "6 PointerClick 0", "10 PointerMove 453, 408", "11 PointerClick 0",
-                                               "90 PointerMove 509, 408", "91 PointerClick 0", "92 FrontEndClockScale 1",
+                                               "90 PointerMove 509, 408", "91 PointerClick 0",
                                                "94 PointerMove 448, 24", "95 PointerClick 0",
-                                               "98 CaptureContinue 1", "98 CaptureFrames 1"},
+                                               "135 CaptureContinue 1", "135 CaptureFrames 1"},
                                               18, "640\nCaptureHeight 480") +
-                 "QuitAfterFrames 105\n",
+                 "QuitAfterFrames 140\n",
              {18});
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
   ASSERT_GT(frames[0].width, 0u) << trace;
