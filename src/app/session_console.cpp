@@ -349,6 +349,7 @@ i32 RegisterSessionConsoleEntries() {
   entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand);
   // A line in the trace for each sound started, for the tests that listen to the game's mix.
   entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1);
-  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand).SetRange(1, i32(kMaxFrontEndClockScale));
+  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand)
+      .SetRange(1, i32(kMaxFrontEndClockScale));
   return RegisterConsoleEntries(entries, 15);
 }
