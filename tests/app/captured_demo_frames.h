@@ -76,8 +76,8 @@ inline std::vector<RgbImage> CapturedDemoFrames(const std::string& script, std::
   for (const CInstalledFile& file : files)
     fixture::WriteHostFile(installation.folder.Host(file.path), file.bytes, fixture::FileTimeFromUnix(1600000000));
   const bool drawn = !frames.empty();
-  std::vector<std::string> childEnvironment =
-      drawn ? std::vector<std::string>{"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"} : std::vector<std::string>{"ORVANTA_GFX=null"};
+  std::vector<std::string> childEnvironment = {"ORVANTA_GFX=null"};
+  if (drawn) childEnvironment = {"ORVANTA_GFX=gl", "LIBGL_ALWAYS_SOFTWARE=1"};
   childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
   const ChildRun run =
       RunChild(BuildTreePath(ORVANTA_GAME_BINARY), {}, childEnvironment, installation.folder.Host("output.txt"));

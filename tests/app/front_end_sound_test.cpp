@@ -395,7 +395,9 @@ size_t CheckHeard(const HeardRun& run, const HeardKind& kind) {
     for (size_t tenth = 1; tenth <= 5; ++tenth)
       before = std::max(before, std::fabs(MatchAt(run.mix, start.frame - tenth * kTenthSecond, wave, kTenthSecond)));
     const double match = MatchAt(run.mix, start.frame, wave, kTenthSecond);
-    EXPECT_GE(match, std::max(0.1, 3.0 * before)) << start.name << " at frame " << start.frame << ", before " << before;
+    EXPECT_GE(match, std::max(0.1, 3.0 * before))
+        << start.name << " at frame " << start.frame << ", before " << before << "; the starts of the second around it:"
+        << NearbyStarts(run.starts, start.frame);
   }
   return heard;
 }

@@ -76,10 +76,6 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   // As under ctest, also when a developer runs a program by hand.
   setenv("ORVANTA_VIDEO", "headless", 0);
-  // ctest runs the programs side by side on every core, so the software GL rasterizer's own
-  // threads (one per core, in this program and in every game it starts) only add to the load;
-  // the pictures they draw are the same.
-  setenv("LP_NUM_THREADS", "1", 0);
   ::testing::InitGoogleTest(&argc, argv);
   if (const char* costs = std::getenv("ORVANTA_TEST_COSTS"); costs != nullptr && *costs != '\0') {
     const int file = open(costs, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
