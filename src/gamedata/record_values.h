@@ -37,6 +37,10 @@ inline constexpr i32 kValueDeepWaterAccess = kValueTerrainAccess + 5;
 // Bits 3-5 the unit category, bit 12 it stands on the water surface.
 inline constexpr i32 kValueMovementWord = 96;
 
+// Humans: the squad record a crew of them forms and the seat kinds they may take.
+inline constexpr i32 kHumanValueSquadRecord = 45;
+inline constexpr i32 kHumanValueSeatKinds = 50;
+
 // Special-update links: the name of a record, then its resolved id.
 inline constexpr i32 kValueLinkedRecord = 1;
 

@@ -8,14 +8,13 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/strings.h"
+#include "gamedata/record_values.h"
 #include "platform/types.h"
 #include "humans/human_animation.h"
 #include "humans/human_type_cache.h"
 #include "subobjects/weapon.h"
 
-inline constexpr i32 kHumanValueSquadRecord = 45;
 inline constexpr i32 kHumanValueVoicePack = 47;
-inline constexpr i32 kHumanValueSeatKinds = 50;
 inline constexpr i32 kHumanValueHitPoints = 51;
 inline constexpr i32 kHumanValueRegeneration = 52;
 inline constexpr i32 kHumanValueArmourStanding = 53;

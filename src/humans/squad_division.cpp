@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr u8 kSeatedPassenger = 21;
 // The neighbours a division tries, as offsets from the squad's facing index.
 constexpr i32 kDivisionOrder[8] = {0, 1, -1, 2, -2, 3, -3, 4};
 
@@ -193,7 +192,7 @@ i32 CHumanSquad::TakeMembersFrom(COwnedObject* source, const CMapPos& from, cons
     CHuman* human = AsRealHuman(face);
     if (!human || !human->IsAlive()) continue;
     const bool considered =
-        seat == -1 ? !flaggedOnly || human->actionState == kSeatedPassenger : s == seat;
+        seat == -1 ? !flaggedOnly || human->actionState == kPassengerState : s == seat;
     if (!considered || (kind != -1 && human->recordId != kind)) continue;
     const i32 free = FindFreeMemberSeat();
     if (free < 0) break;

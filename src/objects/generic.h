@@ -27,6 +27,7 @@ class CGeneric : public CObjectBase {
   CGeneric();
   ~CGeneric() override;
 
+  // Life and links: creation, stream form, removal and destruction.
   u32 GetClassId() const override { return kClassGeneric; }
   bool Load(CStream& stream) override;
   bool Save(CStream& stream) override;
@@ -46,8 +47,14 @@ class CGeneric : public CObjectBase {
   virtual void HookPair(i32, i32) {}
   virtual void HookSingle(i32) {}
   virtual void ChooseVariant();
-  // 0 by day, 255 at night.
-  virtual void SetLights(u8 level) { lightsLevel = level; }
+  virtual i32 Tick(u32 tickFlags);
+  virtual void NotifyDestroyed(i32, CObjectOwner*) {}
+  virtual void Destroy(i32 remainsDamage, CObjectOwner* killer);
+  virtual void SpawnDestructionEffects();
+  virtual CGeneric* SpawnRemains(i32 remainsDamage);
+  virtual CGeneric* Self() { return nullptr; }
+
+  // Position and container.
   virtual CMapPos* GetPositionFor(i32, CMapPos* out);
   virtual CMapPos* GetPositionInto(CMapPos* out);
   virtual i32 GetPositionAt(i32, CMapPos* out);
@@ -55,6 +62,36 @@ class CGeneric : public CObjectBase {
   virtual CGeneric* GetTopObject();
   virtual CGeneric* MarkVisited(i32 pass);
   virtual i32 SetContainer(CGeneric* newContainer);
+  virtual i32 MoveBy(i32 dx, i32 dy, i32 dDirection);
+  virtual i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag);
+  virtual void GetWorldPosition(CMapPos* out);
+  virtual void GetWorldDirection(u8* out);
+  virtual u16 GetFineX() { return position.x; }
+  virtual u16 GetFineY() { return position.y; }
+  virtual i32 GetCellX() { return position.CellX(); }
+  virtual i32 GetCellY() { return position.CellY(); }
+  virtual i32 GetLevel() { return position.Layer(); }
+  virtual i32 GetDirection() { return angles.values[0]; }
+  // Points that shots and effects start from; map objects take them from their mesh.
+  virtual i32 GetLaunchPointPosition(i32, CMapPos*) { return 0; }
+  virtual void GetTopCentre(CMapPos*) {}
+  virtual i32 GetFirstLaunchPoint(i32, CMapPos*) { return 0; }
+  virtual i32 GetFirstEmitterPoint(i32, CMapPos*) { return 0; }
+  // Where a shot from a position aims at the object, answering the side (0..4) it shows
+  // there, and the point of a side: the object's position and side 0 until its class knows.
+  virtual u8 GetHitPoint(const CMapPos& from, CMapPos* out) {
+    (void)from;
+    GetWorldPosition(out);
+    return 0;
+  }
+  virtual void GetPositionForSide(u8 side, CMapPos* out) {
+    (void)side;
+    GetWorldPosition(out);
+  }
+  // A squad member's offsets within its squad (1/256 cell): 0 for every other object.
+  virtual void GetSquadOffsets(i16 out[3]) { out[0] = out[1] = out[2] = 0; }
+
+  // Parts and crew: the weapon and crew seats of owned objects.
   virtual CGeneric* GetWeapon(i32) { return nullptr; }
   virtual i32 SetWeapon(CGeneric*, i32, i32) { return 0; }
   virtual i32 ClearWeapon(i32) { return 0; }
@@ -66,21 +103,19 @@ class CGeneric : public CObjectBase {
   virtual i32 ClearCrewMember(i32) { return 0; }
   virtual i32 RemoveCrewMember(CGeneric*, i32) { return 0; }
   virtual i32 QueryPartState() { return 0; }
+  virtual u16 GetCrewCount() { return 0; }
+  virtual u16 GetCrewCapacity() { return 0; }
+  virtual CGeneric* GetSquadObject() { return nullptr; }
+
+  // Owner and queries: the player, visibility and what kind of object this is.
   virtual CObjectOwner* GetPlayer();
   virtual i32 SetPlayer(CObjectOwner* player);
   virtual i32 GetRange() { return 0; }
   virtual bool QueryRange() { return false; }
-  virtual i32 Tick(u32 tickFlags);
   // The slow visibility update of owned objects; the root sees nothing to update.
   virtual void UpdateVisibility(i32 full) { (void)full; }
-  virtual i32 MoveBy(i32 dx, i32 dy, i32 dDirection);
-  virtual i32 SetPosition(const CMapPos& newPosition, const CByte3& newAngles, i32 flag);
-  virtual void GetWorldPosition(CMapPos* out);
-  virtual void GetWorldDirection(u8* out);
   virtual u16 GetVisibleMask() { return 0xFFFF; }
   virtual i32 IsAircraft() { return 0; }
-  // The rotation phase of a spinning mesh part (a propeller), which the renderer turns it by.
-  virtual u8 GetSpinPhase() { return 0; }
   // A tool's two abilities, which decide the tool unit's commands and targets.
   virtual u32 HasAbility1() { return 0; }
   virtual u32 HasAbility2() { return 0; }
@@ -90,6 +125,10 @@ class CGeneric : public CObjectBase {
   virtual i32 ClassQuery3() { return 1; }
   virtual i32 ClassQuery4() { return 1; }
   virtual i32 ClassQuery5() { return 0; }
+  // The ability mask of a rotating sub-object, which units read for their sensors.
+  virtual u32 GetSensorAbilities() { return 0; }
+
+  // Hit points and values shown in the panel.
   virtual u16 GetHitPoints() { return 0; }
   // The hit points of the humans aboard; a human answers its own.
   virtual u16 GetCrewHitPoints() { return 0; }
@@ -102,28 +141,15 @@ class CGeneric : public CObjectBase {
   virtual u16 GetMaxExperienceLevel() { return 0; }
   virtual u16 GetAmmo() { return 0; }
   virtual u16 GetMaxAmmo() { return 0; }
-  virtual u16 GetCrewCount() { return 0; }
-  virtual u16 GetCrewCapacity() { return 0; }
   virtual u16 GetExtraValue() { return 0; }
   virtual u16 GetMaxExtraValue() { return 0; }
-  virtual void NotifyDestroyed(i32, CObjectOwner*) {}
-  virtual void Destroy(i32 remainsDamage, CObjectOwner* killer);
-  virtual void SpawnDestructionEffects();
-  virtual CGeneric* SpawnRemains(i32 remainsDamage);
-  virtual u16 GetFineX() { return position.x; }
-  virtual u16 GetFineY() { return position.y; }
-  virtual i32 GetCellX() { return position.CellX(); }
-  virtual i32 GetCellY() { return position.CellY(); }
-  virtual i32 GetLevel() { return position.Layer(); }
-  virtual i32 GetDirection() { return angles.values[0]; }
-  // Points that shots and effects start from; map objects take them from their mesh.
-  virtual i32 GetLaunchPointPosition(i32, CMapPos*) { return 0; }
-  virtual void GetTopCentre(CMapPos*) {}
-  virtual i32 GetFirstLaunchPoint(i32, CMapPos*) { return 0; }
-  virtual i32 GetFirstEmitterPoint(i32, CMapPos*) { return 0; }
+  // Buildings answer their third own field to scripts.
+  virtual i32 GetBuildingScriptValue() { return 0; }
 
-  // The script-visible unit methods: commandable objects answer them, platoons some of them,
-  // every other object with 0 or nothing.
+  // Script queries: waiting, relations and what the object knows of cells.
+  // From here to the drawing section, the script-visible unit methods and operations:
+  // commandable objects answer them, platoons some of them, every other object these
+  // defaults (location getters: its own cell).
   virtual void Wait(i32 ticks) { (void)ticks; }
   virtual i32 IsWaiting() { return 0; }
   virtual void EndCommand(i32 result) { (void)result; }
@@ -136,6 +162,9 @@ class CGeneric : public CObjectBase {
   virtual i32 IsNeutralTo(CGeneric* other) { (void)other; return 0; }
   virtual i32 IsFriendOf(CGeneric* other) { (void)other; return 0; }
   virtual i32 CanSee(CGeneric* other) { (void)other; return 0; }
+  virtual const char16_t* GetScriptText() { return u""; }
+
+  // Distances and the cells an object covers.
   virtual i32 GetEntryMinX() { return 0; }
   virtual i32 GetEntryMinY() { return 0; }
   virtual i32 GetEntryMaxX() { return 0; }
@@ -147,38 +176,14 @@ class CGeneric : public CObjectBase {
   virtual i32 CellDistanceToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
   virtual i32 CellDistanceToObject(CGeneric* other) { (void)other; return 0; }
   virtual i32 CellDistanceToFootprint(CGeneric* other) { (void)other; return 0; }
-  virtual const char16_t* GetScriptText() { return u""; }
   virtual i32 FineDistanceToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
   virtual i32 FineDistance3DToCell(i32 x, i32 y) { (void)x, (void)y; return 0; }
   virtual i32 FineDistanceToObject(CGeneric* other) { (void)other; return 0; }
   virtual i32 FineDistance3DToObject(CGeneric* other) { (void)other; return 0; }
   virtual i32 FineDistanceToFootprint(CGeneric* other) { (void)other; return 0; }
   virtual i32 FineDistance3DToFootprint(CGeneric* other) { (void)other; return 0; }
-  virtual CGeneric* Self() { return nullptr; }
-  // Buildings answer their third own field to scripts.
-  virtual i32 GetBuildingScriptValue() { return 0; }
-  // What a carrier hears from its weapons; units pass these on to their scripts. A found
-  // target answered with non-zero is the carrier's to handle. Reasons: 0 finished, 1 given
-  // up, 2 out of ammunition.
-  virtual void OnAmmoLow(CGeneric* weapon) { (void)weapon; }
-  virtual void OnOutOfAmmo(CGeneric* weapon) { (void)weapon; }
-  virtual void RequestAmmoSupply(CGeneric* weapon) { (void)weapon; }
-  virtual i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) { (void)weapon, (void)candidate; return 0; }
-  virtual void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) { (void)weapon, (void)reason; }
-  // Where a shot from a position aims at the object, answering the side (0..4) it shows
-  // there, and the point of a side: the object's position and side 0 until its class knows.
-  virtual u8 GetHitPoint(const CMapPos& from, CMapPos* out) {
-    (void)from;
-    GetWorldPosition(out);
-    return 0;
-  }
-  virtual void GetPositionForSide(u8 side, CMapPos* out) {
-    (void)side;
-    GetWorldPosition(out);
-  }
 
-  // The unit script operations, one slot each in the order the compiled scripts bind them:
-  // units answer them, any other object with these defaults (location getters: its own cell).
+  // Orders and movement.
   virtual void MoveTo(i32, i32, i32) {}
   virtual void MoveToDirect(i32, i32, i32) {}
   virtual void MoveToAltitude1(i32, i32, i32) {}
@@ -215,6 +220,19 @@ class CGeneric : public CObjectBase {
   virtual i32 IsOnGround() { return 0; }
   virtual void RequestResupply() {}
   virtual i32 HasMovementFlag8() { return 0; }
+  virtual void SetLinkedObject(CGeneric*) {}
+  virtual void SetLinkedPoint(i32, i32, i32) {}
+  virtual void PlayAcknowledgement(i32) {}
+
+  // Weapons and targets.
+  // What a carrier hears from its weapons; units pass these on to their scripts. A found
+  // target answered with non-zero is the carrier's to handle. Reasons: 0 finished, 1 given
+  // up, 2 out of ammunition.
+  virtual void OnAmmoLow(CGeneric* weapon) { (void)weapon; }
+  virtual void OnOutOfAmmo(CGeneric* weapon) { (void)weapon; }
+  virtual void RequestAmmoSupply(CGeneric* weapon) { (void)weapon; }
+  virtual i32 OnWeaponTargetFound(CGeneric* weapon, CGeneric* candidate) { (void)weapon, (void)candidate; return 0; }
+  virtual void OnWeaponTargetEnded(CGeneric* weapon, i32 reason) { (void)weapon, (void)reason; }
   virtual i32 GetWeaponCount() { return 0; }
   virtual i32 GetWeaponKind() { return 0; }
   virtual i32 GetActiveFiringHeight() { return 0; }
@@ -235,7 +253,6 @@ class CGeneric : public CObjectBase {
   virtual i32 HasWeaponA() { return 0; }
   virtual i32 HasWeaponB() { return 0; }
   virtual i32 CanAttack(CGeneric*) { return 0; }
-  virtual CGeneric* GetSquadObject() { return nullptr; }
   virtual i32 HasSensor1() { return 0; }
   virtual i32 HasPlainSensor1() { return 0; }
   virtual i32 HasSensor2() { return 0; }
@@ -245,16 +262,16 @@ class CGeneric : public CObjectBase {
   virtual CGeneric* FindLastAttacker() { return nullptr; }
   virtual CGeneric* FindRecentAttacker() { return nullptr; }
   virtual void ForgetAttacker() {}
-  virtual void SetLinkedObject(CGeneric*) {}
-  virtual void SetLinkedPoint(i32, i32, i32) {}
-  virtual void PlayAcknowledgement(i32) {}
   virtual i32 GetHeadingToObject(CGeneric*) { return 0; }
   virtual i32 GetHeadingToCell(i32, i32, i32) { return 0; }
   virtual i32 GetAimDirectionToObject(CGeneric*) { return 0; }
   virtual i32 GetAimDirectionToCell(i32, i32, i32) { return 0; }
   virtual i32 IsActiveWeaponReversed() { return 0; }
   virtual i32 NeedsAmmo() { return 0; }
-  // Keeps the slots after it where scripts expect them; no native calls it.
+  virtual i32 GetArmamentLevels() { return 0; }
+
+  // Supply and work: artefacts, supply points, assembly points and construction.
+  // A script slot that no native binds.
   virtual i32 UnboundScriptQuery() { return 0; }
   virtual i32 GetArtefactX() { return 0; }
   virtual i32 GetArtefactY() { return 0; }
@@ -278,7 +295,6 @@ class CGeneric : public CObjectBase {
   virtual i32 GetAssemblyPointX() { return 0; }
   virtual i32 GetAssemblyPointY() { return 0; }
   virtual i32 GetAssemblyPointLevel() { return 0; }
-  virtual i32 GetArmamentLevels() { return 0; }
   // The construction unit's operations.
   virtual void StartBuildingJob() {}
   virtual void StartConstructionJob() {}
@@ -306,8 +322,12 @@ class CGeneric : public CObjectBase {
     (void)x, (void)y, (void)level;
     return false;
   }
-  // The ability mask of a rotating sub-object, which units read for their sensors.
-  virtual u32 GetSensorAbilities() { return 0; }
+
+  // Drawing: lights and what the render passes and effects read.
+  // 0 by day, 255 at night.
+  virtual void SetLights(u8 level) { lightsLevel = level; }
+  // The rotation phase of a spinning mesh part (a propeller), which the renderer turns it by.
+  virtual u8 GetSpinPhase() { return 0; }
   // What the render passes read: transparent-pass membership, the rotor byte, the side colour
   // index, whether crew members stand by their own mesh's slot 54, the texture frame byte and
   // the scream flags (bits 0 and 8 show the scream marker).
@@ -317,8 +337,6 @@ class CGeneric : public CObjectBase {
   virtual i32 AnchorsCrew() { return 0; }
   virtual u8 GetTextureFrame() { return 0; }
   virtual u16 GetScreamFlags() { return 0; }
-  // A squad member's offsets within its squad (1/256 cell): 0 for every other object.
-  virtual void GetSquadOffsets(i16 out[3]) { out[0] = out[1] = out[2] = 0; }
   // What an effect drawn for the object reads of its life: ticks left, the tick offset of
   // looping animations, the whole life and whether it shows now. An object that is no effect
   // sits at the end of a life of one tick, always shown.

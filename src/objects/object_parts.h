@@ -8,6 +8,8 @@
 #include "platform/types.h"
 
 inline constexpr u8 kHumanDead = 16;
+// The seat kind of a human that rides as a passenger: it holds no crew post.
+inline constexpr u8 kPassengerState = 21;
 inline constexpr i32 kMaxExperienceLevel = 8;
 // The inner seats where a weapon keeps its shot effects.
 inline constexpr i32 kPartEffectSlots = 5;

@@ -38,6 +38,7 @@ inline constexpr i32 kValueFirstLinked = 81;   // and 83, 85
 inline constexpr u32 kRecordVisibleToAll = 1u << 0;
 inline constexpr u32 kRecordStealthy = 1u << 2;
 inline constexpr u32 kRecordNotHideable = 1u << 5;
+inline constexpr u32 kRecordDark = 1u << 7;
 inline constexpr u32 kRecordNeverCaptured = 1u << 0;
 
 // Order queue state bits.

@@ -5,13 +5,12 @@
 #include "core/transfer.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/parameter_streams.h"
+#include "gamedata/record_values.h"
 #include "gamedata/worlds.h"
 #include "objects/object_parts.h"
 #include "subobjects/sub_object.h"
 
 namespace {
-
-constexpr i32 kHumanValueKindMask = 50;
 
 void TransferGroup(CTransfer& t, CCargoGroup& group) {
   TransferRecordId(t, group.squadRecord);
@@ -116,7 +115,7 @@ bool CTransport::PassesGate(COwnedObject* squad, i32 force) {
 
 bool CTransport::TakesKind(CObjectHuman* human) {
   return human && human->IsAlive() &&
-         (RecordValue(*this, kTransportValuePassengerKinds) & RecordValue(*human, kHumanValueKindMask)) != 0;
+         (RecordValue(*this, kTransportValuePassengerKinds) & RecordValue(*human, kHumanValueSeatKinds)) != 0;
 }
 
 bool CTransport::CanTakeSquad(COwnedObject* squad, i32 force) {

@@ -4,18 +4,15 @@
 
 #include "core/hash_map.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/record_values.h"
 #include "gamedata/session_state.h"
 #include "objects/object_creation.h"
 
 namespace {
 
-constexpr i32 kValueRecordFlags = 37;
-constexpr u32 kRecordDark = 1u << 7;
 constexpr i32 kHumanValueWeaponType = 29;
 constexpr u32 kWeaponTypeNone = 12;
-constexpr i32 kHumanValueLinkedRecord = 45;
 constexpr u8 kMarkerIcon = 1u << 1;
-constexpr u8 kPassengerState = 21;
 
 bool IsWeaponCrewKind(u32 kind) { return kind >= 4 && kind <= 19; }
 bool IsGunnerKind(u32 kind) { return kind == 2 || kind == 3; }
@@ -31,7 +28,7 @@ i32 IconOfRecord(i32 recordId) {
 
 i32 LinkedRecordOf(i32 humanRecordId) {
   const u32* values = humanRecordId >= 0 ? GetRecord(humanRecordId) : nullptr;
-  return values ? i32(values[kHumanValueLinkedRecord]) : -1;
+  return values ? i32(values[kHumanValueSquadRecord]) : -1;
 }
 
 }  // namespace

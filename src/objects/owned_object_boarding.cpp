@@ -4,17 +4,15 @@
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/parameter_database.h"
+#include "gamedata/record_values.h"
 #include "objects/cell_occupancy.h"
 #include "objects/footprints.h"
 #include "objects/object_creation.h"
 
 namespace {
 
-constexpr i32 kHumanValueKindMask = 50;
-constexpr i32 kHumanValueSquadRecord = 45;
 constexpr i32 kExitPoint = 57;
 constexpr i32 kBuildingExitSteps = 5;
-constexpr u8 kPassengerState = 21;
 
 bool IsLandCell(i32 x, i32 y, i32 level) {
   return x >= 0 && y >= 0 && x < kMapSize && y < kMapSize &&
@@ -62,7 +60,7 @@ bool COwnedObject::IsOpenForBoarding(const CObjectOwner* boarding) {
 bool COwnedObject::HumanFitsSeat(CObjectHuman* human, i32 seat) {
   const u32 entry = GetSeatEntry(seat);
   return human && human->IsAlive() && (entry >> 16) != 0 && !GetCrewHuman(seat) &&
-         (entry & RecordValue(*human, kHumanValueKindMask) & 0xFFFF) != 0;
+         (entry & RecordValue(*human, kHumanValueSeatKinds) & 0xFFFF) != 0;
 }
 
 i32 COwnedObject::ChooseSeatFor(CObjectHuman* human) {

@@ -2,6 +2,8 @@
 // and repetition.
 #include "objects/owned_object.h"
 
+#include "objects/unit_commands.h"
+
 namespace {
 
 constexpr u16 kBeginRecord = 250;
@@ -10,8 +12,6 @@ constexpr u16 kExecuteRecord = 252;
 constexpr u16 kBeginQuickRecord = 253;
 constexpr u16 kEndQuickRecord = 254;
 constexpr u16 kRepeatRecord = 255;
-constexpr u16 kFirstUnitCommand = 5;
-constexpr u16 kLastUnitCommand = 135;
 constexpr u16 kFirstImmediateCommand = 256;
 constexpr u16 kLastImmediateCommand = 279;
 
