@@ -10,7 +10,10 @@
 #include "terrain/terrain_options.h"
 
 float DetailDistance[3][2] = {{225.0f, 400.0f}, {361.0f, 576.0f}, {625.0f, 900.0f}};
-i32 TraceKeyBindings = 0;
+// Declared with its row, registered after the distances.
+#define DETAILS_SWITCHES(VARIABLE) \
+  VARIABLE(i32, TraceKeyBindings, 0, "1 traces each command of the keyboard page with its key text")
+DETAILS_SWITCHES(ORVANTA_CONSOLE_STORAGE)
 
 namespace {
 
@@ -60,10 +63,11 @@ constexpr CConsoleVariableRow kDetailsEntries[] = {
     {"DetailFar1", DetailDistance[1][1], kLowestDetail},
     {"DetailNear2", DetailDistance[2][0], kMiddleDetail},
     {"DetailFar2", DetailDistance[2][1], kLowestDetail},
-    {"TraceKeyBindings", TraceKeyBindings,
-     "1 traces each command of the keyboard page with its key text"},
+    DETAILS_SWITCHES(ORVANTA_CONSOLE_ROW)
 };
 
 }  // namespace
+
+#undef DETAILS_SWITCHES
 
 i32 RegisterDetailsConsoleEntries() { return RegisterConsoleVariables(kDetailsEntries); }

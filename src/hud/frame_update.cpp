@@ -35,10 +35,30 @@
 #include "ui/ui_game.h"
 #include "ui/ui_manager.h"
 
-float MouseScroll = 1.0f;
-float KbdScroll = 1.0f;
+// The frame update's console entries in their registration order: VARIABLE the globals
+// declared here, ENTRY the storage kept elsewhere.
+#define FRAME_UPDATE_ENTRIES(VARIABLE, ENTRY)                                                  \
+  ENTRY("MouseWheelDivisor", WheelDivisor, "the mouse wheel's turn is divided by it, 1 to 100", \
+        1, 100)                                                                               \
+  VARIABLE(float, FixedCameraAngle, 0.785398f,                                                \
+           "the angle the camera is held at while rotation is off")                           \
+  VARIABLE(float, MouseScroll, 1.0f,                                                          \
+           "how fast the view scrolls with the pointer at the screen's edge")                 \
+  VARIABLE(float, KbdScroll, 1.0f, "how fast the camera keys move the view")                  \
+  /* Four bits of the interface's state word, each a switch of its own. */                    \
+  ENTRY("RightClickSwapsViews", InterfaceState,                                               \
+        "1 lets a right click on a small view swap it with the main one",                     \
+        CConsoleRowBitMask{kStateRightClickSwaps})                                            \
+  ENTRY("CameraAutoZoom", InterfaceState,                                                     \
+        "1 makes a vertical camera drag tilt the view rather than zoom it",                   \
+        CConsoleRowBitMask{kStateAutoZoom})                                                   \
+  ENTRY("DisableRotationAndZoom", InterfaceState, "1 holds the camera's angle and zoom",      \
+        CConsoleRowBitMask{kStateNoRotationAndZoom})                                          \
+  ENTRY("ShowCompass", InterfaceState, "1 shows the compass over the main view",              \
+        CConsoleRowBitMask{kStateShowCompass})
+
 i32 WheelDivisor = 36;
-float FixedCameraAngle = 0.785398f;
+FRAME_UPDATE_ENTRIES(ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 CButtonPresses ButtonPresses;
 i32 FrameCursorKind = kCursorOverNothing;
 u8 LastInputKey = 0;
@@ -455,25 +475,11 @@ void RegisterFrameUpdateServices() {
 namespace {
 
 constexpr CConsoleVariableRow kFrameUpdateEntries[] = {
-    {"MouseWheelDivisor", WheelDivisor, "the mouse wheel's turn is divided by it, 1 to 100", 1,
-     100},
-    {"FixedCameraAngle", FixedCameraAngle, "the angle the camera is held at while rotation is off"},
-    {"MouseScroll", MouseScroll, "how fast the view scrolls with the pointer at the screen's edge"},
-    {"KbdScroll", KbdScroll, "how fast the camera keys move the view"},
-    // Four bits of the interface's state word, each a switch of its own.
-    {"RightClickSwapsViews", InterfaceState,
-     "1 lets a right click on a small view swap it with the main one",
-     CConsoleRowBitMask{kStateRightClickSwaps}},
-    {"CameraAutoZoom", InterfaceState,
-     "1 makes a vertical camera drag tilt the view rather than zoom it",
-     CConsoleRowBitMask{kStateAutoZoom}},
-    {"DisableRotationAndZoom", InterfaceState, "1 holds the camera's angle and zoom",
-     CConsoleRowBitMask{kStateNoRotationAndZoom}},
-    {"ShowCompass", InterfaceState, "1 shows the compass over the main view",
-     CConsoleRowBitMask{kStateShowCompass}},
-};
+    FRAME_UPDATE_ENTRIES(ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ENTRY_ROW)};
 
 }  // namespace
+
+#undef FRAME_UPDATE_ENTRIES
 
 i32 RegisterFrameUpdateConsoleEntries() {
   return RegisterConsoleVariables(kFrameUpdateEntries);

@@ -10,13 +10,45 @@
 
 float SurfaceTintColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 float SurfaceAmbientColor[3] = {0.3f, 0.3f, 0.3f};
-float MinDrawDistance = 50.0f;
 i32 surfaceConsoleRegistered = 0;
+
+// The surface's entries in their registration order: VARIABLE the globals other modules read,
+// LOCAL the values only the console holds, ENTRY the commands and the storage kept elsewhere.
+#define SURFACE_ENTRIES(VARIABLE, LOCAL, ENTRY)                                                   \
+  LOCAL(i32, SurfaceSwitchA, 1, "kept for settings files and scripts; read by nothing", 0, 1)   \
+  ENTRY("RenderOption0", RenderOptionFlag(0), "render option 0 (rain) on or off", 0, 1)         \
+  ENTRY("RenderOption1", RenderOptionFlag(1), "render option 1 (snow) on or off", 0, 1)         \
+  ENTRY("RenderOption2", RenderOptionFlag(2), "render option 2 on or off", 0, 1)                \
+  ENTRY("RenderOption5", RenderOptionFlag(5), "render option 5 on or off", 0, 1)                \
+  ENTRY("RenderOption7", RenderOptionFlag(7), "render option 7 on or off", 0, 1)                \
+  ENTRY("RenderOption8", RenderOptionFlag(8), "render option 8 on or off", 0, 1)                \
+  ENTRY("RenderOption6", RenderOptionFlag(6), "render option 6 on or off", 0, 1)                \
+  LOCAL(i32, SurfaceSwitchB, 1, "kept for settings files and scripts; read by nothing", 0, 1)   \
+  ENTRY("SurfaceTint", ConsoleSetSurfaceTint, "sets the surface tint: r,g,b[,a]")               \
+  ENTRY("SurfaceAmbient", ConsoleSetSurfaceAmbient, "sets the surface's ambient colour: r,g,b") \
+  ENTRY("RenderOption10", RenderOptionFlag(10), "render option 10 on or off", 0, 1)             \
+  ENTRY("RenderOption12", RenderOptionFlag(12), "render option 12 on or off", 0, 1)             \
+  LOCAL(float, SurfaceValueA, 4.0f, "kept for settings files and scripts; read by nothing",     \
+        0.0f, 10.0f)                                                                            \
+  LOCAL(float, SurfaceValueB, 0.0f, "kept for settings files and scripts; read by nothing")     \
+  LOCAL(float, SurfaceValueC, 0.0f, "kept for settings files and scripts; read by nothing")     \
+  LOCAL(float, SurfaceValueD, 0.0f, "kept for settings files and scripts; read by nothing")     \
+  ENTRY("TerrainDisplayMode", terrainDisplayMode, "the terrain's display mode", 0,             \
+        kTerrainDisplayModes - 1)                                                               \
+  LOCAL(float, SurfaceValueE, 15.0f, "kept for settings files and scripts; read by nothing",    \
+        0.0f, 1000.0f)                                                                          \
+  ENTRY("SurfaceNothing", DoNothing, "does nothing")                                            \
+  ENTRY("LoadTunnels", LoadTunnels, "loads the tunnels anew")                                   \
+  VARIABLE(float, MinDrawDistance, 50.0f,                                                       \
+           "the shortest distance the terrain is drawn to, 0 to 1000", 0.0f, 1000.0f)           \
+  LOCAL(i32, SurfaceLevel, 10, "kept for settings files and scripts; read by nothing", 0, 10)   \
+  LOCAL(i32, SurfaceSwitchD, 1, "kept for settings files and scripts; read by nothing", 0, 1)
+
+SURFACE_ENTRIES(ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 
 namespace {
 
-i32 surfaceUnreadSwitches[4] = {1, 1, 10, 1};
-float surfaceUnreadValues[5] = {4.0f, 0.0f, 0.0f, 0.0f, 15.0f};
+SURFACE_ENTRIES(ORVANTA_CONSOLE_NO_STORAGE, ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 
 i32 DoNothing() { return 0; }
 
@@ -42,45 +74,12 @@ namespace {
 // The render options' flags are reached through their accessor, so the table is filled when the
 // program starts rather than at compile time.
 const CConsoleVariableRow kSurfaceEntries[] = {
-    {"SurfaceSwitchA", surfaceUnreadSwitches[0],
-     "kept for settings files and scripts; read by nothing", 0, 1},
-    {"RenderOption0", RenderOptionFlag(0), "render option 0 (rain) on or off", 0, 1},
-    {"RenderOption1", RenderOptionFlag(1), "render option 1 (snow) on or off", 0, 1},
-    {"RenderOption2", RenderOptionFlag(2), "render option 2 on or off", 0, 1},
-    {"RenderOption5", RenderOptionFlag(5), "render option 5 on or off", 0, 1},
-    {"RenderOption7", RenderOptionFlag(7), "render option 7 on or off", 0, 1},
-    {"RenderOption8", RenderOptionFlag(8), "render option 8 on or off", 0, 1},
-    {"RenderOption6", RenderOptionFlag(6), "render option 6 on or off", 0, 1},
-    {"SurfaceSwitchB", surfaceUnreadSwitches[1],
-     "kept for settings files and scripts; read by nothing", 0, 1},
-    {"SurfaceTint", ConsoleSetSurfaceTint, "sets the surface tint: r,g,b[,a]"},
-    {"SurfaceAmbient", ConsoleSetSurfaceAmbient, "sets the surface's ambient colour: r,g,b"},
-    {"RenderOption10", RenderOptionFlag(10), "render option 10 on or off", 0, 1},
-    {"RenderOption12", RenderOptionFlag(12), "render option 12 on or off", 0, 1},
-    {"SurfaceValueA", surfaceUnreadValues[0],
-     "kept for settings files and scripts; read by nothing", 0.0f, 10.0f},
-    {"SurfaceValueB", surfaceUnreadValues[1],
-     "kept for settings files and scripts; read by nothing"},
-    {"SurfaceValueC", surfaceUnreadValues[2],
-     "kept for settings files and scripts; read by nothing"},
-    {"SurfaceValueD", surfaceUnreadValues[3],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainDisplayMode", terrainDisplayMode, "the terrain's display mode", 0,
-     kTerrainDisplayModes - 1},
-    {"SurfaceValueE", surfaceUnreadValues[4],
-     "kept for settings files and scripts; read by nothing", 0.0f, 1000.0f},
-    {"SurfaceNothing", DoNothing, "does nothing"},
-    {"LoadTunnels", LoadTunnels, "loads the tunnels anew"},
-    {"MinDrawDistance", MinDrawDistance, "the shortest distance the terrain is drawn to, 0 to 1000",
-     0.0f, 1000.0f},
-    {"SurfaceLevel", surfaceUnreadSwitches[2],
-     "kept for settings files and scripts; read by nothing", 0, 10},
-    {"SurfaceSwitchD", surfaceUnreadSwitches[3],
-     "kept for settings files and scripts; read by nothing", 0, 1},
-};
+    SURFACE_ENTRIES(ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ENTRY_ROW)};
 static_assert(std::size(kSurfaceEntries) == kSurfaceConsoleEntryCount);
 
 }  // namespace
+
+#undef SURFACE_ENTRIES
 
 i32 RegisterSurfaceConsoleEntries() {
   const i32 added = RegisterConsoleVariables(kSurfaceEntries);

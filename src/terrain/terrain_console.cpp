@@ -9,35 +9,68 @@
 #include "terrain/shader_terrain_path.h"
 #include "terrain/water_simulation.h"
 
+constexpr const char* kUnread = "kept for settings files and scripts; read by nothing";
+
+// The terrain's entries in their registration order: VARIABLE the globals other modules read,
+// LOCAL the values only the console holds, ENTRY the commands and the storage kept elsewhere.
+#define TERRAIN_ENTRIES(VARIABLE, LOCAL, ENTRY)                                                  \
+  ENTRY("TerrainNextTechnique", CycleTerrainTechnique,                                          \
+        "switches the terrain to its next drawing technique")                                   \
+  ENTRY("WaterNextTechnique", CycleWaterTechnique,                                              \
+        "switches the water to its next drawing technique")                                     \
+  ENTRY("UnderwaterNextTechnique", CycleUnderwaterTechnique,                                    \
+        "switches the underwater layer to its next drawing technique")                          \
+  LOCAL(i32, TerrainSwitchA, 0, kUnread, 0, 1)                                                   \
+  ENTRY("TerrainResourcePass", ResourcePass, "1 draws the terrain's resource pass", 0, 1)       \
+  VARIABLE(i32, WaterDebugView, 0, "1 shows the water's debug view", 0, 1)                       \
+  VARIABLE(i32, DrawRain, 1, "1 draws the rain", 0, 1)                                           \
+  VARIABLE(i32, DrawSnow, 1, "1 draws the snow", 0, 1)                                           \
+  ENTRY("WaterSimulation", WaterSimulation, "1 runs the water's simulation", 0u, 1u)            \
+  VARIABLE(i32, UnderwaterPass, 1, "1 draws the underwater pass", 0, 1)                          \
+  VARIABLE(i32, TerrainPasses, 1, "1 draws the terrain's blended and bump passes", 0, 1)         \
+  LOCAL(i32, TerrainSwitchB, 0, kUnread, 0, 1)                                                   \
+  LOCAL(float, TerrainValue0, 0.0f, kUnread)                                                     \
+  LOCAL(float, TerrainValue1, 0.0f, kUnread)                                                     \
+  LOCAL(float, TerrainValue2, 0.0f, kUnread)                                                     \
+  LOCAL(float, TerrainValue3, 0.00001f, kUnread)                                                 \
+  LOCAL(float, TerrainValue4, 0.5f, kUnread)                                                     \
+  LOCAL(float, TerrainValue5, 0.5f, kUnread)                                                     \
+  LOCAL(float, TerrainValue6, 0.2f, kUnread)                                                     \
+  LOCAL(float, TerrainValue7, 140.2f, kUnread)                                                   \
+  VARIABLE(u32, FogBorderWidth, 8, "the fog of war's border width in cells, 0 to 255", 0u, 255u) \
+  VARIABLE(u32, DecalHeightOffset, 3,                                                            \
+           "how far decals and markers lie above the ground, in 1/256 cell", 0u, 255u)           \
+  VARIABLE(float, ViewDistanceMin, 40.0f, "the shortest view distance")                          \
+  VARIABLE(float, ViewDistanceMax, 80.0f, "the longest view distance")                           \
+  ENTRY("WaterRestartClock", RestartWaterClock, "starts the water's clock again")               \
+  ENTRY("WaterStopDroplets", StopWaterDroplets, "stops new droplets falling on the water")      \
+  ENTRY("WaterSaveTargets", SaveWaterTargets,                                                   \
+        "saves the water's images into WaterResources of the output folder")                    \
+  VARIABLE(u32, WaterDebugTexture, 8, "the water texture the debug view shows, 0 to 255", 0u,    \
+           255u)                                                                                 \
+  VARIABLE(u32, BlendAlphaThreshold, 64,                                                         \
+           "the alpha below which blended terrain is not drawn, 0 to 255", 0u, 255u)             \
+  /* At least 1: it divides the water texture coordinates. */                                    \
+  VARIABLE(u32, WaterTextureTiling, 8, "how often the water texture repeats, 1 to 255", 1u,      \
+           255u)                                                                                 \
+  VARIABLE(u32, UnderwaterDepthLimit, 80,                                                        \
+           "the underwater depth limit in height units, 0 to 65535", 0u, 65535u)                 \
+  LOCAL(i32, TerrainSwitchC, 1, kUnread, 0, 1)                                                   \
+  VARIABLE(u32, WaterRestartSteps, 100,                                                          \
+           "the water's steps before its pattern starts again, 0 to 65535", 0u, 65535u)          \
+  VARIABLE(i32, TerrainTextures, 1, "1 draws the terrain with its textures")                     \
+  VARIABLE(i32, MarkerOverlay, 1, "1 draws the cell markers' arrows")                            \
+  VARIABLE(i32, EnableAlphaTerrain, 0, "1 draws the terrain's alpha-blended layers")             \
+  VARIABLE(i32, TerrainBump, 1, "1 draws the terrain's bump mapping")                            \
+  VARIABLE(u32, FogSmoothPasses, 0, "the fog of war's smoothing passes, 0 to 20", 0u, 20u)
+
 i32 ResourcePass = 0;
-i32 WaterDebugView = 0;
-i32 DrawRain = 1;
-i32 DrawSnow = 1;
 u32& WaterSimulation = terrainPathFlags[2];
-i32 UnderwaterPass = 1;
-i32 TerrainPasses = 1;
-u32 FogBorderWidth = 8;
-u32 DecalHeightOffset = 3;
-float ViewDistanceMin = 40.0f;
-float ViewDistanceMax = 80.0f;
-u32 WaterDebugTexture = 8;
-u32 BlendAlphaThreshold = 64;
-u32 WaterTextureTiling = 8;
-u32 UnderwaterDepthLimit = 80;
-u32 WaterRestartSteps = 100;
-i32 TerrainTextures = 1;
-i32 MarkerOverlay = 1;
-i32 EnableAlphaTerrain = 0;
-i32 TerrainBump = 1;
-u32 FogSmoothPasses = 0;
+TERRAIN_ENTRIES(ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 
 namespace {
 
-// Values nothing reads, kept with their kinds, ranges and defaults.
-i32 terrainUnreadSwitchA = 0;
-i32 terrainUnreadSwitchB = 0;
-i32 terrainUnreadSwitchC = 1;
-float terrainUnreadValues[8] = {0.0f, 0.0f, 0.0f, 0.00001f, 0.5f, 0.5f, 0.2f, 140.2f};
+TERRAIN_ENTRIES(ORVANTA_CONSOLE_NO_STORAGE, ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 
 i32 NextTechniqueOf(u32 slot) {
   SelectShaderEffect(slot);
@@ -69,69 +102,11 @@ i32 SaveWaterTargets() {
 }
 
 constexpr CConsoleVariableRow kTerrainEntries[] = {
-    {"TerrainNextTechnique", CycleTerrainTechnique,
-     "switches the terrain to its next drawing technique"},
-    {"WaterNextTechnique", CycleWaterTechnique, "switches the water to its next drawing technique"},
-    {"UnderwaterNextTechnique", CycleUnderwaterTechnique,
-     "switches the underwater layer to its next drawing technique"},
-    {"TerrainSwitchA", terrainUnreadSwitchA, "kept for settings files and scripts; read by nothing",
-     0, 1},
-    {"TerrainResourcePass", ResourcePass, "1 draws the terrain's resource pass", 0, 1},
-    {"WaterDebugView", WaterDebugView, "1 shows the water's debug view", 0, 1},
-    {"DrawRain", DrawRain, "1 draws the rain", 0, 1},
-    {"DrawSnow", DrawSnow, "1 draws the snow", 0, 1},
-    {"WaterSimulation", WaterSimulation, "1 runs the water's simulation", 0u, 1u},
-    {"UnderwaterPass", UnderwaterPass, "1 draws the underwater pass", 0, 1},
-    {"TerrainPasses", TerrainPasses, "1 draws the terrain's blended and bump passes", 0, 1},
-    {"TerrainSwitchB", terrainUnreadSwitchB, "kept for settings files and scripts; read by nothing",
-     0, 1},
-    {"TerrainValue0", terrainUnreadValues[0],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue1", terrainUnreadValues[1],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue2", terrainUnreadValues[2],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue3", terrainUnreadValues[3],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue4", terrainUnreadValues[4],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue5", terrainUnreadValues[5],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue6", terrainUnreadValues[6],
-     "kept for settings files and scripts; read by nothing"},
-    {"TerrainValue7", terrainUnreadValues[7],
-     "kept for settings files and scripts; read by nothing"},
-    {"FogBorderWidth", FogBorderWidth, "the fog of war's border width in cells, 0 to 255", 0u,
-     255u},
-    {"DecalHeightOffset", DecalHeightOffset,
-     "how far decals and markers lie above the ground, in 1/256 cell", 0u, 255u},
-    {"ViewDistanceMin", ViewDistanceMin, "the shortest view distance"},
-    {"ViewDistanceMax", ViewDistanceMax, "the longest view distance"},
-    {"WaterRestartClock", RestartWaterClock, "starts the water's clock again"},
-    {"WaterStopDroplets", StopWaterDroplets, "stops new droplets falling on the water"},
-    {"WaterSaveTargets", SaveWaterTargets,
-     "saves the water's images into WaterResources of the output folder"},
-    {"WaterDebugTexture", WaterDebugTexture, "the water texture the debug view shows, 0 to 255", 0u,
-     255u},
-    {"BlendAlphaThreshold", BlendAlphaThreshold,
-     "the alpha below which blended terrain is not drawn, 0 to 255", 0u, 255u},
-    // At least 1: it divides the water texture coordinates.
-    {"WaterTextureTiling", WaterTextureTiling, "how often the water texture repeats, 1 to 255", 1u,
-     255u},
-    {"UnderwaterDepthLimit", UnderwaterDepthLimit,
-     "the underwater depth limit in height units, 0 to 65535", 0u, 65535u},
-    {"TerrainSwitchC", terrainUnreadSwitchC, "kept for settings files and scripts; read by nothing",
-     0, 1},
-    {"WaterRestartSteps", WaterRestartSteps,
-     "the water's steps before its pattern starts again, 0 to 65535", 0u, 65535u},
-    {"TerrainTextures", TerrainTextures, "1 draws the terrain with its textures"},
-    {"MarkerOverlay", MarkerOverlay, "1 draws the cell markers' arrows"},
-    {"EnableAlphaTerrain", EnableAlphaTerrain, "1 draws the terrain's alpha-blended layers"},
-    {"TerrainBump", TerrainBump, "1 draws the terrain's bump mapping"},
-    {"FogSmoothPasses", FogSmoothPasses, "the fog of war's smoothing passes, 0 to 20", 0u, 20u},
-};
+    TERRAIN_ENTRIES(ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ENTRY_ROW)};
 static_assert(std::size(kTerrainEntries) == kTerrainConsoleEntryCount);
 
 }  // namespace
+
+#undef TERRAIN_ENTRIES
 
 i32 RegisterTerrainConsoleEntries() { return RegisterConsoleVariables(kTerrainEntries); }
