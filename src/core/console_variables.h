@@ -146,7 +146,15 @@ struct CConsoleVariableRow {
 #define ORVANTA_CONSOLE_ROW(type, variable, value, text, ...) \
   CConsoleVariableRow(#variable, variable, text __VA_OPT__(, ) __VA_ARGS__),
 // A list that holds commands or variables kept elsewhere among its variables takes a second
-// macro, ENTRY(name, storage or handler, description, ...), a row in the table only.
+// macro, ENTRY(name, storage or handler, description, ...), a row in the table only:
+//
+//   #define LEVEL_ENTRIES(VARIABLE, ENTRY) VARIABLE(i32, LevelSteps, 4, "steps")
+//     ENTRY("LevelBorder", SetLevelBorder, "sets the border", 0, 32) ...  (one macro line)
+//   LEVEL_ENTRIES(ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
+//   ... = {LEVEL_ENTRIES(ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ENTRY_ROW)};
+//
+// A list whose globals live partly outside and partly inside the file's unnamed namespace gives
+// each kind a macro of its own and expands the storage once in each scope.
 #define ORVANTA_CONSOLE_NO_STORAGE(...)
 #define ORVANTA_CONSOLE_ENTRY_ROW(...) CConsoleVariableRow(__VA_ARGS__),
 
