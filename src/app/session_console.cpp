@@ -15,7 +15,7 @@
 #include "app/put_off_lines.h"
 #include "app/save_game.h"
 #include "audio/sound_trace.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/file_system.h"
 #include "core/random.h"
 #include "core/resource_strings.h"
@@ -36,22 +36,6 @@
 #include "script/script_instance.h"
 
 namespace {
-
-constexpr CScrambledConsoleName kStartGameName("StartGame");
-constexpr CScrambledConsoleName kRunTicksName("RunTicks");
-constexpr CScrambledConsoleName kPauseGameName("PauseGame");
-constexpr CScrambledConsoleName kSaveGameName("SaveGame");
-constexpr CScrambledConsoleName kLoadGameName("LoadGame");
-constexpr CScrambledConsoleName kEndGameName("EndGame");
-constexpr CScrambledConsoleName kFixedSaveStampsName("FixedSaveStamps");
-constexpr CScrambledConsoleName kTraceSoundsName("TraceSounds");
-constexpr CScrambledConsoleName kGameSummaryName("GameSummary");
-constexpr CScrambledConsoleName kStartEditorName("StartEditor");
-constexpr CScrambledConsoleName kEditorCommandName("EditorCommand");
-constexpr CScrambledConsoleName kEditorMenuName("EditorMenu");
-constexpr CScrambledConsoleName kOpenOnlineLobbyName("OpenOnlineLobby");
-constexpr CScrambledConsoleName kStartCampaignName("StartCampaign");
-constexpr CScrambledConsoleName kFrontEndClockScaleName("FrontEndClockScale");
 
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr u32 kSingleGameTypeResource = 0x1804;  // "Scripts", "GameTypes\\Single\\%s.ubx"
@@ -332,38 +316,35 @@ i32 PostEditorCommandLine(const char* line) {
   return 0;
 }
 
-i32 RegisterSessionConsoleEntries() {
-  CConsoleEntry entries[15];
-  entries[0].InitStringFunction(kStartGameName.text, StartGameCommand)
-      .SetDescription("starts a single-player game on the named mission");
-  entries[1].InitIntFunction(kRunTicksName.text, RunTicksCommand).SetRange(1, kMaxTicksPerCommand)
-      .SetDescription("runs that many game ticks at once, 1 to 100000");
-  entries[2].InitIntFunction(kPauseGameName.text, PauseGameCommand).SetRange(0, 1)
-      .SetDescription("1 pauses the logic thread's ticks, 0 resumes them");
-  entries[3].InitStringFunction(kSaveGameName.text, SaveGameCommand)
-      .SetDescription("saves the session: file name, blank, description");
-  entries[4].InitStringFunction(kLoadGameName.text, LoadGameCommand)
-      .SetDescription("replaces the session by the named save");
-  entries[5].InitFunction(kEndGameName.text, EndGameCommand)
-      .SetDescription("ends the game and goes back to the front end");
-  entries[6].InitIntVariable(kFixedSaveStampsName.text, fixedSaveStamps).SetRange(0, 1)
-      .SetDescription("1 gives saves a zero time, a fixed GUID and a fixed random seed");
-  entries[7].InitFunction(kGameSummaryName.text, GameSummaryCommand)
-      .SetDescription("writes every world's objects, entered cells and losses to the trace log");
-  entries[8].InitStringFunction(kStartEditorName.text, StartEditorCommand).SetDefault("")
-      .SetDescription("opens the level editor on a new map, or on the named level");
-  entries[9].InitStringFunction(kEditorCommandName.text, EditorCommandCommand)
-      .SetDescription("queues an editor command as the tool panel does: id[, value]");
-  entries[10].InitIntFunction(kEditorMenuName.text, EditorMenuCommand).SetRange(1, 0xFFFF)
-      .SetDescription("runs an editor menu command by its id, as its keys do");
-  entries[11].InitFunction(kOpenOnlineLobbyName.text, OpenOnlineLobbyCommand)
-      .SetDescription("opens the online lobby's server selection");
-  entries[12].InitStringFunction(kStartCampaignName.text, StartCampaignCommand)
-      .SetDescription("starts the named campaign: name [difficulty]");
-  // A line in the trace for each sound started, for the tests that listen to the game's mix.
-  entries[13].InitIntVariable(kTraceSoundsName.text, traceSoundStarts).SetRange(0, 1)
-      .SetDescription("1 writes a trace line for each sound started");
-  entries[14].InitIntFunction(kFrontEndClockScaleName.text, FrontEndClockScaleCommand).SetRange(1, i32(kMaxFrontEndClockScale))
-      .SetDescription("runs the front end's clock that many times faster, for tests");
-  return RegisterConsoleEntries(entries, 15);
-}
+namespace {
+
+constexpr CConsoleVariableRow kSessionEntries[] = {
+    {"StartGame", StartGameCommand, "starts a single-player game on the named mission"},
+    {"RunTicks", RunTicksCommand, "runs that many game ticks at once, 1 to 100000", 1,
+     kMaxTicksPerCommand},
+    {"PauseGame", PauseGameCommand, "1 pauses the logic thread's ticks, 0 resumes them", 0, 1},
+    {"SaveGame", SaveGameCommand, "saves the session: file name, blank, description"},
+    {"LoadGame", LoadGameCommand, "replaces the session by the named save"},
+    {"EndGame", EndGameCommand, "ends the game and goes back to the front end"},
+    {"FixedSaveStamps", fixedSaveStamps,
+     "1 gives saves a zero time, a fixed GUID and a fixed random seed", 0, 1},
+    {"GameSummary", GameSummaryCommand,
+     "writes every world's objects, entered cells and losses to the trace log"},
+    {"StartEditor", StartEditorCommand,
+     "opens the level editor on a new map, or on the named level", ""},
+    {"EditorCommand", EditorCommandCommand,
+     "queues an editor command as the tool panel does: id[, value]"},
+    {"EditorMenu", EditorMenuCommand, "runs an editor menu command by its id, as its keys do", 1,
+     0xFFFF},
+    {"OpenOnlineLobby", OpenOnlineLobbyCommand, "opens the online lobby's server selection"},
+    {"StartCampaign", StartCampaignCommand, "starts the named campaign: name [difficulty]"},
+    // A line in the trace for each sound started, for the tests that listen to the game's mix.
+    {"TraceSounds", traceSoundStarts, "1 writes a trace line for each sound started", 0, 1},
+    {"FrontEndClockScale", FrontEndClockScaleCommand,
+     "runs the front end's clock that many times faster, for tests", 1,
+     i32(kMaxFrontEndClockScale)},
+};
+
+}  // namespace
+
+i32 RegisterSessionConsoleEntries() { return RegisterConsoleVariables(kSessionEntries); }

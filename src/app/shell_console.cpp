@@ -16,7 +16,7 @@
 #include "app/text_check_console.h"
 #include "app/trial_console.h"
 #include "audio/wave_pack.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/console_help.h"
 #include "frontend_screens/screens_services.h"
 #include "gamedata/level_console.h"
@@ -39,13 +39,6 @@
 
 namespace {
 
-constexpr CScrambledConsoleName kApplyTickRateName("ApplyTickRate");
-constexpr CScrambledConsoleName kTickRateName("TickRate");
-constexpr CScrambledConsoleName kMaxFrameRateName("MaxFrameRate");
-constexpr CScrambledConsoleName kMinFrameRateName("MinFrameRate");
-constexpr CScrambledConsoleName kQuitName("Quit");
-constexpr CScrambledConsoleName kQuitAfterFramesName("QuitAfterFrames");
-
 void ApplyTickRateAgain() { SetTickRate(loopTiming.tickRate.load(), 0); }
 
 i32 ChangeTickRate(i32 rate) {
@@ -63,42 +56,37 @@ i32 ChangeMinFrameRate(i32 rate) {
   return 1;
 }
 
+// The loop's rates and quitting, in their registration order; the debug commands' list holds
+// them too, in its own order.
+constexpr CConsoleVariableRow kLoopRateEntries[] = {
+    {"ApplyTickRate", ApplyTickRateAgain, "applies the current tick rate again"},
+    {"TickRate", ChangeTickRate, "sets the game's ticks a second, 5 to 50", i32(kMinTickRate),
+     i32(kMaxTickRate)},
+    {"MaxFrameRate", ChangeMaxFrameRate, "the most frames a second the loop draws, 1 to 160", 1,
+     i32(kMaxFrameRateLimit)},
+    {"MinFrameRate", ChangeMinFrameRate, "the fewest frames a second the loop draws, 1 to 160", 1,
+     i32(kMaxFrameRateLimit)},
+};
+constexpr CConsoleVariableRow kQuitEntry[] = {{"Quit", RequestQuit, "quits the program"}};
+constexpr CConsoleVariableRow kQuitAfterFramesEntry[] = {
+    {"QuitAfterFrames", quitAfterFrames, "quits once that many frames are drawn; 0 never"}};
+
 }  // namespace
 
 void InitLoopRateEntries(CConsoleEntry entries[4]) {
-  entries[0].InitCommand(kApplyTickRateName.text, ApplyTickRateAgain)
-      .SetDescription("applies the current tick rate again");
-  entries[1]
-      .InitIntFunction(kTickRateName.text, ChangeTickRate)
-      .SetRange(i32(kMinTickRate), i32(kMaxTickRate))
-      .SetDescription("sets the game's ticks a second, 5 to 50");
-  entries[2]
-      .InitIntFunction(kMaxFrameRateName.text, ChangeMaxFrameRate)
-      .SetRange(1, i32(kMaxFrameRateLimit))
-      .SetDescription("the most frames a second the loop draws, 1 to 160");
-  entries[3]
-      .InitIntFunction(kMinFrameRateName.text, ChangeMinFrameRate)
-      .SetRange(1, i32(kMaxFrameRateLimit))
-      .SetDescription("the fewest frames a second the loop draws, 1 to 160");
+  for (std::size_t i = 0; i < std::size(kLoopRateEntries); ++i)
+    entries[i] = kLoopRateEntries[i].Entry();
 }
 
-void InitQuitEntry(CConsoleEntry& entry) {
-  entry.InitCommand(kQuitName.text, RequestQuit).SetDescription("quits the program");
-}
+void InitQuitEntry(CConsoleEntry& entry) { entry = kQuitEntry[0].Entry(); }
 
-i32 RegisterQuitAfterFramesEntry() {
-  CConsoleEntry entry;
-  entry.InitDwordVariable(kQuitAfterFramesName.text, quitAfterFrames)
-      .SetDescription("quits once that many frames are drawn; 0 never");
-  return RegisterConsoleEntries(&entry, 1);
-}
+i32 RegisterQuitAfterFramesEntry() { return RegisterConsoleVariables(kQuitAfterFramesEntry); }
 
 i32 RegisterShellConsoleEntries() {
-  CConsoleEntry entries[5];
-  InitLoopRateEntries(entries);
-  InitQuitEntry(entries[4]);
-  i32 count = RegisterConsoleEntries(entries, 5);
-  return count == 5 ? count + RegisterQuitAfterFramesEntry() : count;
+  constexpr i32 kLoopAndQuit = i32(std::size(kLoopRateEntries) + std::size(kQuitEntry));
+  i32 count = RegisterConsoleVariables(kLoopRateEntries);
+  if (count == i32(std::size(kLoopRateEntries))) count += RegisterConsoleVariables(kQuitEntry);
+  return count == kLoopAndQuit ? count + RegisterQuitAfterFramesEntry() : count;
 }
 
 i32 RegisterAllConsoleEntries() {

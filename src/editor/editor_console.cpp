@@ -2,7 +2,7 @@
 #include "editor/editor_console.h"
 
 #include "core/console.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
 #include "editor/height_map_import.h"
@@ -16,14 +16,6 @@
 #include "players/player_slots.h"
 
 namespace {
-
-constexpr CScrambledConsoleName kImportHeightMapName("ImportHeightMap");
-constexpr CScrambledConsoleName kShowHiddenLevelsName("EditorShowHiddenLevels");
-constexpr CScrambledConsoleName kGiveObjectName("GiveSelectedObjectToPlayer");
-constexpr CScrambledConsoleName kRebuildWorldName("RebuildCurrentWorld");
-constexpr CScrambledConsoleName kEditorNoteName("EditorNote");
-constexpr CScrambledConsoleName kSaveFolderName("saveLevelsToDataFolder");
-constexpr CScrambledConsoleName kMeshPreviewsName("EditorMeshPreviews");
 
 i32 ImportHeightMapCommand(const char* argument) { return ImportHeightMap(argument); }
 
@@ -51,22 +43,21 @@ i32 GiveSelectedObjectToPlayer(i32 n) {
 
 i32 RebuildCurrentWorld() { return currentWorld ? RebuildAllCellMaps(currentWorld, 0) : 0; }
 
-i32 RegisterEditorConsoleEntries() {
-  constexpr i32 kCount = 7;
-  CConsoleEntry entries[kCount];
-  entries[0].InitStringFunction(kImportHeightMapName.text, ImportHeightMapCommand)
-      .SetDescription("reads the named height map into the current level");
-  entries[1].InitIntVariable(kShowHiddenLevelsName.text, editorGlobals.showHiddenLevels).SetRange(0, 1)
-      .SetDescription("1 shows and allows level names beginning with \"!\"");
-  entries[2].InitIntFunction(kGiveObjectName.text, GiveObjectCommand).SetRange(0, 15)
-      .SetDescription("gives the selected object to the player of that slot, 0 to 15");
-  entries[3].InitFunction(kRebuildWorldName.text, RebuildWorldCommand)
-      .SetDescription("rebuilds the current world's cell maps");
-  entries[4].InitStringCommand(kEditorNoteName.text, EditorNoteCommand)
-      .SetDescription("takes any text and does nothing");
-  entries[5].InitIntVariable(kSaveFolderName.text, saveLevelsToDataFolder)
-      .SetDescription("1 saves levels into the data folder");
-  entries[6].InitIntVariable(kMeshPreviewsName.text, editorMeshPreviews)
-      .SetDescription("1 shows the history bar's objects as mesh previews");
-  return RegisterConsoleEntries(entries, kCount);
-}
+namespace {
+
+// The editor's entries in their registration order.
+constexpr CConsoleVariableRow kEditorEntries[] = {
+    {"ImportHeightMap", ImportHeightMapCommand, "reads the named height map into the current level"},
+    {"EditorShowHiddenLevels", editorGlobals.showHiddenLevels,
+     "1 shows and allows level names beginning with \"!\"", 0, 1},
+    {"GiveSelectedObjectToPlayer", GiveObjectCommand,
+     "gives the selected object to the player of that slot, 0 to 15", 0, 15},
+    {"RebuildCurrentWorld", RebuildWorldCommand, "rebuilds the current world's cell maps"},
+    {"EditorNote", EditorNoteCommand, "takes any text and does nothing"},
+    {"saveLevelsToDataFolder", saveLevelsToDataFolder, "1 saves levels into the data folder"},
+    {"EditorMeshPreviews", editorMeshPreviews, "1 shows the history bar's objects as mesh previews"},
+};
+
+}  // namespace
+
+i32 RegisterEditorConsoleEntries() { return RegisterConsoleVariables(kEditorEntries); }

@@ -1,7 +1,7 @@
 // The details levels over the renderer's, the terrain's and the meshes' switches.
 #include "frontend_screens/details_level.h"
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "mesh/mesh.h"
 #include "mesh/texture_quality.h"
 #include "render/display_gamma.h"
@@ -10,7 +10,10 @@
 #include "terrain/terrain_options.h"
 
 float DetailDistance[3][2] = {{225.0f, 400.0f}, {361.0f, 576.0f}, {625.0f, 900.0f}};
-i32 TraceKeyBindings = 0;
+// Declared with its row, registered after the distances.
+#define DETAILS_SWITCHES(VARIABLE) \
+  VARIABLE(i32, TraceKeyBindings, 0, "1 traces each command of the keyboard page with its key text")
+DETAILS_SWITCHES(ORVANTA_CONSOLE_STORAGE)
 
 namespace {
 
@@ -47,18 +50,24 @@ void ApplyDetailsLevel(i32 level) {
   if ((before ^ quality) & kTextureQualityFinest) CMesh::ReloadAllTextures();
 }
 
-i32 RegisterDetailsConsoleEntries() {
-  static const char* const kNames[3][2] = {
-      {"DetailNear0", "DetailFar0"}, {"DetailNear1", "DetailFar1"}, {"DetailNear2", "DetailFar2"}};
-  CConsoleEntry entries[7];
-  for (i32 level = 0; level < 3; ++level) {
-    for (i32 side = 0; side < 2; ++side)
-      entries[level * 2 + side]
-          .InitFloatVariable(kNames[level][side], DetailDistance[level][side])
-          .SetDescription(side == 0 ? "the squared distance of middle detail at that detail level"
-                                    : "the squared distance of lowest detail at that detail level");
-  }
-  entries[6].InitIntVariable("TraceKeyBindings", TraceKeyBindings)
-      .SetDescription("1 traces each command of the keyboard page with its key text");
-  return RegisterConsoleEntries(entries, 7);
-}
+namespace {
+
+constexpr const char* kMiddleDetail = "the squared distance of middle detail at that detail level";
+constexpr const char* kLowestDetail = "the squared distance of lowest detail at that detail level";
+
+// The distances of each details level, then the key-binding trace, in registration order.
+constexpr CConsoleVariableRow kDetailsEntries[] = {
+    {"DetailNear0", DetailDistance[0][0], kMiddleDetail},
+    {"DetailFar0", DetailDistance[0][1], kLowestDetail},
+    {"DetailNear1", DetailDistance[1][0], kMiddleDetail},
+    {"DetailFar1", DetailDistance[1][1], kLowestDetail},
+    {"DetailNear2", DetailDistance[2][0], kMiddleDetail},
+    {"DetailFar2", DetailDistance[2][1], kLowestDetail},
+    DETAILS_SWITCHES(ORVANTA_CONSOLE_ROW)
+};
+
+}  // namespace
+
+#undef DETAILS_SWITCHES
+
+i32 RegisterDetailsConsoleEntries() { return RegisterConsoleVariables(kDetailsEntries); }

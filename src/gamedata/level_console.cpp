@@ -2,7 +2,7 @@
 #include "gamedata/level_console.h"
 
 #include "core/console.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 
@@ -15,8 +15,6 @@ i32 saveLevelsToDataFolder = 0;
 i32 levelConsoleRegistered = 0;
 
 namespace {
-
-constexpr i32 kEntryCount = 12;
 
 // The distance map belongs to path finding, which fills it; without it there is nothing to do.
 i32 FillDistanceMapWithNoise() { return 1; }
@@ -67,33 +65,34 @@ void SquareEditedLevel() {
   if (currentWorld) currentWorld->MakeSquare();
 }
 
+namespace {
+
+// The level's entries in their registration order.
+constexpr CConsoleVariableRow kLevelEntries[] = {
+    {"LevelStartPoints", PrintPlayerStartPoints, "prints the current world's players' start points"},
+    {"LevelDistanceNoise", FillDistanceMapWithNoise,
+     "does nothing: path finding fills the distance map"},
+    {"LevelBorder", SetLevelBorder,
+     "sets the current world's border width (0 keeps it) and answers it"},
+    {"TerrainStepLimit", terrainStepLimit1,
+     "the first height step limit of unit movement and terrain analysis, 0 to 256", 0, 256},
+    {"TerrainStepLimit2", terrainStepLimit2, "the second height step limit, 0 to 256", 0, 256},
+    {"TerrainStepLimit3", terrainStepLimit3, "the third height step limit, 0 to 256", 0, 256},
+    {"TerrainLimit4", terrainLimit4, "the fourth terrain limit, 0 to 256", 0, 256},
+    {"TerrainGenerator", terrainGeneratorParameter, "the terrain generator's parameter, 0 to 8192",
+     0, 8192},
+    {"LevelSectorSize", SetLevelSectorSize,
+     "sets the current world's sector size (0 keeps it) and answers it", 0, 32, 0},
+    {"LevelDisplayFlags", SetLevelDisplayFlags,
+     "sets the current world's display flags (-1 keeps them) and answers them", -1},
+    {"LevelSquare", SquareEditedLevel, "makes the current world's map square"},
+    {"LevelDisplayDefault", levelDisplayDefault, "the display flags a new level starts with"},
+};
+
+}  // namespace
+
 i32 RegisterLevelConsoleEntries() {
-  CConsoleEntry entries[kEntryCount];
-  entries[0].InitCommand("LevelStartPoints", PrintPlayerStartPoints)
-      .SetDescription("prints the current world's players' start points");
-  entries[1].InitFunction("LevelDistanceNoise", FillDistanceMapWithNoise)
-      .SetDescription("does nothing: path finding fills the distance map");
-  entries[2].InitIntFunction("LevelBorder", SetLevelBorder)
-      .SetDescription("sets the current world's border width (0 keeps it) and answers it");
-  entries[3].InitIntVariable("TerrainStepLimit", terrainStepLimit1).SetRange(0, 256)
-      .SetDescription("the first height step limit of unit movement and terrain analysis, 0 to 256");
-  entries[4].InitIntVariable("TerrainStepLimit2", terrainStepLimit2).SetRange(0, 256)
-      .SetDescription("the second height step limit, 0 to 256");
-  entries[5].InitIntVariable("TerrainStepLimit3", terrainStepLimit3).SetRange(0, 256)
-      .SetDescription("the third height step limit, 0 to 256");
-  entries[6].InitIntVariable("TerrainLimit4", terrainLimit4).SetRange(0, 256)
-      .SetDescription("the fourth terrain limit, 0 to 256");
-  entries[7].InitIntVariable("TerrainGenerator", terrainGeneratorParameter).SetRange(0, 8192)
-      .SetDescription("the terrain generator's parameter, 0 to 8192");
-  entries[8].InitIntFunction("LevelSectorSize", SetLevelSectorSize).SetRange(0, 32).SetDefault(0)
-      .SetDescription("sets the current world's sector size (0 keeps it) and answers it");
-  entries[9].InitIntFunction("LevelDisplayFlags", SetLevelDisplayFlags).SetDefault(-1)
-      .SetDescription("sets the current world's display flags (-1 keeps them) and answers them");
-  entries[10].InitCommand("LevelSquare", SquareEditedLevel)
-      .SetDescription("makes the current world's map square");
-  entries[11].InitDwordVariable("LevelDisplayDefault", levelDisplayDefault)
-      .SetDescription("the display flags a new level starts with");
-  i32 count = RegisterConsoleEntries(entries, kEntryCount);
-  levelConsoleRegistered = count == kEntryCount ? 1 : 0;
+  const i32 count = RegisterConsoleVariables(kLevelEntries);
+  levelConsoleRegistered = count == i32(std::size(kLevelEntries)) ? 1 : 0;
   return count;
 }

@@ -4,6 +4,7 @@
 
 
 #include "core/console.h"
+#include "core/console_variables.h"
 #include "core/trace_log.h"
 #include "frontend/front_end_state.h"
 #include "gamedata/session_state.h"
@@ -34,10 +35,30 @@
 #include "ui/ui_game.h"
 #include "ui/ui_manager.h"
 
-float MouseScroll = 1.0f;
-float KbdScroll = 1.0f;
+// The frame update's console entries in their registration order: VARIABLE the globals
+// declared here, ENTRY the storage kept elsewhere.
+#define FRAME_UPDATE_ENTRIES(VARIABLE, ENTRY)                                                  \
+  ENTRY("MouseWheelDivisor", WheelDivisor, "the mouse wheel's turn is divided by it, 1 to 100", \
+        1, 100)                                                                               \
+  VARIABLE(float, FixedCameraAngle, 0.785398f,                                                \
+           "the angle the camera is held at while rotation is off")                           \
+  VARIABLE(float, MouseScroll, 1.0f,                                                          \
+           "how fast the view scrolls with the pointer at the screen's edge")                 \
+  VARIABLE(float, KbdScroll, 1.0f, "how fast the camera keys move the view")                  \
+  /* Four bits of the interface's state word, each a switch of its own. */                    \
+  ENTRY("RightClickSwapsViews", InterfaceState,                                               \
+        "1 lets a right click on a small view swap it with the main one",                     \
+        CConsoleRowBitMask{kStateRightClickSwaps})                                            \
+  ENTRY("CameraAutoZoom", InterfaceState,                                                     \
+        "1 makes a vertical camera drag tilt the view rather than zoom it",                   \
+        CConsoleRowBitMask{kStateAutoZoom})                                                   \
+  ENTRY("DisableRotationAndZoom", InterfaceState, "1 holds the camera's angle and zoom",      \
+        CConsoleRowBitMask{kStateNoRotationAndZoom})                                          \
+  ENTRY("ShowCompass", InterfaceState, "1 shows the compass over the main view",              \
+        CConsoleRowBitMask{kStateShowCompass})
+
 i32 WheelDivisor = 36;
-float FixedCameraAngle = 0.785398f;
+FRAME_UPDATE_ENTRIES(ORVANTA_CONSOLE_STORAGE, ORVANTA_CONSOLE_NO_STORAGE)
 CButtonPresses ButtonPresses;
 i32 FrameCursorKind = kCursorOverNothing;
 u8 LastInputKey = 0;
@@ -451,30 +472,15 @@ void RegisterFrameUpdateServices() {
   inputDispatch.Install(&dispatch);
 }
 
+namespace {
+
+constexpr CConsoleVariableRow kFrameUpdateEntries[] = {
+    FRAME_UPDATE_ENTRIES(ORVANTA_CONSOLE_ROW, ORVANTA_CONSOLE_ENTRY_ROW)};
+
+}  // namespace
+
+#undef FRAME_UPDATE_ENTRIES
+
 i32 RegisterFrameUpdateConsoleEntries() {
-  constexpr i32 kCount = 8;
-  CConsoleEntry e[kCount];
-  e[0].InitIntVariable("MouseWheelDivisor", WheelDivisor)
-      .SetRange(1, 100)
-      .SetDescription("the mouse wheel's turn is divided by it, 1 to 100");
-  e[1].InitFloatVariable("FixedCameraAngle", FixedCameraAngle)
-      .SetDescription("the angle the camera is held at while rotation is off");
-  e[2].InitFloatVariable("MouseScroll", MouseScroll)
-      .SetDescription("how fast the view scrolls with the pointer at the screen's edge");
-  e[3].InitFloatVariable("KbdScroll", KbdScroll)
-      .SetDescription("how fast the camera keys move the view");
-  // Four bits of the interface's state word, each a switch of its own.
-  e[4].InitDwordVariable("RightClickSwapsViews", InterfaceState)
-      .SetBitMask(kStateRightClickSwaps)
-      .SetDescription("1 lets a right click on a small view swap it with the main one");
-  e[5].InitDwordVariable("CameraAutoZoom", InterfaceState)
-      .SetBitMask(kStateAutoZoom)
-      .SetDescription("1 makes a vertical camera drag tilt the view rather than zoom it");
-  e[6].InitDwordVariable("DisableRotationAndZoom", InterfaceState)
-      .SetBitMask(kStateNoRotationAndZoom)
-      .SetDescription("1 holds the camera's angle and zoom");
-  e[7].InitDwordVariable("ShowCompass", InterfaceState)
-      .SetBitMask(kStateShowCompass)
-      .SetDescription("1 shows the compass over the main view");
-  return RegisterConsoleEntries(e, kCount);
+  return RegisterConsoleVariables(kFrameUpdateEntries);
 }

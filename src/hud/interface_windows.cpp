@@ -2,7 +2,7 @@
 #include "hud/panel/command_popup.h"
 #include "hud/interface_windows.h"
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "hud/background_screens.h"
 #include "hud/front_end_stand_in.h"
 #include "hud/game_views.h"
@@ -135,18 +135,20 @@ void SetViewDisplayMode(i32 mode) {
 
 i32 InterfaceBarHeight() { return InterfaceBarWindow ? InterfaceBarWindow->GetPlacementRect().Height() : 0; }
 
+namespace {
+
+constexpr CConsoleVariableRow kWindowEntries[] = {
+    {"BuildInterface", BuildWithScheme, "builds the in-game interface anew with the named scheme"},
+    {"RebuildWithLayout", RebuildWithLayout,
+     "makes the game windows anew with the given layout bits"},
+    {"ShowSecondaryViews", ShowSecondaryViews, "1 shows the two smaller game views, 0 hides them"},
+    {"SetViewDisplayMode", SetViewDisplayMode,
+     "0 shows the underground layer in the current view, others the surface"},
+    {"TooltipsEnabled", TooltipsEnabled, "1 gives the interface bar's buttons their tooltips"},
+};
+
+}  // namespace
+
 i32 RegisterInterfaceWindowConsoleEntries() {
-  constexpr i32 kCount = 5;
-  CConsoleEntry e[kCount];
-  e[4].InitIntVariable("TooltipsEnabled", TooltipsEnabled)
-      .SetDescription("1 gives the interface bar's buttons their tooltips");
-  e[0].InitStringFunction("BuildInterface", &BuildWithScheme)
-      .SetDescription("builds the in-game interface anew with the named scheme");
-  e[1].InitIntFunction("RebuildWithLayout", &RebuildWithLayout)
-      .SetDescription("makes the game windows anew with the given layout bits");
-  e[2].InitIntCommand("ShowSecondaryViews", &ShowSecondaryViews)
-      .SetDescription("1 shows the two smaller game views, 0 hides them");
-  e[3].InitIntCommand("SetViewDisplayMode", &SetViewDisplayMode)
-      .SetDescription("0 shows the underground layer in the current view, others the surface");
-  return RegisterConsoleEntries(e, kCount);
+  return RegisterConsoleVariables(kWindowEntries);
 }

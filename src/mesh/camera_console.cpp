@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "mesh/camera.h"
 #include "mesh/camera_settings.h"
 #include "mesh/mesh_number.h"
@@ -80,59 +80,45 @@ void SetCurrentPerspective(const char* text) {
   if (CCamera* camera = ViewCamera(CurrentViewIndex)) camera->perspective = value;
 }
 
+namespace {
+
+constexpr CConsoleVariableRow kCameraEntries[] = {
+    {"FollowSelection", FollowSelection, "the current camera follows the selection"},
+    {"FollowSelectionTurning", FollowSelectionTurning,
+     "the current camera follows the selection, turning with it"},
+    {"SetCamera", SetCurrentCameraCommand, "sets the current camera: x, y, distance, yaw, pitch"},
+    {"MoveCamera", MoveCurrentCameraCommand,
+     "moves the current camera there in steps: as SetCamera, then steps, direction"},
+    {"CameraWorldMargin", WorldMargin, "1 keeps the camera within the world's edges"},
+    {"LoadCameraSettings", LoadSettingsCommand, "reads the camera settings from the named file"},
+    {"ApplyCameraSettings", ApplyCameraSettings, "applies the camera settings read to a camera"},
+    {"CameraPitchLimits", PitchLimits, "1 keeps the camera's pitch within its limits", 0, 1},
+    {"CameraFriction", Friction, "the friction slowing the camera's scroll"},
+    {"CameraForce", Force, "the force of the camera's scroll"},
+    {"CameraFrictionH", FrictionH, "the friction of the camera's height following"},
+    {"CameraForceH", ForceH, "the force of the camera's height following"},
+    {"CameraViewAngleMax", ViewAngleMax, "the camera's steepest view angle"},
+    {"CameraViewAngleMin", ViewAngleMin, "the camera's flattest view angle"},
+    {"CameraZoomMax", ZoomMax, "the camera's farthest zoom"},
+    {"CameraZoomMin", ZoomMin, "the camera's nearest zoom"},
+    {"CameraAutoZoomA", AutoZoomValues[0], "the automatic zoom's first factor"},
+    {"CameraAutoZoomB", AutoZoomValues[1], "the automatic zoom's second factor"},
+    {"CameraViewAngleAuto", ViewAngleAuto, "1 lets the camera's distance follow its pitch"},
+    {"CameraAutoZoomC", AutoZoomValues[2], "the automatic zoom's third factor"},
+    {"CameraFarPlane", FarPlane, "the distance of the camera's far clipping plane"},
+    {"CameraNearPlane", NearPlane, "the distance of the camera's near clipping plane"},
+    {"EarSeparation", EarSeparation,
+     "the listener's ear separation for the sounds' panning, -100 to 100", -100.0f, 100.0f},
+    {"EarVolumeDistance", EarVolumeDistance, "the distance over which sounds fade, 0 to 100", 0.0f,
+     100.0f},
+    {"SetCameraPerspective", SetCurrentPerspective, "sets the current camera's perspective"},
+};
+static_assert(std::size(kCameraEntries) == kCameraConsoleEntryCount);
+
+}  // namespace
+
 i32 RegisterCameraConsoleEntries() {
-  CConsoleEntry e[kCameraConsoleEntryCount];
-  e[0].InitFunction("FollowSelection", FollowSelection)
-      .SetDescription("the current camera follows the selection");
-  e[1].InitFunction("FollowSelectionTurning", FollowSelectionTurning)
-      .SetDescription("the current camera follows the selection, turning with it");
-  e[2].InitStringFunction("SetCamera", SetCurrentCameraCommand)
-      .SetDescription("sets the current camera: x, y, distance, yaw, pitch");
-  e[3].InitStringFunction("MoveCamera", MoveCurrentCameraCommand)
-      .SetDescription("moves the current camera there in steps: as SetCamera, then steps, direction");
-  e[4].InitIntVariable("CameraWorldMargin", WorldMargin)
-      .SetDescription("1 keeps the camera within the world's edges");
-  e[5].InitStringFunction("LoadCameraSettings", LoadSettingsCommand)
-      .SetDescription("reads the camera settings from the named file");
-  e[6].InitIntFunction("ApplyCameraSettings", ApplyCameraSettings)
-      .SetDescription("applies the camera settings read to a camera");
-  e[7].InitIntVariable("CameraPitchLimits", PitchLimits).SetRange(0, 1)
-      .SetDescription("1 keeps the camera's pitch within its limits");
-  e[8].InitFloatVariable("CameraFriction", Friction)
-      .SetDescription("the friction slowing the camera's scroll");
-  e[9].InitFloatVariable("CameraForce", Force)
-      .SetDescription("the force of the camera's scroll");
-  e[10].InitFloatVariable("CameraFrictionH", FrictionH)
-      .SetDescription("the friction of the camera's height following");
-  e[11].InitFloatVariable("CameraForceH", ForceH)
-      .SetDescription("the force of the camera's height following");
-  e[12].InitFloatVariable("CameraViewAngleMax", ViewAngleMax)
-      .SetDescription("the camera's steepest view angle");
-  e[13].InitFloatVariable("CameraViewAngleMin", ViewAngleMin)
-      .SetDescription("the camera's flattest view angle");
-  e[14].InitFloatVariable("CameraZoomMax", ZoomMax)
-      .SetDescription("the camera's farthest zoom");
-  e[15].InitFloatVariable("CameraZoomMin", ZoomMin)
-      .SetDescription("the camera's nearest zoom");
-  e[16].InitFloatVariable("CameraAutoZoomA", AutoZoomValues[0])
-      .SetDescription("the automatic zoom's first factor");
-  e[17].InitFloatVariable("CameraAutoZoomB", AutoZoomValues[1])
-      .SetDescription("the automatic zoom's second factor");
-  e[18].InitIntVariable("CameraViewAngleAuto", ViewAngleAuto)
-      .SetDescription("1 lets the camera's distance follow its pitch");
-  e[19].InitFloatVariable("CameraAutoZoomC", AutoZoomValues[2])
-      .SetDescription("the automatic zoom's third factor");
-  e[20].InitFloatVariable("CameraFarPlane", FarPlane)
-      .SetDescription("the distance of the camera's far clipping plane");
-  e[21].InitFloatVariable("CameraNearPlane", NearPlane)
-      .SetDescription("the distance of the camera's near clipping plane");
-  e[22].InitFloatVariable("EarSeparation", EarSeparation).SetRange(-100.0f, 100.0f)
-      .SetDescription("the listener's ear separation for the sounds' panning, -100 to 100");
-  e[23].InitFloatVariable("EarVolumeDistance", EarVolumeDistance).SetRange(0.0f, 100.0f)
-      .SetDescription("the distance over which sounds fade, 0 to 100");
-  e[24].InitStringCommand("SetCameraPerspective", SetCurrentPerspective)
-      .SetDescription("sets the current camera's perspective");
-  const i32 count = RegisterConsoleEntries(e, kCameraConsoleEntryCount);
+  const i32 count = RegisterConsoleVariables(kCameraEntries);
   cameraConsoleRegistered = count == kCameraConsoleEntryCount ? 1 : 0;
   return count;
 }

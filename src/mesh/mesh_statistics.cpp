@@ -1,6 +1,6 @@
 #include "mesh/mesh_statistics.h"
 
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "mesh/mesh_cache.h"
 #include "mesh/mesh_object.h"
 #include "mesh/mesh_silhouettes.h"
@@ -46,11 +46,13 @@ void PrintMeshStatistics() {
   DebugTextPrintAt(kStatisticsColumn, kStatisticsRow, "%s", FormatMeshStatistics(GatherMeshStatistics()).Text());
 }
 
-i32 RegisterMeshStatisticsConsoleEntries() {
-  CConsoleEntry entries[2];
-  entries[0].InitCommand("MeshStatistics", PrintMeshStatistics)
-      .SetDescription("prints the statistics of the loaded meshes");
-  entries[1].InitFloatVariable("ShadowDarkness", ShadowDarkness).SetRange(0, 1)
-      .SetDescription("how dark the meshes' shadows are, 0 to 1");
-  return RegisterConsoleEntries(entries, 2);
-}
+namespace {
+
+constexpr CConsoleVariableRow kStatisticsEntries[] = {
+    {"MeshStatistics", PrintMeshStatistics, "prints the statistics of the loaded meshes"},
+    {"ShadowDarkness", ShadowDarkness, "how dark the meshes' shadows are, 0 to 1", 0.0f, 1.0f},
+};
+
+}  // namespace
+
+i32 RegisterMeshStatisticsConsoleEntries() { return RegisterConsoleVariables(kStatisticsEntries); }

@@ -4,10 +4,6 @@
 
 #include "platform/types.h"
 
-extern u32 rigidBatchWord;         // "RigidBatchWord": 1 at start
-extern u32 rigidBatchSecondWord;   // "RigidBatchSecondWord": 0 at start
-extern float rigidBatchValues[3];  // "RigidBatchValue1".."RigidBatchValue3": 0.0 at start
-
 // Make effect 1 (or 3) current and switch it to its next technique, wrapping; 1.
 i32 SelectNextTechnique1();
 i32 SelectNextTechnique3();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console_fixture.h"
 #include "core/console_help.h"
@@ -89,6 +90,114 @@ TEST_F(ConsoleVariablesTest, HelpListsEveryEntryWithItsDescription) {
   // Then the command's own result line, as every command prints.
   EXPECT_EQ(TakeOutput(), expected + "Help() -> \n");
   EXPECT_NE(expected.find("RowLast = 9: after the taken one\n"), std::string::npos);
+}
+
+u32 rowWord = 0x1u;
+i32 rowStored = 3;
+
+// Rows over storage kept elsewhere and commands, listed in their places among the variables.
+constexpr CConsoleVariableRow kMixedRows[] = {
+    {"MixedPing", Ping, "answers nothing"},
+    {"MixedStored", rowStored, "kept in a structure elsewhere", 0, 5},
+    {"MixedSay", Say, "says it"},
+    {"MixedTwice", Twice, "doubles 1 to 4", 1, 4},
+    {"MixedLevel", SetLevel, "sets a level"},
+    {"MixedAnswer", Answer, "answers"},
+    {"MixedLength", Length, "counts, an empty text when none", ""},
+    {"MixedTwiceDefault", Twice, "doubles 3 when given nothing", 3},
+    {"MixedTwiceRangedDefault", Twice, "doubles 0 to 2, 2 when given nothing", 0, 2, 2},
+    {"MixedLowBit", rowWord, "the word's low bit", CConsoleRowBitMask{0x1u}},
+    {"MixedHighBit", rowWord, "the word's bit 4", CConsoleRowBitMask{0x10u}},
+};
+
+// The same entries built by hand, as the rows must build them.
+std::vector<CConsoleEntry> HandBuiltMixedEntries() {
+  std::vector<CConsoleEntry> e(11);
+  e[0].InitCommand("MixedPing", Ping).SetDescription("answers nothing");
+  e[1].InitIntVariable("MixedStored", rowStored).SetRange(0, 5)
+      .SetDescription("kept in a structure elsewhere");
+  e[2].InitStringCommand("MixedSay", Say).SetDescription("says it");
+  e[3].InitIntFunction("MixedTwice", Twice).SetRange(1, 4).SetDescription("doubles 1 to 4");
+  e[4].InitIntCommand("MixedLevel", SetLevel).SetDescription("sets a level");
+  e[5].InitFunction("MixedAnswer", Answer).SetDescription("answers");
+  e[6].InitStringFunction("MixedLength", Length).SetDefault("")
+      .SetDescription("counts, an empty text when none");
+  e[7].InitIntFunction("MixedTwiceDefault", Twice).SetDefault(3)
+      .SetDescription("doubles 3 when given nothing");
+  e[8].InitIntFunction("MixedTwiceRangedDefault", Twice).SetRange(0, 2).SetDefault(2)
+      .SetDescription("doubles 0 to 2, 2 when given nothing");
+  e[9].InitDwordVariable("MixedLowBit", rowWord).SetBitMask(0x1u)
+      .SetDescription("the word's low bit");
+  e[10].InitDwordVariable("MixedHighBit", rowWord).SetBitMask(0x10u)
+      .SetDescription("the word's bit 4");
+  return e;
+}
+
+// Two values of one kind compared by their bits: ranges and defaults of each kind alike.
+bool SameValue(CConsoleValue a, CConsoleValue b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == kConsoleText) return std::string(a.asText ? a.asText : "") == (b.asText ? b.asText : "");
+  return a.asDword == b.asDword;
+}
+
+TEST_F(ConsoleVariablesTest, CommandAndStoredRowsBuildTheEntriesABuilderWould) {
+  const std::vector<CConsoleEntry> expected = HandBuiltMixedEntries();
+  ASSERT_EQ(expected.size(), std::size(kMixedRows));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const CConsoleEntry built = kMixedRows[i].Entry();
+    const CConsoleEntry& want = expected[i];
+    SCOPED_TRACE(want.GetName().Text());
+    EXPECT_STREQ(built.GetName().Text(), want.GetName().Text());
+    EXPECT_EQ(built.GetType(), want.GetType());
+    EXPECT_STREQ(built.GetDescription().Text(), want.GetDescription().Text());
+    EXPECT_TRUE(SameValue(built.GetMinimum(), want.GetMinimum()));
+    EXPECT_TRUE(SameValue(built.GetMaximum(), want.GetMaximum()));
+    EXPECT_TRUE(SameValue(built.GetDefault(), want.GetDefault()));
+    EXPECT_EQ(built.GetBitMask(), want.GetBitMask());
+  }
+  ASSERT_EQ(RegisterConsoleVariables(kMixedRows), i32(std::size(kMixedRows)));
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_STREQ(Console().GetEntry(i32(i))->GetName().Text(), expected[i].GetName().Text())
+        << "registered in the rows' order";
+}
+
+TEST_F(ConsoleVariablesTest, CommandAndStoredRowsRunAsTheirHandBuiltTwins) {
+  ASSERT_EQ(RegisterConsoleVariables(kMixedRows), i32(std::size(kMixedRows)));
+  std::vector<CConsoleEntry> twins = HandBuiltMixedEntries();
+  struct Case {
+    const char* entry;
+    const char* argument;
+  };
+  const Case cases[] = {
+      {"MixedPing", ""},          {"MixedStored", "4"},  {"MixedStored", "6"},
+      {"MixedSay", "hello"},      {"MixedTwice", "3"},   {"MixedTwice", "5"},
+      {"MixedLevel", "2"},        {"MixedAnswer", ""},   {"MixedLength", ""},
+      {"MixedLength", "four"},    {"MixedTwiceDefault", ""}, {"MixedTwiceRangedDefault", ""},
+      {"MixedTwiceRangedDefault", "3"}, {"MixedLowBit", "0"}, {"MixedHighBit", "1"},
+  };
+  Listen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + c.argument);
+    CConsoleEntry* twin = nullptr;
+    for (CConsoleEntry& e : twins)
+      if (std::strcmp(e.GetName().Text(), c.entry) == 0) twin = &e;
+    ASSERT_NE(twin, nullptr);
+    const u32 wordBefore = rowWord;
+    const i32 storedBefore = rowStored;
+    twin->Execute(c.argument);
+    const std::string twinOutput = TakeOutput();
+    const u32 twinWord = rowWord;
+    const i32 twinStored = rowStored;
+    rowWord = wordBefore;
+    rowStored = storedBefore;
+    Console().FindEntry(c.entry)->Execute(c.argument);
+    EXPECT_EQ(TakeOutput(), twinOutput);
+    EXPECT_EQ(rowWord, twinWord);
+    EXPECT_EQ(rowStored, twinStored);
+  }
+  EXPECT_EQ(rowWord, 0x10u) << "the low bit cleared, bit 4 set, nothing else touched";
+  rowWord = 0x1u;
+  rowStored = 3;
 }
 
 }  // namespace
