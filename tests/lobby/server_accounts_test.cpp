@@ -36,6 +36,32 @@ TEST(LobbyServerAccounts, AccountNamesAreCheckedByteForByte) {
   for (const Case& c : cases) EXPECT_EQ(lobby_server::IsAccountName(c.name), c.taken) << c.name.size();
 }
 
+// A name the server takes no account for says so, not that the account exists already: the
+// player's next try is another name, not another password.
+TEST(LobbyServerAccounts, ARefusedNameIsToldApartFromATakenOne) {
+  LobbyFiles files;
+  files.Start();
+  ServerThread server(lobby_server::Options{});
+  ASSERT_TRUE(server.listening);
+  struct Case {
+    const char16_t* name;
+    const char* answer;
+  } cases[] = {
+      {u"Anna Vane", "OnLoginResult(3, translateAccountNameRefused)"},
+      {u"A\"b", "OnLoginResult(3, translateAccountNameRefused)"},
+      {u"Annabel", "OnLoginResult(0, Welcome to the demo lobby)"},
+      {u"Annabel", "OnLoginResult(3, translateAccountExists)"},
+  };
+  for (const Case& c : cases) {
+    CRecordingClient client;
+    ConnectTo(client, server.Port(), c.name, u"");
+    ASSERT_TRUE(PumpUntil([&] { return !client.events.empty(); }));
+    client.CreateAccount(c.name, u"pw", u"", 0, u"", 0, 0, u"");
+    ASSERT_TRUE(PumpUntil([&] { return client.events.size() == 2; }));
+    EXPECT_EQ(client.events[1], c.answer);
+  }
+}
+
 TEST(LobbyServerAccounts, OneAddressCreatesOnlyItsShareOfAccounts) {
   LobbyFiles files;
   files.Start();

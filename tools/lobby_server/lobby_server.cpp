@@ -473,7 +473,7 @@ bool Server::HandleLogin(Connection& connection, const std::vector<u8>& plain) {
     if (!IsAccountName(user)) {
       Wipe(secret);
       Print(who + ": account " + Printable(user) + " refused");
-      Queue(connection, LoginRefusal(3, "translateAccountExists"));
+      Queue(connection, LoginRefusal(3, "translateAccountNameRefused"));
       return true;
     }
     created.push_back(now);
