@@ -26,6 +26,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 # Guards, never paces: each scenario waits on its trace lines.
 DEFAULT_TIMEOUT_S = 60
+# A window's frames are llvmpipe's: at twice the cores' load one takes a second, and a camera
+# flight that steps with the frames takes minutes.
+WINDOW_TIMEOUT_S = 180
 EXIT_GUARD_S = 10
 # The texture offsets as set by hand, so that no run spends seconds measuring them.
 USER_SETTINGS = r"""REGEDIT4
@@ -585,7 +588,7 @@ def run_script(folder, root, line):
 def play(args, round_, port):
     """Plays one round; (problems, its copies, a screenshot's path or None)."""
     name, folder, root, settings = round_.name, round_.folder, round_.root, round_.settings
-    timeout = float(one(settings, "timeout", DEFAULT_TIMEOUT_S))
+    timeout = float(one(settings, "timeout", WINDOW_TIMEOUT_S if round_.window else DEFAULT_TIMEOUT_S))
     stop = one(settings, "signal")
     stop_signal, stop_after = None, None
     if stop:

@@ -114,6 +114,9 @@ int RunScene(platform::WindowHandle window, long frameLimit, const std::string& 
     windowInput.keys.clear();
     scene.Smooth(1.0f);
     figures = scene.DrawFrame(false);
+    // Keys typed while the device was still being made were taken by its message pump, before
+    // any frame: whoever types into the window waits for this line.
+    if (frames == 0) std::printf("window ready\n");
     ++frames;
     std::this_thread::sleep_for(kFramePeriod);
   }
@@ -136,6 +139,8 @@ int RunWindow(long frameLimit, const std::string& png) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line, so that a driver reading the output sees each line as it is written.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
     long frames = 0;
     std::string png;
