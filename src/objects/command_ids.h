@@ -21,6 +21,7 @@ enum CommandId : u16 {
   kCommandTurnBy = 8,
   kCommandMoveToSpecial = 9,
   kCommandAttack = 10,
+  kCommandAttackPoint = 11,
   kCommandEscort = 12,
   kCommandHoldPosition = 13,
   kCommandLetCrewOut = 15,   // a commandable object; runs without a driver
@@ -32,7 +33,7 @@ enum CommandId : u16 {
   kCommandSupplyServing = 19,  // a supply unit
   kCommandBuildingJob = 20,    // a build robot
   kCommandConstructionJob = 21,  // a build robot
-  kCommandSupplyRequest = 22,    // a building
+  kCommandSupplyRequest = 22,    // a building or a train
   kCommandSupplyAmmunition = 22,  // a miner
   kCommandDeploy = 22,            // a moving building
   kSquadCommandBoard = 23,        // a human squad
@@ -121,8 +122,12 @@ enum CommandId : u16 {
 
   // Immediate commands, run the moment they are given.
   kFirstImmediateCommand = 256,
+  kCommandOrderPoint = 256,  // a supply depot's order point
+  // A building's special action: a strike announced to the players, and the quiet one (a strike
+  // building that carries no strike flies a spy).
   kCommandStrike = 257,
-  kCommandSpyFlight = 258,  // a strike building that carries no strike
+  kCommandSpyFlight = 258,
+  kCommandSwitch = 259,
   kCommandSelfDestruct = 260,
   kCommandSell = 261,
   kCommandToMobile = 262,
