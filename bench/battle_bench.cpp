@@ -212,7 +212,7 @@ class CBattle {
         if (CGeneric* target = EnemyNear(1 - side, i32(k) % rows)) {
           CAIOrderArgs args;
           args.payload = target;
-          BeginAIOrder(unit, kAICommandAttack, args);
+          BeginAIOrder(unit, kCommandAttack, args);
         }
       }
   }

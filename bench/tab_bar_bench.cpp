@@ -35,7 +35,7 @@ class CTabBarWorld : public testing_support::TabBarTest {
     for (i32 g = 0; g < kGuns; g += 5) Pending(names[size_t(g)].c_str(), {g});
     for (i32 g = 0; g < kGuns; g += 7) {
       CStandingOrderSet& set = local->standingOrders.FindOrInsert(TypeKeyOf(Id(names[size_t(g)].c_str())));
-      set.orders.AddNew() = CStandingOrder{kHoldPositionCommand, 1};
+      set.orders.AddNew() = CStandingOrder{kCommandHoldPosition, 1};
     }
     host.ticked = 1;
     MakeBar();

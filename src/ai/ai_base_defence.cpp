@@ -86,7 +86,7 @@ void CAIPlayer::AnswerAttacker(CGeneric* attacker) {
       CObjectRef<> held(pool[i].Get());
       auto* unit = AsGenericOrNull(held.Get());
       if (unit && !HasEngagedWeapon(unit) && HasClassificationFlags(unit, flags))
-        BeginAIOrder(unit, kAICommandAttack, {.payload = attacker});
+        BeginAIOrder(unit, kCommandAttack, {.payload = attacker});
     }
   }
 }

@@ -30,7 +30,7 @@ constexpr i32 kLastKeySlot = 13;
 constexpr u32 kBridgeCellKind = 5;
 constexpr i32 kCrewOrder[] = {20, 18, 14, 15, 16, 17, 19, 21, 22, 23};
 
-bool IsEntering(CGeneric* unit) { return CurrentCommandOf(unit) == kAICommandEnterCrew; }
+bool IsEntering(CGeneric* unit) { return CurrentCommandOf(unit) == kCommandEnterCrew; }
 
 i32 StepsApart(CGeneric& a, CGeneric& b) {
   return std::abs(a.GetCellX() - b.GetCellX()) + std::abs(a.GetCellY() - b.GetCellY());
@@ -79,7 +79,7 @@ i32 CAIPlayer::DirectCrewUnits() {
         }
       }
       if (chosen < 0) continue;
-      BeginAIOrder(unit, kAICommandEnterCrew,
+      BeginAIOrder(unit, kCommandEnterCrew,
                    {.payload = static_cast<CGeneric*>(sites[chosen].Get())});
       sites.RemoveAt(chosen);
       ordered = true;
@@ -94,7 +94,7 @@ i32 CAIPlayer::DirectCrewUnits() {
         CObjectRef<> held(crews[u].Get());
         auto* unit = AsGenericOrNull(held.Get());
         if (!unit || IsEntering(unit)) continue;
-        BeginAIOrder(unit, kAICommandEnterCrew,
+        BeginAIOrder(unit, kCommandEnterCrew,
                      {.payload = static_cast<CGeneric*>(vehicles[next++].Get())});
       }
     }
@@ -160,7 +160,7 @@ i32 CAIPlayer::ManEmptyObjects() {
       auto* unit = AsGenericOrNull(held.Get());
       if (!unit || IsEntering(unit)) continue;
       CObjectRef<> building(specialBuildings[k++].Get());
-      BeginAIOrder(unit, kAICommandEnterCrew, {.payload = static_cast<CGeneric*>(building.Get())});
+      BeginAIOrder(unit, kCommandEnterCrew, {.payload = static_cast<CGeneric*>(building.Get())});
     }
     if (k >= specialBuildings.GetSize()) break;
   }
@@ -200,7 +200,7 @@ i32 CAIPlayer::ManVehiclesOnEnemyRoute() {
           continue;
         CObjectRef<> target(vehicle);
         vehicles.RemoveAt(v);
-        BeginAIOrder(unit, kAICommandEnterCrew, {.payload = vehicle});
+        BeginAIOrder(unit, kCommandEnterCrew, {.payload = vehicle});
         ordered = true;
         break;
       }
@@ -231,7 +231,7 @@ void CAIPlayer::SendGroupsAtVehicle(CGeneric* vehicle) {
       for (i32 i = 0; i < group->GetMemberCount(); ++i) {
         CGeneric* member = group->GetMember(i);
         if (!IsOfClassPath(member, kClassHumanSquad) || member->GetCrewCount() <= 1) continue;
-        BeginAIOrder(member, kAICommandEnterSingleCrew, {.payload = vehicle});
+        BeginAIOrder(member, kCommandEnterSingleCrew, {.payload = vehicle});
         break;
       }
     }
@@ -241,7 +241,7 @@ void CAIPlayer::SendGroupsAtVehicle(CGeneric* vehicle) {
 i32 CAIPlayer::EvacuateSlotBuilding() {
   for (const i32 slot : {11, 5, 7, 13}) {
     if (CBuilding* building = FirstBuildingOfSlot(slot)) {
-      BeginAIOrder(building, kAICommandExitCrew);
+      BeginAIOrder(building, kCommandExitCrew);
       return 1;
     }
   }

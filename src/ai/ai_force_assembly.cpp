@@ -52,7 +52,7 @@ void CAIPlayer::TakeFromPool(CAIGroup& group, CAIUnitPool& pool, i32 index) {
   auto* unit = AsGenericOrNull(held.Get());
   if (!IsOfClassPath(unit, kClassUnit)) return;
   group.AddMember(unit);
-  BeginAIOrder(unit, kAICommandStop);
+  BeginAIOrder(unit, kCommandStop);
 }
 
 i64 CAIPlayer::ScaledHitPoints(const CAITypeInfo& enemy) const {

@@ -7,6 +7,7 @@
 #include "core/class_registry.h"
 #include "core/stream.h"
 #include "core/transfer.h"
+#include "objects/command_ids.h"
 #include "objects/commandable_object.h"
 #include "objects/generic.h"
 #include "objects/order.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr u16 kGroupCommandMove = 7;
 constexpr i32 kArrivedRange = 8;
 
 CClassRecord aiGroupClass;
@@ -126,7 +126,7 @@ i32 CAIGroup::IsFighting() const {
 i32 CAIGroup::IsBusy() const {
   auto* leader = dynamic_cast<CCommandableObject*>(GetMember(0));
   const COrder* order = leader ? leader->GetCurrentOrder() : nullptr;
-  if (order && order->commandId == kGroupCommandMove &&
+  if (order && order->commandId == kCommandMove &&
       !AllWithin(order->firstPoint[0], order->firstPoint[1], kArrivedRange))
     return 1;
   for (const CAIUnitPos& entry : members) {

@@ -68,8 +68,8 @@ void CAIGroup::EnterSite(CGeneric* building) {
     CObjectRef<> held(member);
     if (!sentIn && IsOfClassPath(member, kClassHumanSquad)) {
       sentIn = true;
-      if (CurrentCommandOf(member) != kAICommandEnterCrew)
-        BeginAIOrder(member, kAICommandEnterCrew, {.payload = building});
+      if (CurrentCommandOf(member) != kCommandEnterCrew)
+        BeginAIOrder(member, kCommandEnterCrew, {.payload = building});
       continue;
     }
     MoveMember(i, building->GetCellX() + members[i].offset[0] + kCaptureStandOff,
@@ -96,11 +96,11 @@ void CAIGroup::Attack(CGeneric* object) {
     if (!manned)
       EnterSite(object);
     else
-      GiveMembers(*this, kAICommandAttack, object, siteFlags);
+      GiveMembers(*this, kCommandAttack, object, siteFlags);
     return;
   }
   if (!isTarget && IsSiteBuilding(object)) {
-    if (manned) GiveMembers(*this, kAICommandAttack, object, siteFlags);
+    if (manned) GiveMembers(*this, kCommandAttack, object, siteFlags);
     return;
   }
   if (isTarget && isBuilding) {
@@ -123,15 +123,15 @@ void CAIGroup::Attack(CGeneric* object) {
         const bool isAnchorKind = info->words[1] == kAnchorCategory;
         if (!isAnchorKind && FightsWhatItCan(i)) continue;
         CObjectRef<> member(GetMember(i));
-        BeginAIOrder(GetMember(i), isAnchorKind ? kAICommandAttack : kAICommandEscort,
+        BeginAIOrder(GetMember(i), isAnchorKind ? kCommandAttack : kCommandEscort,
                      {.payload = isAnchorKind ? object : anchor});
       }
     } else {
-      GiveMembers(*this, kAICommandAttack, object, [&](i32 i) {
+      GiveMembers(*this, kCommandAttack, object, [&](i32 i) {
         return (RatingOf(MemberType(i)) & (kSiteFlags | kBuildingFlags)) && !FightsWhatItCan(i);
       });
     }
     return;
   }
-  GiveMembers(*this, kAICommandAttack, object, attacks);
+  GiveMembers(*this, kCommandAttack, object, attacks);
 }

@@ -36,12 +36,12 @@ i32 CellY(CGeneric* object) { return object->GetCellY(); }
 bool HeadingOf(CGeneric* unit, i32& x, i32& y) {
   COrder* order = CurrentOrderOf(unit);
   if (!order) return false;
-  if (order->commandId == kAICommandMove) {
+  if (order->commandId == kCommandMove) {
     x = order->firstPoint[0];
     y = order->firstPoint[1];
     return true;
   }
-  CGeneric* attacked = order->commandId == kAICommandAttack ? order->GetTarget() : nullptr;
+  CGeneric* attacked = order->commandId == kCommandAttack ? order->GetTarget() : nullptr;
   if (!IsOfClassPath(attacked, kClassBuilding)) return false;
   x = CellX(attacked);
   y = CellY(attacked);
@@ -64,7 +64,7 @@ void CAIGroup::MoveMember(i32 index, i32 x, i32 y, bool control) {
   if (!unit) return;
   ClampCellToWorld(OwnPlayer(), x, y);
   CObjectRef<> held(unit);
-  BeginAIOrder(unit, kAICommandMove, {.x = x, .y = y});
+  BeginAIOrder(unit, kCommandMove, {.x = x, .y = y});
   if (control) unit->SetScriptControlFlag(1);
 }
 
@@ -135,11 +135,11 @@ i32 CAIGroup::ReceiveOrder(COrder* order) {
   CObjectRef<> self(this);
   RegroupOnLeader();
   CGeneric* payload = order->GetTarget();
-  if (order->commandId == kAICommandMove || order->commandId == kAICommandAttack) {
+  if (order->commandId == kCommandMove || order->commandId == kCommandAttack) {
     if (!payload) return 0;
     target = CObjectRef<>(payload);
-    destinationX = order->commandId == kAICommandMove ? order->firstPoint[0] : u32(CellX(payload));
-    destinationY = order->commandId == kAICommandMove ? order->firstPoint[1] : u32(CellY(payload));
+    destinationX = order->commandId == kCommandMove ? order->firstPoint[0] : u32(CellX(payload));
+    destinationY = order->commandId == kCommandMove ? order->firstPoint[1] : u32(CellY(payload));
     destinationLayer = 0;
     SetFlag(kGroupAttack, true);
     SetFlag(kGroupBack, false);
@@ -247,7 +247,7 @@ i32 CAIGroup::AttackNearbyPassive() {
     CObjectRef<> held(passive);
     for (i32 j = 0; j < members.GetSize(); ++j)
       if (AmmoOf(GetMember(j)) != 0)
-        BeginAIOrder(GetMember(j), kAICommandAttack, {.payload = passive});
+        BeginAIOrder(GetMember(j), kCommandAttack, {.payload = passive});
     return 1;
   }
   return 0;
@@ -377,7 +377,7 @@ i32 CAIGroup::Update(u32 argument) {
     if ((!goal || defended) && GiveUp()) return 0;
   }
   CGeneric* leader = GetMember(0);
-  if (tickCounter % 20 == 0 && goal && CurrentCommandOf(leader) == kAICommandAttack &&
+  if (tickCounter % 20 == 0 && goal && CurrentCommandOf(leader) == kCommandAttack &&
       !HasEngagedWeapon(leader) && AmmoOf(leader) != 0) {
     if (stuckCounter == 0)
       stuckCounter = 1;

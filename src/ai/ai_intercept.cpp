@@ -29,11 +29,11 @@ i32 CAIPlayer::InterceptEnemyMoves() {
     COrder* order = CurrentOrderOf(unit);
     if (!order || !IsLiveObject(unit)) continue;
     i32 px = 0, py = 0;
-    if (order->commandId == kAICommandMove) {
+    if (order->commandId == kCommandMove) {
       px = order->firstPoint[0];
       py = order->firstPoint[1];
     } else if (CGeneric* attacked =
-                   order->commandId == kAICommandAttack ? order->GetTarget() : nullptr;
+                   order->commandId == kCommandAttack ? order->GetTarget() : nullptr;
                IsOfClassPath(attacked, kClassBuilding) && attacked->GetPlayer() == player) {
       px = attacked->GetCellX();
       py = attacked->GetCellY();

@@ -42,7 +42,7 @@ i32 CAIPlayer::ManageLoneSoldier() {
     ++loneSoldierTimer;
     const i32 ratio = HealthRatio(*container);
     if ((ratio >= 0 && ratio <= kBadlyHit) || loneSoldierTimer > kLongestStay) {
-      BeginAIOrder(container, kAICommandExitCrew);
+      BeginAIOrder(container, kCommandExitCrew);
       loneSoldierTimer = 0;
     }
     return 1;
@@ -55,12 +55,12 @@ i32 CAIPlayer::ManageLoneSoldier() {
     return 1;
   }
   if (container->flags & kAIFlagMoving) {
-    BeginAIOrder(container, kAICommandStop);
+    BeginAIOrder(container, kCommandStop);
     return 1;
   }
   for (i32 seat = 0; seat < crew; ++seat) {
     if (container->GetCrewMember(seat) != soldier) continue;
-    BeginAIOrder(container, kAICommandSplitMember, {.parameter = u8(seat)});
+    BeginAIOrder(container, kCommandSplitMember, {.parameter = u8(seat)});
     break;
   }
   return 1;
@@ -82,9 +82,9 @@ i32 CAIPlayer::SendLoneSoldierIntoBuilding() {
   auto* shelter = static_cast<CGeneric*>(
       candidates[i32(RandomDraw(kRandomGame) % u32(candidates.GetSize()))].Get());
   if (shelter->GetCrewCapacity() <= shelter->GetCrewCount())
-    BeginAIOrder(shelter, kAICommandExitCrew);
+    BeginAIOrder(shelter, kCommandExitCrew);
   if (soldier->container)
-    BeginAIOrder(soldier->container, kAICommandEnterCrew, {.payload = shelter});
+    BeginAIOrder(soldier->container, kCommandEnterCrew, {.payload = shelter});
   return 1;
 }
 
@@ -97,6 +97,6 @@ i32 CAIPlayer::EvacuateLoneSoldier(i32 x, i32 y) {
     return 0;
   i32 sx = 0, sy = 0;
   if (FindSlotBuildingNear(kAIShelterSlot, x, y, kShelterRadius, sx, sy)) return 0;
-  BeginAIOrder(container, kAICommandExitCrew);
+  BeginAIOrder(container, kCommandExitCrew);
   return 1;
 }

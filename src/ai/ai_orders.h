@@ -3,21 +3,12 @@
 // so an offset from a cell near an edge never wraps to the far side of the map.
 #pragma once
 
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
 class CGeneric;
 class CPlayer;
 
-inline constexpr u16 kAICommandStop = 5;
-inline constexpr u16 kAICommandMove = 7;
-inline constexpr u16 kAICommandAttack = 10;
-inline constexpr u16 kAICommandEscort = 12;
-inline constexpr u16 kAICommandExitCrew = 26;
-inline constexpr u16 kAICommandEnterCrew = 41;
-inline constexpr u16 kAICommandEnterSingleCrew = 42;
-inline constexpr u16 kAICommandSplitMember = 48;
-inline constexpr u16 kAICommandStrikeAnnounced = 257;
-inline constexpr u16 kAICommandStrikeQuiet = 258;
 
 // What an order carries besides its command.
 struct CAIOrderArgs {

@@ -3,6 +3,8 @@
 // ground around the player's sites. A missing one is requested once.
 #include "ai/ai_player.h"
 
+#include "objects/command_ids.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -26,8 +28,6 @@ constexpr i32 kUpkeepMode = 4;
 constexpr i32 kNoPointDistance = 10000;
 constexpr i32 kMiningReach = 5;
 constexpr u8 kMinedBit = 0x04;
-constexpr u16 kTakerMoveCommand = 7;
-constexpr u16 kCommandMineArea = 35;
 
 // The first unit of the pool as an object that takes orders.
 COwnedObject* FirstOfPool(CAIUnitPool& pool) {
@@ -71,7 +71,7 @@ i32 CAIPlayer::MaintainSpecialUnits() {
   if (!request(kTakerCategory)) {
     COwnedObject* taker = FirstOfPool(Pool(kTakerCategory));
     const COrder* current = taker ? CurrentOrderOf(taker) : nullptr;
-    if (taker && !(current && current->commandId == kTakerMoveCommand)) {
+    if (taker && !(current && current->commandId == kCommandMove)) {
       CGeneric* point = NearestPoint(productionPoints, *taker, [](i32 owner) {
         return owner < 0 || owner > kAILastPlayerNumber;
       });

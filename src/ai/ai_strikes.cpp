@@ -33,10 +33,10 @@ struct CStrikeKind {
 };
 
 const CStrikeKind kStrikeKinds[] = {
-    {kAIStrikeSlot5, 5, kAICommandStrikeQuiet, true, &CAIPlayer::secondStrikeCounter},
-    {kAIStrikeSlot6, 6, kAICommandStrikeAnnounced, true, &CAIPlayer::secondStrikeCounter},
-    {kAIStrikeSlot4, 4, kAICommandStrikeAnnounced, true, &CAIPlayer::firstStrikeCounter},
-    {kAIStrikeSlot8, 8, kAICommandStrikeAnnounced, false, nullptr},
+    {kAIStrikeSlot5, 5, kCommandSpyFlight, true, &CAIPlayer::secondStrikeCounter},
+    {kAIStrikeSlot6, 6, kCommandStrike, true, &CAIPlayer::secondStrikeCounter},
+    {kAIStrikeSlot4, 4, kCommandStrike, true, &CAIPlayer::firstStrikeCounter},
+    {kAIStrikeSlot8, 8, kCommandStrike, false, nullptr},
 };
 
 // The cell 6 further away from the strike on each axis, kept on the world.
@@ -140,7 +140,7 @@ bool CAIPlayer::EvadeWithUnit(CGeneric* unit, i32 x, i32 y) {
   if (std::abs(ux - x) >= kStrikeReach || std::abs(uy - y) >= kStrikeReach) return false;
   i32 tx = 0, ty = 0;
   EvadeCell(player, ux, uy, x, y, tx, ty);
-  BeginAIOrder(unit, kAICommandMove, {.x = tx, .y = ty});
+  BeginAIOrder(unit, kCommandMove, {.x = tx, .y = ty});
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "ai/ai_behaviours.h"
 #include "core/object_list.h"
 #include "gamedata/class_ids.h"
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr u16 kCommandSquadGather = 46;
 constexpr i32 kMostGatheredSquads = 6;
 constexpr u16 kMinGatheredMembers = 4;
 
@@ -142,7 +142,7 @@ void CAIPlayer::RegisterExistingUnits() {
     if (!squad || squad->GetClassId() != kClassHumanSquad || squad->GetCrewCount() < kMinGatheredMembers)
       continue;
     ++gathered;
-    COrder* order = new COrder(kCommandSquadGather);
+    COrder* order = new COrder(kCommandSquadDivide);
     if (!order) continue;
     squad->BeginOrder(order);
     order->Release();

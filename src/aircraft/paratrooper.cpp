@@ -10,6 +10,7 @@
 #include "gamedata/terrain_queries.h"
 #include "humans/human_squad.h"
 #include "objects/cell_occupancy.h"
+#include "objects/command_ids.h"
 #include "objects/object_creation.h"
 #include "objects/object_services.h"
 #include "objects/order.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr u32 kLandingKinds = 0x00FF;
 constexpr u32 kWalkablePassiveBits = 7;
 constexpr i32 kGroundCategory = 1;
-constexpr u16 kOrderBeginQuickRecord = 253;
-constexpr u16 kOrderSquadStart = 45;
-constexpr u16 kOrderMove = 7;
-constexpr u16 kOrderEndQuickRecord = 254;
 
 void TransferParatrooper(CTransfer& t, CParatrooper& p) {
   TransferRecordId(t, p.carriedRecord);
@@ -211,10 +208,10 @@ void CParatrooper::JoinOrFormSquad() {
   landingCell = CMapPos{u16(GetCellX()), u16(GetCellY()), u16(GetLevel())};
   squad->paradropGroup = paradropGroup;
   if (CPlayer* owner = AsPlayer(player)) owner->ApplyStandingOrders(*squad);
-  SendOrder(*squad, kOrderBeginQuickRecord, nullptr);
-  SendOrder(*squad, kOrderSquadStart, nullptr);
-  SendOrder(*squad, kOrderMove, &targetCell);
-  SendOrder(*squad, kOrderEndQuickRecord, nullptr);
+  SendOrder(*squad, kCommandBeginQuickRecord, nullptr);
+  SendOrder(*squad, kCommandJoinDrop, nullptr);
+  SendOrder(*squad, kCommandMove, &targetCell);
+  SendOrder(*squad, kCommandEndQuickRecord, nullptr);
 }
 
 CHumanSquad* CParatrooper::FindLandedSquad() {

@@ -2,6 +2,8 @@
 // weapons, crew, record and player; and the fire mode of its kind-9 weapons.
 #include "buildings/building.h"
 
+#include "objects/command_ids.h"
+
 #include <cstdio>
 
 #include "buildings/building_player_links.h"
@@ -20,17 +22,6 @@
 
 namespace {
 
-constexpr u32 kCommandAttack = 10;
-constexpr u32 kCommandSupplyRequest = 22;
-constexpr u32 kCommandExitCrew = 26;
-constexpr u32 kCommandFireMode = 55;
-constexpr u32 kCommandStrike = 257;
-constexpr u32 kCommandSpyFlight = 258;
-constexpr u32 kCommandSelfDestruct = 260;
-constexpr u32 kCommandSell = 261;
-constexpr u32 kCommandToMobile = 262;
-constexpr u32 kCommandGateMode = 263;
-constexpr u32 kCommandSpyOnFirst = 264;
 constexpr i32 kPayloadValueKind = 39;
 constexpr u32 kPayloadKindStrike = 9;
 constexpr i32 kWeaponKindSearching = 9;
@@ -249,7 +240,7 @@ void CBuilding::OfferSpying(CCommandEntryList& list, CPlayer& owner) {
     CWideString name;
     slot->CopyName(name);
     if (name.IsEmpty()) name = GetRaceDisplayName(owner.GetRace());
-    Offer(list, {kCommandSpyOnFirst + u32(p), "", "", 181},
+    Offer(list, {kFirstSpyCommand + u32(p), "", "", 181},
           FormatTranslated(Translate("translateCommandSpyPlayer_s"), name),
           FormatTranslated(Translate("translateCommandSpyPlayer_sDescription"), name));
   }

@@ -5,6 +5,7 @@
 #include "gamedata/cell_maps.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
+#include "objects/command_ids.h"
 #include "objects/target_command_table.h"
 #include "objects/unit_commands.h"
 #include "players/computer_player.h"
@@ -14,24 +15,6 @@
 
 namespace {
 
-enum : u16 {
-  kOrderAttackObject = 10,
-  kOrderAttackCell = 11,
-  kOrderSupplyRequest = 22,
-  kOrderClearExit0 = 26,
-  kOrderClearExit1 = 27,
-  kOrderFireMode = 55,
-  kOrderOrderPoint = 256,
-  kOrderSpecialAction = 257,
-  kOrderQuietSpecialAction = 258,
-  kOrderSwitch = 259,
-  kOrderSelfDestruct = 260,
-  kOrderSell = 261,
-  kOrderToMobile = 262,
-  kOrderGateMode = 263,
-  kOrderFirstSpy = 264,
-  kOrderLastSpy = 279,
-};
 constexpr u8 kGateModes = 3;
 constexpr u8 kToggle = 0xFF;
 constexpr i32 kPlayerSlots = 16;
@@ -122,42 +105,42 @@ i32 CBuilding::BeginOrder(COrder* order) {
   if (!(crewFlags & kCrewCanDrive) && !NeedsNoDriver(command)) return 0;
   clearExit[0] = clearExit[1] = 0;
   switch (command) {
-    case kOrderAttackObject: {
+    case kCommandAttack: {
       CGeneric* target = order->GetTarget();
       AimWeapons([&](auto& weapon) { weapon.SetTarget(target, -1, 1); });
       return 1;
     }
-    case kOrderAttackCell:
+    case kCommandAttackPoint:
       if (!IsOrderCellValid(*order)) return 1;
       AimWeapons([&](auto& weapon) {
         weapon.AttackPoint(order->firstPoint[0], order->firstPoint[1], order->firstPoint[2], 1, 1);
       });
       return 1;
-    case kOrderSupplyRequest:
+    case kCommandSupplyRequest:
       RequestSupplyIfNeeded();
       return 1;
-    case kOrderClearExit0:
-    case kOrderClearExit1: {
-      const i32 exit = command - kOrderClearExit0;
+    case kCommandExitCrew:
+    case kCommandExitSingleCrew: {
+      const i32 exit = command - kCommandExitCrew;
       if (IsManned() && MakeRoomAtExit(exit) == 1) clearExit[exit] = 1;
       flags |= kFlagCommandsChanged;
       return 1;
     }
-    case kOrderFireMode:
+    case kCommandFireMode:
       SetAttackMode(order->firstPoint[0]);
       flags |= kFlagTextsChanged;
       return 1;
-    case kOrderOrderPoint:
+    case kCommandOrderPoint:
       if (kind == kBuildingSupplyDepot && IsOrderCellValid(*order))
         orderPoint = {u16(order->firstPoint[0]), u16(order->firstPoint[1]),
                       u16(order->firstPoint[2])};
       return 1;
-    case kOrderSpecialAction:
+    case kCommandStrike:
       return RunSpecialAction(*order, true);
-    case kOrderQuietSpecialAction:
+    case kCommandSpyFlight:
       RunSpecialAction(*order, false);
       return 1;
-    case kOrderSwitch: {
+    case kCommandSwitch: {
       const u8 wanted = order->firstPoint[0];
       const u32 next = wanted == kToggle ? (enabled ? 0 : 1) : (wanted ? 1 : 0);
       if (next != enabled) {
@@ -167,17 +150,17 @@ i32 CBuilding::BeginOrder(COrder* order) {
       flags |= kFlagCommandsChanged;
       return 1;
     }
-    case kOrderSelfDestruct:
+    case kCommandSelfDestruct:
       if (!IsCollapsing()) ToggleCountdown(kRemovalSelfDestruct);
       return 1;
-    case kOrderSell:
+    case kCommandSell:
       if (!IsCollapsing() && !(RecordValue(*this, kValueBuildingFlags) & kBuildingCannotBeSold))
         ToggleCountdown(kRemovalSelling);
       return 1;
-    case kOrderToMobile:
+    case kCommandToMobile:
       PackToMobile();
       return 1;
-    case kOrderGateMode: {
+    case kCommandGateMode: {
       const u8 wanted = order->firstPoint[0];
       if (wanted == kToggle)
         gateMode = u8((gateMode + 1) % kGateModes);
@@ -189,8 +172,8 @@ i32 CBuilding::BeginOrder(COrder* order) {
     default:
       break;
   }
-  if (command >= kOrderFirstSpy && command <= kOrderLastSpy) {
-    const i32 slot = command - kOrderFirstSpy;
+  if (command >= kFirstSpyCommand && command <= kLastSpyCommand) {
+    const i32 slot = command - kFirstSpyCommand;
     if (kind == kBuildingSpyCentre && slot < kPlayerSlots)
       if (CPlayer* owner = AsPlayer(player)) owner->SpyOnPlayer(slot);
     flags |= kFlagCommandsChanged;

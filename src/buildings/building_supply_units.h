@@ -6,6 +6,7 @@
 #include "core/base_objects.h"
 #include "core/record_count_array.h"
 #include "core/service.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
 class CCommandableObject;
@@ -13,9 +14,6 @@ class CGeneric;
 
 // Supply-unit record word: the cargo capacity.
 inline constexpr i32 kValueSupplyCapacity = 110;
-// The order that calls a supply unit to its depot (the order's target).
-inline constexpr u16 kCommandCollectSupplies = 39;
-
 // One stop of a supply trip: the requester and what it receives, each item {mount code,
 // ammunition or mine record, count}.
 struct CSupplyRouteEntry {

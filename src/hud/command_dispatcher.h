@@ -4,10 +4,9 @@
 #pragma once
 
 #include "hud/campaign_interface_mask.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
-inline constexpr u32 kFirstInterfaceCommand = 132;
-inline constexpr u32 kLastInterfaceCommand = 249;
 // The interface's interaction state while the placing of an object or a point is shown.
 inline constexpr u8 kPlacingState = 4;
 

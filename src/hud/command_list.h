@@ -2,11 +2,9 @@
 #pragma once
 
 #include "objects/command_entries.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
-inline constexpr u32 kCommandRotateFormation = 132;
-inline constexpr u32 kCommandRotateFormationBack = 133;
-inline constexpr u32 kCommandFormation = 135;
 
 // The formation entry (135) of a formation setting: its name, description and picture
 // (120 none or keep formation, 122 square, 121 line).

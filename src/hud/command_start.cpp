@@ -14,6 +14,7 @@
 #include "hud/panel/main_command_panel.h"
 #include "hud/selection.h"
 #include "objects/command_definitions.h"
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
@@ -75,7 +76,7 @@ void CGameInterface::BeginCommand(const CCommandEntry& entry, i32 index, CGeneri
   switch (kind) {
     case 0: {
       interactionState = 0;
-      pendingCommand = kNoPendingCommand;
+      pendingCommand = kCommandDefault;
       pendingParameter = 0;
       pendingRecord = -1;
       commandObject.Release();
@@ -258,14 +259,6 @@ void CGameInterface::IssuePlacementOrder() {
   IssueOrder(order.Get(), receiver);
 }
 
-namespace {
-
-// A strike building's two actions: the strike it launches, or the spy flight of one that
-// carries no strike.
-constexpr u32 kCommandBuildingStrike = 257, kCommandBuildingSpyFlight = 258;
-
-}  // namespace
-
 void CGameInterface::BeginRecordPlacement(i32 record) {
   if (interactionState == 1) EndSelectionFrame();
   else if (interactionState == 4) placementCursor.Hide();
@@ -305,8 +298,8 @@ void CGameInterface::StartBuildingAction(i32 record) {
     // The building's own entries: the selection stays as it is.
     CCommandEntryList entries;
     building->BuildCommandList(&entries);
-    i32 at = entries.Find(kCommandBuildingStrike);
-    if (at < 0) at = entries.Find(kCommandBuildingSpyFlight);
+    i32 at = entries.Find(kCommandStrike);
+    if (at < 0) at = entries.Find(kCommandSpyFlight);
     if (at >= 0) BeginCommand(entries[at], at, building, 0);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "gamedata/class_ids.h"
 #include "objects/command_entries.h"
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "platform/types.h"
 #include "units/build_robot.h"
@@ -11,10 +12,8 @@
 
 // 26 -> 27, 50 -> 51, 46 -> 47; any other command is its own variant.
 u32 ShiftVariantOf(u32 command);
-inline constexpr u32 kCommandBuildingAlternative = 152;
 // The placement kind of a record placement, which the quick-record key (command 170) repeats.
 inline constexpr u8 kPlacementRecord = 5;
-inline constexpr i32 kCommandQuickRecord = 170;
 
 // The selected objects report different states for the entry's command.
 inline bool CommandEntryMixed(const CCommandEntry& entry) { return entry.mixed != 0; }

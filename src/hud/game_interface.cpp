@@ -193,7 +193,7 @@ void CGameInterface::AttachPlayerWorld(CPlayer* shown, i32 number) {
   if (bar && player) bar->SaveTabState();
   if (player) {
     interactionState = 0;
-    pendingCommand = kNoPendingCommand;
+    pendingCommand = kCommandDefault;
     commandObject.Release();
     if (player->GetInterface() == this) player->SetInterface(nullptr);
   }

@@ -24,6 +24,7 @@
 #include "hud/cursor/interface_placement_host.h"
 #include "hud/cursor/placement_cursor.h"
 #include "objects/command_entries.h"
+#include "objects/command_ids.h"
 #include "objects/target_command_table.h"
 #include "players/player_interface.h"
 #include "platform/types.h"
@@ -41,8 +42,7 @@ inline constexpr i32 kInterfaceWorlds = 4;
 inline constexpr i32 kInterfaceSlots = 16;
 inline constexpr i32 kProductionTabs = 5;
 // RememberedBuilders slots: commands 31 (wall) and 34 (narrow bridge).
-inline constexpr i32 kRememberedCommands[2] = {31, 34};
-inline constexpr u32 kNoPendingCommand = 2;
+inline constexpr i32 kRememberedCommands[2] = {kCommandWall, kCommandNarrowBridge};
 
 // The player info exchange of one slot in a network game.
 struct CBannerExchange {
@@ -433,7 +433,7 @@ class CGameInterface : public CPlayerInterface {
   u32 commandCursor = 0;
   u32 placementEvaluation = 0;
   u8 placementKind = 0;
-  u32 pendingCommand = kNoPendingCommand;
+  u32 pendingCommand = kCommandDefault;
   u32 pendingParameter = 0;
   i32 pendingRecord = -1;
   CObjectRef<> commandObject;

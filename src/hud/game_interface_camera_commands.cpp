@@ -15,6 +15,7 @@
 #include "hud/selection.h"
 #include "mesh/camera.h"
 #include "objects/command_definitions.h"
+#include "objects/command_ids.h"
 #include "objects/order.h"
 #include "players/global_player.h"
 #include "players/player.h"
@@ -25,8 +26,6 @@ namespace {
 // A look at a cell glides there over this many camera steps.
 constexpr i32 kLookAtSteps = 8;
 constexpr i32 kMapSignTime = 1200;
-constexpr u16 kOrderMapSign = 247;
-constexpr u32 kCommandPlaceAssemblyPoint = 294;
 
 CCamera* ShownCamera() { return ViewCamera(CurrentViewIndex); }
 
@@ -170,7 +169,7 @@ void CGameInterface::SendMapSignToAllies() {
     return;
   }
   CObjectRef<COrder> order;
-  order.Attach(new COrder(kOrderMapSign));
+  order.Attach(new COrder(kCommandMapSign));
   if (!order) return;
   order->firstPoint[0] = u8(x);
   order->firstPoint[1] = u8(y);
@@ -182,23 +181,23 @@ void CGameInterface::SendMapSignToAllies() {
 void CGameInterface::StartAssemblyPointCommand() {
   i32 x = 0, y = 0, layer = 0;
   if (!player || !player->GetAssemblyPoint(x, y, layer)) return;
-  if (pendingCommand == kCommandPlaceAssemblyPoint) {
+  if (pendingCommand == kOrderSetAssemblyPoint) {
     LookAtCell(x, y);
     CancelAction();
     return;
   }
-  const CommandDefinition* definition = FindShortcut(i32(kCommandPlaceAssemblyPoint));
+  const CommandDefinition* definition = FindShortcut(i32(kOrderSetAssemblyPoint));
   if (!definition) return;
   if (interactionState == 1) EndSelectionFrame();
   else if (interactionState == kPlacingState) placementCursor.Hide();
   interactionState = kPlacingState;
   placementKind = 0;
-  pendingCommand = kCommandPlaceAssemblyPoint;
+  pendingCommand = kOrderSetAssemblyPoint;
   pendingParameter = 0;
   pendingRecord = -1;
   commandObject.Release();
   commandCursor = definition->cursorId;
   placementCursor.SetModeObjectType(definition->allowedLayers, definition->placementValue & 0xFF,
-                                    kCommandPlaceAssemblyPoint);
+                                    kOrderSetAssemblyPoint);
   UpdateCursor();
 }

@@ -7,6 +7,7 @@
 #include "hud/selection.h"
 #include "mesh/camera.h"
 #include "objects/command_definitions.h"
+#include "objects/command_ids.h"
 #include "objects/map_object.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
@@ -15,15 +16,6 @@
 
 namespace {
 
-enum PanelRecordingOrder : u16 {
-  kOrderStartRecording = 250,
-  kOrderEndRecording = 251,
-  kOrderExecuteRecorded = 252,
-  kOrderStartQuickRecording = 253,
-  kOrderEndQuickRecording = 254,
-  kOrderRepeatRecorded = 255,
-};
-constexpr u16 kOrderChangeScript = 287;
 constexpr u8 kParameterObject = 3;
 
 // The index-th live object of the selection (dead ones dropped on the way), or null.
@@ -61,19 +53,19 @@ void CGameInterface::SwitchRecording(u32 on, u16 startOrder, u16 endOrder, u8 st
   recordingState = state;
 }
 
-void CGameInterface::ToggleRecording(u32 on) { SwitchRecording(on, kOrderStartRecording, kOrderEndRecording, 1); }
+void CGameInterface::ToggleRecording(u32 on) { SwitchRecording(on, kCommandBeginRecord, kCommandEndRecord, 1); }
 
 void CGameInterface::ToggleQuickRecording(u32 on) {
-  SwitchRecording(on, kOrderStartQuickRecording, kOrderEndQuickRecording, 2);
+  SwitchRecording(on, kCommandBeginQuickRecord, kCommandEndQuickRecord, 2);
 }
 
 void CGameInterface::RepeatRecording() {
-  if (recordingState != 0) IssuePlainOrder(kOrderRepeatRecorded);
+  if (recordingState != 0) IssuePlainOrder(kCommandRepeatRecord);
   recordingState = 0;
 }
 
 void CGameInterface::ExecuteRecording() {
-  IssuePlainOrder(kOrderExecuteRecorded);
+  IssuePlainOrder(kCommandExecuteRecord);
   recordingState = 0;
 }
 

@@ -51,7 +51,7 @@ i32 DispatchShortcutKey(u32 key, bool down) {
     }
     if (!local) continue;
     // Over a units item of the tab bar these two set the standing option of the item's type.
-    if (down && (command == kHoldPositionCommand || command == kLightsCommand) && local->ToggleTypeCommandFlag(command))
+    if (down && (command == kCommandHoldPosition || command == kCommandLights) && local->ToggleTypeCommandFlag(command))
       return 1;
     const i32 entry = local->commands.Find(command);
     if (entry < 0 || local->commands[entry].available == 0) continue;

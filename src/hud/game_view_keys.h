@@ -2,26 +2,13 @@
 // and the held keys of the camera commands and of the edge grid are read each frame.
 #pragma once
 
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
 inline constexpr u32 kKeyEscape = 0x01;
 inline constexpr u32 kKeyEnter = 0x1C;
 inline constexpr u32 kKeyPrintScreen = 0xB7;
 
-// Camera commands read while their keys are held.
-enum CameraCommand : i32 {
-  kCommandCameraLeft = 136,
-  kCommandCameraRight,
-  kCommandCameraUp,
-  kCommandCameraDown,
-  kCommandCameraZoomIn,
-  kCommandCameraZoomOut,
-  kCommandCameraAngleUp,
-  kCommandCameraAngleDown,
-  kCommandCameraRotateLeft,
-  kCommandCameraRotateRight,
-};
-inline constexpr i32 kCommandShowEdgeGrid = 225;
 
 // 1 while the command's bound key is held; 0 while a text field has the focus, outside a game
 // or for a command without a key.

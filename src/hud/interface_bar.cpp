@@ -2,6 +2,7 @@
 #include "hud/interface_bar.h"
 
 #include "hud/briefing_dialog.h"
+#include "objects/command_ids.h"
 
 #include "core/trace_log.h"
 #include "core/translation.h"
@@ -40,8 +41,6 @@ constexpr i32 kMapButtonSkin = 27, kPanelButtonSkin = 28, kModeSwitchSkin = 86, 
 constexpr i32 kAllianceSkin = 176, kGiveMoneySkin = 177, kObjectivesSkin = 178, kAssemblySkin = 26;
 // The interface commands whose keys the buttons' tooltips name; the Objectives button has none.
 constexpr i32 kNoShortcut = -1;
-constexpr i32 kCommandAlliance = 149, kCommandGiveMoney = 151, kCommandToggleTooltips = 159;
-constexpr i32 kCommandMiniMap = 209, kCommandPanel = 210, kCommandAssemblyPoint = 248, kCommandModeSwitch = 249;
 
 i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
@@ -209,7 +208,7 @@ i32 CreateInterfaceBar() {
          "translateInterfaceBarSwitchBarMode", kCommandToggleTooltips, local != nullptr && local->cursorTooltipMode ? 1 : 0},
         {kMaskNoAlliance, kBarAllianceButton, GetSkin(kAllianceSkin), "translateInterfaceBarAlliance", kCommandAlliance, 0},
         {kMaskNoGiveMoney, kBarGiveMoneyButton, GetSkin(kGiveMoneySkin), "translateInterfaceBarGiveMoney",
-         kCommandGiveMoney, 0},
+         kCommandGiveMoneyDialog, 0},
         {kMaskNoObjectives, kBarObjectivesButton, GetSkin(kObjectivesSkin), "translateInterfaceBarObjectives",
          kNoShortcut, 0},
         {kMaskNoAssembly, kBarAssemblyButton, GetSkin(kAssemblySkin), "translateInterfaceBarAssemblyPoint",
@@ -282,7 +281,7 @@ bool HandleInterfaceBarCommand(i32 id) {
       if (local != nullptr) local->ExecuteCommand(kCommandAlliance, 1, 0);
       break;
     case kBarGiveMoneyButton:
-      if (local != nullptr) local->ExecuteCommand(kCommandGiveMoney, 1, 0);
+      if (local != nullptr) local->ExecuteCommand(kCommandGiveMoneyDialog, 1, 0);
       break;
     case kBarAssemblyButton:
       if (local != nullptr) local->ExecuteCommand(kCommandAssemblyPoint, 1, 0);

@@ -15,6 +15,7 @@
 #include "hud/shortcuts.h"
 #include "hud/side_panels.h"
 #include "hud/view_frames.h"
+#include "objects/command_ids.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -30,7 +31,6 @@ constexpr u32 kButtonStyle = 0x90000000;
 constexpr i32 kFrameSkin = 164, kZoomInSkin = 72, kZoomOutSkin = 73;
 constexpr i32 kRowSkin = 74;
 constexpr i32 kMapSide = 128;
-constexpr i32 kFirstCommand = 211;
 
 struct CModeButton {
   i32 skins[3];
@@ -95,7 +95,7 @@ void MakeModeButton(i32 id, const UIRect& r, u32 flags) {
     button->Release();
     return;
   }
-  AttachTooltip(button, kind.tooltips[mode], kFirstCommand + (id - kMiniMapZoomIn));
+  AttachTooltip(button, kind.tooltips[mode], kFirstMiniMapCommand + (id - kMiniMapZoomIn));
 }
 
 void RemakeModeButton(i32 id, u32 flags) {
@@ -169,7 +169,7 @@ void RefreshMiniMapButtons(i32 all) {
   if (all) {
     for (i32 id : {kMiniMapZoomIn, kMiniMapZoomOut})
       if (auto* c = dynamic_cast<CControl*>(MiniMapWindow->GetItem(id)))
-        AttachTooltip(c, kZoomTooltips[id - kMiniMapZoomIn], kFirstCommand + (id - kMiniMapZoomIn));
+        AttachTooltip(c, kZoomTooltips[id - kMiniMapZoomIn], kFirstMiniMapCommand + (id - kMiniMapZoomIn));
   }
   for (i32 id : {kMiniMapTerrain, kMiniMapSides, kMiniMapTypes}) RemakeModeButton(id, level->levelFlags);
 }
@@ -252,7 +252,7 @@ i32 CreateMiniMapWindow() {
         button->Release();
         continue;
       }
-      AttachTooltip(button, kZoomTooltips[b.id - kMiniMapZoomIn], kFirstCommand + (b.id - kMiniMapZoomIn));
+      AttachTooltip(button, kZoomTooltips[b.id - kMiniMapZoomIn], kFirstMiniMapCommand + (b.id - kMiniMapZoomIn));
     }
     lastRight = r.right;
   }

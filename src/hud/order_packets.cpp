@@ -2,6 +2,7 @@
 #include "hud/order_packets.h"
 
 #include "hud/diplomacy_notices.h"
+#include "objects/command_ids.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,19 +39,6 @@ constexpr u32 kSessionHosting = 0x4;
 constexpr u32 kSessionReplaying = 0x400;
 constexpr u32 kSessionControlTaken = 0x10000;
 
-// Commands handled on every peer at once, and the player-level orders checked on receipt.
-constexpr u16 kOrderPause = 160;
-constexpr u16 kOrderFaster = 161;
-constexpr u16 kOrderSlower = 162;
-constexpr u16 kOrderDefaultSpeed = 163;
-constexpr u16 kOrderVoice = 167;
-constexpr u16 kOrderPlayerLeft = 168;
-constexpr u16 kOrderMapSign = 247;
-constexpr u16 kOrderEnemy = 280;
-constexpr u16 kOrderNeutral = 281;
-constexpr u16 kOrderAllianceOffer = 283;
-constexpr u16 kOrderAllianceAnswer = 284;
-constexpr u16 kOrderGiveMoney = 286;
 constexpr u32 kOwnedObjectBits = 0x101;
 
 // The slots whose net voice is off.
@@ -336,7 +324,7 @@ i32 CGameInterface::SerializeOrder(const u8*& packet, COrder* order, CGeneric* o
   WriteU32(p + 24, u32(order->firstRecordId));
   WriteU32(p + 28, u32(order->secondRecordId));
   WriteU32(p + 32, ObjectIdOf(order->GetTarget()));
-  if (order->commandId == kCommandPlayerValues) {
+  if (order->commandId == kOrderChangeScript) {
     u32 values[4] = {};
     order->GetPlayerValues(values);
     for (i32 v = 0; v < 4; ++v) WriteU32(p + 14 + 4 * v, values[v]);
@@ -371,7 +359,7 @@ void CGameInterface::IssueOrder(COrder* order, CGeneric* object) {
     }
     return;
   }
-  if (order->commandId == kCommandPlayerValues && !bannerExchangeComplete) return;
+  if (order->commandId == kOrderChangeScript && !bannerExchangeComplete) return;
   if (!player) return;
   const u8* packet = nullptr;
   const i32 length = SerializeOrder(packet, order, object);
@@ -387,7 +375,7 @@ void CGameInterface::IssueOrder(COrder* order, CGeneric* object) {
 void CGameInterface::AnnounceVoiceSwitch(i32 value) {
   if (!orderSession->IsSessionControlled() || !player) return;
   CObjectRef<COrder> order;
-  order.Attach(new COrder(kOrderVoice));
+  order.Attach(new COrder(kCommandVoice));
   if (!order) return;
   order->firstPoint[0] = u8(player->playerNumber);
   order->secondPoint[0] = u8(value);
@@ -398,7 +386,7 @@ void CGameInterface::AnnouncePlayerLeft(i32 gamePlayer) {
   // Outside a session there is no one to tell, and a local player queue has no use for it.
   if (!orderSession->IsSessionControlled() || gamePlayer < 0 || gamePlayer >= kInterfaceSlots) return;
   CObjectRef<COrder> order;
-  order.Attach(new COrder(kOrderPlayerLeft));
+  order.Attach(new COrder(kCommandPlayerLeft));
   if (!order) {
     WriteTraceLog("Player-left order for slot %d not issued: the order pool is exhausted\n", gamePlayer);
     return;
@@ -422,19 +410,19 @@ COrderPacketResult CheckOrderPacket(const u8* p, u32 length, i32 senderSlot) {
   const u16 command = ReadU16(p + 12);
   const u8* bytes = p + 14;
   // A player-level order acts for its sender only.
-  if ((command == kOrderEnemy || command == kOrderNeutral || command == kOrderAllianceOffer) &&
+  if ((command == kOrderDeclareEnemy || command == kOrderDeclareNeutral || command == kOrderAlly) &&
       bytes[0] != senderSlot)
     return COrderPacketResult::kNotFromSlot;
-  if (command == kOrderAllianceAnswer && bytes[1] != senderSlot) return COrderPacketResult::kNotFromSlot;
+  if (command == kOrderAnswerAlliance && bytes[1] != senderSlot) return COrderPacketResult::kNotFromSlot;
   if (command == kOrderGiveMoney && i32(ReadU32(p + 20)) <= 0) return COrderPacketResult::kBadAmount;
-  if (command == kOrderPlayerLeft) {
+  if (command == kCommandPlayerLeft) {
     const i32 left = bytes[0];
     if (senderSlot != orderSession->HostSlot() && (left >= kInterfaceSlots || orderSession->IsSlotConnected(left)))
       return COrderPacketResult::kNotHost;
   }
   const u32 target = ReadU32(p + 32);
   if (target != 0 && !FindObjectById(target)) return COrderPacketResult::kUnknownTarget;
-  if (command != kCommandPlayerValues &&
+  if (command != kOrderChangeScript &&
       (!IsRecordOrNone(i32(ReadU32(p + 24))) || !IsRecordOrNone(i32(ReadU32(p + 28)))))
     return COrderPacketResult::kBadRecord;
   return COrderPacketResult::kOk;
@@ -447,7 +435,7 @@ void FillFromPacket(COrder& order, const u8* p) {
   order.parameter = ReadU32(p + 20);
   order.firstRecordId = i32(ReadU32(p + 24));
   order.secondRecordId = i32(ReadU32(p + 28));
-  if (order.commandId == kCommandPlayerValues) {
+  if (order.commandId == kOrderChangeScript) {
     u32 values[4];
     for (i32 v = 0; v < 4; ++v) values[v] = ReadU32(p + 14 + 4 * v);
     order.SetPlayerValues(values);
@@ -521,22 +509,22 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
   const CGlobalPlayer* global = globalPlayers[senderSlot];
   const u8* bytes = p + 14;
   switch (order->commandId) {
-    case kOrderPause:
+    case kCommandPause:
       if (bytes[0]) ShowPlayerNotice("translateNetMessagePauseOn", global);
       break;
-    case kOrderFaster:
+    case kCommandFaster:
       if (interfaceShell->TickRate() < kFastestGameSpeed) {
         SessionIncreaseGameSpeed();
         ShowPlayerNotice("translateNetMessageSpeedUp", global);
       }
       break;
-    case kOrderSlower:
+    case kCommandSlower:
       if (interfaceShell->TickRate() > kSlowestGameSpeed) {
         SessionDecreaseGameSpeed();
         ShowPlayerNotice("translateNetMessageSpeedDown", global);
       }
       break;
-    case kOrderDefaultSpeed:
+    case kCommandDefaultSpeed:
       if (interfaceShell->TickRate() != kDefaultGameSpeed) {
         SessionDefaultGameSpeed();
         ShowPlayerNotice("translateNetMessageSpeedDefault", global);
@@ -545,7 +533,7 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
     case 164:
     case 165:
       break;
-    case kOrderVoice:
+    case kCommandVoice:
       // The sender switches its own voice, whatever slot the packet names.
       if (bytes[3])
         voiceOffMask = u16(voiceOffMask & ~(1u << senderSlot));
@@ -554,7 +542,7 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
       // The local voice follows: a player who switched voice off gets none of it.
       SetPlayerVoiceMuted(u32(senderSlot), bytes[3]);
       break;
-    case kOrderPlayerLeft: {
+    case kCommandPlayerLeft: {
       const i32 left = bytes[0];
       if (left >= kInterfaceSlots) break;
       if (globalPlayers[left]) ShowPlayerNotice("translateNetworkPlayerXHasLeft", globalPlayers[left]);
@@ -566,7 +554,7 @@ void CGameInterface::ReceiveGameMessage(const u8* data, u32 length, i32 senderSl
       EliminatePlayer(left, 0);
       break;
     }
-    case kOrderMapSign:
+    case kCommandMapSign:
       // The sign is the sender's, not the slot its parameter names.
       if (player && player->world && (player->friendMask & (1u << senderSlot)))
         player->world->AddWorldMapSign(bytes[0], bytes[1], bytes[2], 0, 1200);

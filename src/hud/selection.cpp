@@ -3,6 +3,8 @@
 // the 16-tick upkeep that follows objects which died, hid, changed owner or turned into others.
 #include "hud/selection.h"
 
+#include "objects/command_ids.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -29,7 +31,6 @@ namespace {
 
 constexpr i32 kFrameRows = 256;
 constexpr i32 kBlockRows = 64;
-constexpr u16 kOrderReturnMarkedObjects = 282;
 
 // The row spans the view-aligned frame covers; the frame semaphore keeps them to one caller.
 struct CRowSpans {
@@ -177,7 +178,7 @@ i32 CGameInterface::AdmitToSelection(CGeneric* object, i32 world, u32 mark, bool
   COwnedObject* owned = SelectedOwned(object);
   if (owned && player && owned->capturedFrom >= 0 && owned->capturedFrom < 16 &&
       (player->GetAllyMask() & (1u << owned->capturedFrom))) {
-    if (CObjectRef<COrder> order = NewOrderOrTrace(kOrderReturnMarkedObjects)) {
+    if (CObjectRef<COrder> order = NewOrderOrTrace(kOrderReturnMarked)) {
       order->firstPoint[0] = u8(owned->capturedFrom);
       IssueOrder(order.Get(), object);
     }

@@ -14,6 +14,7 @@
 #include "mesh/camera.h"
 #include "objects/cell_occupancy.h"
 #include "objects/command_definitions.h"
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/object_services.h"
 #include "objects/order.h"
@@ -26,17 +27,16 @@
 
 namespace {
 
-constexpr u16 kNoCommand = 2;
 constexpr u16 kPendingCommandPair = 62;
 
 // By cursor kind: the command of a click on a cell and on an object.
 constexpr u16 kCommandPairs[kCommandPairRows][2] = {
-    {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand}, {kNoCommand, 12},    {7, 21},          {kNoCommand, 21},
-    {kNoCommand, 15},    {14, kNoCommand},    {11, 10},       {257, 257},     {258, 258},       {296, 296},
-    {297, 297},     {294, kNoCommand},   {293, kNoCommand},   {289, kNoCommand},   {kNoCommand, 25},      {kNoCommand, 41},
-    {kNoCommand, 42},    {kNoCommand, 41},    {kNoCommand, 42},    {kNoCommand, 43},    {kNoCommand, 27},      {kNoCommand, 51},
-    {kNoCommand, 46},    {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand},   {kNoCommand, kNoCommand},
-    {kNoCommand, kNoCommand}, {kNoCommand, kNoCommand}, {256, kNoCommand},   {kPendingCommandPair, kPendingCommandPair}, {kPendingCommandPair, kPendingCommandPair},
+    {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault}, {kCommandDefault, 12},    {7, 21},          {kCommandDefault, 21},
+    {kCommandDefault, 15},    {14, kCommandDefault},    {11, 10},       {257, 257},     {258, 258},       {296, 296},
+    {297, 297},     {294, kCommandDefault},   {293, kCommandDefault},   {289, kCommandDefault},   {kCommandDefault, 25},      {kCommandDefault, 41},
+    {kCommandDefault, 42},    {kCommandDefault, 41},    {kCommandDefault, 42},    {kCommandDefault, 43},    {kCommandDefault, 27},      {kCommandDefault, 51},
+    {kCommandDefault, 46},    {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault},   {kCommandDefault, kCommandDefault},
+    {kCommandDefault, kCommandDefault}, {kCommandDefault, kCommandDefault}, {256, kCommandDefault},   {kPendingCommandPair, kPendingCommandPair}, {kPendingCommandPair, kPendingCommandPair},
     {kPendingCommandPair, kPendingCommandPair}, {kPendingCommandPair, kPendingCommandPair}, {kPendingCommandPair, kPendingCommandPair}};
 
 
@@ -72,13 +72,13 @@ void TraceSelectionFrame(const CMapPos& a, const CMapPos& b) {
 
 u32 ClickFeedbackClock() { return UITickCount.load(); }
 
-u32 CommandPairOf(u32 kind, bool object) { return kind < kCommandPairRows ? kCommandPairs[kind][object ? 1 : 0] : kNoCommand; }
+u32 CommandPairOf(u32 kind, bool object) { return kind < kCommandPairRows ? kCommandPairs[kind][object ? 1 : 0] : u32(kCommandDefault); }
 
 i32 CGameInterface::ViewLayer() const { return CurrentCamera.layer != 0 ? 1 : 0; }
 
 void CGameInterface::ResetCommand() {
   interactionState = 0;
-  pendingCommand = kNoPendingCommand;
+  pendingCommand = kCommandDefault;
   pendingParameter = 0;
   pendingRecord = -1;
   commandObject.Release();
@@ -327,7 +327,7 @@ void CGameInterface::ClickObject(CGeneric* object) {
   const i32 x = object->GetCellX(), y = object->GetCellY(), layer = object->GetLevel();
   u32 command = CommandPairOf(kind, true);
   if (command == kPendingCommandPair) command = pendingCommand;
-  if (command == kNoCommand || !LayerAllowed(command, layer)) return;
+  if (command == kCommandDefault || !LayerAllowed(command, layer)) return;
   const CCursorCell& cursor = CTerrainX::CursorCell();
   CObjectRef<CMapObject> check;
   if (command == 21 && IsBridgePassiveObject(object) && InPlayable(GetPlayableRect(), cursor.x, cursor.y) &&
@@ -348,7 +348,7 @@ void CGameInterface::ClickCell(i32 x, i32 y) {
   if (kind <= 2 || !SelectionOwnedForOrders()) return;
   u32 command = CommandPairOf(kind, false);
   if (command == kPendingCommandPair) command = pendingCommand;
-  if (command == kNoCommand || !LayerAllowed(command, ViewLayer())) return;
+  if (command == kCommandDefault || !LayerAllowed(command, ViewLayer())) return;
   IssueClickOrder(command, x, y, ViewLayer(), nullptr, nullptr);
 }
 
@@ -371,7 +371,7 @@ i32 CGameInterface::IssueMoveOrder(const CMapPos& position, u32) {
     ClickCell(x, y);
     if (interactionState == 2) {
       interactionState = 0;
-      pendingCommand = kNoPendingCommand;
+      pendingCommand = kCommandDefault;
       commandObject.Release();
       if (pending != 257 && pending != 258) {
         pendingParameter = 0;

@@ -7,13 +7,11 @@
 #include "gamedata/parameter_database.h"
 #include "gamedata/worlds.h"
 #include "humans/human.h"
+#include "objects/command_ids.h"
 #include "units/transport.h"
 
 namespace {
 
-constexpr i32 kCommandDivide = 46;
-constexpr i32 kCommandDivideSingle = 47;
-constexpr i32 kCommandMoveOnHuman = 25;
 
 u32 HumanValue(i32 recordId, i32 n) {
   const CRecordEntry* entry = recordId >= 0 ? GetRecordEntry(recordId) : nullptr;
@@ -139,7 +137,7 @@ void CHumanSquad::RefillLeaderSeat() {
 }
 
 i32 CHumanSquad::IsCommandAvailable(i32 command) {
-  if (command == kCommandDivide || command == kCommandDivideSingle) return crewCount > 1;
+  if (command == kCommandSquadDivide || command == kCommandSquadDivideSingle) return crewCount > 1;
   if (command == kCommandMoveOnHuman) return 0;
   return CUnit::IsCommandAvailable(command);
 }

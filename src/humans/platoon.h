@@ -11,6 +11,7 @@
 
 #include "core/base_objects.h"
 #include "core/grow_array.h"
+#include "objects/command_ids.h"
 #include "objects/owned_object.h"
 #include "platform/types.h"
 
@@ -43,11 +44,6 @@ inline constexpr u32 kPlatoonConstructed = 1;
 inline constexpr u32 kPlatoonScripted = 3;
 inline constexpr u32 kPlatoonScriptedSecondMode = 5;
 inline constexpr u32 kPlatoonScriptFlag = 0x40;
-// Commands a platoon takes, and the group turns it hands to all members at once.
-inline constexpr u16 kFirstPlatoonCommand = 5;
-inline constexpr u16 kLastPlatoonCommand = 135;
-inline constexpr u16 kCommandTurnClockwise = 132;
-inline constexpr u16 kCommandTurnCounterClockwise = 133;
 // Move modes: 1..3 the player's formations, 4 every member to its own place.
 inline constexpr i32 kMoveEachToOwnPlace = 4;
 

@@ -173,5 +173,5 @@ void CPlatoon::GroupOrder(u16 command) {
   if (!owner || !order) return;
   CObjectRefArray group;
   for (CPlatoonMember& member : members) group.Add(CObjectRef<>(member.unit.Get()));
-  owner->ExecuteGroupOrder(order.Get(), group, command == kCommandTurnClockwise ? 1 : 0);
+  owner->ExecuteGroupOrder(order.Get(), group, command == kCommandRotateFormation ? 1 : 0);
 }

@@ -19,7 +19,7 @@ constexpr u32 kFlagScriptReplaced = 1u << 8;
 }  // namespace
 
 i32 CPlatoon::BeginOrder(COrder* order) {
-  if (!order || order->commandId < kFirstPlatoonCommand || order->commandId > kLastPlatoonCommand)
+  if (!order || order->commandId < kFirstUnitCommand || order->commandId > kLastUnitCommand)
     return 0;
   // Held for the call: the script may end the order and so drop it.
   CRefPtr<COrder> held(order);

@@ -10,6 +10,7 @@
 #include "humans/squad_directions.h"
 #include "objects/approach_cells.h"
 #include "objects/cell_occupancy.h"
+#include "objects/command_ids.h"
 #include "objects/object_creation.h"
 #include "objects/order.h"
 #include "units/transport.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr i32 kEntrancePoint = 57;
-constexpr u16 kCommandEnterCrewObject = 41;
 
 bool IsLiveObject(CGeneric* object) { return object && (object->flags & kFlagActive); }
 
@@ -206,7 +206,7 @@ void CHumanSquad::SendMemberToEnter(CGeneric* object) {
   // Dividing is no longer offered: the interface refreshes the commands.
   if (CountLivingMembers() < 2) flags |= kUnitRefreshPanel;
   CRefPtr<COrder> order;
-  order.Attach(new COrder(kCommandEnterCrewObject));
+  order.Attach(new COrder(kCommandEnterCrew));
   if (!order) return;
   order->SetTarget(object);
   squad->BeginOrder(order.Get());
@@ -404,7 +404,7 @@ void CHumanSquad::StopCommand() {
 void CHumanSquad::ContinueCommand() {
   const u16 command = GetCommandId();
   const i32 state = GetState();
-  const bool squadAction = command >= kActionBoard && command <= kActionMerge;
+  const bool squadAction = command >= kSquadCommandBoard && command <= kSquadCommandMerge;
   if (!squadAction) {
     if (state == kSquadStateBoarding) {
       EndBoardingFromOutside();
@@ -425,13 +425,13 @@ void CHumanSquad::StartSquadAction() {
   CRefPtr<CGeneric> target;
   TakeCommand(&action, &target);
   switch (action.command) {
-    case kActionBoard:
+    case kSquadCommandBoard:
       StartBoarding(target.Get(), action.argument);
       break;
-    case kActionDivide:
+    case kSquadCommandDivide:
       if (crewCount > 1) DivideOff(-1, 1, 0);
       break;
-    case kActionDivideOne:
+    case kSquadCommandDivideOne:
       if (crewCount > 1) {
         if (action.argument < kCrewSeats && GetMember(action.argument))
           DivideOff(action.argument, 1, 0);
@@ -439,7 +439,7 @@ void CHumanSquad::StartSquadAction() {
           DivideOff(-1, 1, 1);
       }
       break;
-    case kActionMerge: {
+    case kSquadCommandMerge: {
       CGeneric* other = target.Get();
       if (!other || !CanMergeWith(other) || !CanMergeFromHere(other)) break;
       CHumanSquad* into = static_cast<CHumanSquad*>(other);

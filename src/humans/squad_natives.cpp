@@ -121,23 +121,23 @@ u32 IsBoarding(sandbox::Machine& m, std::span<const u32> a) {
 
 u32 MergeWithSquad(sandbox::Machine& m, std::span<const u32> a) {
   if (CHumanSquad* squad = Squad(m, a))
-    squad->SetCommandOnObjectWithArg(kActionMerge, ObjectAt(m, a, 1), u16(ArgAt(a, 2)));
+    squad->SetCommandOnObjectWithArg(kSquadCommandMerge, ObjectAt(m, a, 1), u16(ArgAt(a, 2)));
   return 0;
 }
 
 u32 DivideSingleFromSquad(sandbox::Machine& m, std::span<const u32> a) {
-  if (CHumanSquad* squad = Squad(m, a)) squad->SetCommandWithArg(kActionDivideOne, u16(ArgAt(a, 1)));
+  if (CHumanSquad* squad = Squad(m, a)) squad->SetCommandWithArg(kSquadCommandDivideOne, u16(ArgAt(a, 1)));
   return 0;
 }
 
 u32 DivideSquad(sandbox::Machine& m, std::span<const u32> a) {
-  if (CHumanSquad* squad = Squad(m, a)) squad->SetCommand(kActionDivide);
+  if (CHumanSquad* squad = Squad(m, a)) squad->SetCommand(kSquadCommandDivide);
   return 0;
 }
 
 u32 BoardObject(sandbox::Machine& m, std::span<const u32> a) {
   if (CHumanSquad* squad = Squad(m, a))
-    squad->SetCommandOnObjectWithArg(kActionBoard, ObjectAt(m, a, 1), u16(ArgAt(a, 2)));
+    squad->SetCommandOnObjectWithArg(kSquadCommandBoard, ObjectAt(m, a, 1), u16(ArgAt(a, 2)));
   return 0;
 }
 

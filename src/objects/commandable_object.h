@@ -6,6 +6,7 @@
 #include "core/base_objects.h"
 #include "core/strings.h"
 #include "gamedata/class_ids.h"
+#include "objects/command_ids.h"
 #include "objects/owned_object.h"
 #include "objects/saved_unit_record.h"
 #include "platform/types.h"
@@ -16,11 +17,6 @@ class CTransfer;
 
 inline constexpr i32 kStateIdle = 0;
 inline constexpr i32 kStateWaiting = 1;
-inline constexpr u16 kCommandNone = 0;
-inline constexpr u16 kCommandWait = 1;
-// Commands that run without a driver.
-inline constexpr u16 kCommandLetCrewOut = 15;
-inline constexpr u16 kCommandExitSingleCrew = 27;
 
 inline constexpr u32 kFlagScriptArgument = 1u << 7;
 inline constexpr u32 kFlagCommandStopped = 1u << 8;

@@ -95,7 +95,7 @@ bool COrder::Load(CStream& stream) {
 
 void COrder::Transfer(CTransfer& t) {
   t.U16(commandId);
-  if (commandId == kCommandPlayerValues) {
+  if (commandId == kOrderChangeScript) {
     u32 values[4] = {};
     if (!t.IsReading()) GetPlayerValues(values);
     t.U32s(values);

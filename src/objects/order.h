@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/base_objects.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 #include "gamedata/class_ids.h"
 #include "core/fixed_pool.h"
@@ -12,9 +13,6 @@
 class CGeneric;
 class CTransfer;
 
-inline constexpr u16 kCommandDefault = 2;
-inline constexpr u16 kCommandMove = 7;
-inline constexpr u16 kCommandPlayerValues = 287;  // carries four u32 values
 
 class COrder : public CObjectBase {
  public:

@@ -1,19 +1,12 @@
 // Order reception and the owned object's order queue: recording, quick recording, replay
 // and repetition.
+#include "objects/command_ids.h"
 #include "objects/owned_object.h"
 
 #include "objects/unit_commands.h"
 
 namespace {
 
-constexpr u16 kBeginRecord = 250;
-constexpr u16 kEndRecord = 251;
-constexpr u16 kExecuteRecord = 252;
-constexpr u16 kBeginQuickRecord = 253;
-constexpr u16 kEndQuickRecord = 254;
-constexpr u16 kRepeatRecord = 255;
-constexpr u16 kFirstImmediateCommand = 256;
-constexpr u16 kLastImmediateCommand = 279;
 
 constexpr i32 kVoiceMove = 1;
 constexpr i32 kVoiceAttack = 2;
@@ -66,17 +59,17 @@ bool COwnedObject::QueueOrder(COrder* order, i32 merge) {
 
 void COwnedObject::ControlQueue(u16 command) {
   switch (command) {
-    case kBeginRecord:
+    case kCommandBeginRecord:
       if (queueFlags & kQueueRecording) return;
       ClearOrderQueue();
       queueIndex = kQueueNone;
       queueFlags = kQueueRecording;
       return;
-    case kEndRecord:
-    case kEndQuickRecord:
+    case kCommandEndRecord:
+    case kCommandEndQuickRecord:
       queueFlags &= ~(kQueueRecording | kQueueQuickRecording);
       return;
-    case kExecuteRecord:
+    case kCommandExecuteRecord:
       if (orderQueue.IsEmpty()) {
         queueFlags &= ~kQueueRunning;
         return;
@@ -85,7 +78,7 @@ void COwnedObject::ControlQueue(u16 command) {
       queueIndex = 0;
       SetPendingOrder(OrderAt(orderQueue, 0));
       return;
-    case kBeginQuickRecord:
+    case kCommandBeginQuickRecord:
       if (queueFlags & kQueueQuickRecording) return;
       if (queueIndex != kQueueNone) {
         queueFlags = (queueFlags & ~kQueueRecording) | kQueueQuickRecording;
@@ -97,7 +90,7 @@ void COwnedObject::ControlQueue(u16 command) {
         queueFlags = kQueueQuickRecording;
       }
       return;
-    case kRepeatRecord:
+    case kCommandRepeatRecord:
       queueFlags = (queueFlags & ~(kQueueRecording | kQueueQuickRecording)) | kQueueRepeating;
       return;
     default:
@@ -145,7 +138,7 @@ i32 COwnedObject::ReceiveUnitOrder(COrder* order, i32 merge) {
 i32 COwnedObject::ReceiveOrder(COrder* order, i32 merge) {
   if (!order) return 0;
   const u16 command = order->commandId;
-  if (command >= kBeginRecord && command <= kRepeatRecord) {
+  if (command >= kCommandBeginRecord && command <= kCommandRepeatRecord) {
     ControlQueue(command);
     return 1;
   }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "objects/command_definitions.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 
-inline constexpr i32 kFirstUnitCommand = 5;
-inline constexpr i32 kLastUnitCommand = 135;
 
 struct CUnitCommandEntry {
   i32 argumentKind = 0;  // 0..7

@@ -1,5 +1,6 @@
 // The player's object jobs: the objects of one aircraft's drop while they fall, and the
 // objects that took their places once they landed.
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/commandable_object.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr u16 kCommandJoinDrop = 45;
 
 bool InPlay(const CObjectRef<>& ref) {
   const CObjectBase* object = ref.Get();

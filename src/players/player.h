@@ -7,6 +7,7 @@
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
 #include "core/object_ref_array.h"
+#include "objects/command_ids.h"
 #include "objects/player_record.h"
 #include "core/sorted_array.h"
 #include "objects/object_owner.h"
@@ -33,9 +34,6 @@ class COrder;
 class CGeneric;
 class CRecordEntry;
 
-// The commands 264..279 (spying on player 0..15) start disabled.
-inline constexpr u32 kFirstSpyCommand = 264;
-inline constexpr u32 kLastSpyCommand = 279;
 inline constexpr i32 kDefaultLimit = 50000;
 // A script can ask for any count; the strike list takes no more than this at once.
 inline constexpr i32 kMostStrikeProjectiles = 65535;

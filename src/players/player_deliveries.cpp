@@ -12,6 +12,7 @@
 #include "gamedata/race_table.h"
 #include "gamedata/record_entry.h"
 #include "gamedata/record_values.h"
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/object_creation.h"
 #include "objects/order.h"
@@ -25,13 +26,6 @@
 
 namespace {
 
-constexpr u16 kOrderListBegin = 253;
-constexpr u16 kOrderListEnd = 254;
-constexpr u16 kOrderBuildKit = 52;
-constexpr u16 kOrderFetchObject = 53;
-constexpr u16 kOrderTurnBy = 8;
-constexpr u16 kOrderMoveToSpecial = 9;
-constexpr u16 kOrderExitPassengers = 50;
 constexpr u8 kHalfTurn = 128;
 constexpr i32 kCrewSeatCount = 9;
 constexpr i32 kMostFetches = 3;
@@ -115,10 +109,10 @@ i32 CPlayer::DeliverBuilding(const CPurchaseOrder& order) {
                                      order.direction);
   playerObjectQueries->PlaceUnit(*transport, x, y, point.z, FacingToward(x, y, site.x, site.y),
                                  kVehicleListCode, 0);
-  GiveSteps(*transport, {Step(kOrderListBegin),
-                         Step(kOrderBuildKit, site.x, site.y, site.z, order.direction),
-                         Step(kOrderMoveToSpecial, point.x, point.y, point.z),
-                         Step(kOrderListEnd)});
+  GiveSteps(*transport, {Step(kCommandBeginQuickRecord),
+                         Step(kCommandBuildKit, site.x, site.y, site.z, order.direction),
+                         Step(kCommandMoveToSpecial, point.x, point.y, point.z),
+                         Step(kCommandEndQuickRecord)});
   deliveries.Add(order);
   transport->Release();
   return 1;
@@ -152,10 +146,10 @@ i32 CPlayer::DeliverUnit(const CPurchaseOrder& order) {
     squad->Release();
     playerObjectQueries->PlaceUnit(*carrier, x, y, point.z, FacingToward(x, y, goal.x, goal.y),
                                    kVehicleListCode, 0);
-    GiveSteps(*carrier, {Step(kOrderListBegin), Step(kCommandMove, goal.x, goal.y, goal.z),
-                         Step(kOrderTurnBy, kHalfTurn), Step(kOrderExitPassengers, kHalfTurn),
-                         Step(kOrderMoveToSpecial, point.x, point.y, point.z),
-                         Step(kOrderListEnd)});
+    GiveSteps(*carrier, {Step(kCommandBeginQuickRecord), Step(kCommandMove, goal.x, goal.y, goal.z),
+                         Step(kCommandTurnBy, kHalfTurn), Step(kCommandExitPassengers, kHalfTurn),
+                         Step(kCommandMoveToSpecial, point.x, point.y, point.z),
+                         Step(kCommandEndQuickRecord)});
     carrier->Release();
     return 1;
   }
@@ -250,10 +244,10 @@ void CPlayer::DeliverObject(CGeneric* object) {
   playerObjectQueries->PlaceUnit(*transport, x, y, point.z,
                                  FacingToward(x, y, object->GetCellX(), object->GetCellY()),
                                  kVehicleListCode, 0);
-  CVehicleStep fetch = Step(kOrderFetchObject);
+  CVehicleStep fetch = Step(kCommandFetchObject);
   fetch.target = object;
-  GiveSteps(*transport, {Step(kOrderListBegin), fetch,
-                         Step(kOrderMoveToSpecial, point.x, point.y, point.z), Step(kOrderListEnd)});
+  GiveSteps(*transport, {Step(kCommandBeginQuickRecord), fetch,
+                         Step(kCommandMoveToSpecial, point.x, point.y, point.z), Step(kCommandEndQuickRecord)});
   transport->Release();
 }
 

@@ -1,5 +1,6 @@
 // The player's order queue: queueing with the live part of a selection, and the dispatch on
 // the next tick.
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr u16 kCommandGroupSelect = 132;
-constexpr u16 kCommandGroupOther = 133;
 
 bool IsPlayerLevelOrder(u16 id) { return id >= kFirstPlayerOrder && id <= kLastPlayerOrder; }
 
@@ -66,8 +65,8 @@ void CPlayer::DispatchOrders() {
         ExecuteListOrder(order, record.objects);
       else
         ExecuteOrder(order);
-    } else if (id == kCommandGroupSelect || id == kCommandGroupOther) {
-      ExecuteGroupOrder(order, record.objects, id == kCommandGroupSelect ? 1 : 0);
+    } else if (id == kCommandRotateFormation || id == kCommandRotateFormationBack) {
+      ExecuteGroupOrder(order, record.objects, id == kCommandRotateFormation ? 1 : 0);
     } else if (id == kCommandMove) {
       ExecuteMoveOrder(order, record.objects);
     } else {

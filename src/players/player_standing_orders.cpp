@@ -1,6 +1,7 @@
 // Standing orders: per object type, commands 13 (hold position) and 54 (lights) that every
 // delivered object of the type starts at once, and the cache of what the records' unit
 // scripts offer.
+#include "objects/command_ids.h"
 #include "objects/generic.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr u32 kCommandHoldPosition = 13;
-constexpr u32 kCommandLights = 54;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gamedata/cell_distance.h"
+#include "objects/command_ids.h"
 #include "objects/commandable_object.h"
 #include "objects/driven_commandable.h"
 #include "objects/object_services.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr i32 kSupplyBuildingKind = 1;
-constexpr u16 kCommandToSupplyCenterForLoading = 39;
 constexpr u32 kEventSupplyEngaged = 10;
 // An engaged depot is kept unless it is farther than the free one by more than 25 cells.
 constexpr i64 kEngagedSlack = 6400;
@@ -45,7 +45,7 @@ struct CPairingUnits {
     const COrder* order = unit.GetCurrentOrder();
     if (unit.CallScriptEvent(kEventSupplyEngaged) != 0) {
       engagedEverywhere.Add(unit.position.x, unit.position.y);
-    } else if (order && order->commandId == kCommandToSupplyCenterForLoading && order->GetTarget()) {
+    } else if (order && order->commandId == kCommandCollectSupplies && order->GetTarget()) {
       loading.push_back(&unit);
       loadingAt.push_back(order->GetTarget());
     } else {

@@ -5,6 +5,7 @@
 
 #include "core/translation.h"
 #include "objects/command_entries.h"
+#include "objects/command_ids.h"
 #include "objects/order.h"
 #include "objects/target_command_table.h"
 #include "objects/unit_commands.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr i32 kCmdStop = 5, kCmdMove = 7, kCmdAttack = 10, kCmdAttackPoint = 11, kCmdSupply = 22,
-              kCmdExitCrew = 26, kCmdExitOne = 27, kCmdAttackMode = 55;
 constexpr u32 kObjectFlagFireChanged = 0x80;
 constexpr u32 kObjectFlagCrewExit = 0x100;
 
@@ -105,7 +104,7 @@ i32 CTrain::BeginOrder(COrder* order) {
   const bool head = IsHeadLocomotive();
   const i32 x = order->firstPoint[0], y = order->firstPoint[1], level = order->firstPoint[2];
   switch (command) {
-    case kCmdStop:
+    case kCommandStop:
       if (!IsOnMap(*this)) break;
       if (head) {
         deferredMoveX = deferredMoveY = -1;
@@ -115,10 +114,10 @@ i32 CTrain::BeginOrder(COrder* order) {
         StopWeapons(*this);
       }
       break;
-    case kCmdMove:
+    case kCommandMove:
       if (IsOnMap(*this) && level == position.Layer()) MoveToCell(x, y);
       break;
-    case kCmdAttack: {
+    case kCommandAttack: {
       CGeneric* target = order->GetTarget();
       if (!IsOnMap(*this) || !target) break;
       auto attack = [&](CTrain& w) {
@@ -128,7 +127,7 @@ i32 CTrain::BeginOrder(COrder* order) {
       if (head && ChainHasArmedWagon(*this)) ForEachOwnedWagon(*this, attack);
       break;
     }
-    case kCmdAttackPoint: {
+    case kCommandAttackPoint: {
       if (!IsOnMap(*this)) break;
       auto attack = [&](CTrain& w) {
         if (level != w.position.Layer()) return;
@@ -138,19 +137,19 @@ i32 CTrain::BeginOrder(COrder* order) {
       if (head && ChainHasArmedWagon(*this)) ForEachOwnedWagon(*this, attack);
       break;
     }
-    case kCmdSupply:
+    case kCommandSupplyRequest:
       if (!IsOnMap(*this)) break;
       if (armed) RequestWagonSupply(*this);
       if (head && ChainHasArmedWagon(*this)) ForEachOwnedWagon(*this, RequestWagonSupply);
       break;
-    case kCmdExitCrew:
-    case kCmdExitOne:
+    case kCommandExitCrew:
+    case kCommandExitSingleCrew:
       if (!IsManned()) break;
-      if (MakeRoomAtExit(command == kCmdExitOne ? 1 : 0) == 1)
-        (command == kCmdExitOne ? exitSingleCrewPending : exitCrewPending) = 1;
+      if (MakeRoomAtExit(command == kCommandExitSingleCrew ? 1 : 0) == 1)
+        (command == kCommandExitSingleCrew ? exitSingleCrewPending : exitCrewPending) = 1;
       flags |= kObjectFlagCrewExit;
       break;
-    case kCmdAttackMode: {
+    case kCommandFireMode: {
       if (!IsOnMap(*this)) break;
       const i32 mode = i8(order->firstPoint[0]);
       // The head is one of its chain's wagons: changed on its own first, a toggle would be

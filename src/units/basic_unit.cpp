@@ -1,10 +1,10 @@
 // The basic unit's interface entries and orders.
 #include "units/basic_unit.h"
 
+#include "objects/command_ids.h"
+
 namespace {
 
-constexpr i32 kOrderLand = 6;
-constexpr i32 kOrderAttack = 10;
 constexpr u32 kAttackEntryValue = 8;
 constexpr i32 kAttackEntries[] = {14, 15, 22, 23, 30, 35};
 
@@ -17,7 +17,7 @@ void CBasicUnit::FillInterfaceTable(u32* table) {
 }
 
 i32 CBasicUnit::IsCommandAvailable(i32 command) {
-  if (command == kOrderLand) return IsFlyingClass() ? 1 : 0;
-  if (command == kOrderAttack) return i32(crewFlags & kCrewCanDrive);
+  if (command == kCommandLand) return IsFlyingClass() ? 1 : 0;
+  if (command == kCommandAttack) return i32(crewFlags & kCrewCanDrive);
   return CUnit::IsCommandAvailable(command);
 }

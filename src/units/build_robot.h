@@ -10,6 +10,7 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "gamedata/cell_maps.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 #include "units/terrain_cells.h"
 #include "units/unit.h"
@@ -27,8 +28,6 @@ inline constexpr i32 kRobotEndThenIdle = 39;
 inline constexpr i32 kRobotEndThenRestart = 40;
 inline constexpr i32 kRobotAbandon = 41;
 
-inline constexpr u16 kCommandBuildingJob = 20;
-inline constexpr u16 kCommandConstructionJob = 21;
 // The flag-byte bits the renderer and the sound code read: work under way, terrain stamp.
 inline constexpr u8 kRobotWorkingFlag = 0x20;
 inline constexpr u8 kRobotTerrainStamp = 1;

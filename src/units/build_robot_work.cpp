@@ -6,6 +6,7 @@
 #include "buildings/building.h"
 #include "core/direction_math.h"
 #include "effects/attached_effect.h"
+#include "objects/command_ids.h"
 #include "objects/footprints.h"
 #include "objects/object_creation.h"
 #include "objects/object_mesh.h"
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr i32 kFirstWorkEffectSlot = 46;
-constexpr i32 kCommandTrench = 29;
-constexpr i32 kCommandFlatTerrain = 30;
-constexpr i32 kCommandWall = 31;
-constexpr i32 kCommandRoad = 32;
-constexpr i32 kCommandWideBridge = 33;
-constexpr i32 kCommandNarrowBridge = 34;
 
 bool IsLineJob(i32 kind) {
   return kind == kJobWall || kind == kJobTrench || kind == kJobFlatTerrain || kind == kJobRoad;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/grow_array.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 #include "units/unit.h"
 
@@ -18,8 +19,6 @@ inline constexpr i32 kMinerValueLayingFrame = 115;
 inline constexpr i32 kMinerValueFoldFrame = 116;
 inline constexpr i32 kMinerValueLayingEffect = 118;
 
-inline constexpr u16 kCommandLayMine = 16;
-inline constexpr u16 kCommandSupplyAmmunition = 22;
 
 // The laying states.
 inline constexpr i32 kMinerDescend = 10;

@@ -6,6 +6,7 @@
 
 #include "core/base_objects.h"
 #include "gamedata/class_ids.h"
+#include "objects/command_ids.h"
 #include "units/unit.h"
 
 class CBuilding;
@@ -14,7 +15,6 @@ class CObjectWeapon;
 // The unit record's building record id, after its name.
 inline constexpr i32 kMovingBuildingValueBuilding = 111;
 
-inline constexpr u16 kCommandDeploy = 22;
 
 inline constexpr i32 kDeployTurning = 42;
 inline constexpr i32 kDeployPlacing = 43;

@@ -8,6 +8,7 @@
 
 #include "buildings/building_supply_units.h"
 #include "core/grow_array.h"
+#include "objects/command_ids.h"
 #include "units/unit.h"
 
 class CBuilding;
@@ -18,8 +19,6 @@ inline constexpr i32 kValueSupplyUnfoldFrame = 113;
 inline constexpr i32 kValueSupplyFrame = 114;
 inline constexpr i32 kValueSupplyFoldFrame = 115;
 
-inline constexpr u16 kCommandSupplyLoading = 18;
-inline constexpr u16 kCommandSupplyServing = 19;
 
 // The work states.
 inline constexpr i32 kSupplyTurn = 24;

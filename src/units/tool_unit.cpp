@@ -95,7 +95,7 @@ void CToolUnit::OnDriverLost() { StopWork(0); }
 
 i32 CToolUnit::IsCommandAvailable(i32 command) {
   if (command == kCommandLand) return IsFlyingClass() ? 1 : 0;
-  if (command == kCommandRepair || command == kCommandToolSecond)
+  if (command == kCommandToolRepair || command == kCommandToolSecond)
     return HasRepair() || HasBuildingRepair() ? 1 : 0;
   return CUnit::IsCommandAvailable(command);
 }

@@ -7,12 +7,9 @@
 
 #include "buildings/effects/tool.h"
 #include "gamedata/class_ids.h"
+#include "objects/command_ids.h"
 #include "units/unit.h"
 
-inline constexpr u16 kCommandToolWork = 17;
-inline constexpr u16 kCommandRepair = 15;
-inline constexpr u16 kCommandToolSecond = 18;
-inline constexpr u16 kCommandLand = 6;
 
 inline constexpr i32 kToolApproach = 15;
 inline constexpr i32 kToolTurnThenAim = 16;

@@ -10,6 +10,7 @@
 #include "core/base_objects.h"
 #include "core/grow_array.h"
 #include "core/object_ref_array.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 #include "units/unit.h"
 
@@ -27,7 +28,6 @@ inline constexpr i32 kTransportValueReleaseFrame = 115;
 inline constexpr i32 kTransportHookPoint = 21;
 inline constexpr i32 kTransportHookSeat = 3;  // the seat a carried building hangs in
 inline constexpr i32 kTransportLastCell = 255;  // sites name cells 0..255 on each axis
-inline constexpr u16 kCommandUnloadPassengers = 27;
 // The carrier's states while it sets a building down and while it lifts one off.
 enum : i32 {
   kStateDropTurning = 48,
@@ -52,10 +52,6 @@ constexpr bool IsDropState(i32 state) {
 constexpr bool IsPickUpState(i32 state) {
   return state == kStatePickUpTurning || (state >= kStateReaching && state <= kStateLiftRaising);
 }
-inline constexpr u16 kCommandDropBuilding = 28;
-inline constexpr u16 kCommandPickUpBuilding = 29;
-inline constexpr i32 kCommandExitPassengers = 50;
-inline constexpr i32 kCommandExitSinglePassengers = 51;
 
 // The humans of one squad aboard, and the squad they form again when they leave.
 struct CCargoGroup {

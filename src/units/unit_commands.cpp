@@ -2,6 +2,7 @@
 // self-destruction and recycling, and the answers the interface and production ask for.
 #include "buildings/building.h"
 #include "objects/cell_occupancy.h"
+#include "objects/command_ids.h"
 #include "objects/target_command_table.h"
 #include "objects/object_creation.h"
 #include "units/unit.h"
@@ -9,15 +10,12 @@
 
 namespace {
 
-constexpr u16 kFirstUnitCommand = 2;
-constexpr u16 kLastUnitCommand = 15;
-constexpr u16 kCommandClearExit = 15;
 constexpr i32 kDeploymentSeat = 8;
 constexpr u8 kAllOptions = 0xFF;
 constexpr u8 kFirstOptionOnly = 0xF1;
 constexpr u8 kNoFacing = 0xFF;
 
-bool IsUnitCommand(u16 command) { return command >= kFirstUnitCommand && command <= kLastUnitCommand; }
+bool IsUnitCommand(u16 command) { return command >= kFirstBasicUnitCommand && command <= kLastBasicUnitCommand; }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ void CUnit::ContinueCommand() {
       CCommandableObject::ContinueCommand();
       return;
     }
-    if (state == kUnitStateDeployed && command != kCommandClearExit) SetDeployed(0);
+    if (state == kUnitStateDeployed && command != kCommandLetCrewOut) SetDeployed(0);
     BeginUnitCommand();
     return;
   }

@@ -328,7 +328,7 @@ TEST_F(CommandDispatcherTest, AGroupOfAnotherWorldIsNotRecalledWhenTheViewCannot
 
 TEST_F(CommandDispatcherTest, TheAssemblyKeyArmsThenShowsThePointAndCancels) {
   Run(248);  // no assembly point: nothing
-  EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand);
+  EXPECT_EQ(Ui().pendingCommand, kCommandDefault);
   local->assemblyPoint = CMapPos{60, 62, 0};
   Run(248);
   EXPECT_EQ(Ui().pendingCommand, 294u);
@@ -336,7 +336,7 @@ TEST_F(CommandDispatcherTest, TheAssemblyKeyArmsThenShowsThePointAndCancels) {
   EXPECT_EQ(Ui().placementCursor.mode, kCursorModeObjectType);
   EXPECT_EQ(Ui().placementCursor.ruleFlags, 0x40) << "the cell rules of the assembly point";
   Run(248);
-  EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand);
+  EXPECT_EQ(Ui().pendingCommand, kCommandDefault);
   EXPECT_EQ(Ui().interactionState, 0);
   EXPECT_EQ(CameraCellAfterGlide(), (std::pair<i32, i32>{60, 62}));
 }
@@ -498,7 +498,7 @@ TEST_F(CommandDispatcherTest, TheSpecialHumanKeyEndsThePendingCommandAndFollowsT
     Run(208);
     if (c.key) Hold(c.key, false);
     EXPECT_EQ(Selected(), c.after) << "key " << i32(c.key) << " selected " << c.specialSelected;
-    EXPECT_EQ(Ui().pendingCommand, kNoPendingCommand) << "key " << i32(c.key);
+    EXPECT_EQ(Ui().pendingCommand, kCommandDefault) << "key " << i32(c.key);
   }
 
   // Without a marked human among the units the buildings are looked at; without any, nothing.

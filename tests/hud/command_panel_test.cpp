@@ -200,7 +200,7 @@ TEST_F(CommandPanelTest, AnOrdersKeyPressesItsButtonOnTheShownPanel) {
   const struct {
     u32 available;
     u32 pending;
-  } cases[] = {{1, 10}, {0, kNoPendingCommand}};
+  } cases[] = {{1, 10}, {0, kCommandDefault}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.available);
     CCommandEntry attack = PanelEntry(10, 500, 0, u"Attack");

@@ -212,7 +212,7 @@ TEST_F(InterfaceBarTest, TheBarsButtonsActWhenClicked) {
   click(kBarMapButton);
   EXPECT_TRUE(InterfaceState & kStateMiniMapShown);
   EXPECT_TRUE(checked(kBarMapButton));
-  EXPECT_EQ(gameInterface->pendingCommand, kNoPendingCommand);
+  EXPECT_EQ(gameInterface->pendingCommand, kCommandDefault);
   click(kBarAssemblyButton);
   EXPECT_EQ(gameInterface->pendingCommand, 294u) << "placing the assembly point";
   // Neither the alliance nor the gift dialog exists yet: their clicks change nothing here.

@@ -197,7 +197,7 @@ TEST_F(OrderPacketsTest, TheListModesSendOnlyTheDifference) {
 TEST_F(OrderPacketsTest, TheScriptChangeCarriesItsBlockOverTheParameters) {
   gameInterface->bannerExchangeComplete = 1;
   session.sender = 1;
-  CRefPtr<COrder> order = Order(kCommandPlayerValues);
+  CRefPtr<COrder> order = Order(kOrderChangeScript);
   const u32 guid[4] = {0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00};
   order->SetPlayerValues(guid);
   order->secondRecordId = i32(0xABCD1234);

@@ -29,7 +29,7 @@ using script_testing::Assemble;
 
 constexpr u32 kDefaultSquadScriptClass = 10;
 constexpr u16 kEnterCrewObjectCommand = 41;
-constexpr u16 kHoldPositionCommand = 13;
+constexpr u16 kCommandHoldPosition = 13;
 
 // Move orders, holding position and entering an object are taken and kept current.
 std::string OrderKeepingSquadScript() {
@@ -161,7 +161,7 @@ TEST_F(SquadDefaultScriptTest, ABoughtSquadUnloadedStartsItsBuyersStandingOrders
   owners.players[5] = &buyer;
   OffersEverything offers;
   ScopedService<IPlayerOperations> operations{playerOperations, offers};
-  EXPECT_EQ(buyer.SetStandingOrder(GetRecordIdByName("Trio"), kHoldPositionCommand, 1), 1);
+  EXPECT_EQ(buyer.SetStandingOrder(GetRecordIdByName("Trio"), kCommandHoldPosition, 1), 1);
 
   for (const u32 purchase : {1u, 0u}) {
     SCOPED_TRACE(purchase);
@@ -179,7 +179,7 @@ TEST_F(SquadDefaultScriptTest, ABoughtSquadUnloadedStartsItsBuyersStandingOrders
     creation.reset();
     CHumanSquad* unloaded = SquadOf(humans[0]);
     ASSERT_NE(unloaded, nullptr);
-    EXPECT_EQ(CurrentCommand(unloaded) == kHoldPositionCommand, purchase != 0) << CurrentCommand(unloaded);
+    EXPECT_EQ(CurrentCommand(unloaded) == kCommandHoldPosition, purchase != 0) << CurrentCommand(unloaded);
     carrier->Remove(0, nullptr);
   }
   owners.players[5] = nullptr;

@@ -19,7 +19,7 @@ class OrderTest : public ObjectTest {
 };
 
 TEST_F(OrderTest, TheFourPlayerValuesSurviveBitForBit) {
-  COrder* order = new COrder(kCommandPlayerValues);
+  COrder* order = new COrder(kOrderChangeScript);
   const u32 values[4] = {0xDEADBEEF, 0x01020304, 0xFFFFFFFF, 0x80000001};
   order->SetPlayerValues(values);
   std::vector<u8> bytes = SaveObject(order);
@@ -72,7 +72,7 @@ TEST_F(OrderTest, TheStreamFormFollowsTheFieldTable) {
   EXPECT_EQ(SaveObject(order), FirstReference(1, kClassOrder, BuildOrderData(form)));
 
   // Command 287: the four values in place of the points, parameter and first record.
-  COrder* values = new COrder(kCommandPlayerValues);
+  COrder* values = new COrder(kOrderChangeScript);
   const u32 four[4] = {0xDEADBEEF, 0x01020304, 0xFFFFFFFF, 0x80000001};
   values->SetPlayerValues(four);
   OrderForm valuesForm;
@@ -125,7 +125,7 @@ TEST_F(OrderTest, ACopyHoldsItsOwnReferenceOnTheTarget) {
 }
 
 TEST_F(OrderTest, AReusedSlotGetsEveryFieldFromTheConstructor) {
-  COrder* first = new COrder(kCommandPlayerValues);
+  COrder* first = new COrder(kOrderChangeScript);
   const u32 values[4] = {~0u, ~0u, ~0u, ~0u};
   first->SetPlayerValues(values);
   first->secondRecordId = 1234;

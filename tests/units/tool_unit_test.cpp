@@ -153,7 +153,7 @@ TEST_F(ToolUnitTest, TheAbilitiesGiveTheInterfaceEntriesAndTheCommands) {
       const bool offered = std::find(c.entries.begin(), c.entries.end(), entry) != c.entries.end();
       EXPECT_EQ(table[entry + 1] == 6, offered) << c.tool << " " << entry;
     }
-    EXPECT_EQ(fixer->IsCommandAvailable(kCommandRepair), c.commands) << c.tool;
+    EXPECT_EQ(fixer->IsCommandAvailable(kCommandToolRepair), c.commands) << c.tool;
     EXPECT_EQ(fixer->IsCommandAvailable(kCommandToolSecond), c.commands) << c.tool;
     EXPECT_EQ(fixer->IsCommandAvailable(kCommandLand), 0) << "a ground unit does not land";
     fixer->Remove(0, nullptr);

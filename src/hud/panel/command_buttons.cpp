@@ -11,6 +11,7 @@
 #include "hud/shortcuts.h"
 #include "objects/command_definitions.h"
 #include "objects/command_entries.h"
+#include "objects/command_ids.h"
 #include "ui/button.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -22,13 +23,10 @@ namespace {
 
 constexpr u32 kButtonStyle = 0x90000000;
 constexpr u32 kSeparatorStyle = 0x90000000;
-// The build-robot commands: the buildings tab offers them instead.
-constexpr u32 kCommandBuildWall = 31, kCommandBuildNarrowBridge = 34;
-
 bool SkinExists(i32 number) { return PanelSkin(number) != nullptr; }
 
 bool IsShownEntry(const CCommandEntry& entry, bool advanced) {
-  return entry.hidden == 0 && entry.command != kCommandBuildWall && entry.command != kCommandBuildNarrowBridge &&
+  return entry.hidden == 0 && entry.command != kCommandWall && entry.command != kCommandNarrowBridge &&
          (entry.advancedOnly == 0 || advanced);
 }
 

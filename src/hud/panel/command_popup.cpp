@@ -2,6 +2,8 @@
 // buttons and keys that give commands, and the presses that close it.
 #include "hud/panel/command_popup.h"
 
+#include "objects/command_ids.h"
+
 #include <algorithm>
 
 #include "core/trace_log.h"
@@ -27,8 +29,6 @@ constexpr u32 kFlagPlaced = 4;
 constexpr u32 kCommandsChanged = 0x100, kCommandMarks = 0x180;
 constexpr u32 kKeyEscapeVirtual = 27;
 constexpr u32 kWideScrollBack = 221, kWideScrollForward = 222, kTallScrollBack = 223, kTallScrollForward = 224;
-constexpr u32 kCommandStaysOpen = 249;
-constexpr u32 kSelectOnlyCommandA = 134, kSelectOnlyCommandB = 150;
 
 enum PopupMouse : u32 {
   kLeftDown = 513,
@@ -232,7 +232,7 @@ void CCommandPopup::ScanShortcuts(u32 key) {
       CObjectRef<> held = PopupObject();
       Close();
       CGeneric* object = AsGenericOrNull(held.Get());
-      if (!selectionMode && object != nullptr && (id == kSelectOnlyCommandA || id == kSelectOnlyCommandB))
+      if (!selectionMode && object != nullptr && (id == kCommandChangeScriptDialog || id == kCommandGiveUnitsDialog))
         local->SelectSingle(object);
       local->ExecuteCommand(id, 1, 1);
       return;
@@ -241,7 +241,7 @@ void CCommandPopup::ScanShortcuts(u32 key) {
       if (wide) id == kWideScrollBack ? ScrollCommandsBack() : ScrollCommandsForward();
     } else if (id == kTallScrollBack || id == kTallScrollForward) {
       if (!wide) id == kTallScrollBack ? ScrollCommandsBack() : ScrollCommandsForward();
-    } else if (id == kCommandStaysOpen) {
+    } else if (id == kCommandModeSwitch) {
       local->ExecuteCommand(id, 1, 1);
     } else {
       Close();

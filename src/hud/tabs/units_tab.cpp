@@ -171,8 +171,8 @@ void CUnitsTab::GetStandingOrderFlags(i32 recordId, i32& holdPosition, i32& ligh
   }
   if (low == standingCopy.size() || standingCopy[low].typeKey != key) return;
   for (const CStandingOrder& pair : standingCopy[low].pairs) {
-    if (pair.commandId == kHoldPositionCommand) holdPosition = i32(pair.value);
-    else if (pair.commandId == kLightsCommand) lights = i32(pair.value);
+    if (pair.commandId == kCommandHoldPosition) holdPosition = i32(pair.value);
+    else if (pair.commandId == kCommandLights) lights = i32(pair.value);
   }
 }
 

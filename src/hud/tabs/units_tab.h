@@ -12,6 +12,7 @@
 #include "hud/tabs/production_items.h"
 #include "hud/tabs/production_tab.h"
 #include "hud/tabs/purchase_tab.h"
+#include "objects/command_ids.h"
 #include "platform/types.h"
 #include "players/player_containers_types.h"
 
@@ -30,7 +31,6 @@ inline constexpr i32 kArmedTabSkin = 169, kCivilTabSkin = 170;
 inline constexpr i32 kUnitsBarSkin = 194, kUnitsItemButtonSkin = 179;
 // The record flag that buys a unit for a point on the map (order 289).
 inline constexpr u32 kBuyForTargetFlag = 0x100;
-inline constexpr u32 kHoldPositionCommand = 13, kLightsCommand = 54;
 inline constexpr i32 kHoldPositionIcon = 4, kLightsIcon = 5;
 
 // Which page lists a production entry: its record's tab bits, else its armed flag.
