@@ -87,8 +87,11 @@ TEST(DemoPlayTest, TheDuelPlayedByKeysAndClicksFromItsBriefingToTick2000) {
     std::vector<testing_support::PixelRect> masked;
     bool sanitizedToo;
   } frames[] = {{"out/AVI_0000_0000.bmp", "tests/app/goldens/demo_play_briefing.png", {}, true},
-                // The console's lines leave by the clock, which the frames do not keep.
-                {"out/AVI_0001_0015.bmp", "tests/app/goldens/demo_play_end.png", {{0, 40, 400, 130}}, true}};
+                // The console's lines leave by the clock, which the frames do not keep; so do the
+                // panel's turning portrait and the last burst's fade by the bridge, which a
+                // sanitized run, several times slower, shows at another moment.
+                {"out/AVI_0001_0015.bmp", "tests/app/goldens/demo_play_end.png",
+                 {{0, 40, 400, 130}, {0, 398, 56, 40}, {430, 322, 40, 36}}, true}};
   for (const auto& f : frames) {
     SCOPED_TRACE(f.golden);
     if (testing_support::kSanitizedRun && !f.sanitizedToo) continue;
