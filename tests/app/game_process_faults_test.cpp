@@ -14,6 +14,7 @@
 #include "support/small_filesystem.h"
 #include "support/wd_archive_writer.h"
 #include "support/source_tree.h"
+#include "support/sanitizer_option.h"
 
 namespace {
 
@@ -37,15 +38,12 @@ TEST(GameProcessFaultsTest, AFaultInARunningGameLeavesItsCallStackInTheReport) {
                              "PauseGame 1\nStartGame DemoDuel\nRunTicks 20\n"
                              "SaveGame Save\\crash.sav crash\nQuit\n");
   // The preloaded library is no sanitized module; the address sanitizer must not ask it to be.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string before = sanitizer ? sanitizer : "";
-  setenv("ASAN_OPTIONS", (before + (sanitizer ? ":" : "") + "verify_asan_link_order=0").c_str(), 1);
-  const testing_support::ChildRun run = testing_support::RunChild(
-      kFaultedGame, {},
-      {"LD_PRELOAD=" + testing_support::BuildTreePath(ORVANTA_FAULT_ON_RENAME)},
-      installation.folder.Host("output.txt"));
-  if (sanitizer) setenv("ASAN_OPTIONS", before.c_str(), 1);
-  else unsetenv("ASAN_OPTIONS");
+  const testing_support::ChildRun run = [&] {
+    const testing_support::ScopedSanitizerOption unchecked("ASAN_OPTIONS", "verify_asan_link_order=0");
+    return testing_support::RunChild(kFaultedGame, {},
+                                     {"LD_PRELOAD=" + testing_support::BuildTreePath(ORVANTA_FAULT_ON_RENAME)},
+                                     installation.folder.Host("output.txt"));
+  }();
   EXPECT_FALSE(run.exited) << "the fault ends the game by its signal\n" << run.output.substr(0, 4000);
   const std::string report = testing_support::TempFolder::ReadText(
       installation.folder.Host("out/" + platform::ComputerName() + ".err"));

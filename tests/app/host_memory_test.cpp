@@ -14,6 +14,7 @@
 #include "app/installation_fixture.h"
 #include "app/startup.h"
 #include "support/child_process.h"
+#include "support/sanitizer_option.h"
 #include "support/demo_data_install.h"
 #include "support/source_tree.h"
 
@@ -87,20 +88,16 @@ TEST(HostMemory, PlayersWhoComeAndGoLeaveTheHostAsItWas) {
   // headless back end keeps what it plays, up to minutes of it, for the voice tests to hear.
   setenv("ORVANTA_AUDIO", "sdl", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-#ifdef ORVANTA_SANITIZED_TESTS
-  // A host ended by a signal in the room still holds its interface's skin textures at exit (a
-  // known leak of that shutdown, harmless to a player); the joins and leaves are what this
-  // checks here.
-  const char* sanitizer = std::getenv("LSAN_OPTIONS");
-  const std::string lsanBefore = sanitizer ? sanitizer : "";
-  setenv("LSAN_OPTIONS", (lsanBefore + (sanitizer ? ":" : "") + "detect_leaks=0").c_str(), 1);
-#endif
   ChildProcess host;
-  const bool started = host.Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {});
+  const bool started = [&] {
 #ifdef ORVANTA_SANITIZED_TESTS
-  if (sanitizer) setenv("LSAN_OPTIONS", lsanBefore.c_str(), 1);
-  else unsetenv("LSAN_OPTIONS");
+    // A host ended by a signal in the room still holds its interface's skin textures at exit (a
+    // known leak of that shutdown, harmless to a player); the joins and leaves are what this
+    // checks here.
+    const testing_support::ScopedSanitizerOption unchecked("LSAN_OPTIONS", "detect_leaks=0");
 #endif
+    return host.Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {});
+  }();
   unsetenv("ORVANTA_AUDIO");
   unsetenv("SDL_AUDIODRIVER");
   ASSERT_TRUE(started);
