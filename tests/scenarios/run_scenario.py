@@ -443,6 +443,10 @@ class XdoHand:
                 if found is None:
                     return None
                 self.values.update(found.groupdict())
+            elif step.startswith("mixed "):
+                problem, waiting = self.mixed(step)
+                if problem or waiting:
+                    return problem
             else:
                 missing = [name for name in XDO_VALUE.findall(step) if name not in self.values]
                 if missing:
@@ -459,6 +463,22 @@ class XdoHand:
                     return f"xdo.txt: xdotool {step}: {done.stderr.decode(errors='replace').strip()}"
             self.steps.pop(0)
         return None
+
+    def mixed(self, step):
+        """"mixed FRAME SECONDS": (a problem, whether to wait) until the game's sound output has
+        gone SECONDS on past its output frame FRAME, so a key waits on what the game has played,
+        however slowly a loaded machine lets it play."""
+        words = step.split()
+        if len(words) != 3:
+            return f"xdo.txt: mixed FRAME SECONDS, not {step}", False
+        frame = XDO_VALUE.sub(lambda name: self.values.get(name.group(1), "?"), words[1])
+        if not frame.isdigit():
+            return f"xdo.txt: {step}: no wait before it gave the frame", False
+        if self.copy.mix is None:
+            return f"xdo.txt: {step}: the copy has no sound (\"sound: yes\")", False
+        wanted = (int(frame) + int(float(words[2]) * sound_checks.RATE)) * 4
+        written = os.path.getsize(self.copy.mix) if os.path.exists(self.copy.mix) else 0
+        return None, written < wanted
 
     def left(self):
         return self.steps[0] if self.steps else None

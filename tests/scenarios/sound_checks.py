@@ -18,20 +18,21 @@ TONE_ABOVE_DB = 20
 # A spoken line is taken to cover this many half-seconds from its start.
 SPEECH_HALVES = 4
 SPOKEN = re.compile(r"Sound started: voice voices\\\S+ at tick \d+, output frame (\d+)")
+MUSIC = re.compile(r"Sound started: music \S+ at tick \d+, output frame (\d+)")
 
 
 def read_sound_checks(path):
-    """sound.txt: "heard within S", "loud >= N", "panned >= N", "centred", "tone HZ >= P"."""
+    """sound.txt: "heard within S", "heard within S of music", "loud >= N", "panned >= N", "centred", "tone HZ >= P"."""
     checks = []
     if not os.path.exists(path):
         return checks
-    shapes = {"heard": 3, "loud": 3, "panned": 3, "centred": 1, "tone": 4}
+    shapes = {"heard": (3, 5), "loud": (3,), "panned": (3,), "centred": (1,), "tone": (4,)}
     with open(path) as sound:
         for number, line in enumerate(sound, 1):
             words = line.split()
             if not words or words[0].startswith("#"):
                 continue
-            if shapes.get(words[0]) != len(words):
+            if len(words) not in shapes.get(words[0], ()) or (len(words) == 5 and words[3:] != ["of", "music"]):
                 raise SystemExit(f"{path}:{number}: not a sound check: {line.strip()}")
             checks.append(words)
     return checks
@@ -74,15 +75,33 @@ def spoken_halves(trace_lines):
     return covered
 
 
+def music_start(trace_lines):
+    """The output frame the first traced music start took effect at, or None."""
+    return next((int(m.group(1)) for m in map(MUSIC.search, trace_lines) if m), None)
+
+
+def check_heard(words, samples, trace_lines):
+    """A loud half-second within S seconds of the mix's start, or of the music's traced start: a
+    machine under load may take longer than S to reach the music, which is not what is heard."""
+    start = 0
+    if len(words) == 5:
+        start = music_start(trace_lines)
+        if start is None:
+            return "no music start traced (the TraceSounds setting)"
+    within = int(float(words[2]) * 2)
+    levels = [(rms(left), rms(right)) for left, right in halves(samples[2 * start:])]
+    if not any(max(level) > LOUD_RMS for level in levels[:within]):
+        return f"no sound within the first {words[2]} s" + (" of the music" if len(words) == 5 else "")
+    return None
+
+
 def check_one(words, samples, trace_lines):
     """A problem as text, or None."""
     parts = halves(samples)
     levels = [(rms(left), rms(right)) for left, right in parts]
     kind = words[0]
     if kind == "heard":
-        within = int(float(words[2]) * 2)
-        if not any(max(level) > LOUD_RMS for level in levels[:within]):
-            return f"no sound within the first {words[2]} s"
+        return check_heard(words, samples, trace_lines)
     elif kind in ("loud", "panned"):
         loud = [level for level in levels if max(level) > LOUD_RMS]
         if kind == "panned":
