@@ -2,9 +2,11 @@
 #include "ai/ai_orders.h"
 
 #include "ai/ai_cells.h"
+#include "ai/ai_player.h"
 #include "objects/commandable_object.h"
 #include "objects/order.h"
 #include "objects/owned_object.h"
+#include "players/player.h"
 
 i32 BeginAIOrder(CGeneric* object, u16 command, const CAIOrderArgs& args) {
   auto* owned = dynamic_cast<COwnedObject*>(object);
@@ -20,6 +22,10 @@ i32 BeginAIOrder(CGeneric* object, u16 command, const CAIOrderArgs& args) {
   order->secondPoint[0] = args.parameter;
   const i32 answer = owned->BeginOrder(order);
   order->Release();
+  if (answer != 0) {
+    auto* player = dynamic_cast<CPlayer*>(owned->GetPlayer());
+    if (auto* ai = player ? dynamic_cast<CAIPlayer*>(player->GetAIPlayer()) : nullptr) ai->NoteOrderGiven(command);
+  }
   return answer;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ai/ai_behaviours.h"
 #include "core/strings.h"
+#include "core/trace_log.h"
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "objects/generic.h"
@@ -145,6 +146,12 @@ void CAIPlayer::AttachScript(CScriptInstance* instance) {
     delete scriptInstance;
   scriptInstance = instance;
   if (scriptInstance) scriptInstance->SetOwner(ScriptOwnerOf(player));
+}
+
+void CAIPlayer::NoteOrderGiven(u16 command) {
+  if (orderTraced) return;
+  orderTraced = true;
+  WriteTraceLog("Computer player %d gave its first order: command %u\n", GetPlayerNumber(), unsigned(command));
 }
 
 bool CAIPlayer::LoadScript(const char* name) {

@@ -76,6 +76,9 @@ class CAIPlayer : public CComputerPlayer {
   // script that does not load changes nothing. True when a script was started.
   bool LoadScript(const char* name);
   CScriptInstance* GetScriptInstance() const { return scriptInstance; }
+  // Traces the first order the player's objects took from it (a scripted run waits on that line
+  // for the computer player's first move); later ones are not traced.
+  void NoteOrderGiven(u16 command);
 
   // The player hooks, passed to the behaviour table.
   void OnUnitAdded(CGeneric* unit, i32 argument) override;
@@ -391,6 +394,7 @@ class CAIPlayer : public CComputerPlayer {
   const CAIUnitPool& Pool(i32 category) const { return unitsByCategory[category + 1]; }
 
  private:
+  bool orderTraced = false;  // not saved: a loaded game traces its first order again
   // The owner word of the player's script instances: the player's script handle.
   static u32 ScriptOwnerOf(CPlayer* owner);
   void RunScriptStep();

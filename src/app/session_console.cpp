@@ -29,6 +29,7 @@
 #include "editor/editor_command_record.h"
 #include "editor/editor_globals.h"
 #include "editor/editor_interface.h"
+#include "frontend_screens/setup_build.h"
 #include "objects/battle_statistics.h"
 #include "objects/order.h"
 #include "script/script_code.h"
@@ -250,9 +251,14 @@ bool FindMissionFileId(const char* name, u8 id[16]) {
   return true;
 }
 
-i32 StartGameOnMissionName(const char* name) {
-  if (!name) return 0;
-  while (*name == ' ') ++name;
+i32 StartGameOnMissionName(const char* argument) {
+  if (!argument) return 0;
+  while (*argument == ' ') ++argument;
+  const char* blank = std::strchr(argument, ' ');
+  const CNarrowString mission(argument, blank ? i32(blank - argument) : i32(std::strlen(argument)));
+  while (blank && *blank == ' ') ++blank;
+  const bool withoutScripts = blank && std::strcmp(blank, "-") == 0;
+  const char* name = mission.Text();
   u8 id[16];
   if (!FindMissionFileId(name, id)) return 0;
   CNarrowString path;
@@ -266,6 +272,11 @@ i32 StartGameOnMissionName(const char* name) {
   CKeptPause pause;
   PrepareMissionGameType(name, setup, id);
   OpenMissionSlots(id, setup);
+  // The setup screen's computer players play with its first computer player's script; so do
+  // the console's, or they would classify no unit types and form no groups. "-" leaves them
+  // without one, as a computer player whose script is missing: only their units' own scripts
+  // move them, so a scripted run finds the enemy's units where the mission put them.
+  if (!withoutScripts) GiveComputerSlotsFirstScript(setup);
   SeedForFixedStamps();
   ResetBattleStatistics();
   const i32 started = StartGameFromSetup(setup);
@@ -319,7 +330,8 @@ i32 PostEditorCommandLine(const char* line) {
 namespace {
 
 constexpr CConsoleVariableRow kSessionEntries[] = {
-    {"StartGame", StartGameCommand, "starts a single-player game on the named mission"},
+    {"StartGame", StartGameCommand,
+     "starts a single-player game on the named mission; a following - leaves its computer players without their script"},
     {"RunTicks", RunTicksCommand, "runs that many game ticks at once, 1 to 100000", 1,
      kMaxTicksPerCommand},
     {"PauseGame", PauseGameCommand, "1 pauses the logic thread's ticks, 0 resumes them", 0, 1},

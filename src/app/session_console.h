@@ -6,11 +6,12 @@
 
 #include "platform/types.h"
 
-// A single-player game on Levels\<name>.mis with player 0 the local human and the mission's
-// other players with a start point or objects as computer players; 1 on success. With
+// "<name> [-]": a single-player game on Levels\<name>.mis with player 0 the local human and the
+// mission's other players with a start point or objects as computer players, each with the
+// computer player the setup screen offers first (none after "-"); 1 on success. With
 // FixedSaveStamps set, the random bank starts from a fixed seed (also after LoadGame), so two
 // runs of one script save equal files.
-i32 StartGameOnMissionName(const char* name);
+i32 StartGameOnMissionName(const char* argument);
 // The editor on a new map, then "Levels\\<name>" opened in it (.mis, then .lnd) when a name
 // is given; 1 while the editor runs.
 i32 StartEditorOnLevelName(const char* name);

@@ -119,3 +119,17 @@ i32 BuildGameSetup(const CSetupChoices& choices, CSetupRowState& rows, const CWi
   }
   return 1;
 }
+
+i32 GiveComputerSlotsFirstScript(CGameSetup& setup) {
+  CWideStringArray names;
+  CFileIdArray ids;
+  ListComputerPlayers(names, ids);
+  CComputerScripts scripts(&ids);
+  i32 given = 0;
+  for (i32 i = 0; i < kGameSetupSlots; ++i) {
+    if (setup.SlotKind(i) != kSlotKindComputer || setup.slotScripts[i] != nullptr) continue;
+    setup.slotScripts[i] = scripts.NewInstance(1);
+    if (setup.slotScripts[i] != nullptr) ++given;
+  }
+  return given;
+}

@@ -1,4 +1,5 @@
-// The game setup the setup screen's Start fills: the map with the game type and its answers,
+// The game setup the setup screen's Start fills (and the computer players' scripts of a start
+// made without the screen): the map with the game type and its answers,
 // the random start positions (rows swapped on the page), each present start entry's player
 // (the k-th present entry from row k) with its race drawn where the row asks for it, and the
 // computer players' new instances. Its generator is its own, seeded from the millisecond
@@ -26,3 +27,8 @@ struct CSetupChoices {
 // change as the page shows them after Start: swapped positions and the races dealt.
 i32 BuildGameSetup(const CSetupChoices& choices, CSetupRowState& rows, const CWideStringArray& names,
                    CGameSetup& setup);
+
+// For a start made without the screen (the console's): every computer slot gets a new instance
+// of the computer player the screen offers first, the one its second row starts with. The
+// number of slots given one; 0 when no computer player's script loads.
+i32 GiveComputerSlotsFirstScript(CGameSetup& setup);

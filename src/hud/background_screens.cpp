@@ -29,6 +29,13 @@ i32 RunWithFrontEndProc(CDialog* dialog, u32 parameter) {
 
 void SetCurrentScreenDialog(CDialog* dialog) { CurrentScreenDialog.Reset(dialog); }
 
+void EndCurrentScreen() {
+  const CRefPtr<CDialog> screen = CurrentScreenDialog;
+  if (!screen) return;
+  screen->EndDialog(-1);
+  if (CurrentScreenDialog.Get() == screen.Get()) CurrentScreenDialog.Release();
+}
+
 void CloseBackgroundScreens() {
   EndAndRelease(CurrentScreenDialog);
   EndAndRelease(BackgroundScreenWindow);

@@ -15,6 +15,11 @@ extern CRefPtr<CDialog> CurrentScreenDialog;
 void SetCurrentScreenDialog(CDialog* dialog);
 // Ends and lets go both (the front end's windows close).
 void CloseBackgroundScreens();
+// Ends the screen dialog while it is still the current one, so that its own procedure hears its
+// end and lets go of what it holds (a room its slots' controls and page, the lobby its window),
+// as when the player leaves it; then lets it go. For the interface's shutdown, which a quit or
+// a signal reaches from whatever screen stands.
+void EndCurrentScreen();
 
 // The style and the picture item every full-screen background uses.
 inline constexpr u32 kBackgroundDialogStyle = 0x10400001;

@@ -12,6 +12,7 @@
 #include "hud/game_interface.h"
 #include "hud/frame_update.h"
 #include "hud/background_files.h"
+#include "hud/background_screens.h"
 #include "hud/briefing_dialog.h"
 #include "hud/interface_block.h"
 #include "hud/interface_scheme.h"
@@ -79,6 +80,7 @@ CInterfaceManager::~CInterfaceManager() {
   frontEndScreens->CloseMissionScreen(1);
   frontEndScreens->CloseCutscene(0, 1);
   frontEndScreens->CloseMissionButton();
+  EndCurrentScreen();
   DestroyInterfaceWindows(0);
   ClearPendingBriefing();
   ForgetInterfaceScheme();

@@ -5,7 +5,9 @@
 #include "core/ref_ptr_array.h"
 #include "core/registry_settings.h"
 #include "core/resource_strings.h"
+#include "core/trace_log.h"
 #include "render/render_driver.h"
+#include "render/texture_cache.h"
 #include "ui/skin_set.h"
 #include "ui/ui_clock.h"
 #include "ui/ui_element.h"
@@ -87,6 +89,11 @@ i32 Startup(const char* skinSetName) {
 
 i32 Shutdown() {
   EmptyEverything();
+  // A texture still kept here has a holder that outlived every window: a screen's reference to
+  // its page or controls that its end never let go.
+  for (const CTexture* kept : KeptTextures)
+    WriteTraceLog("Interface texture still held: %s (%u references)\n", kept->GetName().Text(), kept->GetRefCount());
+  WriteTraceLog("Interface shut down: %u textures still held\n", unsigned(KeptTextures.size()));
   return 1;
 }
 

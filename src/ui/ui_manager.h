@@ -23,6 +23,7 @@ namespace CUIManager {
 // Empties everything and loads the skin set; 0 (nothing changed) when the file is missing or
 // carries another content tag.
 i32 Startup(const char* skinSetName);
+// Empties everything; traces the interface textures something still holds (none, normally).
 i32 Shutdown();
 
 void RenderAll();

@@ -106,9 +106,11 @@ inline RgbImage CapturedDemoFrame(const std::string& script, std::string& trace,
 // The duel from its start, the briefing closed and the view over North's tanks at the heading,
 // captured at the size ("640\nCaptureHeight 480") for frames frames, with each step ("N line")
 // run at frame N; pointer positions are the 1024 x 768 screen's pixels whatever the capture's size.
+// South plays without its computer player's script, so the pointer finds its units where the
+// mission and their own scripts take them.
 inline std::string DuelWithPointer(const std::string& options, int heading, const std::vector<std::string>& steps,
                                    u32 frames, const char* size, const char* ticks = "70") {
-  std::string script = options + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + ticks +
+  std::string script = options + "PauseGame 1\nStartGame DemoDuel -\nRunTicks " + ticks +
                        "\nPressKey 13\nSetCamera 44.5,45.5,40," + std::to_string(heading) + ",40\nCaptureWidth " +
                        size + "\nCaptureFrames " + std::to_string(frames) + "\nQuitAfterFrames " +
                        std::to_string(frames + 3) + "\n";

@@ -1161,7 +1161,9 @@ TEST_F(DemoGameTest, TheSkirmishPlacesTheUnitsOfAllFourPlayers) {
 // line are seen whole. A capture starts the weather from empty cells, so the rain and the
 // snow are taken at the capture's 16th frame, when every cell holds its drops. On a device
 // without vertex shaders the ground goes through the fixed-function path: lit by the sun
-// through the device's lighting, no water drawn over the river bed.
+// through the device's lighting, no water drawn over the river bed. Here and in the runs below
+// that count on South's units standing where the mission puts them, South plays without its
+// computer player's script ("StartGame DemoDuel -").
 TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
   const struct {
     const char* ticks;
@@ -1187,7 +1189,7 @@ TEST_F(DemoGameTest, TheDuelsFramesMatchTheirGoldens) {
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame =
-        CapturedDemoFrame(std::string(c.options) + "PauseGame 1\nStartGame DemoDuel\nRunTicks " + c.ticks + "\nPressKey 13\nSetCamera " +
+        CapturedDemoFrame(std::string(c.options) + "PauseGame 1\nStartGame DemoDuel -\nRunTicks " + c.ticks + "\nPressKey 13\nSetCamera " +
                               c.camera + "\n" + c.layout + "CaptureWidth " + c.size + "\nCaptureFrames " +
                               std::to_string(c.frames) + "\nQuitAfterFrames " + std::to_string(c.frames + 3) + "\n",
                           trace, skip, c.frames - 1, c.environment);
@@ -1401,7 +1403,7 @@ TEST_F(DemoGameTest, TheFirstShellHitFlashesAndLeavesASmokingCrater) {
     std::string trace;
     bool skip = false;
     const testing_support::RgbImage frame = CapturedDemoFrame(
-        std::string("PauseGame 1\nStartGame DemoDuel\nRunTicks ") + c.ticks +
+        std::string("PauseGame 1\nStartGame DemoDuel -\nRunTicks ") + c.ticks +
             "\nGameSummary\nPressKey 13\nSetCamera 44,46,40,96,40\nCaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\n"
             "QuitAfterFrames 4\n",
         trace, skip);
@@ -1418,7 +1420,7 @@ TEST_F(DemoGameTest, ABadlyDamagedCarTrailsSmoke) {
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1500\nGameSummary\nPressKey 13\nSetCamera 47.5,49.5,25,96,40\n"
+      "PauseGame 1\nStartGame DemoDuel -\nRunTicks 1500\nGameSummary\nPressKey 13\nSetCamera 47.5,49.5,25,96,40\n"
       "CaptureWidth 320\nCaptureHeight 240\nCaptureFrames 1\nQuitAfterFrames 4\n",
       trace, skip);
   if (skip) GTEST_SKIP() << "no GL device:\n" << trace;
@@ -1531,7 +1533,7 @@ TEST_F(DemoGameTest, TheDuelAtItsShellHitNearTick1400ShowsTheWholeWorldUnderTheS
   std::string trace;
   bool skip = false;
   const testing_support::RgbImage frame = CapturedDemoFrame(
-      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel\nRunTicks 1445\nGameSummary\n"
+      std::string("ShowEngineStatistics 1\nDebugText 1\nPauseGame 1\nStartGame DemoDuel -\nRunTicks 1445\nGameSummary\n"
                   "PressKey 13\nSetCamera ") +
           camera + "\nCaptureWidth 640\nCaptureHeight 480\nCaptureFrames 16\nQuitAfterFrames 19\n",
       trace, skip, 15);

@@ -48,7 +48,7 @@ TEST(DemoPlayTest, TheDuelPlayedByKeysAndClicksFromItsBriefingToTick2000) {
       "autoexec.con",
       // The view distance follows the frame rate, which is the machine's: held at its start.
       "ViewDistanceMin 50\nViewDistanceMax 50\n"
-      "PauseGame 1\nStartGame DemoDuel\nRunTicks 1\nSetCamera 38,41,30,0,40\n"
+      "PauseGame 1\nStartGame DemoDuel -\nRunTicks 1\nSetCamera 38,41,30,0,40\n"
       "CaptureWidth 640\nCaptureHeight 480\nQuitAfterFrames 3000\n"
       // The briefing, then Enter.
       "WaitFrames 2\nAfterInput CaptureFrames 1\nWaitFrames 3\nPressKey 13\nWaitFrames 2\n"

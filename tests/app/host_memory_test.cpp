@@ -14,7 +14,6 @@
 #include "app/installation_fixture.h"
 #include "app/startup.h"
 #include "support/child_process.h"
-#include "support/sanitizer_option.h"
 #include "support/demo_data_install.h"
 #include "support/source_tree.h"
 
@@ -89,15 +88,7 @@ TEST(HostMemory, PlayersWhoComeAndGoLeaveTheHostAsItWas) {
   setenv("ORVANTA_AUDIO", "sdl", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ChildProcess host;
-  const bool started = [&] {
-#ifdef ORVANTA_SANITIZED_TESTS
-    // A host ended by a signal in the room still holds its interface's skin textures at exit (a
-    // known leak of that shutdown, harmless to a player); the joins and leaves are what this
-    // checks here.
-    const testing_support::ScopedSanitizerOption unchecked("LSAN_OPTIONS", "detect_leaks=0");
-#endif
-    return host.Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {});
-  }();
+  const bool started = host.Start(testing_support::BuildTreePath(ORVANTA_GAME_BINARY), {});
   unsetenv("ORVANTA_AUDIO");
   unsetenv("SDL_AUDIODRIVER");
   ASSERT_TRUE(started);
@@ -123,6 +114,10 @@ TEST(HostMemory, PlayersWhoComeAndGoLeaveTheHostAsItWas) {
 #endif
   kill(host.Pid(), SIGTERM);
   EXPECT_EQ(host.Wait(60000), 0);
+  // Ended in the room, the host still lets go of every interface texture: neither the room's
+  // rows nor anything its comers left behind holds one.
+  const std::string ended = TempFolder::ReadText(trace);
+  EXPECT_NE(ended.find("Interface shut down: 0 textures still held"), std::string::npos) << ended.substr(ended.size() > 4000 ? ended.size() - 4000 : 0);
   unsetenv("ORVANTA_NET_BIND");
   unsetenv("ORVANTA_NET_PROBE_GAME_GUID");
 }

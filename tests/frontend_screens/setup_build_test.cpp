@@ -28,6 +28,7 @@ class SetupBuildTest : public testing::Test {
         {"Scripts\\GameTypes\\Single\\Chosen.ubx", script_testing::Assemble(setup_test::LoggingGameType(1)), 15, 1},
         {"Scripts\\GameTypes\\Single\\Dealt.ubx", script_testing::Assemble(setup_test::LoggingGameType(0)), 15, 2},
         {"Scripts\\AIPlayers\\Bot.ubx", script_testing::Assemble("  .text\n  nop\nfunction_2:\n  ret $4\n"), 0, 3},
+        {"Scripts\\AIPlayers\\Zed.ubx", script_testing::Assemble("  .text\n  nop\nfunction_2:\n  ret $4\n"), 0, 4},
     });
     CFileId bot;
     std::memcpy(bot.bytes, fixture::MakeGuid(3).data(), 16);
@@ -172,6 +173,35 @@ TEST_F(SetupBuildTest, DealtRacesWithRandomPositionsAreTheMapsAndNothingIsBuiltW
   choices.map = &map;
   EXPECT_EQ(BuildGameSetup(choices, rows, names, none), 0);
   EXPECT_EQ(none.flags, 0u);
+}
+
+
+// The console's start has no screen: each of its computer slots gets what the screen's second row
+// starts with, the first computer player by file name; a slot with a script keeps it, and no
+// other slot gets one.
+TEST_F(SetupBuildTest, AStartWithoutTheScreenGivesEachComputerSlotTheFirstComputerPlayer) {
+  CGameSetup& setup = NewSetup();
+  for (i32 i = 0; i < kGameSetupSlots; ++i) setup.SetPlayerSlot(i, kSlotKindClosed, 0, false, nullptr, 0);
+  setup.SetPlayerSlot(0, 0, 1, true, nullptr, 0);
+  for (i32 i : {3, 9, 12}) setup.SetPlayerSlot(i, kSlotKindComputer, 2, false, nullptr, 0);
+  CScriptCode* zed = GetScriptCodeByName("Scripts\\AIPlayers\\Zed.ubx");
+  ASSERT_NE(zed, nullptr);
+  CScriptInstance* kept = CScriptInstance::Create(zed, 0);
+  zed->Release();
+  setup.slotScripts[12] = kept;
+
+  EXPECT_EQ(GiveComputerSlotsFirstScript(setup), 2);
+  const CInt4 bot = CInt4::FromBytes(fixture::MakeGuid(3).data());
+  for (i32 i : {3, 9}) {
+    ASSERT_NE(setup.slotScripts[i], nullptr) << i;
+    EXPECT_TRUE(setup.slotScripts[i]->GetCode()->GetFileId() == bot) << i;
+  }
+  EXPECT_NE(setup.slotScripts[3], setup.slotScripts[9]);
+  EXPECT_EQ(setup.slotScripts[12], kept);
+  for (i32 i = 0; i < kGameSetupSlots; ++i) {
+    if (i == 3 || i == 9 || i == 12) continue;
+    EXPECT_EQ(setup.slotScripts[i], nullptr) << i;
+  }
 }
 
 }  // namespace setup_build_test

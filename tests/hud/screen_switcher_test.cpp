@@ -43,13 +43,15 @@ fixture::Bytes Text(const std::string& text) { return {text.begin(), text.end()}
 struct TCall {
   CDialog* dialog;
   u32 message, wParam, lParam;
+  bool current;  // the dialog was the current screen when the message came
 };
 
 // The front end's procedure: records what the switcher hands it, then the default handling.
 class TScreens : public IFrontEndScreens {
  public:
   i32 MainMenuDialogProc(CDialog* dialog, u32 message, u32 wParam, u32 lParam) override {
-    if (message == kDialogCommand || message == kDialogDestroy) calls.push_back({dialog, message, wParam, lParam});
+    if (message == kDialogCommand || message == kDialogDestroy)
+      calls.push_back({dialog, message, wParam, lParam, dialog == CurrentScreenDialog.Get()});
     return CDialog::DefaultProc(dialog, message, wParam, lParam);
   }
   CDialog* PlayCutscene(const char* name, const char* background, i32 keep, i32 addToWatched, i32 lowByte,
@@ -197,6 +199,27 @@ TEST_F(ScreenSwitcherTest, AQuitAfterTheGameAndTheNetworkFlagQuitInsteadOfAScree
   EXPECT_EQ(frontEndState.load(), kQuitInsteadOfNetwork | 1) << "nothing remembered";
   ShowFrontEndScreen(0xFF05);
   EXPECT_EQ(shell.quits, 2) << "only the connection screen";
+}
+
+// The interface's shutdown ends the screen while it is still the current one, so its own
+// procedure hears the end and lets go of what it holds, as when the player leaves it; the
+// background stays for the windows' own closing.
+TEST_F(ScreenSwitcherTest, TheShutdownsEndOfTheScreenReachesItAsTheCurrentScreen) {
+  ASSERT_EQ(ShowFrontEndScreen(0x0001), 1);
+  ASSERT_TRUE(CurrentScreenDialog);
+  CRefPtr<CDialog> screen = CurrentScreenDialog;
+  screens.calls.clear();
+  EndCurrentScreen();
+  ASSERT_EQ(screens.calls.size(), 1u);
+  EXPECT_EQ(screens.calls[0].dialog, screen.Get());
+  EXPECT_EQ(screens.calls[0].message, u32(kDialogDestroy));
+  EXPECT_TRUE(screens.calls[0].current);
+  EXPECT_FALSE(CurrentScreenDialog);
+  EXPECT_FALSE(screen->IsOpen());
+  EXPECT_TRUE(BackgroundScreenWindow && BackgroundScreenWindow->IsOpen());
+  screens.calls.clear();
+  EndCurrentScreen();
+  EXPECT_TRUE(screens.calls.empty()) << "no screen, nothing to end";
 }
 
 TEST_F(ScreenSwitcherTest, TheFirstAndLastSlidesHaveNoPrevOrNext) {
