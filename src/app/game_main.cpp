@@ -163,7 +163,12 @@ void RunInterfaceAndLoop(const char* playerName) {
   renderStateWords[3] = -2;
   PumpMessages();
   inputSystem->Start();
-  ChoosePlayerProfile(playerName ? playerName : "");
+  {
+    // The profile's settings (volumes, autosave, the interface's layout) reach what a game the
+    // start-up script began reads in its passes.
+    CLinesFrameHold hold;
+    ChoosePlayerProfile(playerName ? playerName : "");
+  }
   {
     CInterfaceManager manager;
     {
@@ -248,8 +253,13 @@ i32 GameMain(const char* playerName, i32 showCommand) {
   // and cameras it built, and the logic thread that steps those cameras only ever starts with
   // such a game, so the tables are never emptied under it.
   cameraSystem->ResetCameraState();
-  ConsoleExecuteLine("@autoexecEx.con", false);
-  ConsoleExecuteLine("@autoexec.con", false);
+  {
+    // A game the scripts start ticks only once they are done, as their later lines set what its
+    // passes read.
+    CLinesFrameHold hold;
+    ConsoleExecuteLine("@autoexecEx.con", false);
+    ConsoleExecuteLine("@autoexec.con", false);
+  }
   u32 showOnStart = 0;
   {
     CRegistryKeyPair introPair("Intro");

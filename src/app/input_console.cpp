@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/control_locator.h"
+#include "app/logic_thread.h"
 #include "app/main_window.h"
 #include "app/scripted_pointer.h"
 #include "core/console.h"
@@ -484,9 +485,11 @@ void Play(const CScriptedAction& action) {
     case ActionKind::kWait:
       waitFrames = action.a;
       break;
-    case ActionKind::kLine:
+    case ActionKind::kLine: {
+      CLinesFrameHold hold;
       ConsoleExecuteLine(action.line.Text(), false);
       break;
+    }
     case ActionKind::kLocate: {
       const float scale = MouseScale * MouseSensitivity;
       WriteTraceLog("Located control %u of %s at %d, %d: the mouse %d, %d counts away\n", action.button, action.line.Text(),

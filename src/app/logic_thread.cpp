@@ -45,20 +45,39 @@ platform::Semaphore& FrameSemaphore() {
 
 namespace {
 thread_local bool frameHeldHere = false;
+// The frame is held here by a CLinesFrameHold alone, no CFrameHold inside it.
+thread_local bool heldForLinesOnly = false;
 }  // namespace
 
 void NoteFrameTaken() { frameHeldHere = true; }
 void NoteFrameGiven() { frameHeldHere = false; }
-bool HoldsFrame() { return frameHeldHere; }
+bool HoldsFrame() { return frameHeldHere && !heldForLinesOnly; }
 
-CFrameHold::CFrameHold() : taken(!frameHeldHere) {
+CFrameHold::CFrameHold() : taken(!frameHeldHere), nestedInLines(heldForLinesOnly) {
+  // Within the lines' hold the command's own work begins: what it runs waits for a free frame.
+  heldForLinesOnly = false;
   if (!taken) return;
   FrameSemaphore().Wait(platform::kInfinite);
   NoteFrameTaken();
 }
 
 CFrameHold::~CFrameHold() {
+  heldForLinesOnly = nestedInLines;
   if (!taken) return;
+  NoteFrameGiven();
+  FrameSemaphore().Release();
+}
+
+CLinesFrameHold::CLinesFrameHold() : taken(!frameHeldHere) {
+  if (!taken) return;
+  FrameSemaphore().Wait(platform::kInfinite);
+  NoteFrameTaken();
+  heldForLinesOnly = true;
+}
+
+CLinesFrameHold::~CLinesFrameHold() {
+  if (!taken) return;
+  heldForLinesOnly = false;
   NoteFrameGiven();
   FrameSemaphore().Release();
 }

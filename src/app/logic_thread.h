@@ -12,7 +12,9 @@
 platform::Semaphore& FrameSemaphore();
 void NoteFrameTaken();
 void NoteFrameGiven();
-// True on the thread that holds the frame semaphore now: waiting for it there would never end.
+// True on the thread that holds the frame semaphore now for a frame's body, a batch of passes or
+// a CFrameHold: a start, load or end there would pull the game from under what is running. Held
+// only for console lines (CLinesFrameHold), the frame counts as free.
 bool HoldsFrame();
 // Holds the frame semaphore for its scope, so no logic pass runs beside what the main thread
 // does there. On the thread that holds it already the scope only nests.
@@ -22,6 +24,21 @@ class CFrameHold {
   ~CFrameHold();
   CFrameHold(const CFrameHold&) = delete;
   CFrameHold& operator=(const CFrameHold&) = delete;
+
+ private:
+  bool taken = false;
+  bool nestedInLines = false;
+};
+// Holds the frame semaphore around console lines run where no frame's body is under way (the
+// start-up scripts, the lines due at a frame's start): a setting they change (a volume, the
+// autosave, the interface's layout) is read by the logic thread's passes. Nothing of a frame
+// is in use there, so the commands that wait for a free frame run at once.
+class CLinesFrameHold {
+ public:
+  CLinesFrameHold();
+  ~CLinesFrameHold();
+  CLinesFrameHold(const CLinesFrameHold&) = delete;
+  CLinesFrameHold& operator=(const CLinesFrameHold&) = delete;
 
  private:
   bool taken = false;

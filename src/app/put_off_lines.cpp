@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/logic_thread.h"
 #include "core/console.h"
 #include "core/trace_log.h"
 
@@ -53,6 +54,8 @@ void RunLinesPutOffForTheFrame() {
     const std::lock_guard<std::mutex> guard(queue.lock);
     due.swap(queue.lines);
   }
+  if (due.empty()) return;
   // A line may put off further lines: they wait for the frame after.
+  CLinesFrameHold hold;
   for (const std::string& line : due) ConsoleExecuteLine(line.c_str(), false);
 }

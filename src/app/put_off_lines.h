@@ -2,7 +2,8 @@
 // Console lines that met the frame semaphore held by their own thread: the console entry typed
 // during a frame's body, a line scheduled for a logic tick, a console script a screen runs. They
 // wait for the next frame's start, where the frame is free, and run there as the input console's
-// lines do. Any thread may put a line off; the frame loop's main thread runs them.
+// lines do, under a CLinesFrameHold. Any thread may put a line off; the frame loop's main thread
+// runs them.
 #pragma once
 
 #include "platform/types.h"
@@ -14,5 +15,6 @@ inline constexpr i32 kMaxPutOffLines = 64;
 i32 PutOffUntilFrameFree(const char* name, const char* argument);
 // The same with a number for an argument.
 i32 PutOffUntilFrameFree(const char* name, i32 argument);
-// The frame loop, before it takes the frame: the lines put off run in the order they came.
+// The frame loop, before it takes the frame for its body: the lines put off run in the order they
+// came.
 void RunLinesPutOffForTheFrame();

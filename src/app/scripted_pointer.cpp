@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "app/logic_thread.h"
 #include "app/main_window.h"
 #include "core/console.h"
 #include "core/console_entry.h"
@@ -77,6 +78,8 @@ void RunDueLines(u32 frame, u32 tick) {
       ++it;
     }
   }
+  if (due.empty()) return;
+  CLinesFrameHold hold;
   for (const CFrameLine& line : due) ConsoleExecuteLine(line.line.c_str(), false);
 }
 

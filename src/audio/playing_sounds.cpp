@@ -10,7 +10,7 @@
 #include "audio/voice_service.h"
 #include "objects/generic.h"
 
-i32 soundVolumes[kSoundCategoryCount] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 220};
+std::atomic<i32> soundVolumes[kSoundCategoryCount] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 220};
 SoundListener soundListener;
 i32 startupGeneralVolume = 255;
 u32 unitSoundCounter = 0;
@@ -89,10 +89,10 @@ void SetSoundVolume(i32 category, i32 value) {
   }
 }
 
-i32 GetSoundVolume(i32 category) { return IsSoundCategory(category) ? soundVolumes[category] : 0; }
+i32 GetSoundVolume(i32 category) { return IsSoundCategory(category) ? soundVolumes[category].load() : 0; }
 
 void ResetSoundVolumes() {
-  for (i32& volume : soundVolumes) volume = 255;
+  for (std::atomic<i32>& volume : soundVolumes) volume = 255;
   soundVolumes[kSoundEnvironment] = kEnvironmentStartVolume;
   for (const i32 track : {kSoundTrack, kSoundTrackInterface, kSoundTrackMovie})
     OnTrackCategoryVolume(track, soundVolumes[track]);

@@ -2,6 +2,8 @@
 // the state the voice players, the voice service and the play entry points share.
 #pragma once
 
+#include <atomic>
+
 #include "platform/types.h"
 
 enum ESoundCategory : i32 {
@@ -21,8 +23,10 @@ inline constexpr bool IsSoundCategory(i32 category) {
   return category >= 0 && category < kSoundCategoryCount;
 }
 
-// Indexed by ESoundCategory; every category starts at 255 but Environment at 220.
-extern i32 soundVolumes[kSoundCategoryCount];
+// Indexed by ESoundCategory; every category starts at 255 but Environment at 220. Set by the
+// threads that hold the frame semaphore; the sound thread reads the general volume for the
+// music it streams.
+extern std::atomic<i32> soundVolumes[kSoundCategoryCount];
 inline i32 GeneralVolume() { return soundVolumes[kSoundGeneral]; }
 // (General x volume) >> 8 held to 0..255: the volume index a voice plays at.
 inline i32 ScaledVolumeIndex(i32 volume) {
