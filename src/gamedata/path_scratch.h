@@ -162,28 +162,35 @@ inline u16& CellDistance(i32 x, i32 y) { return pathScratch.distance[CellIndex(x
 
 inline constexpr u32 kPassCell = 0x10000;
 
-// A heap flood from (x, y) that answers the distance of (gx, gy) when it first reaches it, 0
-// when it never does. offer(fromX, fromY, dir, nx, ny, d) gives the neighbour's distance, or
-// kPassCell or more to leave it.
-template <class Offer>
-u16 FloodFromCell(i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
-  CCellHeap& heap = pathScratch.heap;
-  heap.Clear();
+// The flood from (x, y) over the cells the queue gives, the lowest distance first, answering
+// the distance of (gx, gy) when it first reaches it, 0 when it never does. offer(fromX, fromY,
+// dir, nx, ny, d) gives the neighbour's distance, or kPassCell or more to leave it.
+template <class Queue, class Offer>
+u16 FloodCells(Queue& queue, i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
+  queue.Clear();
   CellDistance(x, y) = 0;
-  heap.Push(x, y, 0);
-  while (!heap.IsEmpty()) {
-    const CCellHeapEntry top = heap.Pop();
-    const u32 d = CellDistance(top.x, top.y);
+  queue.Push(x, y, 0);
+  while (!queue.IsEmpty()) {
+    const CCellHeapEntry top = queue.Pop();
+    const u32 d = top.key;
+    // Unrolled, each direction's step test folds to one bit of one cell word.
+#pragma GCC unroll 8
     for (i32 dir = 0; dir < 8; ++dir) {
       const i32 nx = top.x + kStepDx[dir], ny = top.y + kStepDy[dir];
       const u32 nd = offer(top.x, top.y, dir, nx, ny, d);
       if (nd >= kPassCell) continue;
-      heap.Push(nx, ny, u16(nd));
+      queue.Push(nx, ny, u16(nd));
       CellDistance(nx, ny) = u16(nd);
       if (nx == gx && ny == gy) return u16(nd);
     }
   }
   return 0;
+}
+
+// The flood by the heap, whose tie rules decide which of the cells of one distance goes first.
+template <class Offer>
+u16 FloodFromCell(i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
+  return FloodCells(pathScratch.heap, x, y, gx, gy, offer);
 }
 
 // The same flood as FloodFromCell, its cells taken by distance from the buckets: each cell's
@@ -194,23 +201,5 @@ u16 FloodFromCell(i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
 // along open steps meets none of those.
 template <class Offer>
 u16 FloodByDistance(i32 x, i32 y, i32 gx, i32 gy, Offer&& offer) {
-  CCellBuckets& buckets = pathScratch.buckets;
-  buckets.Clear();
-  CellDistance(x, y) = 0;
-  buckets.Push(x, y, 0);
-  while (!buckets.IsEmpty()) {
-    const CCellHeapEntry top = buckets.Pop();
-    const u32 d = top.key;
-    // Unrolled, each direction's step test folds to one bit of one cell word.
-#pragma GCC unroll 8
-    for (i32 dir = 0; dir < 8; ++dir) {
-      const i32 nx = top.x + kStepDx[dir], ny = top.y + kStepDy[dir];
-      const u32 nd = offer(top.x, top.y, dir, nx, ny, d);
-      if (nd >= kPassCell) continue;
-      buckets.Push(nx, ny, u16(nd));
-      CellDistance(nx, ny) = u16(nd);
-      if (nx == gx && ny == gy) return u16(nd);
-    }
-  }
-  return 0;
+  return FloodCells(pathScratch.buckets, x, y, gx, gy, offer);
 }
