@@ -2,26 +2,18 @@
 // ordered across their rows at the enemy, so that most route searches run through the crowd,
 // around the units and the wrecks in the way. The game's own state hash of every tick, pinned:
 // a faster route search or target choice has to give the same game tick by tick.
-// Ahead of the fixtures: zlib's headers, which they bring in, define a macro named OF.
-#include "sandbox/machine.h"
+#include "ai_world_session_test_env.h"
 
 #include <string>
 
-#include "app/service_directory.h"
 #include "app/state_hash.h"
-#include "demo_data/counted_guids.h"
-#include "gamedata/circle_spans.h"
 #include "gamedata/worlds.h"
 #include "objects/battle_statistics.h"
-#include "script/script_code.h"
-#include "script/script_runtime.h"
-#include "session_test_env.h"
-#include "support/ai_game_world.h"
 #include "support/battle_bands.h"
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::AIWorldSessionTest;
 
 constexpr i32 kLevelSize = 128;
 constexpr i32 kStarts[2][2] = {{24, kLevelSize / 2}, {kLevelSize - 24, kLevelSize / 2}};
@@ -41,31 +33,16 @@ constexpr CCheckpoint kPinned[] = {
     {800, 16094179838832729309ull, 420647374719056356ull},
 };
 
-class CrowdedBattleTest : public SessionTest {
+class CrowdedBattleTest : public AIWorldSessionTest {
  protected:
   void SetUp() override {
-    RegisterServices();
-    SessionTest::SetUp();
-    registeredBefore = AreNativesRegistered();
-    scriptRuntime->RegisterScriptNatives();
-    ASSERT_TRUE(BindScriptNatives());
-    BuildCircleSpanTable();
-    world = ai_game::WriteAIGameWorld();
-    ASSERT_TRUE(world.ok) << world.error;
+    AIWorldSessionTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string error;
     ASSERT_TRUE(battle_bands::UseOpenLevel(world, kLevelSize, kStarts, error)) << error;
     ASSERT_EQ(ai_game::StartRivalsGame(world), "");
     battleStatistics = CBattleStatistics{};
   }
-  void TearDown() override {
-    SessionTest::TearDown();
-    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
-    BindScriptNatives();
-  }
-
-  demo_data::CCountedGuids guids{ai_game::kGuidStem};
-  ai_game::WrittenWorld world;
-  bool registeredBefore = false;
 };
 
 TEST_F(CrowdedBattleTest, EveryTickOfTheBattleHashesAsPinned) {
