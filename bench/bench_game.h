@@ -27,7 +27,6 @@
 #include "core/file_system.h"
 #include "core/random.h"
 #include "demo_data/counted_guids.h"
-#include "demo_data/demo_level.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
