@@ -30,11 +30,8 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/level_services.h"
 #include "gamedata/tick_flags.h"
-#include "ai/ai_orders.h"
 #include "objects/free_objects.h"
-#include "objects/object_creation.h"
-#include "players/player_object_queries.h"
-#include "subobjects/weapon.h"
+#include "support/battle_bands.h"
 
 namespace {
 
@@ -45,15 +42,12 @@ using bench_game::SecondsSince;
 constexpr i32 kLevelSize = 256;
 constexpr i32 kWarmUpTicks = 60;
 constexpr i32 kTimedTicks = 2000;
-// Deep enough that 5,000 a side stand inside the level's 16-cell border.
-constexpr i32 kColumnsPerSide = 24;
-// Cells between the two fronts: the cannons reach 12, so the armies close in before they fire.
-constexpr i32 kFrontGap = 20;
-constexpr i32 kFirstRow = 20;
-constexpr i32 kTowerEvery = 50;
+// 24 columns a side: deep enough that 5,000 a side stand inside the level's 16-cell border. The
+// fronts 20 cells apart: the cannons reach 12, so the armies close in before they fire.
+constexpr battle_bands::CBattleShape kShape{kLevelSize, 24, 20, 20, 50};
 // Behind each army: the start points the computer players keep as home.
 constexpr i32 kStarts[2][2] = {{40, kLevelSize / 2}, {kLevelSize - 40, kLevelSize / 2}};
-static_assert(kFirstRow + (10000 / 2 + kColumnsPerSide - 1) / kColumnsPerSide <= kLevelSize - 16);
+static_assert(kShape.firstRow + (10000 / 2 + kShape.columnsPerSide - 1) / kShape.columnsPerSide <= kLevelSize - 16);
 
 enum Part : i32 {
   kPartPlayers,
@@ -182,51 +176,20 @@ class CClockedServices {
   CClockedLevelObjects objects;
 };
 
-// The two armies: side s's unit k stands in column k / rows, row k % rows, columns two cells
-// apart from the front back; the front columns kFrontGap cells apart across the middle.
-class CBattle {
+// The units' cells at the start of the timed ticks, to count those that moved.
+class CMoveCount {
  public:
-  explicit CBattle(i32 unitCount) : rows((unitCount / 2 + kColumnsPerSide - 1) / kColumnsPerSide) {
-    for (i32 side = 0; side < 2; ++side)
-      for (i32 k = 0; k < unitCount / 2; ++k) Add(side, k);
-    OrderIdleUnits();
-  }
-  ~CBattle() = default;
-
-  i32 Units() const { return i32(units[0].size() + units[1].size()); }
-  i32 Towers() const { return towers; }
-  i32 Living() const {
-    i32 living = 0;
-    for (const auto& side : units)
-      for (const CRefPtr<CGeneric>& unit : side) living += IsAlive(unit.Get());
-    return living;
-  }
-
-  // Each living unit without an order is sent at the first living enemy of its row, counted
-  // from the enemy's front, or of the nearest row that has one within a few.
-  void OrderIdleUnits() {
-    for (i32 side = 0; side < 2; ++side)
-      for (size_t k = 0; k < units[side].size(); ++k) {
-        CGeneric* unit = units[side][k].Get();
-        if (!IsAlive(unit) || CurrentCommandOf(unit) != 0) continue;
-        if (CGeneric* target = EnemyNear(1 - side, i32(k) % rows)) {
-          CAIOrderArgs args;
-          args.payload = target;
-          BeginAIOrder(unit, kCommandAttack, args);
-        }
-      }
-  }
-
+  explicit CMoveCount(const battle_bands::CBattle& battle) : battle(battle) {}
   void NotePositions() {
     start.clear();
-    for (const auto& side : units)
-      for (const CRefPtr<CGeneric>& unit : side) start.push_back(unit->position);
+    for (i32 side = 0; side < 2; ++side)
+      for (const CRefPtr<CGeneric>& unit : battle.SideUnits(side)) start.push_back(unit->position);
   }
   i32 Moved() const {
     i32 moved = 0;
     size_t n = 0;
-    for (const auto& side : units)
-      for (const CRefPtr<CGeneric>& unit : side) {
+    for (i32 side = 0; side < 2; ++side)
+      for (const CRefPtr<CGeneric>& unit : battle.SideUnits(side)) {
         const CMapPos& was = start[n++];
         moved += unit->position.x != was.x || unit->position.y != was.y;
       }
@@ -234,42 +197,7 @@ class CBattle {
   }
 
  private:
-  void Add(i32 side, i32 k) {
-    const i32 column = k / rows;
-    const i32 x = side == 0 ? kLevelSize / 2 - kFrontGap / 2 - 2 * column
-                            : kLevelSize / 2 + kFrontGap / 2 + 2 * column;
-    const i32 y = kFirstRow + k % rows;
-    CPlayer* player = CBenchGame::Side(side);
-    const bool tower = k % kTowerEvery == kTowerEvery - 1;
-    const char* record = tower ? "TOWER" : ai_game::kUnitRecords[k % 4];
-    CGeneric* object = CreateObjectFromRecord(GetRecordIdByName(record), player, 1);
-    if (!object) return;
-    if (tower) {
-      towers += object->PlaceAtCell(x, y, 0, side == 0 ? 64 : 192, 1) != 0;
-    } else {
-      playerObjectQueries->PlaceUnit(*object, x, y, 0, side == 0 ? 64 : 192, 2, 0);
-      units[side].emplace_back(object);
-      while (i32(grid[side].size()) <= column) grid[side].emplace_back(size_t(rows), nullptr);
-      grid[side][size_t(column)][size_t(k % rows)] = object;
-    }
-    object->Release();
-  }
-  CGeneric* EnemyNear(i32 enemySide, i32 row) const {
-    constexpr i32 kRowReach = 4;
-    for (i32 distance = 0; distance <= kRowReach; ++distance)
-      for (i32 r : {row - distance, row + distance}) {
-        if (r < 0 || r >= rows) continue;
-        for (const std::vector<CGeneric*>& column : grid[enemySide])
-          if (IsAlive(column[size_t(r)])) return column[size_t(r)];
-      }
-    return nullptr;
-  }
-
-  i32 rows;
-  i32 towers = 0;
-  std::vector<CRefPtr<CGeneric>> units[2];
-  // Side, column, row: the unit placed there (held through units), or null.
-  std::vector<std::vector<CGeneric*>> grid[2];
+  const battle_bands::CBattle& battle;
   std::vector<CMapPos> start;
 };
 
@@ -322,7 +250,8 @@ void BM_BattleTick(benchmark::State& state) {
   const i32 unitCount = i32(state.range(0));
   CBenchGame game;
   if (!game.UseOpenLevel(kLevelSize, kStarts) || !game.Start()) return state.SkipWithError(game.error.c_str());
-  CBattle battle(unitCount);
+  battle_bands::CBattle battle(kShape, unitCount);
+  CMoveCount moves(battle);
   for (i32 n = 0; n < kWarmUpTicks; ++n) {
     GameTick(0);
     if (CBenchGame::Now() % kSightScanPeriod == 0) battle.OrderIdleUnits();
@@ -339,7 +268,7 @@ void BM_BattleTick(benchmark::State& state) {
   {
     CClockedServices clocked;
     if (!clocked.ok()) return state.SkipWithError("the world's objects have no service");
-    battle.NotePositions();
+    moves.NotePositions();
     partClock = CPartClock{};
     bench_game::thinkClock.Clear();
     for (auto _ : state) {
@@ -392,7 +321,7 @@ void BM_BattleTick(benchmark::State& state) {
     state.counters["share_sight_scans_in_units"] = excess * sightTicks / total;
   }
   state.counters["clock_reads_per_tick"] = double(partClock.reads) / kTimedTicks;
-  state.counters["moved"] = battle.Moved();
+  state.counters["moved"] = moves.Moved();
   state.counters["shots_fired"] = battleStatistics.shotsFired - before.shotsFired;
   state.counters["destroyed"] = battleStatistics.objectsDestroyed - before.objectsDestroyed;
   state.counters["units_died"] = livingBefore - battle.Living();

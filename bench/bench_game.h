@@ -27,7 +27,6 @@
 #include "core/file_system.h"
 #include "core/random.h"
 #include "demo_data/counted_guids.h"
-#include "demo_data/demo_level.h"
 #include "gamedata/circle_spans.h"
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
@@ -43,6 +42,7 @@
 #include "script/script_runtime.h"
 #include "session_fixture/session_fixture.h"
 #include "support/ai_game_world.h"
+#include "support/battle_bands.h"
 #include "support/wd_archive_writer.h"
 
 namespace bench_game {
@@ -133,27 +133,9 @@ class CBenchGame {
   CBenchGame(const CBenchGame&) = delete;
   CBenchGame& operator=(const CBenchGame&) = delete;
 
-  // An open square level of that size (the demo data's open ground on every cell) and a
-  // mission on it whose two players start at starts[0] and starts[1], for the game instead of
-  // the fixture's own; false with error set when they could not be written.
+  // The open level of battle_bands::UseOpenLevel, for the game instead of the fixture's own.
   bool UseOpenLevel(i32 size, const i32 (&starts)[2][2]) {
-    std::string map;
-    for (i32 row = 0; row < size; ++row) map += std::string(size_t(size), '.') + "\n";
-    std::string mission = "mission Battle Two computer players at war\n";
-    for (i32 p = 0; p < 2; ++p)
-      mission += "player " + std::to_string(p) + " race 1 start " + std::to_string(starts[p][0]) + " " +
-                 std::to_string(starts[p][1]) + "\n";
-    CLevel level;
-    const bool written = demo_data::WriteDemoLevel(map, "Battle", level, error) &&
-                         demo_data::WriteDemoMission(mission, map, level, {}, error);
-    level.Uninitialize();
-    CFileEntry entry;
-    if (!written || !FileSystem().Lookup("Levels\\Battle.mis", &entry) || !entry.hasGuid) {
-      if (error.empty()) error = "the open level's mission has no id";
-      return false;
-    }
-    entry.guid.ToBytes(world.missionId);
-    return true;
+    return battle_bands::UseOpenLevel(world, size, starts, error);
   }
 
   // The rivals' game on the world (ai_game::StartRivalsGame). False with error set when the

@@ -55,6 +55,7 @@ u16 AirFlood(const CCellRect& world, i32 x1, i32 y1, i32 x2, i32 y2) {
   if (!w.Contains(x1, y1) || !w.Contains(x2, y2)) return 0;
   u16* dist = pathScratch.distance;
   std::fill_n(dist, kMapCells, kDistanceUnvisited);
+  pathScratch.windowClosed = false;
   // The ring around the world is walled up front rather than as the flood meets it.
   const CCellRect ring = ClampToMap(w.Grown(1));
   for (i32 x = ring.x0; x < ring.x1; ++x) {

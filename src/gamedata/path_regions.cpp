@@ -220,6 +220,10 @@ i32 PrepareDistanceWindow(const CCellRect& level, const CRegionNode* a, const CR
   }
   for (i32 y = inner.y0; y < inner.y1; ++y)
     std::fill_n(dist + CellIndex(inner.x0, y), inner.x1 - inner.x0, kDistanceUnvisited);
+  pathScratch.window = inner;
+  pathScratch.windowClosed = (frame.x0 < inner.x0 || inner.x0 == 0) && (frame.y0 < inner.y0 || inner.y0 == 0) &&
+                             (frame.x1 > inner.x1 || inner.x1 == kMapSize) &&
+                             (frame.y1 > inner.y1 || inner.y1 == kMapSize);
   if (!c) return -1;
   return (c->y >> 4) << 12 | (c->x >> 4) << 8 | RegionNumber(c->x, c->y, c->RegionMap());
 }

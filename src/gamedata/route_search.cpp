@@ -319,8 +319,16 @@ void NearestCellInRegion(i32& x, i32& y, const CRegionNode& node) {
   y = bestY;
 }
 
-u16 CellFlood(i32 sx, i32 sy, i32 tx, i32 ty, i32 layer, const u16* kindCosts, const u16* markerCosts) {
-  return FloodFromCell(tx, ty, sx, sy, [&](i32 fx, i32 fy, i32 dir, i32 nx, i32 ny, u32 d) {
+namespace {
+
+// The unit's flood: a cell is offered once, at the distance of the first cell that reaches it
+// plus what entering it costs by its kind and marker; a cell it may never enter is marked so.
+struct CUnitFloodOffer {
+  i32 layer;
+  const u16* kindCosts;
+  const u16* markerCosts;
+
+  u32 operator()(i32 fx, i32 fy, i32 dir, i32 nx, i32 ny, u32 d) const {
     if (!IsCellOnMap(nx, ny)) return kPassCell;
     u16& dist = CellDistance(nx, ny);
     if (dist != kDistanceUnvisited) return kPassCell;
@@ -335,7 +343,25 @@ u16 CellFlood(i32 sx, i32 sy, i32 tx, i32 ty, i32 layer, const u16* kindCosts, c
       return kPassCell;
     }
     return nd;
-  });
+  }
+};
+
+// Whether the flood by distance leaves the step walk from (sx, sy) as the heap's would: the
+// window closed, so nothing outside it is written, the target inside it, and the start not a
+// cell that a marker lets the flood enter without an open step (the walk's first step from there
+// may then go to a cell that only the heap's order among equal distances decides).
+bool MayFloodByDistance(i32 sx, i32 sy, i32 tx, i32 ty, i32 layer, const u16* markerCosts) {
+  if (!pathScratch.windowClosed || !pathScratch.window.Contains(tx, ty)) return false;
+  if (!IsCellOnMap(sx, sy)) return true;
+  return CellObjectMarker(cellMaps.cellWords[CellIndex(sx, sy)], layer) != 4 || markerCosts[4] == 0xFFFF;
+}
+
+}  // namespace
+
+u16 CellFlood(i32 sx, i32 sy, i32 tx, i32 ty, i32 layer, const u16* kindCosts, const u16* markerCosts) {
+  const CUnitFloodOffer offer{layer, kindCosts, markerCosts};
+  if (MayFloodByDistance(sx, sy, tx, ty, layer, markerCosts)) return FloodByDistance(tx, ty, sx, sy, offer);
+  return FloodFromCell(tx, ty, sx, sy, offer);
 }
 
 u64 BuildStepCode(i32 x, i32 y, i32 layer, u32 flags, i32 regionId, CRegionRoute& route) {

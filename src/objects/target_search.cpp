@@ -46,25 +46,59 @@ void CTargetList::Clear() {
   cursor = kTargetCursorUnset;
 }
 
-void CTargetList::SortRange(i32 lo, i32 hi) {
+namespace {
+
+// One step of the list's quicksort over data[lo..hi]: afterwards data[lo..j] and data[i..hi]
+// are left to sort, the left first.
+void PartitionTargets(CTargetEntry* data, i32 lo, i32 hi, i32& i, i32& j) {
   const CTargetEntry pivot = data[(lo + hi) / 2];
-  i32 i = lo;
-  i32 j = hi;
+  i = lo;
+  j = hi;
   for (;;) {
-    while (comparator(data[i], pivot)) ++i;
-    while (comparator(pivot, data[j])) --j;
+    while (TargetScoreBelow(data[i], pivot)) ++i;
+    while (TargetScoreBelow(pivot, data[j])) --j;
     if (i > j) break;
     std::swap(data[i], data[j]);
     ++i;
     --j;
     if (i >= j) break;
   }
+}
+
+}  // namespace
+
+void CTargetList::SortRange(i32 lo, i32 hi) {
+  i32 i = 0, j = 0;
+  PartitionTargets(data, lo, hi, i, j);
   if (lo < j) SortRange(lo, j);
   if (i < hi) SortRange(i, hi);
 }
 
 void CTargetList::Sort() {
   if (size > 1) SortRange(0, size - 1);
+}
+
+CTargetsInOrder::CTargetsInOrder(CTargetList& list) {
+  entries.reserve(size_t(list.GetSize()));
+  for (CTargetEntry& entry : list) entries.push_back(std::move(entry));
+  list.Clear();
+  if (entries.size() > 1) unsorted.emplace_back(0, i32(entries.size()) - 1);
+}
+
+CGeneric* CTargetsInOrder::Next() {
+  if (cursor >= i32(entries.size())) return nullptr;
+  const i32 at = cursor++;
+  // The ranges are ordered as the sort's recursion orders them, left before right, so the
+  // entry is in its place once no range left to sort starts at or before it.
+  while (!unsorted.empty() && unsorted.back().first <= at) {
+    const auto [lo, hi] = unsorted.back();
+    unsorted.pop_back();
+    i32 i = 0, j = 0;
+    PartitionTargets(entries.data(), lo, hi, i, j);
+    if (i < hi) unsorted.emplace_back(i, hi);
+    if (lo < j) unsorted.emplace_back(lo, j);
+  }
+  return static_cast<CGeneric*>(entries[size_t(at)].object.Get());
 }
 
 bool CTargetList::Rewind() {

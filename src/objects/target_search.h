@@ -4,6 +4,9 @@
 // object without keeping a reference, and a caller that keeps it takes its own.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "core/base_objects.h"
 #include "core/sorted_array.h"
 #include "platform/types.h"
@@ -78,6 +81,22 @@ class CTargetList : public CSortedArray<CTargetEntry, CTargetEntryTraits> {
 };
 
 extern CTargetList targetList;
+
+// A target list's entries, taken out of it (the list is left empty), read in the order its Sort
+// gives them. Each part of them is put in order only when the reading reaches it, so a search
+// that takes the first target it may fire at leaves the rest as they were collected.
+class CTargetsInOrder {
+ public:
+  explicit CTargetsInOrder(CTargetList& list);
+  // The next entry's object, or null after the last.
+  CGeneric* Next();
+
+ private:
+  std::vector<CTargetEntry> entries;
+  // The ranges the sort has yet to order, the leftmost last.
+  std::vector<std::pair<i32, i32>> unsorted;
+  i32 cursor = 0;
+};
 
 // What the game shell calls when a game starts, is loaded or saved, or ends.
 void ClearTargetList();

@@ -1,7 +1,5 @@
 // How a weapon finds targets of its own: the carrier's search while it may fire at will, and
 // a building weapon's look for a target it ranks higher.
-#include <vector>
-
 #include "objects/owned_object.h"
 #include "objects/target_search.h"
 #include "subobjects/weapon.h"
@@ -10,19 +8,11 @@ namespace {
 
 constexpr i32 kRetargetPeriod = 60;
 
-// The carrier's sorted candidates, taken out of its shared list before any is engaged, so
+// The carrier's candidates in order, taken out of its shared list before any is engaged, so
 // that nothing the engagement does can meet the list half read.
-std::vector<CRefPtr<CGeneric>> TakeSortedCandidates(COwnedObject& carrier, u32 mask, u32 priorities,
-                                                    i32 radius) {
-  std::vector<CRefPtr<CGeneric>> candidates;
+CTargetsInOrder TakeCandidatesInOrder(COwnedObject& carrier, u32 mask, u32 priorities, i32 radius) {
   carrier.CollectTargetsAround(mask, kSideEnemies, kKindAll, priorities, radius);
-  if (carrier.GetTargetCount() > 0) {
-    carrier.SortTargets();
-    carrier.RewindTargets();
-    while (CGeneric* object = carrier.NextTarget()) candidates.emplace_back(object);
-  }
-  carrier.ClearTargets();
-  return candidates;
+  return CTargetsInOrder(targetList);
 }
 
 }  // namespace
@@ -57,9 +47,10 @@ void CWeaponOf<Face>::SearchTarget() {
       EngageTarget(candidate.Get(), -1);
     return;
   }
-  for (CRefPtr<CGeneric>& candidate : TakeSortedCandidates(*carrier, mask, priorities, radius)) {
-    if (CanFireAtFrom(candidate.Get(), from, heading) != kPathClear) continue;
-    EngageTarget(candidate.Get(), -1);
+  CTargetsInOrder candidates = TakeCandidatesInOrder(*carrier, mask, priorities, radius);
+  while (CGeneric* candidate = candidates.Next()) {
+    if (CanFireAtFrom(candidate, from, heading) != kPathClear) continue;
+    EngageTarget(candidate, -1);
     return;
   }
 }
@@ -75,10 +66,11 @@ i32 CWeaponOf<Face>::SearchBetterTarget() {
   CMapPos from;
   u8 heading = 0;
   GetMountPosition(&from, &heading);
-  for (CRefPtr<CGeneric>& candidate : TakeSortedCandidates(*carrier, GetSearchMask(), priorities, this->GetRange())) {
-    if (GetTargetPriority(candidate.Get()) <= current) continue;
-    if (CanFireAtFrom(candidate.Get(), from, heading) != kPathClear) continue;
-    EngageTarget(candidate.Get(), -1);
+  CTargetsInOrder candidates = TakeCandidatesInOrder(*carrier, GetSearchMask(), priorities, this->GetRange());
+  while (CGeneric* candidate = candidates.Next()) {
+    if (GetTargetPriority(candidate) <= current) continue;
+    if (CanFireAtFrom(candidate, from, heading) != kPathClear) continue;
+    EngageTarget(candidate, -1);
     return 1;
   }
   return 0;

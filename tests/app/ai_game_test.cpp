@@ -38,7 +38,7 @@
 #include "players/player_slots.h"
 #include "script/script_code.h"
 #include "script/script_runtime.h"
-#include "session_test_env.h"
+#include "ai_world_session_test_env.h"
 #include "support/ai_game_world.h"
 #include "support/game_state_report.h"
 #include "support/map_hash.h"
@@ -46,7 +46,7 @@
 
 namespace {
 
-using session_test::SessionTest;
+using session_test::AIWorldSessionTest;
 
 // At ticks 5,000, 10,000 and 20,000: the world alone (the players' money, stores, limits,
 // purchases in flight and statistics, and their objects), and with the whole session's save
@@ -60,27 +60,8 @@ constexpr u64 kPinnedHashes[3] = {13254272526997536282ull, 9164320605323731429ul
                                   7075245585965104604ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
-class AIGameTest : public SessionTest {
+class AIGameTest : public AIWorldSessionTest {
  protected:
-  // As the start-up does: the services (computer players, units, weapons, meshes) first, whose
-  // registrations add the natives of the libraries above the runtime, then the natives and the
-  // circles that sight and target searches walk.
-  void SetUp() override {
-    RegisterServices();
-    SessionTest::SetUp();
-    registeredBefore = AreNativesRegistered();
-    scriptRuntime->RegisterScriptNatives();
-    ASSERT_TRUE(BindScriptNatives());
-    BuildCircleSpanTable();
-    world = ai_game::WriteAIGameWorld();
-    ASSERT_TRUE(world.ok) << world.error;
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    if (!registeredBefore) scriptRuntime->ReleaseScriptTypes();
-    BindScriptNatives();
-  }
-
   // The rivals' game on the world (ai_game::StartRivalsGame).
   void StartGame() {
     ASSERT_EQ(ai_game::StartRivalsGame(world), "");
@@ -148,9 +129,6 @@ class AIGameTest : public SessionTest {
     return testing_support::HashBytes(bytes.data(), bytes.size(), hash);
   }
 
-  demo_data::CCountedGuids guids{ai_game::kGuidStem};
-  ai_game::WrittenWorld world;
-  bool registeredBefore = false;
 };
 
 TEST_F(AIGameTest, TwoComputerPlayersBuildProduceAndFightAlikeOnEveryBuild) {

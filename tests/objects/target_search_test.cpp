@@ -393,6 +393,47 @@ TEST_F(TargetSearchTest, SortingLeavesEqualScoresWhereThePartitionPutsThem) {
   }
 }
 
+// Read in order, the taken entries come as the whole sort leaves them, equal scores included,
+// and the list they were taken from is left empty.
+TEST_F(TargetSearchTest, TargetsReadInOrderComeAsTheSortLeavesThem) {
+  std::vector<TTarget*> objects;
+  for (i32 i = 0; i < 8; ++i) objects.push_back(Place("Tank", &blue, 101 + i, 100));
+  struct Case {
+    const char* name;
+    i32 count;
+    std::function<i32(i32)> score;
+  } cases[] = {
+      {"none", 0, [](i32) { return 0; }},
+      {"one", 1, [](i32) { return 5; }},
+      {"all equal", 40, [](i32) { return 3; }},
+      {"descending", 33, [](i32 i) { return 100 - i; }},
+      {"two values", 57, [](i32 i) { return (i * 7) % 3 == 0 ? 1 : 2; }},
+      {"scattered with repeats", 200, [](i32 i) { return (i * 2654435761u >> 20) % 23; }},
+  };
+  const auto fill = [&](const Case& c) {
+    ClearTargetList();
+    for (i32 i = 0; i < c.count; ++i) {
+      CTargetEntry entry;
+      entry.object.Reset(objects[size_t(i % 8)]);
+      entry.score = c.score(i);
+      targetList.Add(std::move(entry));
+    }
+  };
+  for (const Case& c : cases) {
+    fill(c);
+    targetList.Sort();
+    std::vector<CGeneric*> sorted;
+    for (const CTargetEntry& entry : targetList) sorted.push_back(static_cast<CGeneric*>(entry.object.Get()));
+    fill(c);
+    CTargetsInOrder inOrder(targetList);
+    EXPECT_EQ(targetList.GetSize(), 0) << c.name;
+    std::vector<CGeneric*> read;
+    while (CGeneric* next = inOrder.Next()) read.push_back(next);
+    EXPECT_EQ(read, sorted) << c.name;
+    EXPECT_EQ(inOrder.Next(), nullptr) << c.name;
+  }
+}
+
 TEST_F(TargetSearchTest, NearestUnitFirstPrefersUnitsOverNearerObjects) {
   TTarget* depot = Place("Tank", &blue, 101, 100, kClassBuilding);
   TTarget* far = Place("Tank", &blue, 106, 100);
