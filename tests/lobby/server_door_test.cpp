@@ -108,6 +108,61 @@ TEST(LobbyServerDoor, AConnectionThatNeverLogsInIsClosedAfterItsTimeOut) {
   EXPECT_TRUE(traced);
 }
 
+// 500 connections that never log in, held open at once: those from other addresses fill
+// their own caps and leave the good client's way free, so it logs in before any of them has
+// timed out; those from the good client's own address fill its cap, are turned away past it,
+// and time out, after which it logs in.
+TEST(LobbyServerDoor, FiveHundredIdleConnectionsLockNoGoodClientOut) {
+  constexpr int kIdle = 500;
+  struct Case {
+    const char* name;
+    u32 firstAddress;  // the idle connections take eight each from here on
+    bool fromClientAddress;
+  } cases[] = {
+      {"from other addresses", 0x7F000101, false},
+      {"from the good client's address", 0x7F000001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lobby_test::Watchdog watchdog(60000);
+    LobbyFiles files;
+    files.Start();
+    lobby_server::Options options;
+    options.accounts = {"Ann"};
+    // The time-out is the whole story for the own-address case; the other case ends long before.
+    options.loginTimeoutMs = c.fromClientAddress ? 1000 : 30000;
+    ServerThread server(options);
+    ASSERT_TRUE(server.listening);
+    std::vector<int> idle;
+    for (int i = 0; i < kIdle; ++i) {
+      const u32 from = c.fromClientAddress ? c.firstAddress : c.firstAddress + u32(i / 8);
+      idle.push_back(DoorSocketTo(server.Port(), from));
+      ASSERT_GE(idle.back(), 0) << i;
+    }
+    const auto count = [&](const char* text) {
+      size_t n = 0;
+      for (const std::string& line : server.Output()) n += line.find(text) != std::string::npos;
+      return n;
+    };
+    const size_t held = c.fromClientAddress ? options.maxConnectionsPerAddress : size_t(kIdle);
+    const auto refused = [&] { return count("clients from one address already"); };
+    EXPECT_TRUE(lobby_test::PumpUntil(
+        [&] { return count(" connected from ") == held && refused() == size_t(kIdle) - held; }, 20000))
+        << count(" connected from ") << " held, " << refused() << " refused";
+    if (c.fromClientAddress) {
+      EXPECT_TRUE(lobby_test::PumpUntil([&] { return count("no login in time") == held; }, 20000));
+    }
+    CRecordingClient client;
+    ConnectTo(client, server.Port(), u"Ann", u"");
+    EXPECT_TRUE(lobby_test::PumpUntil([&] { return client.Has("OnLoginResult(0,"); }, 20000))
+        << ::testing::PrintToString(client.events);
+    if (!c.fromClientAddress) {
+      EXPECT_EQ(count("no login in time"), 0u);
+    }
+    for (int fd : idle) close(fd);
+  }
+}
+
 // Wrong passwords from one address: the workers check only so many a second for it, and the
 // connection past them is dropped; the checks under the limit are answered.
 TEST(LobbyServerDoor, OneAddressGetsOnlyItsShareOfPasswordChecks) {

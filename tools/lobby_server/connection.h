@@ -22,6 +22,11 @@ struct Connection {
   bool firstLogin = true;   // the handshake's block has two zero words, Login's one
   bool closing = false;     // close once the queue has gone
   bool loginPending = false;  // a password check runs for its login
+  bool watched = false;          // its socket is in the server's event set
+  bool watchedWritable = false;  // ... for writing too
+  bool blocked = false;    // its socket took only part of the queue: wait until writable
+  bool answerDue = false;  // the queue holds an answer to the client's own request
+  u64 queuedSinceMs = 0;   // when the queue was last found holding bytes, 0 while empty
   std::string user;
   std::string channel;      // empty while in a game
   std::string game;         // the game hosted or joined, empty in a channel

@@ -148,7 +148,7 @@ void Server::Arrive(Connection& connection) {
   }
   // The login answer named the channel the user is in now: the client lists itself first, the
   // others as the plain lines name them, and the others learn of the arrival as it happens.
-  connection.channel = options.channel;
+  SetChannel(connection, options.channel);
   StatisticsLine(connection);
   ListChannelUsers(connection);
   SendToChannel(connection.channel, "/$user " + Q(connection.user) + " 1 \"\"", &connection);
@@ -156,11 +156,13 @@ void Server::Arrive(Connection& connection) {
 
 // Every other user of the connection's channel, as a listing; the client has its own row.
 void Server::ListChannelUsers(Connection& connection) {
-  for (auto& other : connections) {
-    if (other->loggedIn && other->channel == connection.channel && other.get() != &connection) {
-      Send(connection, "$user " + Q(other->user) + " 1");
-    }
-  }
+  roster.AppendOthers(connection.channel, connection.id, connection.out);
+}
+
+void Server::SetChannel(Connection& connection, const std::string& channel) {
+  if (!connection.channel.empty()) roster.Leave(connection.channel, connection.id);
+  connection.channel = channel;
+  if (!channel.empty()) roster.Enter(channel, connection.id, "$user " + Q(connection.user) + " 1" + std::string(1, '\0'));
 }
 
 Server::Counters Server::CountersFor(const std::string& channel) const {
@@ -189,11 +191,9 @@ void Server::StatisticsLine(Connection& connection) {
 void Server::LeavePlace(Connection& connection, const std::string& to) {
   if (!connection.channel.empty()) {
     const std::string left = connection.channel;
-    connection.channel.clear();
+    SetChannel(connection, "");
     SendToChannel(left, "/&user " + Q(connection.user) + " " + Q(to), nullptr);
-    const bool empty = std::none_of(connections.begin(), connections.end(),
-                                    [&](const auto& other) { return other->channel == left; });
-    if (empty && left != options.channel) {
+    if (roster.Count(left) == 0 && left != options.channel) {
       channels.erase(std::remove(channels.begin(), channels.end(), left), channels.end());
       SendToAll("/&channel " + Q(left));
     }
@@ -226,7 +226,7 @@ void Server::EnterChannel(Connection& connection, const std::string& channel,
     SendToAll("/$channel " + Q(channel));
   }
   LeavePlace(connection, channel);
-  connection.channel = channel;
+  SetChannel(connection, channel);
   Send(connection, "/join " + Q(channel));
   ListChannelUsers(connection);
   SendToChannel(channel, "/$user " + Q(connection.user) + " 1 " + Q(from), &connection);
@@ -249,6 +249,7 @@ bool Server::ConsoleLine(const std::string& line) {
 }
 
 void Server::HandleLine(Connection& connection, const std::string& line) {
+  connection.answerDue = true;
   const std::vector<std::string> tokens = Tokens(line);
   if (tokens.empty()) return;
   const std::string word = tokens[0];

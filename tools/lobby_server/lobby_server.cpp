@@ -6,7 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "lobby_server/connection.h"
 #include "lobby_server/password_checks.h"
@@ -133,7 +134,10 @@ bool HeaderGuid(const std::vector<u8>& bytes, u8 guid[16]) {
 }  // namespace
 
 Server::Server(Options given)
-    : options(std::move(given)), checks(std::make_unique<PasswordChecks>(options.passwordWorkers)) {
+    : options(std::move(given)),
+      checks(std::make_unique<PasswordChecks>(
+          options.passwordWorkers != 0 ? options.passwordWorkers
+                                       : WorkersForProcessors(std::thread::hardware_concurrency()))) {
   for (std::string& account : options.accounts) {
     const size_t colon = account.find(':');
     if (colon == std::string::npos) {
@@ -155,6 +159,7 @@ Server::Server(Options given)
 Server::~Server() {
   for (auto& connection : connections) close(connection->fd);
   if (listener >= 0) close(listener);
+  if (events >= 0) close(events);
 }
 
 bool Server::LoadAccounts() {
@@ -247,6 +252,13 @@ bool Server::Listen() {
   socklen_t length = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   port = ntohs(address.sin_port);
+  events = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event watch{};
+  watch.events = EPOLLIN;
+  watch.data.u32 = kListenerEvent;
+  epoll_ctl(events, EPOLL_CTL_ADD, listener, &watch);
+  watch.data.u32 = kPasswordEvent;
+  epoll_ctl(events, EPOLL_CTL_ADD, checks->ReadyFd(), &watch);
   return true;
 }
 
@@ -254,27 +266,58 @@ void Server::Run(const std::atomic<bool>& stop) {
   while (!stop.load()) Step(20);
 }
 
+void Server::Watch(Connection& connection, bool writable) {
+  epoll_event watch{};
+  watch.events = EPOLLIN | (writable ? u32(EPOLLOUT) : 0u);
+  watch.data.u32 = connection.id;
+  epoll_ctl(events, connection.watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd, &watch);
+  connection.watched = true;
+  connection.watchedWritable = writable;
+}
+
 void Server::Step(int timeoutMs) {
   FinishPasswordWork();
-  std::vector<pollfd> watched;
-  watched.push_back({listener, POLLIN, 0});
-  for (auto& connection : connections) {
-    const short events = short(POLLIN | (connection->out.empty() ? 0 : POLLOUT));
-    watched.push_back({connection->fd, events, 0});
+  // The kernel keeps the sockets watched, so a round costs what is ready and not what is open.
+  epoll_event ready[512];
+  const int count = epoll_wait(events, ready, 512, timeoutMs);
+  if (count < 0) return;
+  std::vector<u32> readable;
+  std::vector<u32> writable;
+  for (int i = 0; i < count; ++i) {
+    const u32 id = ready[i].data.u32;
+    if (id == kListenerEvent) {
+      Accept();
+    } else if (id == kPasswordEvent) {
+      FinishPasswordWork();
+    } else {
+      if (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readable.push_back(id);
+      if (ready[i].events & EPOLLOUT) writable.push_back(id);
+    }
   }
-  // A quiet round still looks at the time-outs below.
-  if (poll(watched.data(), nfds_t(watched.size()), timeoutMs) < 0) return;
-  if (watched[0].revents & POLLIN) Accept();
+  std::sort(readable.begin(), readable.end());
+  std::sort(writable.begin(), writable.end());
+  const u64 roundMs = SteadyMs();
   // Handlers reach every connection (a line goes to the others), so none is moved or
   // closed until all have been served.
   std::vector<bool> alive(connections.size(), true);
   const size_t served = connections.size();
   for (size_t i = 0; i < served; ++i) {
     Connection& connection = *connections[i];
-    const short revents = i + 1 < watched.size() ? watched[i + 1].revents : 0;
-    if (revents & (POLLIN | POLLHUP | POLLERR)) alive[i] = Receive(connection);
-    if (alive[i]) alive[i] = Flush(connection);
+    if (std::binary_search(readable.begin(), readable.end(), connection.id)) alive[i] = Receive(connection);
+    const bool canSend = !connection.blocked || std::binary_search(writable.begin(), writable.end(), connection.id);
+    if (alive[i] && canSend && FlushDue(connection, roundMs)) alive[i] = Flush(connection);
     if (alive[i] && connection.closing && connection.out.empty()) alive[i] = false;
+  }
+  for (size_t i = 0; i < served; ++i) {
+    Connection& connection = *connections[i];
+    if (!alive[i]) continue;
+    if (connection.out.empty()) {
+      connection.answerDue = false;
+      connection.queuedSinceMs = 0;
+    } else if (connection.queuedSinceMs == 0) {
+      connection.queuedSinceMs = roundMs;
+    }
+    if (connection.watchedWritable != connection.blocked) Watch(connection, connection.blocked);
   }
   // Handlers queue lines for the others, so a client that does not read is seen only here.
   const u64 now = SteadyMs();
@@ -335,6 +378,7 @@ void Server::Accept() {
     connection->port = ntohs(peer.sin_port);
     Print("client " + std::to_string(connection->id) + " connected from " + AddressText(address) + ":" +
           std::to_string(connection->port));
+    Watch(*connection, false);
     connections.push_back(std::move(connection));
   }
 }
@@ -612,14 +656,27 @@ std::vector<u8> Server::LoginAnswer(const std::string& user, const std::vector<B
 }
 
 void Server::Queue(Connection& connection, const std::vector<u8>& body) {
+  connection.answerDue = true;
   PutU32(connection.out, u32(body.size() + 4));
   connection.out.insert(connection.out.end(), body.begin(), body.end());
 }
 
+// What a connection asked for goes at once; what others' doings queued for it waits a little,
+// so that the arrivals and departures of a busy channel go in one send instead of one each.
+bool Server::FlushDue(const Connection& connection, u64 nowMs) const {
+  if (connection.out.empty()) return false;
+  return connection.answerDue || connection.closing || connection.out.size() >= kBatchedOutput ||
+         (connection.queuedSinceMs != 0 && nowMs - connection.queuedSinceMs >= kBatchMs);
+}
+
 bool Server::Flush(Connection& connection) {
+  connection.blocked = false;
   while (!connection.out.empty()) {
     const ssize_t sent = send(connection.fd, connection.out.data(), connection.out.size(), MSG_NOSIGNAL);
-    if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (sent < 0) {
+      connection.blocked = errno == EAGAIN || errno == EWOULDBLOCK;
+      return connection.blocked;
+    }
     connection.out.erase(connection.out.begin(), connection.out.begin() + sent);
   }
   return true;

@@ -1,4 +1,4 @@
-// A lobby server of our own: POSIX TCP and poll on one thread, the password work on a few
+// A lobby server of our own: POSIX TCP and epoll on one thread, the password work on a few
 // workers (password_checks.h). It takes the client information block (or refuses it when
 // told), answers logins of the accounts it holds or that clients create, and sends the login
 // answer block with the welcome text, the counters, the name lists, the class, the channel
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby_server/channel_roster.h"
 #include "lobby_server/lobby_records.h"
 #include "lobby_server/password_checks.h"
 #include "platform/types.h"
@@ -46,8 +47,9 @@ struct Options {
   // Accounts one address may create within the window.
   u32 accountsPerAddress = 5;
   u32 accountWindowMs = 10 * 60 * 1000;
-  // Password work runs on these threads; one address starts at most this many a second.
-  u32 passwordWorkers = 2;
+  // Password work runs on these threads (0: as many as WorkersForProcessors gives); one
+  // address starts at most this many a second.
+  u32 passwordWorkers = 0;
   u32 passwordChecksPerAddress = 5;
 };
 
@@ -71,6 +73,9 @@ std::string Printable(const std::string& text);
 inline constexpr size_t kMaxServerLine = 64u << 10;
 // Bytes waiting for a client that does not read; past them the client is dropped.
 inline constexpr size_t kMaxQueuedOutput = 1u << 20;
+// Lines a client did not ask for are sent once they have waited this long or grown this much.
+inline constexpr u64 kBatchMs = 50;
+inline constexpr size_t kBatchedOutput = 16u << 10;
 
 struct Banner {
   u8 guid[16] = {};
@@ -116,6 +121,8 @@ class Server {
 
  private:
   void Accept();
+  // Puts the connection's socket in the event set, for reading and, when asked, writing.
+  void Watch(Connection& connection, bool writable);
   // False when the connection must close.
   bool Receive(Connection& connection);
   bool HandleFrame(Connection& connection, const std::vector<u8>& body);
@@ -125,6 +132,7 @@ class Server {
   void FinishPasswordWork();
   void AcceptLogin(Connection& connection, const std::string& user, const std::vector<Banner>& held);
   void Queue(Connection& connection, const std::vector<u8>& body);
+  bool FlushDue(const Connection& connection, u64 nowMs) const;
   bool Flush(Connection& connection);
   void Print(const std::string& line);
   void LoadBanners();
@@ -140,6 +148,8 @@ class Server {
   HostedGame* FindGame(const std::string& name);
   void EnterChannel(Connection& connection, const std::string& channel, const std::string& from);
   void ListChannelUsers(Connection& connection);
+  // Moves the connection to the channel ("" for none), keeping the roster.
+  void SetChannel(Connection& connection, const std::string& channel);
   void LeavePlace(Connection& connection, const std::string& to);
   void HostLine(Connection& connection, const std::vector<std::string>& args);
   void JoinGameLine(Connection& connection, const std::vector<std::string>& args);
@@ -160,6 +170,10 @@ class Server {
 
   Options options;
   int listener = -1;
+  int events = -1;  // epoll: the listener, the password outcomes and every connection
+  // What an event carries for the two that are not connections (whose ids start at 1).
+  static constexpr u32 kListenerEvent = 0;
+  static constexpr u32 kPasswordEvent = 0xFFFFFFFFu;
   u16 port = 0;
   std::string error;
   std::function<void(const std::string&)> output;
@@ -176,6 +190,7 @@ class Server {
   std::unique_ptr<PasswordChecks> checks;
   std::vector<Banner> banners;
   std::vector<std::string> channels;  // the default one first
+  ChannelRoster roster;
   std::vector<HostedGame> games;
   std::vector<LadderEntry> ladders[3];
   std::map<std::string, WhoisRecord> records;

@@ -3,6 +3,8 @@
 #include "lobby_server/password_checks.h"
 
 #include <sodium.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -28,7 +30,9 @@ void Wipe(std::string& text) {
   text.clear();
 }
 
-PasswordChecks::PasswordChecks(u32 workers) {
+u32 WorkersForProcessors(u32 processors) { return std::clamp<u32>(processors / 8, 2, 4); }
+
+PasswordChecks::PasswordChecks(u32 workers) : wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   for (u32 i = 0; i < std::max<u32>(workers, 1); ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -40,6 +44,7 @@ PasswordChecks::~PasswordChecks() {
   }
   ready_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  if (wake_ >= 0) close(wake_);
 }
 
 void PasswordChecks::Submit(PasswordJob job) {
@@ -53,6 +58,8 @@ void PasswordChecks::Submit(PasswordJob job) {
 
 std::vector<PasswordOutcome> PasswordChecks::Take() {
   std::lock_guard<std::mutex> hold(lock_);
+  u64 signalled = 0;
+  if (wake_ >= 0 && read(wake_, &signalled, sizeof signalled) < 0) signalled = 0;
   std::vector<PasswordOutcome> taken;
   taken.swap(done_);
   pending_ -= u32(taken.size());
@@ -87,6 +94,9 @@ void PasswordChecks::Work() {
     Wipe(job.secret);
     std::lock_guard<std::mutex> hold(lock_);
     done_.push_back(std::move(outcome));
+    const u64 one = 1;
+    // A counter at its limit is readable all the same.
+    if (wake_ >= 0 && write(wake_, &one, sizeof one) < 0) outcome = {};
   }
 }
 

@@ -44,6 +44,9 @@ class PasswordChecks {
   std::vector<PasswordOutcome> Take();
   // Jobs submitted and not yet taken as outcomes.
   u32 Pending() const;
+  // Readable while outcomes wait to be taken: the network thread polls it beside its sockets,
+  // so an outcome is answered at once rather than at the next time-out.
+  int ReadyFd() const { return wake_; }
 
  private:
   void Work();
@@ -54,8 +57,14 @@ class PasswordChecks {
   std::vector<PasswordOutcome> done_;
   u32 pending_ = 0;
   bool stopping_ = false;
+  int wake_ = -1;
   std::vector<std::thread> workers_;
 };
+
+// An eighth of the processors, 2 to 4. Each check holds 64 MiB and a processor while it runs,
+// and the checks run beside the network thread: on a busy machine seven workers made little
+// more of a burst of logins than two did, and held a logged-in client's answer back seconds.
+u32 WorkersForProcessors(u32 processors);
 
 // libsodium's string form of an Argon2id hash of the password; empty when hashing failed.
 std::string HashPassword(const std::string& secret);
