@@ -1,6 +1,8 @@
 // The frame body runs under the frame semaphore, so it never overlaps a batch of logic passes.
 #include "app/frame_loop.h"
 
+#include <random>
+
 #include "app/editor_shell_service.h"
 
 #include "app/campaign_manager.h"
@@ -28,6 +30,7 @@
 #include "ui/ui_clock.h"
 
 u32 quitAfterFrames = 0;
+u32 frameJitterMs = 0;
 
 namespace {
 
@@ -53,6 +56,14 @@ bool StepInterfaceClock(CLoopTiming& timing, u64* lastUiStep) {
   timing.uiStepCounter += 1;
   *lastUiStep = now;
   return true;
+}
+
+// A frame drawn on a loaded machine: it holds the frame semaphore a while longer, by an amount
+// that varies from frame to frame. The draws are the loop's own, never the game's random bank.
+void JitterFrame() {
+  if (frameJitterMs == 0) return;
+  static std::minstd_rand jitter;
+  platform::Sleep(u32(jitter() % (frameJitterMs + 1)));
 }
 
 // After the frame: a frame that is read keeps the frame rate's pace. One nobody reads follows
@@ -112,6 +123,7 @@ bool RunFrame(u64* lastUiStep) {
   // A lost display is drawn on no more: the frames until the quit only end the game.
   const bool read = IsFrameRead(CurrentFrameReaders());
   if (read && platform::DisplayLossReason() == nullptr) renderEngine->RenderFrame(0);
+  JitterFrame();
   ++FrameAnimationCounter;
   if (quitAfterFrames != 0 && ++framesDrawn >= quitAfterFrames) RequestQuit();
   if (StepInterfaceClock(timing, lastUiStep)) UITickCount.fetch_add(1);

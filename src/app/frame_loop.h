@@ -7,6 +7,9 @@
 // A developer switch for unattended runs: when not 0, the loop quits once that many frames
 // were drawn.
 extern u32 quitAfterFrames;
+// For tests of steadiness: when not 0, each frame holds the frame semaphore up to that many
+// milliseconds longer, a different amount each frame, as frames on a loaded machine do.
+extern u32 frameJitterMs;
 
 // Runs frames until the quit request or a quit message; then stops the logic thread and
 // closes a multiplayer session.

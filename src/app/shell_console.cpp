@@ -70,6 +70,9 @@ constexpr CConsoleVariableRow kLoopRateEntries[] = {
 constexpr CConsoleVariableRow kQuitEntry[] = {{"Quit", RequestQuit, "quits the program"}};
 constexpr CConsoleVariableRow kQuitAfterFramesEntry[] = {
     {"QuitAfterFrames", quitAfterFrames, "quits once that many frames are drawn; 0 never"}};
+constexpr CConsoleVariableRow kFrameJitterEntry[] = {
+    {"FrameJitter", frameJitterMs,
+     "each frame lasts up to that many milliseconds longer, a random amount; 0 never"}};
 
 }  // namespace
 
@@ -94,6 +97,7 @@ i32 RegisterAllConsoleEntries() {
   count += RegisterSaveConsoleEntries();
   count += RegisterDebugConsoleEntries();
   count += RegisterQuitAfterFramesEntry();
+  count += RegisterConsoleVariables(kFrameJitterEntry);
   count += RegisterLevelConsoleEntries();
   count += RegisterMeshConsoleEntries();
   count += RegisterMeshStatisticsConsoleEntries();

@@ -205,7 +205,14 @@ void CEditorInterface::Tick(u32 tickFlags) {
   // Every command waiting is carried out in this tick: a panel's click posts several (the
   // race, the group, the tab's tool), and taken one a tick the editor would stand between
   // them for as many ticks, the tool and the cursor depending on how the ticks fell.
-  // While a question waits for its answer, the commands go on one a tick.
+  CarryOutWaitingCommands();
+  panelBuiltSinceTick = false;
+  editorCursor.SetLayer(EditorLayer());
+  const CCursorCell& cell = CTerrainX::CursorCell();
+  editorCursor.Follow(cell.x, cell.y, toolMode);
+}
+
+void CEditorInterface::CarryOutWaitingCommands() {
   for (i32 taken = 0; taken < kEditorQueueSlots; ++taken) {
     COrder* command = TakeEditorCommand();
     if (!command) break;
@@ -214,9 +221,6 @@ void CEditorInterface::Tick(u32 tickFlags) {
     command->Release();
     if (editorGlobals.flags & kEditorAwaitingAnswer) break;
   }
-  editorCursor.SetLayer(EditorLayer());
-  const CCursorCell& cell = CTerrainX::CursorCell();
-  editorCursor.Follow(cell.x, cell.y, toolMode);
 }
 
 u32 CEditorInterface::OnWorldCreated(CLevel* level) {

@@ -75,6 +75,9 @@ class CEditorInterface : public CGameInterface {
 
   // Commands (editor_commands.cpp).
   void ExecuteEditorCommand(COrder& command);
+  // The commands waiting in the queue carried out in turn, as the tick does; once one asks a
+  // question, the rest wait for the answer.
+  void CarryOutWaitingCommands();
   void SelectToolMode(i32 mode);
   void SelectBrushShape(i32 value);
   void SetToolRange(i32 value);
@@ -234,6 +237,8 @@ class CEditorInterface : public CGameInterface {
   // The answer to the question whether to end the editor, asked when End comes from the menu
   // strip; -1 while none is due.
   i32 endAnswer = -1;
+  // The object panel was built since the last tick: its requests may still wait in the queue.
+  bool panelBuiltSinceTick = false;
   CObjectRef<CGeneric> selectedObject;
   CObjectRef<CGeneric> selectedPassive;
   CObjectRef<CGeneric> selectedOtherObject;

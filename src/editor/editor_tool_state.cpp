@@ -32,8 +32,15 @@ CEditorToolState CEditorInterface::GetToolState() const {
 }
 
 i32 CEditorInterface::OnObjectPanelMessage(u32 message, u32 wParam, u32 lParam) {
-  // The panel's creation builds the pages; the dialog's own set-up still follows.
+  // The panel's creation builds the pages; the dialog's own set-up still follows. A panel built
+  // again before a tick came (the start builds it twice; on a loaded machine the logic thread
+  // may not run between) finds what the one it replaces asked carried out first, as a tick
+  // between them would have: its pages show the editor's state with those choices made, and its
+  // own requests are not turned away by a queue the old ones fill. The creation holds the frame,
+  // so no tick runs meanwhile.
   if (message == kDialogCreate) {
+    if (panelBuiltSinceTick) CarryOutWaitingCommands();
+    panelBuiltSinceTick = true;
     toolPanel.Refresh(GetToolState());
     return 0;
   }

@@ -30,7 +30,9 @@ constexpr u32 WithCellObjectMarker(u32 word, i32 layer, u32 marker) {
   u32 shift = layer ? 15 : 12;
   return (word & ~(7u << shift)) | ((marker & 7) << shift);
 }
-// The two 6-bit placement marker fields (0 or 1).
+// The two 6-bit placement marker fields (0 or 1). The interface's cursor writes them to show
+// what the player points at and has planned; nothing of the game's own reads them.
+inline constexpr u32 kCellPlacementMarkerBits = 0xFFFu << 20;
 constexpr u32 CellPlacementMarker(u32 word, i32 field) { return (word >> (field ? 26 : 20)) & 0x3F; }
 constexpr u32 WithCellPlacementMarker(u32 word, i32 field, u32 marker) {
   u32 shift = field ? 26 : 20;

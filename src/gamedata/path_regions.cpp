@@ -32,12 +32,14 @@ CSectorBuild sectorBuilds[kSectorListCount];
 // The level rect the links were made in: their costs depend on it.
 CCellRect linkedLevel{};
 
+// The cursor's placement marks are left out: they follow the pointer and the frames, and a
+// sector rebuilt for them alone would hand its units new region nodes to plan their routes by.
 void ReadSectorInputs(i32 sx, i32 sy, u32* words) {
   const i32 x0 = sx * kSectorSize - 1, y0 = sy * kSectorSize;
   for (i32 row = 0; row < kInputRows; ++row)
     for (i32 col = 0; col < kInputColumns; ++col) {
       const i32 x = x0 + col, y = y0 + row;
-      *words++ = IsCellOnMap(x, y) ? cellMaps.cellWords[CellIndex(x, y)] : 0;
+      *words++ = IsCellOnMap(x, y) ? cellMaps.cellWords[CellIndex(x, y)] & ~kCellPlacementMarkerBits : 0;
     }
 }
 

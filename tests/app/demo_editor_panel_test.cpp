@@ -806,6 +806,24 @@ TEST_F(DemoEditorPanelTest, TheSetUpChoosesTheStatesRaceAndItsFirstGroup) {
   ClearEditorCommands();
 }
 
+// The panel built again before a tick came (the start builds it twice, and on a loaded machine
+// the logic thread may not run between): what the panel it replaces asked is carried out first,
+// so the queue holds the new panel's requests alone, as when a tick came between the builds,
+// instead of the old ones with as many new ones as still fit.
+TEST_F(DemoEditorPanelTest, APanelBuiltAgainBeforeATickFindsTheOldRequestsCarriedOut) {
+  CEditorInterface* editor = StartedPanel();
+  ASSERT_NE(editor, nullptr);
+  GameTick(0);
+  CreateEditorObjectPanel();
+  const std::vector<std::pair<i32, u32>> alone = Queued();
+  ASSERT_GE(alone.size(), 3u);
+  for (i32 builds = 2; builds <= 3; ++builds) {
+    SCOPED_TRACE(builds);
+    for (i32 n = 0; n < builds; ++n) CreateEditorObjectPanel();
+    EXPECT_EQ(Queued(), alone);
+  }
+}
+
 // The marker groups' entry list follows the points placed: player 0's production point adds its
 // row and selects it, and a first mark point is listed while the next number, which has no entry
 // yet, leaves no row selected.

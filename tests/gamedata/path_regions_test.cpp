@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gamedata/cell_word.h"
 #include "gamedata/passage_targets.h"
 #include "gamedata/route_search.h"
 #include "support/path_maps.h"
@@ -261,6 +262,43 @@ TEST(PathRegions, AnUpdateOfChangedSectorsKeepsTheOthersAndMatchesAWholeRebuild)
 }
 
 // Every cell its own region: the 256th finds no number left and stays in none.
+// The cursor's placement marks change no sector: one marked after its build, or marked when it
+// was built and cleared since, keeps its nodes through an update of changed sectors, while a
+// sector whose cells did change beside it is rebuilt.
+TEST(PathRegions, PlacementMarksAreNoChangeOfASector) {
+  const CCellRect marked{34, 34, 44, 44};  // inside sector 2, 2
+  const CCellRect changed{82, 82, 86, 86};  // inside sector 5, 5
+  const auto mark = [&](u32 marker) {
+    for (i32 y = marked.y0; y < marked.y1; ++y)
+      for (i32 x = marked.x0; x < marked.x1; ++x) {
+        u32& word = cellMaps.cellWords[CellIndex(x, y)];
+        word = WithCellPlacementMarker(WithCellPlacementMarker(word, 0, marker), 1, marker);
+      }
+  };
+  for (const bool markedAtBuild : {false, true}) {
+    SCOPED_TRACE(markedAtBuild ? "marked at the build, cleared since" : "marked since the build");
+    CPathWorld world;
+    CarveMaze({16, 16, 112, 112}, 5);
+    if (markedAtBuild) mark(27);
+    world.Build();
+    const std::vector<CRegionNode*> keptBefore = [] {
+      std::vector<CRegionNode*> nodes;
+      for (CRefPtr<CRegionNode>& n : SectorRegions(2, 2, 0)) nodes.push_back(n.Get());
+      return nodes;
+    }();
+    const CRegionNode* changedBefore = SectorRegions(5, 5, 0)[0].Get();
+    mark(markedAtBuild ? 0 : 18);
+    FillKind(changed, kWallKind);
+    testing_support::OpenSteps(world.level.rect, true);
+    UpdatePathSectors(world.level, {16, 16, 112, 112}, 0, kRebuildChangedSectors);
+    CRefPtrArray<CRegionNode>& kept = SectorRegions(2, 2, 0);
+    ASSERT_EQ(kept.GetSize(), i32(keptBefore.size()));
+    for (i32 i = 0; i < kept.GetSize(); ++i) EXPECT_EQ(kept[i].Get(), keptBefore[std::size_t(i)]) << i;
+    ASSERT_GT(SectorRegions(5, 5, 0).GetSize(), 0);
+    EXPECT_NE(SectorRegions(5, 5, 0)[0].Get(), changedBefore);
+  }
+}
+
 TEST(PathRegions, SectorOfMoreThan255RegionsStopsNumberingAndStaysConsistent) {
   CPathWorld world;
   world.Build();
