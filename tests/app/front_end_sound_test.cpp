@@ -83,12 +83,20 @@ const SoundStart* FindStart(const std::vector<SoundStart>& starts, const std::st
   return nullptr;
 }
 
-// The left channel of 44,100 Hz 16-bit little-endian samples of that many channels.
-std::vector<double> LeftChannel(const std::vector<u8>& bytes, size_t channels = 2) {
-  std::vector<double> left(bytes.size() / (2 * channels));
-  for (size_t n = 0; n < left.size(); ++n)
-    left[n] = double(i16(u16(bytes[2 * channels * n] | (bytes[2 * channels * n + 1] << 8))));
-  return left;
+// The mean of the channels of 44,100 Hz 16-bit little-endian samples of that many channels. A
+// positioned sound is panned by its place around the listener: a tank on the right is all but
+// silent on the left, while the mean holds every sound wherever it stands.
+std::vector<double> MeanOfChannels(const std::vector<u8>& bytes, size_t channels = 2) {
+  std::vector<double> mean(bytes.size() / (2 * channels));
+  for (size_t n = 0; n < mean.size(); ++n) {
+    double sum = 0.0;
+    for (size_t c = 0; c < channels; ++c) {
+      const size_t at = 2 * (channels * n + c);
+      sum += double(i16(u16(bytes[at] | (bytes[at + 1] << 8))));
+    }
+    mean[n] = sum / double(channels);
+  }
+  return mean;
 }
 
 // Decibels of one frequency's power in frames [from, from + count), Hann-windowed so that a
@@ -133,7 +141,7 @@ std::vector<double> WaveSamples(const std::vector<u8>& bytes) {
     const std::string id(bytes.begin() + at, bytes.begin() + at + 4);
     const size_t size = std::min<size_t>(word(at + 4), bytes.size() - at - 8);
     if (id == "fmt " && size >= 16) mono16 = bytes[at + 10] == 1 && bytes[at + 11] == 0 && bytes[at + 22] == 16;
-    if (id == "data" && mono16) return LeftChannel(std::vector<u8>(bytes.begin() + at + 8, bytes.begin() + at + 8 + size / 2 * 2), 1);
+    if (id == "data" && mono16) return MeanOfChannels(std::vector<u8>(bytes.begin() + at + 8, bytes.begin() + at + 8 + size / 2 * 2), 1);
     at += 8 + size + (size & 1);
   }
   return {};
@@ -230,7 +238,7 @@ HeardRun Hear(const char* script, bool introVideo) {
   run.drawn = run.trace.find("Graphics device: gl,") != std::string::npos;
   if (!run.drawn && testing_support::InCi()) ADD_FAILURE() << "no GL device in CI:\n" << run.trace;
   if (!run.drawn) return run;
-  run.mix = LeftChannel(fixture::ReadHostFile(mixPath));
+  run.mix = MeanOfChannels(fixture::ReadHostFile(mixPath));
   run.starts = SoundStarts(run.trace);
   run.drumStrikes = DrumStrikes(run.starts, run.mix);
   for (const SoundStart& start : run.starts) {
