@@ -9,7 +9,7 @@
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipBlanks(const char* p) {
   while (IsBlankOrTab(*p)) ++p;
@@ -34,7 +34,7 @@ i32 TryScheduledLine(char* buffer) {
   if (buffer[0] == '+') {
     mode = buffer[1] == '+' ? 2 : 1;
     start = buffer + mode;
-  } else if (!IsDigit(buffer[0])) {
+  } else if (!IsDecimalDigit(buffer[0])) {
     return -1;
   }
   char* colon = std::strchr(start, ':');
@@ -57,7 +57,7 @@ const char* ParseIntList(const char* text, i32 n, i32* values) {
       p = SkipBlanks(p + 1);
       continue;
     }
-    if (!IsDigit(*p)) break;
+    if (!IsDecimalDigit(*p)) break;
     const char* end = p;
     const i32 value = ConsoleStrToInt(p, &end);
     if (*end != 0 && !IsBlankOrTab(*end) && *end != ',') break;
