@@ -46,7 +46,21 @@ i32 TryScheduledLine(char* buffer) {
   return ScheduleConsoleCommand(values[0], u32(values[1]), u32(values[2]), mode, colon + 1);
 }
 
+// Each thread runs its own lines: the logic thread its scheduled ones beside the main thread's.
+thread_local const CConsoleEntry* runningEntry = nullptr;
+
+// The entry's handler with the entry marked running; the one before it is running again after.
+i32 ExecuteAsRunning(CConsoleEntry* entry, const char* argument) {
+  const CConsoleEntry* outer = runningEntry;
+  runningEntry = entry;
+  const i32 result = entry->Execute(argument);
+  runningEntry = outer;
+  return result;
+}
+
 }  // namespace
+
+const CConsoleEntry* RunningConsoleEntry() { return runningEntry; }
 
 const char* ParseIntList(const char* text, i32 n, i32* values) {
   const char* p = text;
@@ -137,5 +151,5 @@ i32 ConsoleExecuteLine(const char* line, bool addToHistory) {
     argument = const_cast<char*>(SkipBlanks(argument));
     TrimEndInPlace(argument);
   }
-  return entry->Execute(argument);
+  return ExecuteAsRunning(entry, argument);
 }
