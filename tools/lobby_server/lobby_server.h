@@ -141,6 +141,9 @@ class Server {
   void EnterChannel(Connection& connection, const std::string& channel, const std::string& from);
   void ListChannelUsers(Connection& connection);
   void LeavePlace(Connection& connection, const std::string& to);
+  void JoinChannelLine(Connection& connection, const std::string& channel);
+  void ChannelTextLine(Connection& connection, const std::string& text);
+  void PrivateMessageLine(Connection& connection, const std::vector<std::string>& args);
   void HostLine(Connection& connection, const std::vector<std::string>& args);
   void JoinGameLine(Connection& connection, const std::vector<std::string>& args);
   void WhoisLine(Connection& connection, const std::string& user);
