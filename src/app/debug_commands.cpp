@@ -7,7 +7,7 @@
 #include "app/game_session.h"
 #include "app/shell_console.h"
 #include "audio/sound_system.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "gamedata/level_console.h"
 #include "gamedata/session_state.h"
 #include "hud/game_interface.h"
@@ -62,46 +62,6 @@ i32 DebugCellLayer() {
 
 namespace {
 
-constexpr CScrambledConsoleName kEnableName("EnableDebugCommands");
-constexpr CScrambledConsoleName kCreateObjectsName("CreateObjects");
-constexpr CScrambledConsoleName kHealSelectedName("HealSelected");
-constexpr CScrambledConsoleName kLayMinesName("LayMines");
-constexpr CScrambledConsoleName kAddMoneyName("AddMoney");
-constexpr CScrambledConsoleName kKillEnemiesNearName("KillEnemiesNearCamera");
-constexpr CScrambledConsoleName kKillAllNearName("KillAllNearCamera");
-constexpr CScrambledConsoleName kKillSelectedName("KillSelected");
-constexpr CScrambledConsoleName kKillVisibleEnemiesName("KillVisibleEnemies");
-constexpr CScrambledConsoleName kDamageEnemiesNearName("DamageEnemiesNearCamera");
-constexpr CScrambledConsoleName kShowAllObjectsName("ShowAllObjects");
-constexpr CScrambledConsoleName kPlayAsName("PlayAs");
-constexpr CScrambledConsoleName kSwitchPlayerName("SwitchPlayer");
-constexpr CScrambledConsoleName kCreateObjectForName("CreateObjectFor");
-constexpr CScrambledConsoleName kAddPlayerMoneyName("AddPlayerMoney");
-constexpr CScrambledConsoleName kRainName("Rain");
-constexpr CScrambledConsoleName kSnowName("Snow");
-constexpr CScrambledConsoleName kCloudsName("Clouds");
-constexpr CScrambledConsoleName kStormName("Storm");
-constexpr CScrambledConsoleName kMeteorRainName("MeteorRain");
-constexpr CScrambledConsoleName kWindName("Wind");
-constexpr CScrambledConsoleName kRemoveCloudName("RemoveCloud");
-constexpr CScrambledConsoleName kSetWindName("SetWind");
-constexpr CScrambledConsoleName kShiftWindName("ShiftWind");
-constexpr CScrambledConsoleName kMeteorName("Meteor");
-constexpr CScrambledConsoleName kAcceptNumberName("AcceptNumber");
-constexpr CScrambledConsoleName kCreateObjectsAtName("CreateObjectsAt");
-constexpr CScrambledConsoleName kStartTrainName("StartTrain");
-constexpr CScrambledConsoleName kStopTrainName("StopTrain");
-constexpr CScrambledConsoleName kKillCursorName("KillCursorObject");
-constexpr CScrambledConsoleName kDamageSelectedName("DamageSelected");
-constexpr CScrambledConsoleName kDamageCursorName("DamageCursorObject");
-constexpr CScrambledConsoleName kCrewDamageSelectedName("CrewDamageSelected");
-constexpr CScrambledConsoleName kCrewDamageCursorName("CrewDamageCursorObject");
-constexpr CScrambledConsoleName kExperienceName("SetSelectedExperience");
-constexpr CScrambledConsoleName kDivisorName("SetDivisor");
-constexpr CScrambledConsoleName kMusicName("EnableMusic");
-
-constexpr i32 kDebugEntryCount = 42;
-
 i32 EnableDebugCommands() {
   debugCommandsEnabled = 1;
   return 1;
@@ -118,85 +78,62 @@ void SetDivisor(i32 value) { GameSession().divisorSetting = value < 1 ? 1u : u32
 
 void SetMusic(i32 on) { soundSystem->EnableMusic(on); }
 
+// The debug entries, in their registration order: the shell's loop-rate entries come after
+// the first, its quit entry after the second.
+constexpr CConsoleVariableRow kDebugFirstEntries[] = {
+    {"EnableDebugCommands", EnableDebugCommands, "unlocks the debug commands until the next game"},
+    {"CreateObjects", CreateObjectsInRect,
+     "objects of a record on every cell of a range: x1-x2, y1-y2[, dir] Name"},
+    {"HealSelected", HealSelected, "heals and re-arms the selection"},
+    {"LayMines", LayMines, "the local player's mines on the free cells near the camera"},
+    {"AddMoney", AddLocalMoney, "gives the local player that much money"},
+    {"KillEnemiesNearCamera", KillEnemiesNearCamera,
+     "destroys the other players' objects near the camera"},
+    {"KillAllNearCamera", KillAllNearCamera, "destroys every object near the camera"},
+    {"KillSelected", KillSelected, "destroys the selection"},
+    {"KillVisibleEnemies", KillVisibleEnemies, "destroys the hostile objects on screen"},
+    {"DamageEnemiesNearCamera", DamageEnemiesNearCamera,
+     "halves the other players' objects near the camera"},
+    {"ShowAllObjects", ShowEveryObject, "draws every object, also unseen ones"},
+};
+constexpr CConsoleVariableRow kDebugWorldEntries[] = {
+    {"PlayAs", PlayAsPlayer, "the local interface plays as the player of that slot, 0 to 15"},
+    {"SwitchPlayer", PlayAsPlayer, "the local interface plays as the player of that slot, 0 to 15"},
+    {"CreateObjectFor", CreateObjectForPlayer, "one object for a player: x, y, player[, dir] Name"},
+    {"AddPlayerMoney", AddPlayerMoney, "money for a player of the current world: amount player"},
+    {"Rain", DebugRain, "a rain area: x, y, radius, fade-in, duration, fade-out, strength"},
+    {"Snow", DebugSnow, "a snow area: x, y, radius, fade-in, duration, fade-out, strength"},
+    {"Clouds", DebugClouds, "clouds throwing lightning: as Rain, then power"},
+    {"Storm", DebugStorm, "rain and clouds under one id: as Rain with both strengths and power"},
+    {"MeteorRain", DebugMeteorRain, "meteors: as Clouds, then direction and angle (-1: random)"},
+    {"Wind", DebugWind, "wind: fade-in, duration, fade-out, strength, direction"},
+    {"RemoveCloud", DebugRemoveCloud, "fades out the weather area at x, y"},
+    {"SetWind", DebugSetWind, "sets the wind to x, y"},
+    {"ShiftWind", DebugShiftWind, "sets the base wind to the current one plus x, y"},
+    {"Meteor", DebugMeteor, "one meteor: x, y power"},
+    {"AcceptNumber", DebugAcceptNumber, "takes an integer and does nothing"},
+    {"CreateObjectsAt", CreateObjectsInRect,
+     "objects of a record on a cell or a range: x, y[, dir] Name"},
+};
+constexpr CConsoleVariableRow kDebugCursorEntries[] = {
+    {"StartTrain", StartCursorTrain,
+     "starts the train under the cursor with four values a, b, c, d"},
+    {"StopTrain", StopCursorTrain, "stops the train under the cursor"},
+    {"KillCursorObject", KillCursorObject, "destroys the object under the cursor"},
+    {"DamageSelected", DamageSelected, "damages the selection's hull by that much"},
+    {"DamageCursorObject", DamageCursorObject, "damages the hull of the object under the cursor"},
+    {"CrewDamageSelected", CrewDamageSelected, "damages the selection's crew by that much"},
+    {"CrewDamageCursorObject", CrewDamageCursorObject,
+     "damages the crew of the object under the cursor"},
+    {"SetSelectedExperience", SetSelectedExperience,
+     "sets the crew experience of the selection, 0 to 8"},
+    {"SetDivisor", SetDivisor, "sets the divisor setting (below 1 becomes 1)"},
+    {"EnableMusic", SetMusic, "1 turns the music on, 0 off", 0, 1},
+};
+
 }  // namespace
 
 i32 RegisterDebugConsoleEntries() {
-  CConsoleEntry e[kDebugEntryCount];
-  e[0].InitFunction(kEnableName.text, EnableDebugCommands)
-      .SetDescription("unlocks the debug commands until the next game");
-  e[1].InitStringFunction(kCreateObjectsName.text, CreateObjectsInRect)
-      .SetDescription("objects of a record on every cell of a range: x1-x2, y1-y2[, dir] Name");
-  e[2].InitFunction(kHealSelectedName.text, HealSelected)
-      .SetDescription("heals and re-arms the selection");
-  e[3].InitFunction(kLayMinesName.text, LayMines)
-      .SetDescription("the local player's mines on the free cells near the camera");
-  e[4].InitIntFunction(kAddMoneyName.text, AddLocalMoney)
-      .SetDescription("gives the local player that much money");
-  e[5].InitFunction(kKillEnemiesNearName.text, KillEnemiesNearCamera)
-      .SetDescription("destroys the other players' objects near the camera");
-  e[6].InitFunction(kKillAllNearName.text, KillAllNearCamera)
-      .SetDescription("destroys every object near the camera");
-  e[7].InitFunction(kKillSelectedName.text, KillSelected)
-      .SetDescription("destroys the selection");
-  e[8].InitFunction(kKillVisibleEnemiesName.text, KillVisibleEnemies)
-      .SetDescription("destroys the hostile objects on screen");
-  e[9].InitFunction(kDamageEnemiesNearName.text, DamageEnemiesNearCamera)
-      .SetDescription("halves the other players' objects near the camera");
-  e[10].InitFunction(kShowAllObjectsName.text, ShowEveryObject)
-      .SetDescription("draws every object, also unseen ones");
-  InitLoopRateEntries(&e[11]);
-  e[15].InitIntFunction(kPlayAsName.text, PlayAsPlayer)
-      .SetDescription("the local interface plays as the player of that slot, 0 to 15");
-  e[16].InitIntFunction(kSwitchPlayerName.text, PlayAsPlayer)
-      .SetDescription("the local interface plays as the player of that slot, 0 to 15");
-  e[17].InitStringFunction(kCreateObjectForName.text, CreateObjectForPlayer)
-      .SetDescription("one object for a player: x, y, player[, dir] Name");
-  e[18].InitStringFunction(kAddPlayerMoneyName.text, AddPlayerMoney)
-      .SetDescription("money for a player of the current world: amount player");
-  e[19].InitStringFunction(kRainName.text, DebugRain)
-      .SetDescription("a rain area: x, y, radius, fade-in, duration, fade-out, strength");
-  e[20].InitStringFunction(kSnowName.text, DebugSnow)
-      .SetDescription("a snow area: x, y, radius, fade-in, duration, fade-out, strength");
-  e[21].InitStringFunction(kCloudsName.text, DebugClouds)
-      .SetDescription("clouds throwing lightning: as Rain, then power");
-  e[22].InitStringFunction(kStormName.text, DebugStorm)
-      .SetDescription("rain and clouds under one id: as Rain with both strengths and power");
-  e[23].InitStringFunction(kMeteorRainName.text, DebugMeteorRain)
-      .SetDescription("meteors: as Clouds, then direction and angle (-1: random)");
-  e[24].InitStringFunction(kWindName.text, DebugWind)
-      .SetDescription("wind: fade-in, duration, fade-out, strength, direction");
-  e[25].InitStringFunction(kRemoveCloudName.text, DebugRemoveCloud)
-      .SetDescription("fades out the weather area at x, y");
-  e[26].InitStringFunction(kSetWindName.text, DebugSetWind)
-      .SetDescription("sets the wind to x, y");
-  e[27].InitStringFunction(kShiftWindName.text, DebugShiftWind)
-      .SetDescription("sets the base wind to the current one plus x, y");
-  e[28].InitStringFunction(kMeteorName.text, DebugMeteor)
-      .SetDescription("one meteor: x, y power");
-  e[29].InitStringFunction(kAcceptNumberName.text, DebugAcceptNumber)
-      .SetDescription("takes an integer and does nothing");
-  e[30].InitStringFunction(kCreateObjectsAtName.text, CreateObjectsInRect)
-      .SetDescription("objects of a record on a cell or a range: x, y[, dir] Name");
-  InitQuitEntry(e[31]);
-  e[32].InitStringFunction(kStartTrainName.text, StartCursorTrain)
-      .SetDescription("starts the train under the cursor with four values a, b, c, d");
-  e[33].InitFunction(kStopTrainName.text, StopCursorTrain)
-      .SetDescription("stops the train under the cursor");
-  e[34].InitFunction(kKillCursorName.text, KillCursorObject)
-      .SetDescription("destroys the object under the cursor");
-  e[35].InitIntFunction(kDamageSelectedName.text, DamageSelected)
-      .SetDescription("damages the selection's hull by that much");
-  e[36].InitIntFunction(kDamageCursorName.text, DamageCursorObject)
-      .SetDescription("damages the hull of the object under the cursor");
-  e[37].InitIntFunction(kCrewDamageSelectedName.text, CrewDamageSelected)
-      .SetDescription("damages the selection's crew by that much");
-  e[38].InitIntFunction(kCrewDamageCursorName.text, CrewDamageCursorObject)
-      .SetDescription("damages the crew of the object under the cursor");
-  e[39].InitIntFunction(kExperienceName.text, SetSelectedExperience)
-      .SetDescription("sets the crew experience of the selection, 0 to 8");
-  e[40].InitIntCommand(kDivisorName.text, SetDivisor)
-      .SetDescription("sets the divisor setting (below 1 becomes 1)");
-  e[41].InitIntCommand(kMusicName.text, SetMusic).SetRange(0, 1)
-      .SetDescription("1 turns the music on, 0 off");
-  return RegisterConsoleEntries(e, kDebugEntryCount);
+  return RegisterConsoleVariableLists(
+      {kDebugFirstEntries, LoopRateRows(), kDebugWorldEntries, QuitRows(), kDebugCursorEntries});
 }

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr u32 kAddOnFileBit = 1u << 16;
 constexpr u32 kMissionFileResource = 0x1302;  // "Levels", "%s.mis"
 constexpr i32 kEditorLevelSize = 96;
 constexpr u32 kEntryPresent = 1;
@@ -309,7 +308,7 @@ i32 StartGameFromSetup(const CGameSetup& setup) {
       guid.values[k] = u32(id.bytes[4 * k]) | u32(id.bytes[4 * k + 1]) << 8 |
                        u32(id.bytes[4 * k + 2]) << 16 | u32(id.bytes[4 * k + 3]) << 24;
     u32 tag = 0;
-    if (GetParameterFileInfo(guid, nullptr, nullptr, &tag) && (tag & kAddOnFileBit) == 0)
+    if (GetParameterFileInfo(guid, nullptr, nullptr, &tag) && (tag & kParameterFileAddOn) == 0)
       anyMainFile = true;
     files.Add(guid);
   }

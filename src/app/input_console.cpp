@@ -19,6 +19,7 @@
 #include "app/scripted_pointer.h"
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/trace_log.h"
 #include "objects/object_services.h"
 #include "platform/clock.h"
@@ -29,26 +30,6 @@
 
 namespace {
 
-constexpr CScrambledConsoleName kPressKeyName("PressKey");
-constexpr CScrambledConsoleName kClickAtName("ClickAt");
-constexpr CScrambledConsoleName kWaitFramesName("WaitFrames");
-constexpr CScrambledConsoleName kAfterInputName("AfterInput");
-constexpr CScrambledConsoleName kDragFrameName("DragFrame");
-constexpr CScrambledConsoleName kTypeTextName("TypeText");
-constexpr CScrambledConsoleName kClickControlName("ClickControl");
-constexpr CScrambledConsoleName kChooseItemName("ChooseItem");
-constexpr CScrambledConsoleName kTypeIntoName("TypeInto");
-constexpr CScrambledConsoleName kWaitTraceName("WaitTrace");
-constexpr CScrambledConsoleName kHoldKeyName("HoldKey");
-constexpr CScrambledConsoleName kReleaseKeyName("ReleaseKey");
-constexpr CScrambledConsoleName kMoveToName("MoveTo");
-constexpr CScrambledConsoleName kHoldButtonName("HoldButton");
-constexpr CScrambledConsoleName kReleaseButtonName("ReleaseButton");
-constexpr CScrambledConsoleName kTurnWheelName("TurnWheel");
-constexpr CScrambledConsoleName kWaitTicksName("WaitTicks");
-constexpr CScrambledConsoleName kOpenListName("OpenList");
-constexpr CScrambledConsoleName kLocateControlName("LocateControl");
-constexpr i32 kInputConsoleEntryCount = 19;
 constexpr u32 kLeftButtonKey = 0x01, kRightButtonKey = 0x02;
 // A whole editing session, each click with its waits, fits.
 constexpr i32 kMaxQueuedActions = 1024;
@@ -622,46 +603,39 @@ void PlayScriptedInput() {
 
 bool ScriptedInputWaiting() { return queuedCount != 0; }
 
+namespace {
+
+// The entries, in their registration order.
+constexpr CConsoleVariableRow kInputEntries[] = {
+    {"PressKey", PressKeyCommand, "presses and releases the key of that code", 1, 255},
+    {"ClickAt", ClickAtCommand, "clicks at x, y (x, y, r with the right button)"},
+    {"WaitFrames", WaitFramesCommand, "the input steps after it wait that many frames", 1, 100000},
+    {"AfterInput", AfterInputCommand, "runs a console line in its turn among the input steps"},
+    {"DragFrame", DragFrameCommand, "drags a frame with the left button: x1, y1, x2, y2"},
+    {"TypeText", TypeTextCommand, "types the rest of the line into the focused field"},
+    {"ClickControl", ClickControlCommand,
+     "clicks the middle of a control once its dialog shows: DIALOG ID"},
+    {"ChooseItem", ChooseItemCommand, "clicks a row of a list or combo box: DIALOG ID ROW"},
+    {"TypeInto", TypeIntoCommand, "clicks a control and types the text into it: DIALOG ID TEXT"},
+    {"WaitTrace", WaitTraceCommand,
+     "the input steps after it wait for a trace line holding the text"},
+    {"HoldKey", HoldKeyCommand, "presses the key of that code and holds it", 1, 255},
+    {"ReleaseKey", ReleaseKeyCommand, "releases the key of that code", 1, 255},
+    {"MoveTo", MoveToCommand, "moves the pointer to x, y"},
+    {"TurnWheel", TurnWheelCommand,
+     "turns the mouse wheel by that many notches, -100 to 100", -100, 100},
+    {"WaitTicks", WaitTicksCommand,
+     "the input steps after it wait that many game ticks", 1, 100000},
+    {"OpenList", OpenListCommand, "opens the drop-down list of a combo box: DIALOG ID"},
+    {"HoldButton", HoldButtonCommand, "presses a mouse button at x, y and holds it: x, y[, r]"},
+    {"ReleaseButton", ReleaseButtonCommand, "releases a held mouse button at x, y: x, y[, r]"},
+    {"LocateControl", LocateControlCommand,
+     "traces where a control is, then waits for another hand to click it: DIALOG ID"},
+};
+
+}  // namespace
+
 i32 RegisterInputConsoleEntries() {
   SetTraceWatcher(&WatchTrace);
-  CConsoleEntry entries[kInputConsoleEntryCount];
-  entries[0].InitIntFunction(kPressKeyName.text, PressKeyCommand).SetRange(1, 255)
-      .SetDescription("presses and releases the key of that code");
-  entries[1].InitStringFunction(kClickAtName.text, ClickAtCommand)
-      .SetDescription("clicks at x, y (x, y, r with the right button)");
-  entries[2].InitIntFunction(kWaitFramesName.text, WaitFramesCommand).SetRange(1, 100000)
-      .SetDescription("the input steps after it wait that many frames");
-  entries[3].InitStringFunction(kAfterInputName.text, AfterInputCommand)
-      .SetDescription("runs a console line in its turn among the input steps");
-  entries[4].InitStringFunction(kDragFrameName.text, DragFrameCommand)
-      .SetDescription("drags a frame with the left button: x1, y1, x2, y2");
-  entries[5].InitStringFunction(kTypeTextName.text, TypeTextCommand)
-      .SetDescription("types the rest of the line into the focused field");
-  entries[6].InitStringFunction(kClickControlName.text, ClickControlCommand)
-      .SetDescription("clicks the middle of a control once its dialog shows: DIALOG ID");
-  entries[7].InitStringFunction(kChooseItemName.text, ChooseItemCommand)
-      .SetDescription("clicks a row of a list or combo box: DIALOG ID ROW");
-  entries[8].InitStringFunction(kTypeIntoName.text, TypeIntoCommand)
-      .SetDescription("clicks a control and types the text into it: DIALOG ID TEXT");
-  entries[9].InitStringFunction(kWaitTraceName.text, WaitTraceCommand)
-      .SetDescription("the input steps after it wait for a trace line holding the text");
-  entries[10].InitIntFunction(kHoldKeyName.text, HoldKeyCommand).SetRange(1, 255)
-      .SetDescription("presses the key of that code and holds it");
-  entries[11].InitIntFunction(kReleaseKeyName.text, ReleaseKeyCommand).SetRange(1, 255)
-      .SetDescription("releases the key of that code");
-  entries[12].InitStringFunction(kMoveToName.text, MoveToCommand)
-      .SetDescription("moves the pointer to x, y");
-  entries[13].InitIntFunction(kTurnWheelName.text, TurnWheelCommand).SetRange(-100, 100)
-      .SetDescription("turns the mouse wheel by that many notches, -100 to 100");
-  entries[14].InitIntFunction(kWaitTicksName.text, WaitTicksCommand).SetRange(1, 100000)
-      .SetDescription("the input steps after it wait that many game ticks");
-  entries[15].InitStringFunction(kOpenListName.text, OpenListCommand)
-      .SetDescription("opens the drop-down list of a combo box: DIALOG ID");
-  entries[16].InitStringFunction(kHoldButtonName.text, HoldButtonCommand)
-      .SetDescription("presses a mouse button at x, y and holds it: x, y[, r]");
-  entries[17].InitStringFunction(kReleaseButtonName.text, ReleaseButtonCommand)
-      .SetDescription("releases a held mouse button at x, y: x, y[, r]");
-  entries[18].InitStringFunction(kLocateControlName.text, LocateControlCommand)
-      .SetDescription("traces where a control is, then waits for another hand to click it: DIALOG ID");
-  return RegisterConsoleEntries(entries, kInputConsoleEntryCount);
+  return RegisterConsoleVariables(kInputEntries);
 }

@@ -12,6 +12,7 @@
 #include "app/tick_log.h"
 #include "app/logic_clock.h"
 #include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/trace_log.h"
 #include "frontend/player_profiles.h"
 #include "net/command_packet.h"
@@ -31,14 +32,6 @@
 #include "net_setup_screens/session_callbacks.h"
 
 namespace {
-
-constexpr CScrambledConsoleName kNetHostName("NetHost");
-constexpr CScrambledConsoleName kNetJoinName("NetJoin");
-constexpr CScrambledConsoleName kNetReadyName("NetReady");
-constexpr CScrambledConsoleName kNetStartWhenReadyName("NetStartWhenReady");
-constexpr CScrambledConsoleName kHashLogName("HashLog");
-constexpr CScrambledConsoleName kLogicClockScaleName("LogicClockScale");
-constexpr CScrambledConsoleName kQuitAtTickName("QuitAtTick");
 
 // The race row the console's computer players play: the first playable race, whose kit the
 // demo's computer players' script buys.
@@ -363,21 +356,25 @@ void NetConsoleFrameStep() {
   }
 }
 
+namespace {
+
+// The entries, in their registration order.
+constexpr CConsoleVariableRow kNetEntries[] = {
+    {"NetHost", NetHostCommand, "hosts a network game: name[:port] mission [slots]"},
+    {"NetJoin", NetJoinCommand, "joins the first host that answers at host[:port]"},
+    {"NetReady", NetReadyCommand, "this peer's ready state in the room, 0 or 1", 0, 1},
+    {"NetStartWhenReady", NetStartWhenReadyCommand,
+     "on the host: starts once that many humans sit in the room, all ready",
+     1, i32(kRoomSlotTotal)},
+    {"HashLog", HashLogCommand, "writes the game state's hash after every tick to the named file"},
+    {"LogicClockScale", LogicClockScaleCommand,
+     "runs the logic thread's clock that many times faster, 1 to 20", 1, i32(kMaxLogicClockScale)},
+    {"QuitAtTick", QuitAtTickCommand,
+     "writes the game summary at that tick and ends the program 100 ticks later", 1, kMaxQuitTick},
+};
+
+}  // namespace
+
 i32 RegisterNetConsoleEntries() {
-  CConsoleEntry entries[7];
-  entries[0].InitStringFunction(kNetHostName.text, NetHostCommand)
-      .SetDescription("hosts a network game: name[:port] mission [slots]");
-  entries[1].InitStringFunction(kNetJoinName.text, NetJoinCommand)
-      .SetDescription("joins the first host that answers at host[:port]");
-  entries[2].InitIntFunction(kNetReadyName.text, NetReadyCommand).SetRange(0, 1)
-      .SetDescription("this peer's ready state in the room, 0 or 1");
-  entries[3].InitIntFunction(kNetStartWhenReadyName.text, NetStartWhenReadyCommand).SetRange(1, i32(kRoomSlotTotal))
-      .SetDescription("on the host: starts once that many humans sit in the room, all ready");
-  entries[4].InitStringFunction(kHashLogName.text, HashLogCommand)
-      .SetDescription("writes the game state's hash after every tick to the named file");
-  entries[5].InitIntFunction(kLogicClockScaleName.text, LogicClockScaleCommand).SetRange(1, i32(kMaxLogicClockScale))
-      .SetDescription("runs the logic thread's clock that many times faster, 1 to 20");
-  entries[6].InitIntFunction(kQuitAtTickName.text, QuitAtTickCommand).SetRange(1, kMaxQuitTick)
-      .SetDescription("writes the game summary at that tick and ends the program 100 ticks later");
-  return RegisterConsoleEntries(entries, 7);
+  return RegisterConsoleVariables(kNetEntries);
 }

@@ -27,8 +27,13 @@ CPutOffQueue& PutOffQueue() {
 
 }  // namespace
 
-i32 PutOffUntilFrameFree(const char* name, const char* argument) {
-  std::string line = name;
+i32 PutOffUntilFrameFree(const char* argument) {
+  const CConsoleEntry* running = RunningConsoleEntry();
+  if (running == nullptr) {
+    WriteTraceLog("Console line refused: no console entry runs to wait for the frame\n");
+    return 0;
+  }
+  std::string line = running->GetName().Text();
   if (argument != nullptr && *argument != 0) line.append(" ").append(argument);
   CPutOffQueue& queue = PutOffQueue();
   const std::lock_guard<std::mutex> guard(queue.lock);
@@ -41,10 +46,10 @@ i32 PutOffUntilFrameFree(const char* name, const char* argument) {
   return 1;
 }
 
-i32 PutOffUntilFrameFree(const char* name, i32 argument) {
+i32 PutOffUntilFrameFree(i32 argument) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", argument);
-  return PutOffUntilFrameFree(name, text);
+  return PutOffUntilFrameFree(text);
 }
 
 void RunLinesPutOffForTheFrame() {

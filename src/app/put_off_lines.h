@@ -11,10 +11,12 @@
 // At most this many lines wait; a line past it is refused (0) with a trace line.
 inline constexpr i32 kMaxPutOffLines = 64;
 
-// "<name> <argument>" (the argument may be null or empty) waits for the next frame; 1 when taken.
-i32 PutOffUntilFrameFree(const char* name, const char* argument);
+// From a console entry's handler: the entry's line, "<name> <argument>" (the argument may be null
+// or empty), waits for the next frame, where the console finds the entry by its name again; 1
+// when taken. Refused (0) outside a handler.
+i32 PutOffUntilFrameFree(const char* argument);
 // The same with a number for an argument.
-i32 PutOffUntilFrameFree(const char* name, i32 argument);
+i32 PutOffUntilFrameFree(i32 argument);
 // The frame loop, before it takes the frame for its body: the lines put off run in the order they
 // came.
 void RunLinesPutOffForTheFrame();

@@ -79,7 +79,6 @@ i32 RefuseSave(const char* fileName, const char* what, const char* temporaryName
 
 constexpr u8 kFixedSaveGuid[16] = {0x53, 0x47, 0x28, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 constexpr u32 kTerrainResource = 0x1100;  // "Terrains" folder
-constexpr u32 kMaxSavedNameLength = 1024;
 
 CNarrowString TerrainSetFileName() {
   u8 id[16];

@@ -12,6 +12,8 @@
 class CStream;
 
 inline constexpr u32 kSaveContentTag = 0x01285347;
+// The longest name a save holds for a file, a level or the session.
+inline constexpr u32 kMaxSavedNameLength = 1024;
 
 // What the header check answers.
 enum ESaveCheck : i32 {

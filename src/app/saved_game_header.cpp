@@ -22,12 +22,10 @@ namespace {
 
 constexpr u32 kSaveTagKind = 0x28;
 constexpr u32 kSaveVersion = 1;
-constexpr u32 kAddOnFileBit = 1u << 16;
 constexpr u32 kParameterFileKind = 0x0300;
 constexpr u32 kLevelFileResource = 4865;  // "Levels" folder, "%s.lnd"
 // Far more than any installation holds; a larger count is a damaged save.
 constexpr u32 kMaxSavedParameterFiles = 256;
-constexpr u32 kMaxSavedNameLength = 1024;
 constexpr u32 kMaxSavedTextLength = 65536;
 
 void WriteTime(CStream& stream) {
@@ -211,7 +209,7 @@ ESaveCheck ReadSaveHeader(CStream& stream, CSaveHeader& header) {
     }
     if (code != kSaveOk) continue;
     CFileEntry entry;
-    if ((fileTag & kAddOnFileBit) == 0 && FileSystem().Lookup(name.Text(), &entry) &&
+    if ((fileTag & kParameterFileAddOn) == 0 && FileSystem().Lookup(name.Text(), &entry) &&
         entry.hasGuid) {
       id = entry.guid;
       fileTag = entry.tag;

@@ -12,21 +12,13 @@
 #include "app/main_window.h"
 #include "core/console.h"
 #include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "objects/object_services.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "ui/input_system.h"
 
 namespace {
-
-constexpr CScrambledConsoleName kAtFrameName("AtFrame");
-constexpr CScrambledConsoleName kAtTickName("AtTick");
-constexpr CScrambledConsoleName kPointerMoveName("PointerMove");
-constexpr CScrambledConsoleName kPointerPressName("PointerPress");
-constexpr CScrambledConsoleName kPointerReleaseName("PointerRelease");
-constexpr CScrambledConsoleName kPointerClickName("PointerClick");
-constexpr CScrambledConsoleName kKeyPressName("KeyPress");
-constexpr CScrambledConsoleName kKeyReleaseName("KeyRelease");
 
 // A line due at a frame of the loop, or (byTick) at the first frame once the game's tick has
 // reached the number.
@@ -173,23 +165,24 @@ void ClearFrameLines() {
 
 bool FrameLinesWaiting() { return !FrameLines().empty(); }
 
+namespace {
+
+// The entries, in their registration order.
+constexpr CConsoleVariableRow kScriptedPointerEntries[] = {
+    {"AtFrame", AtFrameCommand, "runs a console line at the start of that frame: N line"},
+    {"PointerMove", PointerMoveCommand, "moves the pointer to the screen pixel x, y"},
+    {"PointerPress", PointerPressCommand,
+     "presses mouse button b: 0 left, 1 right, 2 middle", 0, 2},
+    {"PointerRelease", PointerReleaseCommand,
+     "releases mouse button b: 0 left, 1 right, 2 middle", 0, 2},
+    {"PointerClick", PointerClickCommand, "clicks mouse button b: 0 left, 1 right, 2 middle", 0, 2},
+    {"KeyPress", KeyPressCommand, "puts the virtual key of that code down", 1, 255},
+    {"KeyRelease", KeyReleaseCommand, "lets the virtual key of that code up", 1, 255},
+    {"AtTick", AtTickCommand, "runs a console line once a game's tick reaches N: N line"},
+};
+
+}  // namespace
+
 i32 RegisterScriptedPointerEntries() {
-  CConsoleEntry entries[8];
-  entries[0].InitStringFunction(kAtFrameName.text, AtFrameCommand)
-      .SetDescription("runs a console line at the start of that frame: N line");
-  entries[1].InitStringFunction(kPointerMoveName.text, PointerMoveCommand)
-      .SetDescription("moves the pointer to the screen pixel x, y");
-  entries[2].InitIntFunction(kPointerPressName.text, PointerPressCommand).SetRange(0, 2)
-      .SetDescription("presses mouse button b: 0 left, 1 right, 2 middle");
-  entries[3].InitIntFunction(kPointerReleaseName.text, PointerReleaseCommand).SetRange(0, 2)
-      .SetDescription("releases mouse button b: 0 left, 1 right, 2 middle");
-  entries[4].InitIntFunction(kPointerClickName.text, PointerClickCommand).SetRange(0, 2)
-      .SetDescription("clicks mouse button b: 0 left, 1 right, 2 middle");
-  entries[5].InitIntFunction(kKeyPressName.text, KeyPressCommand).SetRange(1, 255)
-      .SetDescription("puts the virtual key of that code down");
-  entries[6].InitIntFunction(kKeyReleaseName.text, KeyReleaseCommand).SetRange(1, 255)
-      .SetDescription("lets the virtual key of that code up");
-  entries[7].InitStringFunction(kAtTickName.text, AtTickCommand)
-      .SetDescription("runs a console line once a game's tick reaches N: N line");
-  return RegisterConsoleEntries(entries, 8);
+  return RegisterConsoleVariables(kScriptedPointerEntries);
 }

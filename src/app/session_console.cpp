@@ -83,19 +83,19 @@ i32 FirstPlayerRace() {
 // start instead: there the frame is free, and a start, load or end does not pull the game from
 // under the window or the tick that is running.
 i32 StartGameCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("StartGame", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   return StartGameOnMissionName(argument);
 }
 
 i32 StartEditorCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("StartEditor", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   return StartEditorOnLevelName(argument);
 }
 
 // "<campaign> [difficulty]": the campaign's name below "Scripts\Campaigns\", as the campaign
 // selection starts it.
 i32 StartCampaignCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("StartCampaign", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   const char* blank = std::strchr(argument, ' ');
@@ -110,20 +110,20 @@ i32 StartCampaignCommand(const char* argument) {
 }
 
 i32 EditorCommandCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("EditorCommand", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   return PostEditorCommandLine(argument);
 }
 
 // The editor menu's command of that id, as its keys give it (Alt+F1 40324 saves).
 i32 EditorMenuCommand(i32 id) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("EditorMenu", id);
+  if (HoldsFrame()) return PutOffUntilFrameFree(id);
   CFrameHold hold;
   CEditorInterface* editor = LocalEditor();
   return editor ? editor->OnMenuCommand(u32(id)) : 0;
 }
 
 i32 RunTicksCommand(i32 count) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("RunTicks", count);
+  if (HoldsFrame()) return PutOffUntilFrameFree(count);
   return RunGameTicks(count);
 }
 
@@ -132,7 +132,7 @@ i32 RunTicksCommand(i32 count) {
 // and with it the interface's record of whether the line's console rows show. Before a start
 // only the logic is held.
 i32 PauseGameCommand(i32 pause) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("PauseGame", pause);
+  if (HoldsFrame()) return PutOffUntilFrameFree(pause);
   CFrameHold hold;
   if (PlayerPauseGame(pause)) return 1;
   return SetLogicPaused(pause != 0);
@@ -140,7 +140,7 @@ i32 PauseGameCommand(i32 pause) {
 
 // "<file name> <description>": the description is the rest of the line.
 i32 SaveGameCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("SaveGame", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   const char* blank = std::strchr(argument, ' ');
@@ -156,7 +156,7 @@ i32 SaveGameCommand(const char* argument) {
 }
 
 i32 LoadGameCommand(const char* argument) {
-  if (HoldsFrame()) return PutOffUntilFrameFree("LoadGame", argument);
+  if (HoldsFrame()) return PutOffUntilFrameFree(argument);
   if (!argument) return 0;
   while (*argument == ' ') ++argument;
   CFrameHold hold;
@@ -209,13 +209,13 @@ void PrepareMissionGameType(const char* name, CGameSetup& setup, const u8 id[16]
 }
 
 i32 GameSummaryCommand() {
-  if (HoldsFrame()) return PutOffUntilFrameFree("GameSummary", nullptr);
+  if (HoldsFrame()) return PutOffUntilFrameFree(nullptr);
   CFrameHold hold;
   return WriteGameSummary();
 }
 
 i32 EndGameCommand() {
-  if (HoldsFrame()) return PutOffUntilFrameFree("EndGame", nullptr);
+  if (HoldsFrame()) return PutOffUntilFrameFree(nullptr);
   CFrameHold hold;
   SetGameMode(kGameModeFrontEnd);
   return 1;
@@ -225,7 +225,7 @@ i32 EndGameCommand() {
 // online service. From the start-up script (or a game) the front end comes first: entering it
 // later would close the screen again.
 i32 OpenOnlineLobbyCommand() {
-  if (HoldsFrame()) return PutOffUntilFrameFree("OpenOnlineLobby", nullptr);
+  if (HoldsFrame()) return PutOffUntilFrameFree(nullptr);
   CFrameHold hold;
   if (GameSession().gameMode.load() != kGameModeFrontEnd) SetGameMode(kGameModeFrontEnd);
   return onlineLobby->OpenOnlineLobby();

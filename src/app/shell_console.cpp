@@ -76,12 +76,9 @@ constexpr CConsoleVariableRow kFrameJitterEntry[] = {
 
 }  // namespace
 
-void InitLoopRateEntries(CConsoleEntry entries[4]) {
-  for (std::size_t i = 0; i < std::size(kLoopRateEntries); ++i)
-    entries[i] = kLoopRateEntries[i].Entry();
-}
+std::span<const CConsoleVariableRow> LoopRateRows() { return kLoopRateEntries; }
 
-void InitQuitEntry(CConsoleEntry& entry) { entry = kQuitEntry[0].Entry(); }
+std::span<const CConsoleVariableRow> QuitRows() { return kQuitEntry; }
 
 i32 RegisterQuitAfterFramesEntry() { return RegisterConsoleVariables(kQuitAfterFramesEntry); }
 

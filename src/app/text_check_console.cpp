@@ -3,6 +3,7 @@
 #include "app/text_check_console.h"
 
 #include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/trace_log.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr CScrambledConsoleName kCheckTextsName("CheckTexts");
 // A parent chain is never longer.
 constexpr i32 kMaxAncestors = 16;
 
@@ -58,11 +58,13 @@ i32 CheckTextsCommand() {
   return check.faults.empty() ? 1 : 0;
 }
 
+// The entries, in their registration order.
+constexpr CConsoleVariableRow kTextCheckEntries[] = {
+    {"CheckTexts", CheckTextsCommand, "traces every clipped or untranslated text on the screen"},
+};
+
 }  // namespace
 
 i32 RegisterTextCheckConsoleEntries() {
-  CConsoleEntry entries[1];
-  entries[0].InitFunction(kCheckTextsName.text, CheckTextsCommand)
-      .SetDescription("traces every clipped or untranslated text on the screen");
-  return RegisterConsoleEntries(entries, 1);
+  return RegisterConsoleVariables(kTextCheckEntries);
 }

@@ -10,6 +10,7 @@
 #include "app/state_dump.h"
 #include "app/tick_log.h"
 #include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/trace_log.h"
 #include "net/step_record.h"
 #include "platform/files.h"
@@ -18,11 +19,6 @@
 #include "players/player_slots.h"
 
 namespace {
-
-constexpr CScrambledConsoleName kNetRobotName("NetRobot");
-constexpr CScrambledConsoleName kNetStepLogName("NetStepLog");
-constexpr CScrambledConsoleName kStateDumpName("StateDump");
-constexpr CScrambledConsoleName kDesyncAtTickName("DesyncAtTick");
 
 constexpr u32 kMaxPeriod = 1000000;
 
@@ -107,19 +103,21 @@ i32 DesyncAtTickCommand(const char* argument) {
   return 1;
 }
 
+// The entries, in their registration order.
+constexpr CConsoleVariableRow kTrialEntries[] = {
+    {"NetRobot", NetRobotCommand,
+     "gives one of the local player's units a drawn move order every period: seed period"},
+    {"NetStepLog", NetStepLogCommand, "writes every delivered lock-step step to the named file"},
+    {"StateDump", StateDumpCommand,
+     "appends every object's fields to a file every period ticks: period file"},
+    {"DesyncAtTick", DesyncAtTickCommand,
+     "at that tick adds 1 to that player's money on this peer only: tick player"},
+};
+
 }  // namespace
 
 i32 RegisterTrialConsoleEntries() {
-  CConsoleEntry entries[4];
-  entries[0].InitStringFunction(kNetRobotName.text, NetRobotCommand)
-      .SetDescription("gives one of the local player's units a drawn move order every period: seed period");
-  entries[1].InitStringFunction(kNetStepLogName.text, NetStepLogCommand)
-      .SetDescription("writes every delivered lock-step step to the named file");
-  entries[2].InitStringFunction(kStateDumpName.text, StateDumpCommand)
-      .SetDescription("appends every object's fields to a file every period ticks: period file");
-  entries[3].InitStringFunction(kDesyncAtTickName.text, DesyncAtTickCommand)
-      .SetDescription("at that tick adds 1 to that player's money on this peer only: tick player");
-  return RegisterConsoleEntries(entries, 4);
+  return RegisterConsoleVariables(kTrialEntries);
 }
 
 void ChangeStateForTrial(u32 tick) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "audio/wave_pack_file.h"
-#include "core/console_entry.h"
+#include "core/console_variables.h"
 #include "core/cpu_clock.h"
 #include "core/hash_map.h"
 #include "core/random.h"
@@ -45,6 +45,11 @@ bool ReadPackFile(const char* name, std::vector<u8>& bytes) {
 i32 SoundMemoryFunction() { return i32(GetLoadedSoundBytes()); }
 
 void ReloadSoundsCommand() { ReloadWavePacks(); }
+
+constexpr CConsoleVariableRow kSoundEntries[] = {
+    {"SoundMemory", SoundMemoryFunction, "answers the bytes the loaded sounds hold"},
+    {"ReloadSounds", ReloadSoundsCommand, "loads the wave packs anew"},
+};
 
 }  // namespace
 
@@ -182,10 +187,5 @@ void SizeWaveCaches() {
 }
 
 i32 RegisterSoundConsoleEntries() {
-  CConsoleEntry entries[2];
-  entries[0].InitFunction("SoundMemory", &SoundMemoryFunction)
-      .SetDescription("answers the bytes the loaded sounds hold");
-  entries[1].InitCommand("ReloadSounds", &ReloadSoundsCommand)
-      .SetDescription("loads the wave packs anew");
-  return RegisterConsoleEntries(entries, 2);
+  return RegisterConsoleVariables(kSoundEntries);
 }

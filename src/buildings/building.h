@@ -95,6 +95,8 @@ inline constexpr u8 kGateHeldClosed = 2;
 // Frame states and jobs (buildTicks above 0 builds over that many ticks).
 inline constexpr i32 kFrameWaiting = 6;
 inline constexpr i32 kFrameOpening = 7;
+// A frame's flag byte bit: its root is opening.
+inline constexpr u8 kFrameRootOpening = 1u << 1;
 inline constexpr i32 kFrameDismantling = 8;
 inline constexpr i32 kFrameBuilding = 9;
 inline constexpr i32 kFramePacking = 10;

@@ -14,7 +14,6 @@ namespace {
 constexpr i32 kInstalmentInterval = 20;
 constexpr i32 kPayRestBelow = 19;
 constexpr i32 kTalkBuildingComplete = 2;
-constexpr u8 kRootOpening = 1u << 1;
 constexpr u8 kRootClosing = 1u << 2;
 constexpr u8 kRootSetDown = 1u << 3;
 constexpr u8 kRootWorking = 1u << 5;
@@ -66,7 +65,7 @@ void CBuilding::StartConstruction(CGeneric* object, const CMapPos& cell, u8 dire
   levellingPending = u32(levelling);
   state = kFrameOpening;
   Track(*this, 2) = Track(*this, 1) = 0;
-  SetFlagByteStamped(kRootOpening);
+  SetFlagByteStamped(kFrameRootOpening);
   paymentTimer = 0;
   paid = 0;
   totalCost = object ? i32(RecordValue(*object, kValuePrice)) : 0;
@@ -80,7 +79,7 @@ i32 CBuilding::WorkFrame() {
       if (timer-- < 1) {
         state = kFrameOpening;
         Track(*this, 2) = Track(*this, 1) = 0;
-        SetFlagByteStamped(kRootOpening);
+        SetFlagByteStamped(kFrameRootOpening);
         timer = UnpackTicks(*this);
       }
       break;

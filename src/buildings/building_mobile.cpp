@@ -13,7 +13,6 @@ CServiceSlot<IMobileForms> mobileForms("mobile forms");
 
 namespace {
 
-constexpr u8 kRootOpening = 1u << 1;
 constexpr i32 kCrushingDamage = 0x7FFF;
 
 }  // namespace
@@ -61,7 +60,7 @@ bool CBuilding::StartRemovalFrame(i32 frameRecord, i32 job, u8 removalBit) {
   frame->state = kFrameOpening;
   frame->TrackFrame(2) = u16(frame->TrackFrameCount(2) - 1);
   frame->TrackFrame(1) = 0;
-  frame->SetFlagByteStamped(kRootOpening);
+  frame->SetFlagByteStamped(kFrameRootOpening);
   frame->removalMode |= removalBit;
   frame->PlaceAtCell(position.CellX(), position.CellY(), GetLevel(), angles.values[0], 1);
   frame->groundLevel = position.z;
@@ -149,7 +148,7 @@ void CBuilding::StartUnpackFromUnit(i32 x, i32 y, i32 layer, u8 direction, COwne
   groundLevel = paymentTimer = instalment = paid = totalCost = 0;
   state = kFrameOpening;
   TrackFrame(2) = TrackFrame(1) = 0;
-  SetFlagByteStamped(kRootOpening);
+  SetFlagByteStamped(kFrameRootOpening);
   if (held) MoveCrewBySeat(unit, *held);
   PlaceAtCell(x, y, layer, direction, 1);
   ClearEdgesUnderFootprint(x, y, layer, direction);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr u32 kWaterKind = 5;
 constexpr u32 kEdgeBitA = 1u << 4;
 constexpr u32 kEdgeBitB = 1u << 5;
 constexpr u8 kCellFlagTrack = 1u << 3;
@@ -30,7 +29,7 @@ bool IsGroundKindAllowed(u32 kind) { return kind <= 4 || kind == 7; }
 
 u32 LayerKindOf(u32 word, i32 layer) { return (word >> (12 + 3 * layer)) & 7; }
 
-bool IsWater(i32 x, i32 y) { return CellKind(CellWordAt(x, y)) == kWaterKind; }
+bool IsWater(i32 x, i32 y) { return CellKind(CellWordAt(x, y)) == kWaterCellKind; }
 
 u64 DilatedMask(u64 footprint) {
   u64 grown = 0;

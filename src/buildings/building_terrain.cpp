@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr u32 kWaterKind = 5;
 constexpr u8 kCellFlagNotFree = 1u << 4;
 
 // Writes for a building without a world still reach the shared maps.
@@ -30,7 +29,7 @@ bool IsCellFree(i32 x, i32 y, i32 layer) {
   const i32 i = CellIndex(x, y);
   const u32 word = cellMaps.cellWords[i];
   if (((word >> (12 + 3 * layer)) & 7) != 0) return false;
-  if (layer == 0 && CellKind(word) == kWaterKind) return false;
+  if (layer == 0 && CellKind(word) == kWaterCellKind) return false;
   if (cellMaps.cellFlags[i] & kCellFlagNotFree) return false;
   return cellMaps.squadPresence[layer][i] == 0;
 }

@@ -7,6 +7,9 @@
 
 class CBuilding;
 
+// The kind of a water cell in the cell word.
+inline constexpr u32 kWaterCellKind = 5;
+
 // Ground of a cell on a layer: the altitude on layer 0, 2048 elsewhere; 0 off the map.
 i32 GroundOf(i32 x, i32 y, i32 layer);
 u32 CellWordAt(i32 x, i32 y);

@@ -121,6 +121,9 @@ i32 ConsolePrint(CConsole& console, const char* format, ...) __attribute__((form
 // the console tick, "++" to the last scheduled tick) queues a line, anything else executes
 // an entry. 1 on success, 0 on failure.
 i32 ConsoleExecuteLine(const char* line, bool addToHistory);
+// The entry whose handler runs on this thread now (the innermost one where a handler runs a line
+// itself); null outside a handler. A command that hands its line on names itself by it.
+const CConsoleEntry* RunningConsoleEntry();
 // Executes every line of the script file; 1 when it was read to its end.
 i32 ConsoleRunScript(const char* name);
 

@@ -9,7 +9,7 @@
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 const char* SkipBlanks(const char* p) {
   while (IsBlankOrTab(*p)) ++p;
@@ -34,7 +34,7 @@ i32 TryScheduledLine(char* buffer) {
   if (buffer[0] == '+') {
     mode = buffer[1] == '+' ? 2 : 1;
     start = buffer + mode;
-  } else if (!IsDigit(buffer[0])) {
+  } else if (!IsDecimalDigit(buffer[0])) {
     return -1;
   }
   char* colon = std::strchr(start, ':');
@@ -46,7 +46,21 @@ i32 TryScheduledLine(char* buffer) {
   return ScheduleConsoleCommand(values[0], u32(values[1]), u32(values[2]), mode, colon + 1);
 }
 
+// Each thread runs its own lines: the logic thread its scheduled ones beside the main thread's.
+thread_local const CConsoleEntry* runningEntry = nullptr;
+
+// The entry's handler with the entry marked running; the one before it is running again after.
+i32 ExecuteAsRunning(CConsoleEntry* entry, const char* argument) {
+  const CConsoleEntry* outer = runningEntry;
+  runningEntry = entry;
+  const i32 result = entry->Execute(argument);
+  runningEntry = outer;
+  return result;
+}
+
 }  // namespace
+
+const CConsoleEntry* RunningConsoleEntry() { return runningEntry; }
 
 const char* ParseIntList(const char* text, i32 n, i32* values) {
   const char* p = text;
@@ -57,7 +71,7 @@ const char* ParseIntList(const char* text, i32 n, i32* values) {
       p = SkipBlanks(p + 1);
       continue;
     }
-    if (!IsDigit(*p)) break;
+    if (!IsDecimalDigit(*p)) break;
     const char* end = p;
     const i32 value = ConsoleStrToInt(p, &end);
     if (*end != 0 && !IsBlankOrTab(*end) && *end != ',') break;
@@ -137,5 +151,5 @@ i32 ConsoleExecuteLine(const char* line, bool addToHistory) {
     argument = const_cast<char*>(SkipBlanks(argument));
     TrimEndInPlace(argument);
   }
-  return entry->Execute(argument);
+  return ExecuteAsRunning(entry, argument);
 }

@@ -33,6 +33,16 @@ i32 RegisterConsoleVariables(std::span<const CConsoleVariableRow> rows) {
   return added;
 }
 
+i32 RegisterConsoleVariableLists(std::initializer_list<std::span<const CConsoleVariableRow>> lists) {
+  i32 added = 0;
+  for (std::span<const CConsoleVariableRow> rows : lists) {
+    const i32 registered = RegisterConsoleVariables(rows);
+    added += registered;
+    if (registered != i32(rows.size())) break;
+  }
+  return added;
+}
+
 i32 RegisterEachConsoleVariable(std::span<const CConsoleVariableRow> rows) {
   i32 added = 0;
   for (const CConsoleVariableRow& row : rows) added += row.Entry().Register();

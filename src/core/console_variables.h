@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <type_traits>
 
@@ -161,5 +162,8 @@ struct CConsoleVariableRow {
 // Registers the rows in order and stops at the first one refused (a name registered already);
 // the count registered.
 i32 RegisterConsoleVariables(std::span<const CConsoleVariableRow> rows);
+// Registers the lists in order as one list: it stops at the first row refused; the count
+// registered.
+i32 RegisterConsoleVariableLists(std::initializer_list<std::span<const CConsoleVariableRow>> lists);
 // Registers every row that can be: one refused leaves the others registered.
 i32 RegisterEachConsoleVariable(std::span<const CConsoleVariableRow> rows);

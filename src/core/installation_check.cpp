@@ -14,25 +14,25 @@
 
 namespace {
 
-std::string ResourceText(u32 id) {
+std::string ResourceKeyText(u32 id) {
   char buffer[kResourceStringMaxLength + 1];
   LoadResourceString(id, buffer, sizeof buffer);
   return buffer;
 }
 
 std::string DataPathText() {
-  const std::string key = ResourceText(kResourceProductKey) + "\\" + ResourceText(kResourceFileSystemKey);
+  const std::string key = ResourceKeyText(kResourceProductKey) + "\\" + ResourceKeyText(kResourceFileSystemKey);
   std::string dataPath;
   if (!platform::RegistryQueryString(platform::RegistryRoot::LocalMachine, key.c_str(),
-                                     ResourceText(kResourceDataPath).c_str(), &dataPath)) {
+                                     ResourceKeyText(kResourceDataPath).c_str(), &dataPath)) {
     return {};
   }
   return dataPath;
 }
 
 void ReportNotInstalled() {
-  platform::ShowMessageBox(ResourceText(kResourceNotInstalled).c_str(),
-                           ResourceText(kResourceErrorCaption).c_str(),
+  platform::ShowMessageBox(ResourceKeyText(kResourceNotInstalled).c_str(),
+                           ResourceKeyText(kResourceErrorCaption).c_str(),
                            platform::kMessageBoxOk | platform::kMessageBoxIconError);
 }
 
@@ -75,16 +75,16 @@ void StartFileSystem() {
     ReportNotInstalled();
     // The message box cannot say where the game looked; a user without the data needs that.
     platform::ReportProblem("No game data: %s/machine.reg has no \"%s\" under [%s\\%s]",
-                            platform::ConfigFolder().c_str(), ResourceText(kResourceDataPath).c_str(),
-                            ResourceText(kResourceProductKey).c_str(),
-                            ResourceText(kResourceFileSystemKey).c_str());
+                            platform::ConfigFolder().c_str(), ResourceKeyText(kResourceDataPath).c_str(),
+                            ResourceKeyText(kResourceProductKey).c_str(),
+                            ResourceKeyText(kResourceFileSystemKey).c_str());
     std::exit(1);
   }
   const std::string unreadable = FindUnreadableDataPathElement(dataPath);
   if (unreadable.empty()) return;
   ReportNotInstalled();
   platform::ReportProblem("No game data: the \"%s\" element \"%s\" in %s/machine.reg names nothing the game can read",
-                          ResourceText(kResourceDataPath).c_str(), unreadable.c_str(),
+                          ResourceKeyText(kResourceDataPath).c_str(), unreadable.c_str(),
                           platform::ConfigFolder().c_str());
   std::exit(1);
 }
@@ -92,8 +92,8 @@ void StartFileSystem() {
 void CheckSettingsFolder() {
   std::string problem;
   if (platform::SettingsFolderWritable(&problem)) return;
-  platform::ShowMessageBox((ResourceText(kResourceSettingsUnwritable) + "\n" + problem).c_str(),
-                           ResourceText(kResourceErrorCaption).c_str(),
+  platform::ShowMessageBox((ResourceKeyText(kResourceSettingsUnwritable) + "\n" + problem).c_str(),
+                           ResourceKeyText(kResourceErrorCaption).c_str(),
                            platform::kMessageBoxOk | platform::kMessageBoxIconError);
   platform::ReportProblem("The settings folder cannot be written (%s): make it writable, or name another "
                           "with ORVANTA_CONFIG_DIR", problem.c_str());

@@ -14,7 +14,7 @@ namespace {
 
 
 template <class Visit>
-void ForEachCell(const CLevel& level, Visit visit) {
+void ForEachLevelCell(const CLevel& level, Visit visit) {
   for (i32 y = level.rect.y0; y < level.rect.y1; ++y)
     for (i32 x = level.rect.x0; x < level.rect.x1; ++x) visit(CellIndex(x, y));
 }
@@ -58,7 +58,7 @@ i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u3
     if (owners & (1u << n)) flags |= kEntryOwnsObjects;
   }
   u32 sum = 0;
-  ForEachCell(level, [&](i32 i) { sum += cellMaps.cellValue[i]; });
+  ForEachLevelCell(level, [&](i32 i) { sum += cellMaps.cellValue[i]; });
   level.info.cellValueSum = sum;
   if (!level.info.Save(stream)) return 0;
   if (!level.terrainChanged) {
@@ -67,13 +67,13 @@ i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u3
     CLevelFileHeader header;
     if (!levelFile || !ReadLevelFileHeader(*levelFile, levelVersion, header)) return 0;
     stream.WriteU16(1);
-    ForEachCell(level, [&](i32 i) {
+    ForEachLevelCell(level, [&](i32 i) {
       u16 value = 0;
       levelFile->ReadU16(value);
       stream.WriteU16(u16(cellMaps.altitude[i] - value));
     });
     for (u8* map : {cellMaps.tile, cellMaps.surface, cellMaps.cellValue}) {
-      ForEachCell(level, [&](i32 i) {
+      ForEachLevelCell(level, [&](i32 i) {
         u8 value = 0;
         levelFile->ReadU8(value);
         stream.WriteU8(u8(map[i] - value));
@@ -81,7 +81,7 @@ i32 WriteMissionLevelPart(CLevel& level, CStream& stream, CStream* levelFile, u3
     }
     if (!levelFile->IsGood()) return 0;
     stream.WriteU32(level.seaLevel);
-    ForEachCell(level, [&](i32 i) { stream.WriteU16(cellMaps.heightLayer[i]); });
+    ForEachLevelCell(level, [&](i32 i) { stream.WriteU16(cellMaps.heightLayer[i]); });
   }
   WriteMissionPoints(stream, level.markPoints);
   WriteMissionPoints(stream, level.productionPoints);
@@ -100,20 +100,20 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
       stream.SetState(kStreamFailed);
       return 0;
     }
-    ForEachCell(level, [&](i32 i) {
+    ForEachLevelCell(level, [&](i32 i) {
       u16 difference = 0;
       stream.ReadU16(difference);
       cellMaps.altitude[i] = u16(cellMaps.altitude[i] + difference);
       cellMaps.floor[0][i] = cellMaps.altitude[i];
     });
-    ForEachCell(level, [&](i32 i) {
+    ForEachLevelCell(level, [&](i32 i) {
       u8 difference = 0;
       stream.ReadU8(difference);
       cellMaps.tile[i] = u8(cellMaps.tile[i] + difference);
       cellMaps.floor[1][i] = 2560;
     });
     for (u8* map : {cellMaps.surface, cellMaps.cellValue}) {
-      ForEachCell(level, [&](i32 i) {
+      ForEachLevelCell(level, [&](i32 i) {
         u8 difference = 0;
         stream.ReadU8(difference);
         map[i] = u8(map[i] + difference);
@@ -122,7 +122,7 @@ i32 LoadLevelObjectLines(CLevel& level, CStream& stream, u32 versionWord) {
     u32 seaLevel = 0;
     stream.ReadU32(seaLevel);
     level.seaLevel = u16(seaLevel);
-    ForEachCell(level, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
+    ForEachLevelCell(level, [&](i32 i) { stream.ReadU16(cellMaps.heightLayer[i]); });
     if (!stream.IsGood()) return 0;
   }
   loadingProgress->AdvanceLoadingProgress(3);

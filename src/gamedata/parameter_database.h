@@ -90,6 +90,8 @@ i32 LoadParameterFilesByName(const char* const* names, i32 count);
 // 0 for a wrong magic or version (nothing appended), else 1 (also after a failed stream).
 i32 ReadParameterFile(CStream& stream);
 CInt4 GetMainParameterFileGuid();
+// A parameter file tag bit: the file came with an add-on, not with the game.
+inline constexpr u32 kParameterFileAddOn = 1u << 16;
 i32 GetParameterFileInfo(const CInt4& guid, CNarrowString* name, CWideString* displayName,
                          u32* tag);
 // Tears the database down to its empty state (process exit, tests).

@@ -37,6 +37,10 @@ inline constexpr i32 kFlightLured = 15;
 inline constexpr i32 kFlightBlast = 16;
 inline constexpr u8 kNoTargetPart = 0xFF;
 inline constexpr i8 kNoWeaponCode = -1;
+// The highest a shot cruises.
+inline constexpr i32 kCruiseCap = 7936;
+// How near a mine a shot must come to reach it.
+inline constexpr i32 kMineReach = 128;
 
 class CProjectile : public CEffectObject {
  public:

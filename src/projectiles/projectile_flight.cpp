@@ -2,6 +2,8 @@
 // the steered routines: missiles turning towards a point or a tracked object.
 #include "projectiles/projectile.h"
 
+#include <cstdlib>
+
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "projectiles/shot_geometry.h"
@@ -13,8 +15,6 @@ namespace {
 constexpr u16 kLevel0Ceiling = 0x1F7F;
 constexpr i32 kSubCellMask = 0xFF80;
 constexpr i32 kHalfTurn16 = 0x800000;
-
-i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ bool CProjectile::TurnTowards(u8 heading, bool chooseSide) {
   }
   u32 d = u32(t - yaw16);
   if (d & 0x800000) d |= 0xFF000000u;
-  if (Abs(i32(d)) < Abs(yawRate)) {
+  if (std::abs(i32(d)) < std::abs(yawRate)) {
     yaw16 = t;
     return true;
   }

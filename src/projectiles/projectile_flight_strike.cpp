@@ -2,6 +2,8 @@
 // fixed height and dive. Neither probes in flight: each ends where it meets the floor.
 #include "projectiles/projectile.h"
 
+#include <cstdlib>
+
 #include "gamedata/level.h"
 #include "gamedata/worlds.h"
 #include "projectiles/shot_geometry.h"
@@ -11,13 +13,10 @@ namespace {
 
 constexpr i32 kRampTicks = 30;
 constexpr u8 kDiveAngle = 44;
-constexpr i32 kCruiseCap = 7936;
 constexpr i32 kCruiseAboveGround = 1536;
 constexpr i32 kTerrainClearance = 640;
 constexpr i32 kLookAhead = 1280;
 constexpr u8 kShownFlag = 0x10;
-
-i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
 }  // namespace
 
@@ -113,7 +112,7 @@ void CProjectile::SteerTerrainDive() {
   if (run < 384) {
     pitch = goal > -10 ? i8(-10) : goal;
     reaimPending = 0;
-  } else if (Abs(goal - pitch) <= 1) {
+  } else if (std::abs(goal - pitch) <= 1) {
     pitch = goal;
   } else {
     pitch = i8(pitch + (goal > pitch ? 2 : -2));
@@ -134,7 +133,7 @@ void CProjectile::FlyTerrainFollow() {
     fine[2] = kCruiseCap << 8;
   }
   const i32 h = ShotDistance2(next.point, targetPoint);
-  const bool diving = h < Abs(i32(next.point.z) - i32(targetPoint.z));
+  const bool diving = h < std::abs(i32(next.point.z) - i32(targetPoint.z));
   const i32 top = i32(next.point.z) + kTerrainClearance;
   switch (flightPhase) {
     case 7:

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr i32 kMineReach = 128;
 constexpr i32 kMaxBlastCells = 64;
 constexpr u32 kResultMemberBits = 0x00FF0000;
 constexpr i32 kAirBurstHeight = 32;

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr i32 kBeamPullBack = 128;
-constexpr i32 kMineReach = 128;
 constexpr u32 kRecordNotRetargeted = 8;
 
 CMapPos PartPosition(CGeneric& object, i32 part) {

@@ -11,7 +11,6 @@ namespace {
 
 constexpr i32 kClimbPitch = 44;
 constexpr i32 kClimbGain = 4096;
-constexpr u16 kCruiseCap = 7936;
 
 // The deltas and distances every start routine works from.
 struct CAimDeltas {

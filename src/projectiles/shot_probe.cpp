@@ -1,5 +1,7 @@
 #include "projectiles/shot_probe.h"
 
+#include <cstdlib>
+
 #include "gamedata/block_grid.h"
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
@@ -21,11 +23,9 @@ struct CProbeRules {
   CGeneric* ignore = nullptr;
 };
 
-i32 Abs(i32 v) { return v < 0 ? -v : v; }
-
 bool WithinReach(const CMapPos& a, const CMapPos& b) {
-  return Abs(i32(a.x) - b.x) < kFlierReach && Abs(i32(a.y) - b.y) < kFlierReach &&
-         Abs(i32(a.z) - b.z) < kFlierReach;
+  return std::abs(i32(a.x) - b.x) < kFlierReach && std::abs(i32(a.y) - b.y) < kFlierReach &&
+         std::abs(i32(a.z) - b.z) < kFlierReach;
 }
 
 CMapPos PositionOfPart0(CGeneric& object) {
@@ -119,9 +119,9 @@ bool ProbeEdgePieces(const CMapPos& point, i32 x, i32 y, i32 level, i32 step,
         const i32 ox = object.position.x;
         const i32 oy = object.position.y;
         if ((rules.guided || (oy >> 8) == y) && IsEdgeCoordinate(ox, x * 256)) {
-          if (Abs(i32(point.x) - ox) >= reach) return false;
+          if (std::abs(i32(point.x) - ox) >= reach) return false;
         } else if ((rules.guided || (ox >> 8) == x) && IsEdgeCoordinate(oy, y * 256)) {
-          if (Abs(i32(point.y) - oy) >= reach) return false;
+          if (std::abs(i32(point.y) - oy) >= reach) return false;
         } else {
           return false;
         }

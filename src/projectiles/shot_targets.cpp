@@ -1,10 +1,10 @@
 #include "projectiles/shot_targets.h"
 
+#include "buildings/passives/passive.h"
 #include "objects/object_services.h"
 
 namespace {
 
-constexpr u32 kPassiveNotSolid = 1u << 24;
 constexpr u32 kPassiveEdgeLow = 1u << 19;
 constexpr u32 kPassiveEdgeHigh = 1u << 20;
 

@@ -13,6 +13,10 @@ class COwnedObject;
 class CStream;
 
 inline constexpr i32 kInnerSeats = kSubObjectSeats;
+// The ticks between two looks of an idle weapon at its target.
+inline constexpr i32 kWeaponRecheckTicks = 10;
+// A passive flag: a weapon aims at the passive's hit point, not its centre.
+inline constexpr u32 kPassiveAimsAtHitPoint = 0x100000;
 inline constexpr i32 kWeaponValueElevationLimit = 23;
 inline constexpr i32 kWeaponValueElevationMode = 24;
 inline constexpr i32 kWeaponValueFixedElevation = 25;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr i32 kRecheckTicks = 10;
 constexpr i32 kAimTimeOut = 150;
 constexpr i32 kHoldAimTicks = 20;
 constexpr i32 kType6HeadingSlack = 9;
@@ -119,7 +118,7 @@ void CWeaponOf<Face>::StepAimed() {
   if (OnBuilding() && target && SearchBetterTarget()) return;
   ++phaseTimer;
   if (stateTimer-- > 0) return;
-  stateTimer = kRecheckTicks;
+  stateTimer = kWeaponRecheckTicks;
   if (TimedOutAiming(i32(RecordValue(*this, kWeaponValueRegenTicks)) + kAimTimeOut)) return;
   if (LostTarget()) return;
   const CMapPos carrierPos = CarrierPosition();
@@ -133,7 +132,7 @@ void CWeaponOf<Face>::StepAimed() {
       lastCarrierHeading = mountDirection;
       lastCarrierPos = carrierPos;
       lastAimPoint = aimPoint;
-      stateTimer = kRecheckTicks;
+      stateTimer = kWeaponRecheckTicks;
       aimed = 0;
       fireState = 4;
       return;
@@ -157,7 +156,7 @@ void CWeaponOf<Face>::StepAimed() {
       } else {
         aimed = u32(AimAt(aimPoint));
         if (!aimed) {
-          stateTimer = kRecheckTicks;
+          stateTimer = kWeaponRecheckTicks;
           fireState = 4;
           return;
         }
@@ -170,7 +169,7 @@ void CWeaponOf<Face>::StepAimed() {
     lastCarrierHeading = mountDirection;
     lastCarrierPos = carrierPos;
     if (moves) {
-      stateTimer = kRecheckTicks;
+      stateTimer = kWeaponRecheckTicks;
       aimed = 0;
       fireState = 4;
       return;
@@ -260,7 +259,7 @@ void CWeaponOf<Face>::StepTurning() {
   if (OnBuilding() && target && SearchBetterTarget()) return;
   ++phaseTimer;
   if (stateTimer-- < 1) {
-    stateTimer = kRecheckTicks;
+    stateTimer = kWeaponRecheckTicks;
     if (TimedOutAiming(kAimTimeOut)) return;
     if (!attackingPoint) {
       if (LostTarget()) return;

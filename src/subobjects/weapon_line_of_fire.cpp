@@ -19,8 +19,6 @@ constexpr i32 kLineStartRaise = 80;
 constexpr i32 kFloorSnapReach = 380;
 constexpr i32 kFloorSnapLift = 64;
 constexpr i32 kNearTarget = 256;
-constexpr u32 kPassiveAimsAtHitPoint = 0x100000;
-
 
 i32 FlatDistance(const CMapPos& a, const CMapPos& b) { return OctagonalDistance(i32(b.x) - a.x, i32(b.y) - a.y); }
 

@@ -22,7 +22,6 @@ namespace {
 
 constexpr i32 kProjectileValueHard = 50;
 constexpr i32 kProjectileValueSoft = 51;
-constexpr u32 kPassiveAimsAtHitPoint = 0x100000;
 constexpr i32 kNoEffect = -1;
 
 bool IsOwned(const CGeneric* object) { return object && IsOfClass(object->GetClassId(), kClassOwnedObject); }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr i32 kHoldTicks = 40;
-constexpr i32 kRecheckTicks = 10;
 constexpr i32 kOtherLayerHeight = 2048;
 constexpr i32 kHighFlightRebate = 4096;
 
@@ -236,7 +235,7 @@ void CWeaponOf<Face>::NotifyShotBlocked(CGeneric* intendedTarget, CGeneric* obje
 template <class Face>
 void CWeaponOf<Face>::ResumeAfterEngagement() {
   phaseTimer = 0;
-  stateTimer = kRecheckTicks;
+  stateTimer = kWeaponRecheckTicks;
   fireState = aimed ? 2 : 4;
 }
 
@@ -256,7 +255,7 @@ void CWeaponOf<Face>::FinishShot() {
         // The projectile may be gone; the point it was at is still worth the shots drawn.
         target.Reset(nullptr);
         attackingPoint = 1;
-        stateTimer = kRecheckTicks;
+        stateTimer = kWeaponRecheckTicks;
         phaseTimer = 0;
         fireState = 2;
         return;

@@ -19,7 +19,7 @@ bool automaticTexturing = false;
 
 namespace {
 
-u32& Word(i32 x, i32 y) { return cellMaps.cellWords[CellIndex(x, y)]; }
+u32& CellWordRef(i32 x, i32 y) { return cellMaps.cellWords[CellIndex(x, y)]; }
 
 void ReadKinds(i32 x, i32 y, u8 k[4]) {
   k[0] = CornerSurface(x, y) & 7;
@@ -142,7 +142,7 @@ bool IsCliffFoot(const CCellRect& L, i32 x, i32 y) {
       {-1, 1, {{-1, 2}, {0, 0}}, 1},   {-1, 0, {{-1, 0}, {-1, 1}}, 2}};
   for (const CFar& n : kNeighbours) {
     const i32 nx = x + n.dx, ny = y + n.dy;
-    if (!L.Contains(nx, ny) || CellKind(Word(nx, ny)) != 11) continue;
+    if (!L.Contains(nx, ny) || CellKind(CellWordRef(nx, ny)) != 11) continue;
     for (i32 i = 0; i < n.count; ++i)
       if (CornerAltitude(x + n.corners[i][0], y + n.corners[i][1]) > top) return true;
   }
@@ -151,7 +151,7 @@ bool IsCliffFoot(const CCellRect& L, i32 x, i32 y) {
 
 void ClassifyCell(CLevelMaps& level, i32 x, i32 y, i32 span, const CRecomputeOptions& options) {
   const CCellRect& L = level.rect;
-  const u32 old = CellKind(Word(x, y));
+  const u32 old = CellKind(CellWordRef(x, y));
   if (old == 5 || (old == 4 && !options.levelKind4Kept)) return;
   u32 kind = old == 4 ? 4 : 0;
   if (span > kRoughCellLimit) kind = span > SteepCellLimit() ? 11 : 7;
@@ -180,7 +180,7 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, cons
       Intersect(options.growWaterRect ? cells.Grown(1) : cells, {L.x0 + m + 1, L.y0 + m + 1, L.x1 - m, L.y1 - m});
   for (i32 y = water.y0; y < water.y1; ++y)
     for (i32 x = water.x0; x < water.x1; ++x) {
-      u32& word = Word(x, y);
+      u32& word = CellWordRef(x, y);
       if (CellKind(word) == 5) continue;
       i32 under = 0, deepest = 0;
       const i32 corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
@@ -193,7 +193,7 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, cons
         for (const auto& e : kEdges) {
           const i32 nx = x + e[0], ny = y + e[1];
           if (!water.Contains(nx, ny)) continue;
-          const u32 kind = CellKind(Word(nx, ny));
+          const u32 kind = CellKind(CellWordRef(nx, ny));
           SetEdge(word, u32(e[2]), !lava && kind != 11 && kind != 5);
         }
         const u32 covered = lava && options.lavaCoversImpassable ? 11 : deepest < DeepWaterDepth() ? 8 : 9;
@@ -205,10 +205,10 @@ void UpdateWaterCells(CLevelMaps& level, const CTerrainLevelParams& params, cons
         }
         level.SetCellFlags(11, x, y, 0);
         word &= ~kLayer0Edges;
-        Word(x + 1, y) &= ~kEdgeWest;
-        Word(x, y + 1) &= ~kEdgeNorth;
-        Word(x + 1, y + 1) &= ~kEdgeNorthWest;
-        Word(x - 1, y + 1) &= ~kEdgeNorthEast;
+        CellWordRef(x + 1, y) &= ~kEdgeWest;
+        CellWordRef(x, y + 1) &= ~kEdgeNorth;
+        CellWordRef(x + 1, y + 1) &= ~kEdgeNorthWest;
+        CellWordRef(x - 1, y + 1) &= ~kEdgeNorthEast;
       }
     }
 }

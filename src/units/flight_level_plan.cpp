@@ -42,8 +42,6 @@ LevelSet LevelsOfByte(u32 levels) {
   return entry < exit ? LevelRange(entry, exit) : LevelRange(exit, entry);
 }
 
-bool Holds(LevelSet set, i32 level) { return level >= 0 && level < kAltitudeLevelCount && ((set >> level) & 1); }
-
 i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 i32 Rise(const CCell& to, i32 fromH) { return (GroundStepOf(to.x, to.y) - fromH) / 64; }
@@ -105,7 +103,7 @@ class CLevelPlanner {
         // The run climbs when it starts low, where the previous cell reaches it.
         const i32 lo = LowestLevel(s_.levels[j]);
         const i32 hi = HighestLevel(s_.levels[j]);
-        if (lo != hi && Holds(s3, lo) && !Holds(s3, hi)) s_.flags[j] |= kLevelPlanClimbs;
+        if (lo != hi && LevelSetHolds(s3, lo) && !LevelSetHolds(s3, hi)) s_.flags[j] |= kLevelPlanClimbs;
       } else {
         const LevelSet usable = LevelSet(s_.levels[j] & s1);
         const i32 target =

@@ -7,8 +7,6 @@ namespace {
 
 constexpr i32 kTopLevel = kAltitudeLevelCount - 1;
 
-bool Holds(LevelSet set, i32 level) { return level >= 0 && level <= kTopLevel && (set >> level) & 1; }
-
 // Levels outside the column are open air.
 bool IsLevelFree(u16 blocked, i32 level) { return level < 0 || level > kTopLevel || !((blocked >> level) & 1); }
 
@@ -27,15 +25,15 @@ struct LevelRun {
 void ShortenRun(LevelSet entry, LevelSet cell, LevelSet exit, i32 step, LevelRun& best) {
   i32 start = -1;
   for (i32 level = step > 0 ? 0 : kTopLevel; level >= 0 && level <= kTopLevel; level += step) {
-    if (Holds(entry, level)) {
+    if (LevelSetHolds(entry, level)) {
       start = level;
       continue;
     }
     if (start < 0) continue;
-    if (Holds(exit, level) &&
+    if (LevelSetHolds(exit, level) &&
         (best.from < 0 || std::abs(level - start) < std::abs(best.to - best.from)))
       best = {start, level};
-    if (!Holds(cell, level)) start = -1;
+    if (!LevelSetHolds(cell, level)) start = -1;
   }
 }
 
@@ -51,21 +49,21 @@ LevelSet LevelRange(i32 lo, i32 hi) {
 
 i32 LowestLevel(LevelSet set) {
   for (i32 level = 0; level <= kTopLevel; ++level)
-    if (Holds(set, level)) return level;
+    if (LevelSetHolds(set, level)) return level;
   return -1;
 }
 
 i32 HighestLevel(LevelSet set) {
   for (i32 level = kTopLevel; level >= 0; --level)
-    if (Holds(set, level)) return level;
+    if (LevelSetHolds(set, level)) return level;
   return -1;
 }
 
 i32 NearestLevel(LevelSet set, i32 pref) {
   if ((set & LevelRange(0, kTopLevel)) == 0) return -1;
   for (i32 distance = 0;; ++distance) {
-    if (Holds(set, pref + distance)) return pref + distance;
-    if (Holds(set, pref - distance)) return pref - distance;
+    if (LevelSetHolds(set, pref + distance)) return pref + distance;
+    if (LevelSetHolds(set, pref - distance)) return pref - distance;
   }
 }
 
@@ -75,7 +73,7 @@ LevelSet WidenLevelSet(LevelSet set, u16 blocked, u8& flags, i32 margin) {
   for (i32 b = 0; b <= kTopLevel + margin; ++b) {
     open = IsLevelFree(blocked, b) ? open + 1 : 0;
     const i32 t = b - margin;
-    if (open >= needed && t >= 1 && t <= kTopLevel && !Holds(set, t) && Holds(set, t - 1)) {
+    if (open >= needed && t >= 1 && t <= kTopLevel && !LevelSetHolds(set, t) && LevelSetHolds(set, t - 1)) {
       set = LevelSet(set | 1u << t);
       flags |= kLevelChangeAllowed;
     }
@@ -84,7 +82,7 @@ LevelSet WidenLevelSet(LevelSet set, u16 blocked, u8& flags, i32 margin) {
   for (i32 b = kTopLevel; b >= -margin; --b) {
     open = IsLevelFree(blocked, b) ? open + 1 : 0;
     const i32 t = b + margin;
-    if (open >= needed && t >= 0 && t < kTopLevel && !Holds(set, t) && Holds(set, t + 1)) {
+    if (open >= needed && t >= 0 && t < kTopLevel && !LevelSetHolds(set, t) && LevelSetHolds(set, t + 1)) {
       set = LevelSet(set | 1u << t);
       flags |= kLevelChangeAllowed;
     }
@@ -113,7 +111,7 @@ LevelSet FindLevelTransition(LevelSet entry, LevelSet cell, LevelSet exit) {
   // No way through: the cell holds the level it offers nearest to where the flier comes in.
   i32 kept = -1;
   for (i32 level = 0; level <= kTopLevel; ++level) {
-    if (!Holds(cell, level)) continue;
+    if (!LevelSetHolds(cell, level)) continue;
     const i32 near = NearestLevel(entry, level);
     const i32 keptNear = kept < 0 ? -1 : NearestLevel(entry, kept);
     if (kept < 0 || (near >= 0 && (keptNear < 0 || std::abs(near - level) < std::abs(keptNear - kept))))

@@ -8,6 +8,11 @@
 using LevelSet = u16;
 
 inline constexpr i32 kAltitudeLevelCount = 15;
+// Whether the set holds that altitude level; a level out of range is in no set.
+inline bool LevelSetHolds(LevelSet set, i32 level) {
+  return level >= 0 && level < kAltitudeLevelCount && ((set >> level) & 1);
+}
+
 // A level change is allowed or planned in the cell.
 inline constexpr u8 kLevelChangeAllowed = 1;
 // The plan climbs in the cell (entry below exit).

@@ -1,6 +1,7 @@
 #include "units/movement_segments.h"
 
 #include "units/unit.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr u8 kDepartureCodes[8][8] = {
     {0xFF, 0x66, 0x16, 0xFF, 0xFF, 0x67, 0x19, 0x17},
     {0xFF, 0xFF, 0x76, 0x26, 0x27, 0xFF, 0x77, 0x29},
 };
-constexpr u8 kBackwardCurve = 0x80;
 constexpr i32 kArcFactors[16] = {7, 9, 10, 7, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0};
 
 constexpr i32 kTurnLength = 8;

@@ -4,14 +4,13 @@
 #include "units/flight_level_sets.h"
 #include "units/unit.h"
 #include "units/unit_airspace.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
-constexpr i32 kLandedStep = 8;
 constexpr i32 kAirspaceWaitDir = 9;
 constexpr i32 kGroundWaitDir = 8;
 constexpr i32 kRetryTicks = 20;
-constexpr u16 kGoalNoAskBelow = 1u << 2;
 constexpr u32 kMarkedReserved = 1;
 
 }  // namespace

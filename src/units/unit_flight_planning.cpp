@@ -11,6 +11,8 @@
 #include "units/movement_segments.h"
 #include "units/unit.h"
 #include "units/unit_airspace.h"
+#include "units/unit_motion_values.h"
+#include "units/unit_record.h"
 
 namespace {
 
@@ -23,21 +25,15 @@ enum EFlightPhase : i32 {
   kPhaseHolding = 11,
 };
 
-constexpr i32 kRotorKind = 2;
-constexpr i32 kTurningBodyKind = 3;
-constexpr i32 kTogglePoseKind = 4;
 constexpr u16 kTakeOffSpeed = 126;
 constexpr u16 kManoeuvreSpeed = 132;
 constexpr i32 kLiftHeight = 64;
 constexpr i32 kLevelTolerance = 32;
 constexpr u8 kAirborneByte = 0x10;
 constexpr u16 kMovingPose = 0x20;
-constexpr u8 kCoverLostPerSegment = 10;
-constexpr i32 kLandedStep = 8;
 constexpr u32 kLowestSeaKind = 8;
 constexpr u8 kForwardArc = 0x30;
 constexpr i8 kBackwardArc = -48;
-constexpr u8 kBackwardCurve = 0x80;
 constexpr u16 kNoPose = 0xFFFF;
 
 struct CFlightContext {
@@ -62,8 +58,6 @@ struct CFlightChoice {
   i32 length = 0;
 };
 
-i32 HeightOf(const CUnit& unit) { return unit.position.z & 0x1FFF; }
-
 bool HasFinalFacing(const CUnit& unit) { return (unit.goalFlags & kGoalNoFacing) == 0; }
 u8 GoalFacing(const CUnit& unit) { return u8(unit.goalFlags & 0xE0); }
 
@@ -81,21 +75,21 @@ CFlightContext ContextOf(CUnit& unit) {
   c.layer = unit.GetLevel();
   c.s0 = unit.StepDirection();
   c.anim = unit.GetAnimationKind();
-  c.height = HeightOf(unit);
+  c.height = FlightHeightOf(unit);
   CMapPos at;
   at.x = u16(c.cx << 8 | 127);
   at.y = u16(c.cy << 8 | 127);
   CByte3 turn = unit.angles;
   c.groundZ = unit.ConformToTerrain(at, turn, -1, 1, 0, nullptr);
   c.anchor = AnchorOf(unit.position.x, unit.position.y);
-  c.heading = c.anim == kTurningBodyKind ? TurningBodyHeading(unit, c.anchor) : FacingIndexOf(unit.angles.values[0]);
+  c.heading = c.anim == kAnimTurnWhileMoving ? TurningBodyHeading(unit, c.anchor) : FacingIndexOf(unit.angles.values[0]);
   if (unit.airLevels != 0 && unit.airLevels < 16)
     c.phase = kPhaseHolding;
   else if (c.anchor < 8)
     c.phase = kPhaseAtEdge;
   else if (unit.flags & kUnitLiftingOff)
     c.phase = kPhaseLifted;
-  else if (unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && unit.stepDeltaDir != 0 && c.anim != kTurningBodyKind)
+  else if (unit.stepDeltaX == 0 && unit.stepDeltaY == 0 && unit.stepDeltaDir != 0 && c.anim != kAnimTurnWhileMoving)
     c.phase = kPhaseTurned;
   else if (unit.flags & kUnitLanded)
     c.phase = kPhaseLanded;
@@ -112,11 +106,11 @@ void SetMoving(CUnit& unit, bool moving) {
 // before that); otherwise it does what it meant to.
 i32 ClimbFirst(const CUnit& unit, const CFlightContext& ctx, const CFlightChoice& c, i32 otherwise) {
   if (std::abs(c.hereZ - ctx.height) <= kLevelTolerance) return otherwise;
-  return ctx.anim == kRotorKind && unit.animSpeed < kTakeOffSpeed ? kFlightSpinUp : kFlightClimb;
+  return ctx.anim == kAnimRotor && unit.animSpeed < kTakeOffSpeed ? kFlightSpinUp : kFlightClimb;
 }
 
 i32 SpinUpOr(const CUnit& unit, const CFlightContext& ctx, i32 otherwise) {
-  return ctx.anim == kRotorKind && unit.animSpeed < kTakeOffSpeed ? kFlightSpinUp : otherwise;
+  return ctx.anim == kAnimRotor && unit.animSpeed < kTakeOffSpeed ? kFlightSpinUp : otherwise;
 }
 
 // The unit settles in its cell before choosing: leaving the ground it gives up its ground
@@ -183,7 +177,7 @@ void TakeOffToHover(CUnit& unit, const CFlightContext& ctx, CFlightChoice& c) {
 
 void ArriveAtGoal(CUnit& unit, const CFlightContext& ctx, CFlightChoice& c) {
   const i32 turn = i8(u8(GoalFacing(unit) - unit.angles.values[0]));
-  if (HasFinalFacing(unit) && turn != 0 && ctx.anim != kTurningBodyKind) {
+  if (HasFinalFacing(unit) && turn != 0 && ctx.anim != kAnimTurnWhileMoving) {
     if (ctx.phase == kPhaseLanded) {
       c.manoeuvre = SpinUpOr(unit, ctx, kFlightLiftOff);
     } else {
@@ -206,7 +200,7 @@ void ArriveAtGoal(CUnit& unit, const CFlightContext& ctx, CFlightChoice& c) {
 bool AnswerRelease(CUnit& unit, const CFlightContext& ctx, CFlightChoice& c) {
   const i32 w = unit.waitDirs & 15;
   if (w >= 9 && w <= 11) {
-    if ((unit.flags & kUnitLanded) && (unit.flags & kUnitTakeOffReserved) && ctx.anim == kRotorKind &&
+    if ((unit.flags & kUnitLanded) && (unit.flags & kUnitTakeOffReserved) && ctx.anim == kAnimRotor &&
         unit.animSpeed < kTakeOffSpeed) {
       c.manoeuvre = kFlightSpinUp;
     } else {
@@ -229,7 +223,7 @@ void ChooseAtCentre(CUnit& unit, CFlightContext& ctx, CFlightChoice& c) {
   c.r = unit.GetNextFlightStep(ctx.cx, ctx.cy, c.hereZ, c.nextZ, 0);
   if (c.r >= 0 && c.r < 8) {
     c.turn = i8(u8(kDirFacing[c.r] - unit.angles.values[0]));
-    const bool turnsBody = ctx.anim == kTurningBodyKind;
+    const bool turnsBody = ctx.anim == kAnimTurnWhileMoving;
     // Off the eighths no departure fits: the unit first turns onto the nearest one.
     const bool offTheEighths = ctx.heading == 8 && ctx.phase != kPhaseLanded;
     if (!turnsBody && (offTheEighths || (c.turn != 0 && ctx.phase == kPhaseTurned))) {
@@ -265,7 +259,7 @@ void ChooseAtCentre(CUnit& unit, CFlightContext& ctx, CFlightChoice& c) {
 void ChooseLifted(CUnit& unit, const CFlightContext& ctx, CFlightChoice& c) {
   c.hereZ = ctx.groundZ + kLiftHeight;
   const i32 turn = i8(u8(GoalFacing(unit) - unit.angles.values[0]));
-  if (HasFinalFacing(unit) && turn != 0 && ctx.anim != kTurningBodyKind) {
+  if (HasFinalFacing(unit) && turn != 0 && ctx.anim != kAnimTurnWhileMoving) {
     c.manoeuvre = kFlightTurn;
     c.turn = turn;
     unit.pathSteps = u64(FacingIndexOf(GoalFacing(unit)) & 7);
@@ -333,7 +327,7 @@ void MarkBeforeSetUp(CUnit& unit, const CFlightContext& ctx, const CFlightChoice
   if ((ctx.phase == kPhaseAirborne || ctx.phase == kPhaseLanded) && m != kFlightStop) {
     SetMoving(unit, true);
     unit.flags &= ~kUnitStanding;
-    if (ctx.anim == kTogglePoseKind) unit.animationFrame = kMovingPose;
+    if (ctx.anim == kAnimTogglePose) unit.animationFrame = kMovingPose;
   }
 }
 
@@ -353,14 +347,14 @@ void EndFlight(CUnit& unit, const CFlightContext& ctx) {
   if (ctx.phase != kPhaseLanded) return;
   unit.ClearFlagByte(kAirborneByte);
   unit.FitToGround();
-  if (ctx.anim == kTogglePoseKind) unit.animationFrame = 0;
+  if (ctx.anim == kAnimTogglePose) unit.animationFrame = 0;
   unit.SetCellOccupancy((unit.flags & (kUnitBusy | kUnitHeld)) ? kCellBusyUnit : kCellIdleUnit, ctx.cx, ctx.cy,
                         ctx.layer);
 }
 
 // The end of the segment for its manoeuvre; fields it does not set keep the present state.
 void SetUp(CUnit& unit, const CFlightContext& ctx, const CFlightChoice& c) {
-  const bool turnsBody = ctx.anim == kTurningBodyKind;
+  const bool turnsBody = ctx.anim == kAnimTurnWhileMoving;
   const u8 facing = unit.angles.values[0];
   switch (c.manoeuvre) {
     case kFlightTurn:

@@ -3,11 +3,11 @@
 #include "units/movement_curves.h"
 #include "units/segment_rules.h"
 #include "units/unit.h"
+#include "units/unit_motion_values.h"
+#include "units/unit_record.h"
 
 namespace {
 
-constexpr i32 kTurningBodyKind = 3;
-constexpr u8 kBackwardCurve = 0x80;
 
 bool IsStraight(u8 curve) { return curve == kStraightCurve || curve == kStraightNoTurnCurve; }
 
@@ -34,7 +34,7 @@ i8 BankAfter(i8 bank, u8 startFacing, u8 facing, bool hovering) {
 i32 CUnit::AdvanceFlightSegment() {
   if (stepCountdown == 0) return 0;
   const u8 startFacing = angles.values[0];
-  const bool turnsBody = GetAnimationKind() != kTurningBodyKind;
+  const bool turnsBody = GetAnimationKind() != kAnimTurnWhileMoving;
   const bool hovering = stepDeltaX == 0 && stepDeltaY == 0;
   if (--stepCountdown == 0) {
     position.x = stepEndX;

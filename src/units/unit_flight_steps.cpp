@@ -16,25 +16,21 @@
 #include "units/unit.h"
 #include "units/unit_airspace.h"
 #include "units/unit_rest.h"
+#include "units/unit_motion_values.h"
+#include "units/unit_record.h"
 
 namespace {
 
-constexpr i32 kTurningBodyKind = 3;
 constexpr i32 kHandOverWait = 20;
 constexpr i32 kGroundedWait = 200;
 constexpr i32 kOtherBuildingWait = 2000;
-constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
 constexpr i32 kNoLiftWind = 12;
-constexpr i32 kReusedRouteRegions = 4;
 constexpr i32 kMaxRouteBuilds = 8;
 constexpr i32 kQueueLowWater = 9;
 constexpr i32 kPlanReach = 4;
-constexpr u16 kGoalNoAskBelow = 1u << 2;
 constexpr u32 kGuideMark = 0x200000;
 
 using CStepAnswer = std::optional<i32>;
-
-i32 HeightOf(const CUnit& unit) { return unit.position.z & 0x1FFF; }
 
 // A unit standing on the cell (ground units, and aircraft landed or just lifted).
 CUnit* StandingOn(i32 x, i32 y, const CUnit* self) { return GroundUnitOnCell(x, y, 0, self); }
@@ -120,7 +116,7 @@ i32 AnswerAltitudeGoal(CUnit& unit, i32 x, i32 y, i32& hereZ, i32& nextZ) {
   const i32 landing = LandingLevel(x, y) + 1;
   if (EntryNibble(unit.airLevels) == landing && ExitNibble(unit.airLevels) == landing) {
     const bool turnsFirst = !(unit.goalFlags & kGoalNoFacing) && u8(unit.goalFlags & 0xE0) != unit.angles.values[0] &&
-                            unit.GetAnimationKind() != kTurningBodyKind;
+                            unit.GetAnimationKind() != kAnimTurnWhileMoving;
     if (turnsFirst) {
       hereZ = nextZ = PlanNibbleHeight(x, y, landing);
     } else {
@@ -149,7 +145,7 @@ CStepAnswer FollowFlightGuidance(CUnit& unit, i32 x, i32 y, i32 advance, i32& he
     unit.flags &= ~(kUnitGuided | kGuideMark);
     return std::nullopt;
   }
-  hereZ = nextZ = HeightOf(unit);
+  hereZ = nextZ = FlightHeightOf(unit);
   if (d < 0 || d > 7) return d;
   const i32 ex = x + kDirDx[d];
   const i32 ey = y + kDirDy[d];
@@ -224,7 +220,7 @@ i32 AnswerCommittedStep(CUnit& unit, i32 x, i32 y, i32& hereZ, i32& nextZ) {
   const i32 nx = x + kDirDx[s0];
   const i32 ny = y + kDirDy[s0];
   if (unit.airLevels == 0) {
-    hereZ = HeightOf(unit);
+    hereZ = FlightHeightOf(unit);
     nextZ = StandingHeightAt(unit, nx, ny);
     return s0;
   }
@@ -280,7 +276,7 @@ CStepAnswer PlanQueuedLevels(CUnit& unit, i32 x, i32 y, CLevelPlanAttempt& attem
 }  // namespace
 
 i32 CUnit::GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance) {
-  const i32 height = HeightOf(*this);
+  const i32 height = FlightHeightOf(*this);
   if (flags & kUnitStepping) return AnswerCommittedStep(*this, x, y, hereZ, nextZ);
   if (CStepAnswer answer = ReleaseFlightHandOver(*this, x, y)) return *answer;
   if (flags & kUnitWaiting) return -kWaitingWait;
@@ -336,7 +332,7 @@ i32 CUnit::GetNextFlightStep(i32 x, i32 y, i32& hereZ, i32& nextZ, i32 advance) 
     pathSteps = AppendStepCode(pathSteps, stretch);
     if (pathSteps == 0) {
       hereZ = nextZ = height;
-      pathSteps = GetAnimationKind() == kTurningBodyKind ? 0 : u64(FacingIndexOf(angles.values[0]) & 7);
+      pathSteps = GetAnimationKind() == kAnimTurnWhileMoving ? 0 : u64(FacingIndexOf(angles.values[0]) & 7);
       return kStepNone;
     }
     ++attempt.routeBuilds;

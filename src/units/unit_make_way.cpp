@@ -10,6 +10,7 @@
 #include "units/step_queue.h"
 #include "units/unit.h"
 #include "units/unit_rest.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ namespace {
 constexpr i32 kMaxMakeWayNesting = 12;
 constexpr i32 kNobodyWait = 20;
 constexpr i32 kBlockedSquadTicks = 20;
-constexpr u16 kLongWait = 0x7FFF;
 constexpr u32 kGroundRefusal =
     kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided | kUnitBusy | kUnitHeld;
 constexpr u32 kOtherRefusal = kUnitYielded | kUnitGuided | kUnitSquadRequest | kUnitSquadPush;

@@ -11,6 +11,7 @@
 #include "units/step_queue.h"
 #include "units/unit_airspace.h"
 #include "units/unit_rest.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr i32 kDeepestProbe = -5;
 constexpr i32 kNoRelief = 0x7FFFFFFF;
 constexpr i32 kClimbCode = 9;
 constexpr i32 kPartnerWaitTicks = 20;
-constexpr u16 kLongWait = 0x7FFF;
 
 i32 AltitudeOf(const CUnit& unit) { return i32(unit.airLevels & 15); }
 

@@ -15,6 +15,8 @@ inline constexpr i32 kValueGroundFit = kValueMovementClass;
 inline constexpr u32 kGroundFitBanks = 3;
 // The unit's own flag word: 0x20 sweeps mines, 0x40 stays flagged deployed.
 inline constexpr i32 kValueUnitFlags = 86;
+inline constexpr u32 kUnitRecordNoRecycling = 0x8;
+inline constexpr u32 kUnitRecordCanDeploy = 0x10;
 inline constexpr u32 kUnitRecordSweepsMines = 0x20;
 inline constexpr u32 kUnitRecordStaysDeployed = 0x40;
 // In 4 x 4-cell blocks; negative: no detection.

@@ -14,6 +14,7 @@
 #include "units/step_queue.h"
 #include "units/unit_rest.h"
 #include "units/unit.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
@@ -23,13 +24,11 @@ constexpr i32 kMaxPlanningPasses = 100;
 constexpr i32 kTakenWait = 20;
 constexpr i32 kNoBuildingWait = 2000;
 constexpr i32 kGuidedOffGroundWait = 200;
-constexpr i32 kGuidanceTakenOver = i32(0x80000002u);
 // Not an answer of the guidance: it has ended and the unit plans for itself.
 constexpr i32 kGuidanceEnded = i32(0x80000003u);
 constexpr i32 kApproachSteps = 4;
-constexpr i32 kReusedRouteRegions = 4;
 constexpr u32 kOffMap = 5;
-constexpr u32 kCrossing = 6;
+constexpr u32 kCrossingAhead = 6;
 constexpr u32 kFriendlySquads = 7;
 // The high nibble of waitDirs when the unit waiting for the cell behind is a flier over it.
 constexpr i32 kFlierWaiting = 8;
@@ -289,7 +288,7 @@ u32 OccupancyAhead(CUnit& unit, i32 x, i32 y, i32 layer, bool squad, const CPlan
       CUnit* atB = GroundUnitOnCell(bx, by, layer, &unit);
       if (atB ? SteppingToward(atB, ((p.d + 1) & 3) + 4)
               : SteppingToward(GroundUnitOnCell(ax, ay, layer, &unit), ((p.d - 1) & 3) + 4))
-        ahead = kCrossing;
+        ahead = kCrossingAhead;
     }
   }
   if (ahead == 0 && !squad && IsCellOnMap(p.nx, p.ny)) {
@@ -434,7 +433,7 @@ CPassEnd SearchRoute(CUnit& unit, i32 x, i32 y, i32 layer, bool squad, const CPl
   u16 kindCosts[16] = {};
   FillKindCosts(unit, kindCosts);
   CSearchDetour detour;
-  if (p.ahead == kCrossing) {
+  if (p.ahead == kCrossingAhead) {
     detour.x = p.nx;
     detour.y = p.ny;
     detour.layer = layer;

@@ -33,7 +33,6 @@ constexpr u8 kOptionsPlain = 0xFF;
 constexpr u8 kOptionsDirect = 0xF1;
 constexpr u16 kArgumentNone = 255;
 constexpr u32 kUnderWayFlags = kUnitMoving | 0x20000000u;
-constexpr u32 kRecordCanDeploy = 0x10;
 constexpr i32 kRecentAttackTicks = 300;
 constexpr i32 kAcknowledgementKinds = 6;
 constexpr i32 kLinkedRecordValue = 23;
@@ -188,7 +187,7 @@ i32 CUnit::IsAtSupplyService() {
 i32 CUnit::IsLettingCrewOut() { return GetState() == kUnitStateClearingExit ? 1 : 0; }
 
 i32 CUnit::CanDeploy() {
-  if ((RecordValue(*this, kValueUnitFlags) & kRecordCanDeploy) == 0) return 0;
+  if ((RecordValue(*this, kValueUnitFlags) & kUnitRecordCanDeploy) == 0) return 0;
   if (GetState() != kStateIdle || (flags & kUnitMoving) != 0) return 0;
   return !IsFlyingClass() || airLevels == 0 ? 1 : 0;
 }

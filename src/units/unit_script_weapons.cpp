@@ -24,8 +24,6 @@ constexpr i32 kWeaponValueHeight = 33;
 constexpr i32 kWeaponValueArmamentLevels = 31;
 constexpr u32 kCrewSlotsManned = 0x78000;
 constexpr u8 kReversedMountAngle = 128;
-constexpr u32 kRecordNoRecycling = 0x8;
-constexpr u32 kRecordCanDeploy = 0x10;
 
 bool IsWeaponFamily(const CGeneric* object) {
   return object && IsOfClass(object->GetClassId(), kClassWeapon);
@@ -274,9 +272,9 @@ i32 CUnit::NotifyScript7() { return i32(CallScriptEvent(7)); }
 i32 CUnit::IsCommandAvailable(i32 command) {
   switch (command) {
     case 24:
-      return i32(RecordValue(*this, kValueUnitFlags) & kRecordCanDeploy);
+      return i32(RecordValue(*this, kValueUnitFlags) & kUnitRecordCanDeploy);
     case 23: {
-      if ((RecordValue(*this, kValueUnitFlags) & kRecordNoRecycling) != 0) return 0;
+      if ((RecordValue(*this, kValueUnitFlags) & kUnitRecordNoRecycling) != 0) return 0;
       CPlayer* owner = dynamic_cast<CPlayer*>(player);
       return GetRecyclePercent() >= 1 && owner && owner->assemblyPoint.z != kNoAssemblyPoint ? 1 : 0;
     }

@@ -15,6 +15,7 @@
 #include "units/unit.h"
 #include "units/unit_record.h"
 #include "units/unit_rest.h"
+#include "units/unit_motion_values.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr i32 kBaseTicks[3][7] = {
 };
 constexpr u32 kMovingFlagByte = 0x10;
 constexpr u32 kUnitSecondBusy = 0x400000;
-constexpr u8 kCoverLostPerSegment = 10;
 constexpr u32 kHandOverFlags = kUnitWaiting | kUnitYielded | kUnitReleased | kUnitGuided |
                                kUnitSquadRequest | kUnitSquadPush;
 

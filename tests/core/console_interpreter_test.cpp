@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "console_fixture.h"
 
@@ -106,6 +107,38 @@ TEST_F(ConsoleInterpreterTest, TypedLinesKeepOneCopyAtTheEnd) {
   EXPECT_STREQ(Console().GetHistoryLine(2), "unknown");
   EXPECT_EQ(Console().GetHistoryLine(3), nullptr);
   EXPECT_EQ(Console().GetHistoryLine(-1), nullptr);
+}
+
+// The name of the entry running on this thread, or "none".
+std::string RunningName() {
+  const CConsoleEntry* running = RunningConsoleEntry();
+  return running != nullptr ? running->GetName().Text() : "none";
+}
+
+void RecordInner() { gCalls.push_back("inner sees " + RunningName()); }
+
+// Runs the argument as a line of its own between two looks at the running entry, and a look
+// from another thread, which runs no entry.
+void RecordOuter(const char* line) {
+  gCalls.push_back("outer sees " + RunningName());
+  std::string elsewhere;
+  std::thread([&elsewhere] { elsewhere = RunningName(); }).join();
+  gCalls.push_back("another thread sees " + elsewhere);
+  ConsoleExecuteLine(line, false);
+  gCalls.push_back("outer sees " + RunningName());
+}
+
+TEST_F(ConsoleInterpreterTest, AHandlerSeesItsOwnEntryRunningAndTheOuterOneAfterANestedLine) {
+  CConsoleEntry entries[2];
+  entries[0].InitStringCommand("Outer", &RecordOuter);
+  entries[1].InitCommand("Inner", &RecordInner);
+  ASSERT_EQ(RegisterConsoleEntries(entries, 2), 2);
+  EXPECT_EQ(RunningName(), "none");
+  ConsoleExecuteLine("outer inner", false);
+  const std::vector<std::string> expected = {"outer sees Outer", "another thread sees none",
+                                             "inner sees Inner", "outer sees Outer"};
+  EXPECT_EQ(gCalls, expected);
+  EXPECT_EQ(RunningName(), "none") << "no entry runs once the line is done";
 }
 
 }  // namespace

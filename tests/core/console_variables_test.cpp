@@ -53,6 +53,21 @@ TEST_F(ConsoleVariablesTest, RowsRegisterInOrderUntilOneIsRefusedOrEachOnItsOwn)
   RowSpeed = 7;
 }
 
+TEST_F(ConsoleVariablesTest, ListsRegisterAsOneListAndStopAtTheFirstRefusal) {
+  i32 taken = 0;
+  CConsoleEntry first;
+  first.InitIntVariable("rowtaken", taken);
+  ASSERT_EQ(first.Register(), 1);
+  const std::span<const CConsoleVariableRow> rows(kRows);
+  // RowSpeed and RowFlags, then RowScale, RowTaken (refused) and RowLast, then RowLast alone.
+  EXPECT_EQ(RegisterConsoleVariableLists({rows.first(2), rows.subspan(2), rows.last(1)}), 3);
+  EXPECT_NE(Console().FindEntry("RowScale"), nullptr);
+  EXPECT_EQ(Console().FindEntry("RowLast"), nullptr) << "no row after the refused one, in no list";
+  EXPECT_EQ(RegisterConsoleVariableLists({rows.last(1), rows.first(1)}), 1)
+      << "a list registered whole goes on to the next, which stops at a taken name";
+  EXPECT_NE(Console().FindEntry("RowLast"), nullptr);
+}
+
 TEST_F(ConsoleVariablesTest, HelpListsEveryEntryWithItsDescription) {
   RegisterConsoleVariables(kRows);
   CConsoleEntry commands[3];

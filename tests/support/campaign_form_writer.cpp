@@ -11,11 +11,6 @@ void PutNarrow(std::vector<u8>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-void PutWide(std::vector<u8>& out, const std::u16string& text) {
-  PutU32(out, u32(text.size()));
-  for (char16_t c : text) PutU16(out, u16(c));
-}
-
 void PutHeader(std::vector<u8>& out, size_t count, u32 growBy) {
   PutU32(out, u32(count));
   PutU32(out, growBy);
@@ -30,7 +25,7 @@ std::vector<u8> WorldMapMissionArrayBytes(const std::vector<WorldMapMissionForm>
   for (const WorldMapMissionForm& r : records) {
     PutNarrow(out, r.script);
     PutNarrow(out, r.file);
-    PutWide(out, r.description);
+    PutWideText(out, r.description);
     PutU32(out, r.state);
     PutU32(out, r.groupMask);
     for (i32 v : r.values) PutU32(out, u32(v));
@@ -84,7 +79,7 @@ std::vector<u8> MissionGoalListBytes(const std::vector<MissionGoalForm>& goals, 
   std::vector<u8> out;
   PutHeader(out, goals.size(), growBy);
   for (const MissionGoalForm& goal : goals) {
-    PutWide(out, goal.text);
+    PutWideText(out, goal.text);
     PutU32(out, goal.first);
     PutU32(out, goal.second);
   }
@@ -99,7 +94,7 @@ std::vector<u8> MissionHostData(const MissionHostForm& host) {
   PutU32(out, 0);  // level: null reference
   PutBytes(out, MissionGoalListBytes(host.goals, host.goalsGrowBy));
   PutHeader(out, host.wideTexts.size(), 0);
-  for (const std::u16string& text : host.wideTexts) PutWide(out, text);
+  for (const std::u16string& text : host.wideTexts) PutWideText(out, text);
   PutHeader(out, host.narrowTexts.size(), 0);
   for (const std::string& text : host.narrowTexts) PutNarrow(out, text);
   PutU32(out, host.interfaceSwitches);

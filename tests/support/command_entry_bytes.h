@@ -21,11 +21,6 @@ struct CommandEntryFields {
   u32 extraValue = 0xFFFFFFFF;
 };
 
-inline void PutWideText(std::vector<u8>& out, const std::u16string& text) {
-  PutU32(out, u32(text.size()));
-  for (char16_t unit : text) PutU16(out, u16(unit));
-}
-
 inline std::vector<u8> CommandEntryListBytes(u32 growBy, const std::vector<CommandEntryFields>& entries) {
   std::vector<u8> out;
   PutU32(out, u32(entries.size()));

@@ -7,10 +7,6 @@ namespace testing_support {
 
 namespace {
 
-void Append(std::vector<u8>& out, const std::vector<u8>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 void PutBase(std::vector<u8>& out, const ObjectBaseForm& base) {
   PutU32(out, base.flags);
   PutU32(out, base.referenceCount);
@@ -22,7 +18,7 @@ std::vector<u8> NullReference() { return U32Bytes({0}); }
 
 std::vector<u8> FirstReference(u32 token, u32 classId, const std::vector<u8>& data) {
   std::vector<u8> out = U32Bytes({token, classId});
-  Append(out, data);
+  PutBytes(out, data);
   return out;
 }
 
@@ -52,7 +48,7 @@ std::vector<u8> BuildOrderData(const OrderForm& order) {
     PutRecordReference(out, order.firstRecord);
     PutRecordReference(out, order.secondRecord);
   }
-  Append(out, order.target);
+  PutBytes(out, order.target);
   return out;
 }
 
@@ -67,7 +63,7 @@ std::vector<u8> BuildGenericData(const GenericForm& generic) {
   PutU16(out, generic.y);
   PutU16(out, generic.z);
   out.insert(out.end(), generic.angles, generic.angles + 3);  // 7
-  Append(out, generic.container);                    // 8
+  PutBytes(out, generic.container);                    // 8
   PutU16(out, generic.animationFrame);               // 9
   for (u16 value : generic.further) PutU16(out, value);
   out.push_back(generic.byteValue);                  // 10
@@ -78,7 +74,7 @@ std::vector<u8> BuildMapObjectData(const MapObjectForm& object) {
   std::vector<u8> out = BuildGenericData(object.generic);
   PutU16(out, object.hitPoints);
   PutU16(out, object.maxHitPoints);
-  for (const std::vector<u8>& attachment : object.attachments) Append(out, attachment);
+  for (const std::vector<u8>& attachment : object.attachments) PutBytes(out, attachment);
   PutU32(out, object.visitStamps[0]);
   PutU32(out, object.visitStamps[1]);
   out.push_back(object.mapFlags);
@@ -94,7 +90,7 @@ std::vector<u8> BuildAttachmentData(const AttachmentForm& attachment) {
   PutU16(out, attachment.x);
   PutU16(out, attachment.y);
   PutU16(out, attachment.z);
-  Append(out, attachment.owner);
+  PutBytes(out, attachment.owner);
   return out;
 }
 

@@ -7,18 +7,14 @@ namespace testing_support {
 
 namespace {
 
-void Append(std::vector<u8>& out, const std::vector<u8>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& o) {
   std::vector<u8> out = BuildMapObjectData(o.mapObject);
-  Append(out, o.player);
-  Append(out, o.platoon);
-  for (const std::vector<u8>& weapon : o.weapons) Append(out, weapon);
-  for (const std::vector<u8>& member : o.crew) Append(out, member);
+  PutBytes(out, o.player);
+  PutBytes(out, o.platoon);
+  for (const std::vector<u8>& weapon : o.weapons) PutBytes(out, weapon);
+  for (const std::vector<u8>& member : o.crew) PutBytes(out, member);
   for (u8 value : {o.colour, o.originPlayer, o.abandonedBy, o.capturedFrom}) out.push_back(value);
   PutU16(out, o.crewExperience);
   out.push_back(o.experienceLevel);
@@ -33,14 +29,14 @@ std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& o) {
   PutU16(out, o.statusFlags);
   PutU16(out, o.statusValues);
   out.push_back(o.lightsMode);
-  Append(out, o.lastAttacker);
+  PutBytes(out, o.lastAttacker);
   PutU32(out, o.attackedTick);
   PutU32(out, o.workTick);
-  Append(out, o.pendingOrder);
+  PutBytes(out, o.pendingOrder);
   PutU32(out, o.queueFlags);
   PutU32(out, u32(o.queue.size()));
   PutU32(out, o.queueGrowBy);
-  for (const std::vector<u8>& order : o.queue) Append(out, order);
+  for (const std::vector<u8>& order : o.queue) PutBytes(out, order);
   PutU32(out, o.queueIndex);
   out.push_back(o.groupNumber);
   PutU32(out, o.mainFiringPoint);
@@ -49,11 +45,11 @@ std::vector<u8> BuildOwnedObjectData(const OwnedObjectForm& o) {
 
 std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon) {
   std::vector<u8> out = BuildOwnedObjectData(platoon.owned);
-  Append(out, platoon.script);
+  PutBytes(out, platoon.script);
   PutU32(out, u32(platoon.members.size()));
   PutU32(out, platoon.membersGrowBy);
   for (const PlatoonMemberForm& member : platoon.members) {
-    Append(out, member.unit);
+    PutBytes(out, member.unit);
     PutU16(out, u16(member.x));
     PutU16(out, u16(member.y));
     PutU16(out, member.z);
@@ -61,7 +57,7 @@ std::vector<u8> BuildPlatoonData(const PlatoonForm& platoon) {
     PutU32(out, member.value);
   }
   PutU32(out, u32(platoon.leaderIndex));
-  Append(out, platoon.currentOrder);
+  PutBytes(out, platoon.currentOrder);
   PutU32(out, platoon.platoonFlags);
   return out;
 }

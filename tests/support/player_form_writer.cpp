@@ -8,11 +8,7 @@ namespace testing_support {
 
 namespace {
 
-void Append(std::vector<u8>& out, const std::vector<u8>& bytes) {
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-void PutEmptyArray(std::vector<u8>& out) { Append(out, U32Bytes({0, 0})); }
+void PutEmptyArray(std::vector<u8>& out) { PutBytes(out, U32Bytes({0, 0})); }
 
 void PutIntArray(std::vector<u8>& out, const std::vector<u32>& values) {
   PutU32(out, u32(values.size()));
@@ -24,20 +20,15 @@ void PutContainer(std::vector<u8>& out, const std::vector<u8>& bytes) {
   if (bytes.empty())
     PutEmptyArray(out);
   else
-    Append(out, bytes);
+    PutBytes(out, bytes);
 }
 
 void PutZeros(std::vector<u8>& out, size_t count) { out.insert(out.end(), count, 0); }
 
-void PutWide(std::vector<u8>& out, const std::u16string& text) {
-  PutU32(out, u32(text.size()));
-  for (char16_t c : text) PutU16(out, u16(c));
-}
-
 // The statistics record: 86 counters, the name, 7 values, a 16-byte id.
 void PutPlayerRecord(std::vector<u8>& out, const PlayerForm& p) {
   for (size_t i = 0; i < 86; ++i) PutU32(out, i < p.statistics.size() ? p.statistics[i] : 0);
-  PutWide(out, p.statisticsName);
+  PutWideText(out, p.statisticsName);
   for (u32 v : p.statisticsIdentity) PutU32(out, v);
   out.insert(out.end(), p.statisticsEmblem, p.statisticsEmblem + 16);
 }
@@ -47,10 +38,10 @@ void PutPlayerRecord(std::vector<u8>& out, const PlayerForm& p) {
 std::vector<u8> BuildPlayerData(const PlayerForm& p) {
   std::vector<u8> out;
   PutU32(out, p.flags);
-  Append(out, p.slot);
-  Append(out, p.world);
+  PutBytes(out, p.slot);
+  PutBytes(out, p.world);
   PutU32(out, u32(p.worldIndex));
-  Append(out, p.interface);
+  PutBytes(out, p.interface);
   PutU16(out, p.playerBit);
   PutU32(out, p.playerNumber);
   PutU16(out, p.friendMask);
@@ -59,13 +50,13 @@ std::vector<u8> BuildPlayerData(const PlayerForm& p) {
   PutZeros(out, 7);  // seven absent object lists
   PutU32(out, 0);    // no building-number nodes
   for (u32 timer : p.talkTimers) PutU32(out, timer);
-  for (const std::u16string& text : p.talkTexts) PutWide(out, text);
+  for (const std::u16string& text : p.talkTexts) PutWideText(out, text);
   PutU32(out, p.lastTalkTick);
   PutContainer(out, p.queuedTalkEvents);
   PutEmptyArray(out);  // waiting supply requests
   PutU32(out, p.ordersPending);
   PutEmptyArray(out);  // order queue
-  Append(out, p.aiPlayer);
+  PutBytes(out, p.aiPlayer);
   PutU32(out, p.statisticsEnabled);
   PutPlayerRecord(out, p);
   PutU32(out, p.buildingPickCounter);
@@ -109,18 +100,18 @@ std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& s) {
   PutU32(out, s.kind);
   PutU32(out, s.persistent);
   PutU32(out, s.speech);
-  for (const auto& player : s.worldPlayers) Append(out, player);
-  Append(out, s.technologyOwner);  // technology: owner, race, nine empty lists, unit flags
+  for (const auto& player : s.worldPlayers) PutBytes(out, player);
+  PutBytes(out, s.technologyOwner);  // technology: owner, race, nine empty lists, unit flags
   PutU32(out, s.race);
   PutZeros(out, 9 * 4);
   PutEmptyArray(out);
-  Append(out, s.catalog);
+  PutBytes(out, s.catalog);
   PutU32(out, s.firstTickPending);
   PutU16(out, s.proposalsSent);
   if (s.withProposalMarks) PutU16(out, s.proposalMarks);
   PutU16(out, s.requestsReceived);
   PutIntArray(out, s.requestQueue);
-  Append(out, s.hiddenBits);
+  PutBytes(out, s.hiddenBits);
   for (const auto& alert : s.alerts)
     for (u16 v : alert) PutU16(out, v);
   for (u32 v : s.alertCountdowns) PutU32(out, v);
@@ -135,7 +126,7 @@ std::vector<u8> BuildGlobalPlayerData(const GlobalPlayerForm& s) {
   if (s.savedUnitBuffers.empty())
     PutEmptyArray(out);
   else
-    Append(out, s.savedUnitBuffers);
+    PutBytes(out, s.savedUnitBuffers);
   PutU32(out, s.unlimitedAmmo);
   return out;
 }

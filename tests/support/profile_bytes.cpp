@@ -20,11 +20,6 @@ void PutNarrow(std::vector<u8>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
-void PutWide(std::vector<u8>& out, const std::u16string& text) {
-  PutU32(out, u32(text.size()));
-  for (char16_t unit : text) PutU16(out, u16(unit));
-}
-
 // Count, grow-by 0, the texts.
 void PutList(std::vector<u8>& out, const std::vector<std::string>& list) {
   PutU32(out, u32(list.size()));
@@ -39,7 +34,7 @@ std::vector<u8> LayOut(const ProfileBodyFields& f, std::vector<size_t>* offsets)
     if (offsets) offsets->push_back(out.size());
   };
   mark(), PutU32(out, f.magic);
-  mark(), PutWide(out, f.name);
+  mark(), PutWideText(out, f.name);
   mark(), PutNarrow(out, f.onlineUser);
   mark(), PutNarrow(out, f.onlinePassword);
   mark(), PutList(out, f.watchedVideos);

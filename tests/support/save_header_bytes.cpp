@@ -1,17 +1,14 @@
 // Field by field, little-endian, in the header's order.
 #include "support/save_header_bytes.h"
 
+#include "data_writers/le_bytes.h"
 #include "support/level_writer.h"
 
 namespace testing_support {
 
 namespace {
 
-void PutU32(std::vector<u8>& out, u32 value) {
-  for (int i = 0; i < 4; ++i) out.push_back(u8(value >> (8 * i)));
-}
-
-void PutBytes(std::vector<u8>& out, const u8* bytes, size_t count) {
+void PutRawBytes(std::vector<u8>& out, const u8* bytes, size_t count) {
   out.insert(out.end(), bytes, bytes + count);
 }
 
@@ -29,17 +26,17 @@ std::vector<u8> BuildSaveHeader(const SaveHeaderFields& fields) {
   PutU32(out, fields.playTime);
   PutU32(out, u32(fields.parameterFiles.size()));
   for (const SavedParameterFile& file : fields.parameterFiles) {
-    PutBytes(out, file.id, 16);
+    PutRawBytes(out, file.id, 16);
     PutString(out, file.name);
     PutWideString(out, file.display);
     PutU32(out, file.tag);
   }
-  PutBytes(out, fields.terrainSetId, 16);
+  PutRawBytes(out, fields.terrainSetId, 16);
   PutU32(out, fields.playerCount);
   PutU32(out, u32(fields.worlds.size()));
   for (const SavedWorld& world : fields.worlds) {
     PutString(out, world.levelName);
-    PutBytes(out, world.levelId, 16);
+    PutRawBytes(out, world.levelId, 16);
     for (i32 value : world.rect) PutU32(out, u32(value));
   }
   return out;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -24,6 +25,12 @@ inline void PutU64(std::vector<u8>& out, u64 value) {
 
 inline void PutBytes(std::vector<u8>& out, const std::vector<u8>& bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// A count of UTF-16 units, then the units.
+inline void PutWideText(std::vector<u8>& out, const std::u16string& text) {
+  PutU32(out, u32(text.size()));
+  for (char16_t unit : text) PutU16(out, u16(unit));
 }
 
 inline std::vector<u8> U32Bytes(std::initializer_list<u32> values) {

@@ -237,12 +237,20 @@ void Server::Depart(Connection& connection) {
 }
 
 bool Server::ConsoleLine(const std::string& line) {
-  if (line.rfind("admin ", 0) == 0) {
-    SendToAll("/admin " + line.substr(6));
-    return true;
-  }
-  if (line.rfind("info ", 0) == 0) {
-    SendToAll("/info " + Q(line.substr(5)));
+  // The console's commands: each word, a blank, then the text it sends to every client.
+  struct ConsoleCommand {
+    const char* word;
+    std::string (*send)(const std::string& text);
+  };
+  static const ConsoleCommand kConsoleCommands[] = {
+      {"admin", [](const std::string& text) { return "/admin " + text; }},
+      {"info", [](const std::string& text) { return "/info " + Q(text); }},
+  };
+  for (const ConsoleCommand& command : kConsoleCommands) {
+    const size_t length = std::strlen(command.word);
+    if (line.compare(0, length, command.word) != 0 || line.size() <= length || line[length] != ' ')
+      continue;
+    SendToAll(command.send(line.substr(length + 1)));
     return true;
   }
   return false;
@@ -255,47 +263,65 @@ void Server::HandleLine(Connection& connection, const std::string& line) {
   const std::string word = tokens[0];
   const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
   Print("client " + std::to_string(connection.id) + ": " + Printable(word));
-  if (word == "/join") {
-    const std::string channel = Arg(args, 0);
-    if (!IsChannelName(channel)) {
-      Send(connection, "/error invalidChannelName " + channel.substr(0, 64));
-      return;
-    }
-    const std::string from = !connection.channel.empty() ? connection.channel
-                                                         : connection.game.empty() ? ""
-                                                                                   : "$" + connection.game;
-    EnterChannel(connection, channel, from);
-  } else if (word == "/send") {
-    if (connection.channel.empty()) {
-      Send(connection, "/error notAvailable");
-      return;
-    }
-    SendToChannel(connection.channel, "/send " + Q(connection.user) + " " + Q(Arg(args, 0)),
-                  nullptr);
-  } else if (word == "/msg") {
-    Connection* recipient = FindUser(Arg(args, 0));
-    if (recipient == nullptr) {
-      Send(connection, "/error notExist " + Arg(args, 0).substr(0, 64));
-      return;
-    }
-    Send(*recipient, "/msg " + Q(recipient->user) + " " + Q(connection.user) + " \"\" " +
-                         Q(Arg(args, 1)));
-    Send(connection, "/msgc " + Q(recipient->user) + " " + Q(Arg(args, 1)));
-  } else if (word == "/plays") {
-    HostLine(connection, args);
-  } else if (word == "/playc") {
-    JoinGameLine(connection, args);
-  } else if (word == "/playi" || word == "/playd" || word == "/playv" || word == "/play0") {
-    // A game's progress and result: the demo server keeps no score of them.
-  } else if (word == "/ladder" || word == "/ladderm" || word == "/ladderw") {
-    LadderLine(connection, word == "/ladder" ? 0 : word == "/ladderm" ? 1 : 2);
-  } else if (word == "/whois") {
-    WhoisLine(connection, Arg(args, 0));
-  } else if (word == "/update") {
-    UpdateLine(connection, args);
-  } else {
-    Send(connection, "/error notExist " + word.substr(0, 64));
+  using Args = std::vector<std::string>;
+  // The client's commands by their words; a word not here is answered that it does not exist.
+  struct ClientCommand {
+    const char* word;
+    void (*handle)(Server& server, Connection& connection, const Args& args);
+  };
+  static const ClientCommand kClientCommands[] = {
+      {"/join", [](Server& s, Connection& c, const Args& a) { s.JoinChannelLine(c, Arg(a, 0)); }},
+      {"/send", [](Server& s, Connection& c, const Args& a) { s.ChannelTextLine(c, Arg(a, 0)); }},
+      {"/msg", [](Server& s, Connection& c, const Args& a) { s.PrivateMessageLine(c, a); }},
+      {"/plays", [](Server& s, Connection& c, const Args& a) { s.HostLine(c, a); }},
+      {"/playc", [](Server& s, Connection& c, const Args& a) { s.JoinGameLine(c, a); }},
+      // A game's progress and result: the demo server keeps no score of them.
+      {"/playi", [](Server&, Connection&, const Args&) {}},
+      {"/playd", [](Server&, Connection&, const Args&) {}},
+      {"/playv", [](Server&, Connection&, const Args&) {}},
+      {"/play0", [](Server&, Connection&, const Args&) {}},
+      {"/ladder", [](Server& s, Connection& c, const Args&) { s.LadderLine(c, 0); }},
+      {"/ladderm", [](Server& s, Connection& c, const Args&) { s.LadderLine(c, 1); }},
+      {"/ladderw", [](Server& s, Connection& c, const Args&) { s.LadderLine(c, 2); }},
+      {"/whois", [](Server& s, Connection& c, const Args& a) { s.WhoisLine(c, Arg(a, 0)); }},
+      {"/update", [](Server& s, Connection& c, const Args& a) { s.UpdateLine(c, a); }},
+  };
+  for (const ClientCommand& command : kClientCommands) {
+    if (word != command.word) continue;
+    command.handle(*this, connection, args);
+    return;
   }
+  Send(connection, "/error notExist " + word.substr(0, 64));
+}
+
+void Server::JoinChannelLine(Connection& connection, const std::string& channel) {
+  if (!IsChannelName(channel)) {
+    Send(connection, "/error invalidChannelName " + channel.substr(0, 64));
+    return;
+  }
+  const std::string from = !connection.channel.empty() ? connection.channel
+                                                       : connection.game.empty() ? ""
+                                                                                 : "$" + connection.game;
+  EnterChannel(connection, channel, from);
+}
+
+void Server::ChannelTextLine(Connection& connection, const std::string& text) {
+  if (connection.channel.empty()) {
+    Send(connection, "/error notAvailable");
+    return;
+  }
+  SendToChannel(connection.channel, "/send " + Q(connection.user) + " " + Q(text), nullptr);
+}
+
+void Server::PrivateMessageLine(Connection& connection, const std::vector<std::string>& args) {
+  Connection* recipient = FindUser(Arg(args, 0));
+  if (recipient == nullptr) {
+    Send(connection, "/error notExist " + Arg(args, 0).substr(0, 64));
+    return;
+  }
+  Send(*recipient, "/msg " + Q(recipient->user) + " " + Q(connection.user) + " \"\" " +
+                       Q(Arg(args, 1)));
+  Send(connection, "/msgc " + Q(recipient->user) + " " + Q(Arg(args, 1)));
 }
 
 // The three forms of "/plays": a request (GUID, name, password), the client's confirmation

@@ -151,6 +151,9 @@ class Server {
   // Moves the connection to the channel ("" for none), keeping the roster.
   void SetChannel(Connection& connection, const std::string& channel);
   void LeavePlace(Connection& connection, const std::string& to);
+  void JoinChannelLine(Connection& connection, const std::string& channel);
+  void ChannelTextLine(Connection& connection, const std::string& text);
+  void PrivateMessageLine(Connection& connection, const std::vector<std::string>& args);
   void HostLine(Connection& connection, const std::vector<std::string>& args);
   void JoinGameLine(Connection& connection, const std::vector<std::string>& args);
   void WhoisLine(Connection& connection, const std::string& user);

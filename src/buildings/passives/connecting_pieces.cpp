@@ -16,7 +16,7 @@ namespace {
 // Link mask bits: 1 above, 2 right, 4 below, 8 left.
 constexpr u8 kPieceVariant[16] = {0, 1, 1, 3, 1, 2, 3, 4, 1, 3, 2, 4, 3, 4, 4, 5};
 constexpr u8 kPieceQuadrant[16] = {0, 2, 3, 2, 0, 0, 3, 3, 1, 1, 1, 2, 0, 1, 0, 0};
-constexpr u8 kImpliedLinks[4][kConnectingVariants] = {
+constexpr u8 kImpliedPieceLinks[4][kConnectingVariants] = {
     {0, 4, 5, 12, 14, 15}, {0, 8, 10, 9, 13, 15}, {0, 1, 5, 3, 11, 15}, {0, 2, 10, 6, 7, 15}};
 
 bool IsConnectingPiece(CMapObject& object) {
@@ -85,7 +85,7 @@ std::vector<CPassive*> NeighboursOf(CPassive& piece) {
 bool RefreshConnection(CPassive& piece) {
   const i32 variant = piece.GetVariant();
   if (variant >= kConnectingVariants) return false;
-  const u8 implied = kImpliedLinks[piece.angles.values[0] >> 6][variant];
+  const u8 implied = kImpliedPieceLinks[piece.angles.values[0] >> 6][variant];
   const u8 links = u8(implied | GetConnectionMask(piece.recordId, piece.position.CellX(),
                                                   piece.position.CellY(), piece.position.Layer()));
   if (links == implied) return false;

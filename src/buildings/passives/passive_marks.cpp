@@ -31,7 +31,7 @@ void UpdateCellMaps(const CCellRect& rect, i32 level) {
 }
 
 // Ground under a raised railroad piece: the altitude on layer 0, the floor base on layer 1.
-i32 GroundOf(i32 x, i32 y, i32 level) { return level == 0 ? Altitude(x, y) : kEmptyGroundHeight; }
+i32 RaisedPieceGround(i32 x, i32 y, i32 level) { return level == 0 ? Altitude(x, y) : kEmptyGroundHeight; }
 
 void SetHeightStep(i32 on, i32 x, i32 y, i32 z) {
   const i32 base = WaterLevel(x, y) > Altitude(x, y) ? WaterLevel(x, y) : Altitude(x, y);
@@ -132,7 +132,7 @@ void CPassive::MarkCells(u32 kind, i32 x, i32 y, i32 level, i32 direction) {
     if (flags & kPassiveTrack) SetCellFlag(cx, cy, kCellFlagTrack, marking);
     if (code == kMiniMapUndrawn) return;
     if (raised) {
-      const i32 ground = marking ? GroundOf(cx, cy, level) : GroundOf(x, y, level);
+      const i32 ground = marking ? RaisedPieceGround(cx, cy, level) : RaisedPieceGround(x, y, level);
       if (position.Height() <= ground - 128) return;
       if (marking && IsCellShownOccupied(cx, cy, level)) return;
     }
@@ -175,7 +175,7 @@ void CPassive::RefreshMiniMapCells(i32 on) {
   if ((GetPassiveFlags() & kPassiveMiniMapBits) == 0x400) return;
   const i32 x = position.CellX(), y = position.CellY(), level = position.Layer();
   const bool raised = IsRaisedRailroad();
-  if (raised && position.Height() <= GroundOf(x, y, level) - 128) return;
+  if (raised && position.Height() <= RaisedPieceGround(x, y, level) - 128) return;
   const u8 code = GetMiniMapCode();
   const u32 footprint = IsOneCell() ? kOneCellFootprint : GetFootprintCode(angles.values[0]);
   ForEachFootprintCell(footprint, x, y, [&](i32 cx, i32 cy) {
