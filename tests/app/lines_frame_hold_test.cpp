@@ -49,6 +49,13 @@ i32 Probe(const char*) {
   return 1;
 }
 
+// Puts its own line off for the next frame, where it is the probe.
+i32 ProbeLater(const char* argument) {
+  static bool putOff = false;
+  putOff = !putOff;
+  return putOff ? PutOffUntilFrameFree(argument) : Probe(argument);
+}
+
 TEST(LinesFrameHoldTest, TheLinesHoldKeepsPassesOutYetCountsAsAFreeFrame) {
   ASSERT_TRUE(FrameFreeForAPass());
   {
@@ -85,9 +92,10 @@ class LinesAtFrameStartTest : public ::testing::Test {
     ClearFrameLines();
     ASSERT_EQ(RegisterScriptedPointerEntries(), 8);
     ASSERT_EQ(RegisterInputConsoleEntries(), 19);
-    CConsoleEntry probe;
-    probe.InitStringFunction("Probe", Probe);
-    ASSERT_EQ(RegisterConsoleEntries(&probe, 1), 1);
+    CConsoleEntry probes[2];
+    probes[0].InitStringFunction("Probe", Probe);
+    probes[1].InitStringFunction("ProbeLater", ProbeLater);
+    ASSERT_EQ(RegisterConsoleEntries(probes, 2), 2);
     Seen().clear();
   }
   void TearDown() override {
@@ -106,7 +114,7 @@ TEST_F(LinesAtFrameStartTest, EveryLineRunnerHoldsTheFrameAndLeavesItFreeForComm
     void (*run)();
   } cases[] = {
       {"AtFrame", [] { ConsoleExecuteLine("AtFrame 0 Probe line", false); }, [] { RunLinesDueAtFrame(0); }},
-      {"put off", [] { PutOffUntilFrameFree("Probe", "line"); }, [] { RunLinesPutOffForTheFrame(); }},
+      {"put off", [] { ConsoleExecuteLine("ProbeLater line", false); }, [] { RunLinesPutOffForTheFrame(); }},
       {"AfterInput", [] { ConsoleExecuteLine("AfterInput Probe line", false); }, [] { PlayScriptedInput(); }},
   };
   for (const auto& c : cases) {
