@@ -15,7 +15,7 @@
 #include "gamedata/worlds.h"
 #include "objects/owned_object.h"
 #include "objects/target_filter.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bench_records.h"
 #include "gamedata/parameter_database.h"
 #include "objects/owned_object.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "subobjects/weapon.h"
 #include "subobjects/weapon_shots.h"
 #include "support/crew_records.h"

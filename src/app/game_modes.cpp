@@ -18,7 +18,7 @@
 #include "mesh/camera.h"
 #include "mesh/mesh_cache.h"
 #include "objects/object_ids.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "render/render_engine.h"
 #include "humans/human_type_cache.h"
 #include "terrain/terrain_resources.h"

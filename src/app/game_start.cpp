@@ -34,7 +34,7 @@
 #include "hud/game_interface.h"
 #include "hud/interface_windows.h"
 #include "mesh/camera.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "platform/guid.h"
 #include "players/global_player.h"
 #include "players/player.h"

@@ -36,7 +36,7 @@
 #include "hud/interface_windows.h"
 #include "hud/minimap.h"
 #include "mesh/camera.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "platform/files.h"
 #include "platform/guid.h"
 #include "players/global_player.h"

@@ -9,7 +9,7 @@
 #include "editor/tool_panel.h"
 #include "gamedata/level_console.h"
 #include "gamedata/worlds.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/generic.h"
 #include "players/global_player.h"
 #include "players/player.h"

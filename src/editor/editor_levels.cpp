@@ -13,7 +13,7 @@
 #include "gamedata/level.h"
 #include "gamedata/terrain_set.h"
 #include "gamedata/worlds.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/generic.h"
 #include "objects/object_owner.h"
 #include "players/global_player.h"

@@ -15,7 +15,7 @@
 #include "hud/minimap.h"
 #include "editor/height_brushes.h"
 #include "hud/game_views.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/generic.h"
 #include "objects/object_creation.h"
 #include "players/global_player.h"

@@ -7,7 +7,7 @@
 #include "editor/editor_globals.h"
 #include "buildings/passives/passive.h"
 #include "gamedata/level.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "gamedata/worlds.h"
 #include "hud/game_views.h"
 #include "objects/generic.h"

@@ -13,7 +13,7 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/record_values.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/object_creation.h"
 #include "objects/owned_object.h"
 #include "players/global_player.h"

@@ -17,7 +17,7 @@
 #include "gamedata/mission_host.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/dialog_placement.h"
 #include "hud/interface_manager.h"
 #include "hud/order_packets.h"

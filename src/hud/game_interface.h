@@ -103,7 +103,7 @@ class CGameInterface : public CPlayerInterface {
   // The selection of the shown world; null is empty.
   CObjectRefArray*& GetCurrentSelection() { return selections[currentWorldIndex]; }
 
-  // Selection (selection.cpp). Every walk drops the dead entries it meets; a selection that
+  // Selection (game_interface_selection.cpp). Every walk drops the dead entries it meets; a selection that
   // runs empty is deleted. Refusals of an add are silent and answer 1 like a success.
   // mark is the second value of the selected mark (1 lets the object answer with its voice).
   i32 AddToSelection(CGeneric* object, i32 world, u32 mark = 1);
@@ -135,7 +135,7 @@ class CGameInterface : public CPlayerInterface {
   void NoteOwnerChange(CGeneric* object);
   void ApplyOwnerChanges();
 
-  // Cursor kinds and the hover tooltip (cursor_kinds.cpp).
+  // Cursor kinds and the hover tooltip (game_interface_cursor_kinds.cpp).
   void RefreshCursorKinds();
   void UpdateCursor() { RefreshCursorKinds(); }
   u32 GetCellCursor(i32 x, i32 y);
@@ -149,7 +149,7 @@ class CGameInterface : public CPlayerInterface {
   // Its name, or in the tooltip mode its description, into tooltipText.
   void FindCursorTooltipText();
 
-  // The game view's mouse (view_mouse.cpp); positions are CMapPos, z 0xFFFF over no cell.
+  // The game view's mouse (game_interface_view_mouse.cpp); positions are CMapPos, z 0xFFFF over no cell.
   i32 OnMouseHover(u32 buttons);
   // The held-button step, the press and the two clicks are the slots the level editor takes.
   virtual i32 OnMouseMoveHeld(const CMapPos& position, u32 buttons);
@@ -177,7 +177,7 @@ class CGameInterface : public CPlayerInterface {
   // 1 on the underground layer of the current view.
   i32 ViewLayer() const;
 
-  // Command start and targeting (command_start.cpp).
+  // Command start and targeting (game_interface_command_start.cpp).
   void BeginCommand(const CCommandEntry& entry, i32 index, CGeneric* target, u32 noVariant);
   void CancelInteraction(u32 force);
   void OnSelectionChanged(u32 keepRecording, u32 force, u32 keepFrame);
@@ -188,15 +188,15 @@ class CGameInterface : public CPlayerInterface {
   void StartBuildingAction(i32 record);
   void BuyUnit(i32 record, u32 buy);
 
-  // The tick's money text (interface_tick.cpp), made and shown when money or capacity changed.
+  // The tick's money text (game_interface_tick.cpp), made and shown when money or capacity changed.
   void UpdateMoneyDisplay();
 
-  // The selection's command list (command_list.cpp).
+  // The selection's command list (game_interface_command_list.cpp).
   void BuildCommandList(CCommandEntryList& list, CObjectRefArray** selection, u32 clearFlags);
   void RefreshCommandList();
   CCommandEntryList* GetSortedObjectList() { return &commands; }
 
-  // Groups (interface_groups.cpp).
+  // Groups (game_interface_groups.cpp).
   bool AddObjectToGroup(CGeneric* object, i32 groupNumber);
   void AddProducedUnitToGroup(CGeneric* object, u32 unused);
   void RemoveFromGroup(CGeneric* object, i32 group);
@@ -221,7 +221,7 @@ class CGameInterface : public CPlayerInterface {
   // The clock and wind are drawn anew at the next tick.
   void RequestClockRedraw();
 
-  // Status displays (status_displays.cpp): the clock when its ten minutes changed and the wind
+  // Status displays (game_interface_status_displays.cpp): the clock when its ten minutes changed and the wind
   // when it turned, the money field made anew, the pause line, and all of them at once.
   void UpdateClockAndWind();
   void RefreshMoneyField();
@@ -229,7 +229,7 @@ class CGameInterface : public CPlayerInterface {
   void ShowPauseState(bool paused);
   void RefreshStatusDisplays();
 
-  // The scripts' console text displays and toolbar texts (console_texts.cpp), by world index
+  // The scripts' console text displays and toolbar texts (game_interface_console_texts.cpp), by world index
   // 0..3; another world, an index out of range or a removed display does nothing.
   i32 AddConsoleTextDisplay(i32 world, i32 row, i32 left, i32 width, u32 format);
   void RemoveConsoleTextDisplay(i32 world, i32 index);
@@ -253,7 +253,7 @@ class CGameInterface : public CPlayerInterface {
   void SetToolbarTextColored(i32 world, i32 slot, i32 colour, const CWideString& text);
   void SetToolbarTooltip(i32 world, i32 slot, const CWideString& text);
 
-  // Notices from the player (player_notices.cpp).
+  // Notices from the player (game_interface_player_notices.cpp).
   void OnUnitAdded(CGeneric* unit, i32 origin, i32 value) override;
   void OnUnitRemoved(CGeneric* unit) override;
   void OnBuildingsChanged(CGeneric* building) override;
@@ -279,7 +279,7 @@ class CGameInterface : public CPlayerInterface {
   // A player names this interface as the one that shows it (a load or SetInterface).
   void OnNamedBy(CPlayer* naming) override;
 
-  // The interface's immediate commands 132..249 (command_dispatcher.cpp): keys and buttons
+  // The interface's immediate commands 132..249 (game_interface_command_dispatcher.cpp): keys and buttons
   // that act on the interface, the camera, the selection, groups, the speed and recording.
   // down is the key's edge (1 down, 0 up); ids outside the range do nothing.
   void ExecuteCommand(u32 command, u32 down, u32 unused);
@@ -292,7 +292,7 @@ class CGameInterface : public CPlayerInterface {
   i32 CanOpenGiveUnitsDialog();
   i32 CanOpenGiveMoneyDialog();
 
-  // Front-end windows over the game (dialog_commands.cpp). Each opens nothing while OpenDialog
+  // Front-end windows over the game (game_interface_dialog_commands.cpp). Each opens nothing while OpenDialog
   // is open, hides the hover tooltip and makes the new window OpenDialog (none when it cannot
   // be made). Save (mode 0) and load (1) are refused under session control; the change of
   // script needs an own unit first and, in a session, every peer's player info.
@@ -303,7 +303,7 @@ class CGameInterface : public CPlayerInterface {
   static void ShowStatisticsDuringGame();
   bool IsDialogOpen() const;
 
-  // The production tab bar's keys (production_tab_commands.cpp), while it is the main panel:
+  // The production tab bar's keys (game_interface_production_tab_commands.cpp), while it is the main panel:
   // tab index made current when its page lists items (the pages told of the switch first), the
   // next tab that lists items for a step of 1, the previous one for -1, and the current page scrolled a line.
   void SelectProductionTab(i32 index);
@@ -313,10 +313,10 @@ class CGameInterface : public CPlayerInterface {
   // the item's type over; false (nothing done) without such an item under the mouse.
   bool ToggleTypeCommandFlag(u32 command);
 
-  // Formation (formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
+  // Formation (game_interface_formation.cpp): 1 -> 2 -> 3 -> 1, and the selection's entry of command 135.
   void CycleFormation();
 
-  // Speed (speed_commands.cpp): locally within 5..50 with a message, in a session by order
+  // Speed (game_interface_speed_commands.cpp): locally within 5..50 with a message, in a session by order
   // for the host only.
   void IncreaseSpeedCommand();
   void DecreaseSpeedCommand();
@@ -325,7 +325,7 @@ class CGameInterface : public CPlayerInterface {
   // the box cannot be made).
   CDialog* ConfirmRestart();
 
-  // Groups and selection commands (group_commands.cpp). n is 0..9.
+  // Groups and selection commands (game_interface_group_commands.cpp). n is 0..9.
   void CreateGroup(i32 n);
   void SelectGroup(i32 n, u32 add, u32 force);
   void RemoveSelectionFromGroup(i32 n);
@@ -336,7 +336,7 @@ class CGameInterface : public CPlayerInterface {
   void SelectVisibleOfKind(i32 kind);
   void SelectSpecialHuman();
 
-  // Panel helpers (panel_helpers.cpp): the command panel's recording toggles (a start needs an
+  // Panel helpers (game_interface_panel_helpers.cpp): the command panel's recording toggles (a start needs an
   // own unit first), its listed objects, the target of a queued order and panel clicks.
   void ToggleRecording(u32 on);
   void ToggleQuickRecording(u32 on);
@@ -352,7 +352,7 @@ class CGameInterface : public CPlayerInterface {
   // Order 287 with the script's GUID over its parameter bytes 0-15; the panels are rebuilt.
   void IssueChangeScript(const u8 guid[16]);
 
-  // Camera commands (camera_commands.cpp).
+  // Camera commands (game_interface_camera_commands.cpp).
   void ShowLastTalkEvent();
   void ToggleFollow();
   void GoToNextUnit();
@@ -372,7 +372,7 @@ class CGameInterface : public CPlayerInterface {
   void LookAtObject(CGeneric* object);
   void LookAtFirstSelected() { LookAtObject(FirstSelected()); }
 
-  // Diplomacy (diplomacy_orders.cpp): the player orders 280 to 286 for the selection, slot the
+  // Diplomacy (game_interface_diplomacy_orders.cpp): the player orders 280 to 286 for the selection, slot the
   // interface's player. An answer holds back the next offer's dialog for AllianceOfferDelay.
   void DeclareEnemy(i32 other);
   void DeclareNeutral(i32 other);
@@ -388,7 +388,7 @@ class CGameInterface : public CPlayerInterface {
   // The tick's share of diplomacy: the next offer's dialog, the end of one whose offer went,
   // and the open dialog's periodic update.
   void TickDiplomacyDialogs();
-  // The diplomacy message the players' code asks for (diplomacy_notices.cpp).
+  // The diplomacy message the players' code asks for (game_interface_diplomacy_notices.cpp).
   void AnnounceDiplomacyChange(i32 slotA, i32 slotB, i32 kind);
 
   // The player info exchange of a network game (player_info.cpp).
@@ -500,7 +500,7 @@ class CGameInterface : public CPlayerInterface {
   // Ends the selection frame (when endFrame) or the armed command, which a command that stays
   // armed survives unless forced.
   void EndInteractionState(bool endFrame, u32 force);
-  // The cursor's parts (cursor_kinds.cpp).
+  // The cursor's parts (game_interface_cursor_kinds.cpp).
   CGeneric* RangeReference();
   i32 IsTargetInRange(CGeneric* building, i32 fineX, i32 fineY, i32 layer, i32 reach);
   i32 CommandReach(CGeneric* building);
@@ -508,14 +508,14 @@ class CGameInterface : public CPlayerInterface {
   i32 ObjectCategory(CGeneric* object);
   u32 PackCursorValue(u32 kind);
   bool AcceptsAsCursorObject(CGeneric* object);
-  // The mouse's parts (view_mouse.cpp).
+  // The mouse's parts (game_interface_view_mouse.cpp).
   void EndSelectionFrame();
   // A trace line of what a click selected, and of each order a click gives, for whoever
   // reads the log of a game played by hand.
   void TraceSelection();
   void IssueClickOrder(u32 command, i32 x, i32 y, i32 layer, CGeneric* target, CGeneric* alone);
   bool SelectionOwnedForOrders();
-  // Command start's parts (command_start.cpp): an order for the selection with a record id,
+  // Command start's parts (game_interface_command_start.cpp): an order for the selection with a record id,
   // a command waiting in state for its target.
   void IssuePlayerOrder(u32 command, i32 record = -1);
   void ArmCommand(u8 state, u32 command, CGeneric* target, u32 cursor);

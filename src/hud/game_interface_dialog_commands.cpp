@@ -2,7 +2,7 @@
 // dialogs, the change of unit script and the statistics screen during a game. The window
 // opened becomes OpenDialog; one that cannot be made leaves OpenDialog empty.
 #include "frontend/front_end_state.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "ui/dialog.h"
 

@@ -2,7 +2,7 @@
 // that open the dialogs, and the tick that brings an offer's dialog up and keeps the open one
 // current.
 #include "core/base_objects.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/diplomacy_dialogs.h"
 #include "hud/game_interface.h"
 #include "objects/order.h"

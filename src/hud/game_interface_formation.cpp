@@ -1,6 +1,6 @@
 // The interface's one formation setting, which every move and group turn it gives carries,
 // and the command-panel entry of command 135 that shows and cycles it.
-#include "hud/command_list.h"
+#include "hud/game_interface_command_list.h"
 #include "hud/game_interface.h"
 
 void CGameInterface::CycleFormation() {

@@ -7,7 +7,7 @@
 #include "hud/game_views.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/owned_object.h"
 #include "players/player.h"
 

@@ -4,7 +4,7 @@
 #include "gamedata/worlds.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "mesh/camera.h"
 #include "objects/command_definitions.h"
 #include "objects/command_ids.h"

@@ -5,8 +5,8 @@
 #include "hud/game_interface.h"
 
 #include "hud/briefing_dialog.h"
-#include "hud/command_dispatcher.h"
-#include "hud/console_texts.h"
+#include "hud/game_interface_command_dispatcher.h"
+#include "hud/game_interface_console_texts.h"
 #include "hud/interface_manager.h"
 #include "hud/network_status.h"
 #include "hud/script_camera.h"

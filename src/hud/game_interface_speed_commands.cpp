@@ -2,7 +2,7 @@
 // network game as orders every peer carries out at one step, which only the host may send.
 #include "core/trace_log.h"
 #include "core/translation.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/game_speed.h"
 #include "hud/interface_manager.h"

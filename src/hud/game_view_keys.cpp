@@ -3,7 +3,7 @@
 #include "hud/game_view_keys.h"
 
 #include "gamedata/session_state.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/panel/main_command_panel.h"

@@ -8,7 +8,7 @@
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/game_views.h"
 #include "hud/interface_manager.h"

@@ -1,7 +1,7 @@
 // Issuing orders, the order packet codec and the receipt of packets from the session.
 #include "hud/order_packets.h"
 
-#include "hud/diplomacy_notices.h"
+#include "hud/game_interface_diplomacy_notices.h"
 #include "objects/command_ids.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "gamedata/level.h"
 #include "gamedata/parameter_database.h"
 #include "gamedata/session_state.h"
-#include "hud/diplomacy_notices.h"
+#include "hud/game_interface_diplomacy_notices.h"
 #include "hud/game_interface.h"
 #include "hud/game_speed.h"
 #include "hud/interface_manager.h"

@@ -10,7 +10,7 @@
 #include "hud/interface_manager.h"
 #include "hud/interface_windows.h"
 #include "hud/message_log.h"
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 #include "hud/status_text.h"
 #include "hud/view_frames.h"
 #include "hud/view_layout.h"

@@ -11,7 +11,7 @@
 #include "objects/footprints.h"
 #include "objects/object_services.h"
 #include "objects/owned_object.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 
 namespace {
 

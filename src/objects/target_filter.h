@@ -6,7 +6,7 @@
 #include "objects/map_scans.h"
 #include "objects/object_owner.h"
 #include "objects/owned_object.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "objects/top_objects.h"
 #include "platform/types.h"
 

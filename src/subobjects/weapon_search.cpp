@@ -1,7 +1,7 @@
 // How a weapon finds targets of its own: the carrier's search while it may fire at will, and
 // a building weapon's look for a target it ranks higher.
 #include "objects/owned_object.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "subobjects/weapon.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/archive_stream.h"
 #include "objects/object_creation.h"
 #include "objects/object_parts.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "objects/world_links.h"
 #include "script/native_slots.h"
 #include "units/kind_natives.h"

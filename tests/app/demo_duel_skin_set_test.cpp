@@ -16,7 +16,7 @@
 #include "hud/message_log.h"
 #include "hud/minimap.h"
 #include "hud/side_panels.h"
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 #include "players/global_player.h"
 #include "support/interface_fonts.h"
 #include "ui/dialog.h"

@@ -19,7 +19,7 @@
 #include "hud/interface_manager.h"
 #include "objects/map_object.h"
 #include "objects/object_ids.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "humans/human_animation.h"
 #include "humans/human_type_cache.h"
 #include "ui/dialog.h"

@@ -15,7 +15,7 @@
 #include "frontend/player_profiles.h"
 #include "hud/game_interface.h"
 #include "hud/interface_windows.h"
-#include "hud/restart_question.h"
+#include "hud/game_interface_restart_question.h"
 #include "hud/status_text.h"
 #include "support/interface_fonts.h"
 #include "ui/dialog.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/interface_settings.h"
 #include "hud/message_log.h"
 #include "hud/order_packets.h"

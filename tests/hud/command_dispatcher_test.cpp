@@ -3,7 +3,7 @@
 // panel and switch keys, the formation, the groups with their second press, the camera
 // markers, following, the talk events, the special human, panel clicks across worlds and a
 // building's order point.
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "buildings/building.h"
 #include "core/translation.h"
 #include "hud/command_dispatcher_fixture.h"
-#include "hud/command_list.h"
+#include "hud/game_interface_command_list.h"
 #include "hud/frame_update.h"
 #include "hud/game_views.h"
 #include "hud/interface_bar.h"
@@ -20,8 +20,8 @@
 #include "hud/interface_settings.h"
 #include "hud/interface_windows.h"
 #include "hud/order_packets.h"
-#include "hud/restart_question.h"
-#include "hud/selection.h"
+#include "hud/game_interface_restart_question.h"
+#include "hud/game_interface_selection.h"
 #include "hud/selection_fixture.h"
 #include "objects/object_parts.h"
 #include "objects/order.h"

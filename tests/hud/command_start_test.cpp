@@ -1,11 +1,11 @@
 // Starting commands from their definitions, the sticky commands a cancel keeps, the selection
 // change's reaction, and the command list with the interface's own entries.
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 
 #include <gtest/gtest.h>
 
 #include "core/translation.h"
-#include "hud/command_list.h"
+#include "hud/game_interface_command_list.h"
 #include "hud/selection_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The scripts' console text displays and toolbar slots: what a change rebuilds, the ids and
 // rows of the displays, the status text that row 0 gives way to, colours by player slot or
 // side colour, and the script arguments checked where they enter.
-#include "hud/console_texts.h"
+#include "hud/game_interface_console_texts.h"
 
 #include <gtest/gtest.h>
 

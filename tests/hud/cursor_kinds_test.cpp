@@ -2,14 +2,14 @@
 // own ordering buildings and production points, the range rule of a selected building, the
 // Shift variants over crews, transports and squads, the tool unit and hidden passive
 // adjustments, the packed value with its overlays and click feedback, and the hover tooltip.
-#include "hud/cursor_kinds.h"
+#include "hud/game_interface_cursor_kinds.h"
 
 #include <gtest/gtest.h>
 
 #include "hud/interface_settings.h"
 #include "hud/panel/rich_tooltips.h"
 #include "hud/selection_fixture.h"
-#include "hud/view_mouse.h"
+#include "hud/game_interface_view_mouse.h"
 #include "players/assembly_layer.h"
 
 namespace {

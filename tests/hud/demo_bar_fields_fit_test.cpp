@@ -10,7 +10,7 @@
 #include "demo_data/demo_folder.h"
 #include "demo_data/demo_interface.h"
 #include "hud/interface_bar.h"
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 #include "support/demo_interface_view.h"
 #include "support/interface_fonts.h"
 #include "support/source_tree.h"

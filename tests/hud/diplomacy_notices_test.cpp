@@ -10,7 +10,7 @@
 #include "core/translation.h"
 #include "hud/diplomacy_dialogs.h"
 #include "hud/diplomacy_fixture.h"
-#include "hud/diplomacy_notices.h"
+#include "hud/game_interface_diplomacy_notices.h"
 #include "hud/message_log.h"
 #include "players/player_interface.h"
 #include "data_writers/lan_writer.h"

@@ -1,7 +1,7 @@
 // The interface's tick: nothing steps behind a paused game's statistics screen, an order given
 // while paused runs one tick and pauses again, the 16-tick refresh runs at once and then every
 // 16 ticks, and the money text follows only changes.
-#include "hud/interface_tick.h"
+#include "hud/game_interface_tick.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // placed; the two marking keys switch the overlays.
 #include <gtest/gtest.h>
 
-#include "hud/command_dispatcher.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_dispatcher.h"
+#include "hud/game_interface_command_start.h"
 #include "hud/cursor/cell_marks.h"
 #include "hud/placement_fixture.h"
 #include "hud/selection_fixture.h"

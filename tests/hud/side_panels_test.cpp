@@ -9,7 +9,7 @@
 #include "ui/button.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/interface_settings.h"
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 #include "hud/tabs/tab_bar.h"
 #include "hud/front_end_stand_in.h"
 #include "ui/resource_table.h"

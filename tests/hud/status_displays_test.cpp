@@ -1,7 +1,7 @@
 // The status displays: the time of day and its rewrites, the wind's direction and its field,
 // the pause line for a single player and a session's host (also after a rebuild of the
 // windows), and the money field.
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 
 #include <gtest/gtest.h>
 

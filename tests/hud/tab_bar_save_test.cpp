@@ -12,7 +12,7 @@
 #include "gamedata/class_ids.h"
 #include "hud/game_interface.h"
 #include "hud/tab_bar_fixture.h"
-#include "hud/view_mouse.h"
+#include "hud/game_interface_view_mouse.h"
 #include "players/player_classes.h"
 #include "support/interface_record_bytes.h"
 #include "support/object_form_writer.h"

@@ -4,7 +4,7 @@
 // production point moves the assembly point, a drag draws a frame that keeps the mode it began
 // with, a right click cancels, and the mini-map's move falls back to a pending strike's cell
 // click; the quick-record key held over a record placement places the same record again.
-#include "hud/view_mouse.h"
+#include "hud/game_interface_view_mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "gamedata/cell_maps.h"
 #include "gamedata/cell_word.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 #include "hud/frame_update.h"
 #include "hud/selection_fixture.h"
 #include "ui/ui_game.h"

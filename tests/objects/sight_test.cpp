@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/cell_word.h"
-#include "objects/sight.h"
+#include "objects/owned_object_sight.h"
 #include "sight_fixture.h"
 
 namespace {

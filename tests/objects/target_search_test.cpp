@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gamedata/circle_spans.h"
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "owned_object_fixture.h"
 
 namespace {

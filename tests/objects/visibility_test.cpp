@@ -2,7 +2,7 @@
 // the hidden-object rules as an enemy scan meets them, the spotted effect and the mini-map.
 #include <gtest/gtest.h>
 
-#include "objects/sight.h"
+#include "objects/owned_object_sight.h"
 #include "sight_fixture.h"
 
 namespace {

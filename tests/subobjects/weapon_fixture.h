@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 #include "sub_object_fixture.h"
 #include "subobjects/weapon_shots.h"
 #include "support/scoped_service.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "hud/console_texts.h"
+#include "hud/game_interface_console_texts.h"
 #include "hud/interface_windows_fixture.h"
 #include "hud/message_log.h"
 

@@ -10,7 +10,7 @@
 #include "gamedata/class_ids.h"
 #include "gamedata/level.h"
 #include "humans/platoon.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 #include "hud/cursor/cell_marks.h"
 #include "hud/cursor/placement_cursor.h"
 #include "hud/cursor/placement_world.h"

@@ -8,7 +8,7 @@
 
 #include "core/trace_log.h"
 #include "gamedata/class_ids.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/frame_update.h"
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"

@@ -14,7 +14,7 @@
 #include "hud/panel/command_panel.h"
 #include "hud/panel/kept_text.h"
 #include "hud/panel/main_command_panel.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"

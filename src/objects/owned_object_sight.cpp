@@ -1,7 +1,7 @@
 // The sight scans of owned objects: the blocks around the scanner whose presence shows
 // another side, the mask tests, the line of sight and the rules for hidden objects and the
 // night, in the block lists' order.
-#include "objects/sight.h"
+#include "objects/owned_object_sight.h"
 
 #include <algorithm>
 

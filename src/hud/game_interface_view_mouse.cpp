@@ -2,15 +2,15 @@
 // and double-clicking on the map, and the step that turns a click into an order through the
 // command pair of the cursor kind under it. Main thread, inside the frame semaphore.
 #include "hud/panel/command_popup.h"
-#include "hud/view_mouse.h"
+#include "hud/game_interface_view_mouse.h"
 
 #include "core/trace_log.h"
 #include "gamedata/level.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 #include "hud/game_interface.h"
 #include "hud/game_view_keys.h"
 #include "hud/interface_settings.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "mesh/camera.h"
 #include "objects/cell_occupancy.h"
 #include "objects/command_definitions.h"

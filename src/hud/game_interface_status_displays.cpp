@@ -1,11 +1,11 @@
 // The status displays: clock, wind, pause and money texts, and when the interface rewrites them.
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 
 #include "core/direction_math.h"
 #include "core/translation.h"
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
-#include "hud/console_texts.h"
+#include "hud/game_interface_console_texts.h"
 #include "hud/game_interface.h"
 #include "hud/interface_bar.h"
 #include "hud/interface_manager.h"

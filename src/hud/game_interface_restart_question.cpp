@@ -1,10 +1,10 @@
 // The restart question: its text for the kind of game, the box, and its answer.
-#include "hud/restart_question.h"
+#include "hud/game_interface_restart_question.h"
 
 #include "core/translation.h"
 #include "gamedata/session_state.h"
 #include "gamedata/worlds.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "ui/message_box.h"

@@ -1,7 +1,7 @@
 // The selections of the interface: the admission rules of an add, the primitives the mouse,
 // commands, panels and scripts call, the frame and kind selections over the block lists, and
 // the 16-tick upkeep that follows objects which died, hid, changed owner or turned into others.
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 
 #include "objects/command_ids.h"
 

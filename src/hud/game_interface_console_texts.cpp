@@ -1,7 +1,7 @@
 // The scripts' console text displays (rows of text in the status window's area, per world) and
 // the two toolbar slots per world (the bar's world label and money field while the mission hands
 // them over), and the natives' way to them.
-#include "hud/console_texts.h"
+#include "hud/game_interface_console_texts.h"
 
 #include <functional>
 #include <mutex>

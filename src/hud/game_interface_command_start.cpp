@@ -2,7 +2,7 @@
 // the map, as the command's definition says; ending such a mode again, the reaction to a
 // changed selection, and the starts the production tabs and the object panel call.
 #include "hud/panel/command_popup.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 
 #include "buildings/building.h"
 #include "core/object_list.h"
@@ -12,7 +12,7 @@
 #include "gamedata/record_values.h"
 #include "hud/game_interface.h"
 #include "hud/panel/main_command_panel.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/command_definitions.h"
 #include "objects/command_ids.h"
 #include "objects/generic.h"

@@ -2,13 +2,13 @@
 // and the interface's formation, rotation and give-units entries, and refreshed when objects
 // say that their commands or their states changed.
 #include "hud/panel/command_popup.h"
-#include "hud/command_list.h"
+#include "hud/game_interface_command_list.h"
 
 #include "core/translation.h"
-#include "hud/command_start.h"
+#include "hud/game_interface_command_start.h"
 #include "hud/game_interface.h"
 #include "hud/panel/main_command_panel.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/generic.h"
 #include "objects/owned_object.h"
 #include "players/player.h"

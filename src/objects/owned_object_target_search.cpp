@@ -1,5 +1,5 @@
 // The owned object's target searches over the block grid and the game's target list.
-#include "objects/target_search.h"
+#include "objects/owned_object_target_search.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The cursor over the game view: the table of cursor kinds by target category for the current
 // selection, the kind of a cell or an object, the packed cursor value the frame draws, and the
 // hover tooltip that names the object under the mouse.
-#include "hud/cursor_kinds.h"
+#include "hud/game_interface_cursor_kinds.h"
 
 #include <cstdio>
 
@@ -12,7 +12,7 @@
 #include "hud/game_interface.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/rich_tooltips.h"
-#include "hud/selection.h"
+#include "hud/game_interface_selection.h"
 #include "objects/cell_occupancy.h"
 #include "objects/generic.h"
 #include "objects/level_objects.h"

@@ -2,7 +2,7 @@
 // concerns him changes, and the mission screen's end-of-mission question.
 #include "core/translation.h"
 #include "hud/diplomacy_dialogs.h"
-#include "hud/diplomacy_notices.h"
+#include "hud/game_interface_diplomacy_notices.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/message_log.h"

@@ -1,7 +1,7 @@
 // The dispatcher of the interface's immediate commands: the table from command id to action,
 // the pause, the quick save, the recording of orders and the mission's interface mask.
 #include "hud/panel/command_popup.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 
 #include "core/trace_log.h"
 #include "core/translation.h"

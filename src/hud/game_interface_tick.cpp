@@ -3,18 +3,18 @@
 // command texts, the placement cursor, owner changes, and every 16 ticks the upkeep of the
 // selections and groups, the dialogs and the money, clock and wind texts.
 #include "hud/panel/command_popup.h"
-#include "hud/interface_tick.h"
+#include "hud/game_interface_tick.h"
 
 #include "gamedata/level.h"
 #include "gamedata/session_state.h"
-#include "hud/command_dispatcher.h"
+#include "hud/game_interface_command_dispatcher.h"
 #include "hud/game_interface.h"
 #include "hud/interface_manager.h"
 #include "hud/interface_settings.h"
 #include "hud/panel/main_command_panel.h"
 #include "hud/player_info.h"
 #include "hud/side_panels.h"
-#include "hud/status_displays.h"
+#include "hud/game_interface_status_displays.h"
 #include "hud/tabs/tab_bar.h"
 #include "objects/object_services.h"
 #include "players/player.h"
