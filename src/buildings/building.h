@@ -308,6 +308,17 @@ class CBuilding : public COwnedObject {
   void GetEntrancePoint(i32 i, CMapPos* out);
   void GetExitPoint(i32 i, CMapPos* out);
   void GetTopPoint(CMapPos* out) const { *out = topPoint; }
+  // The root's top query answers the top point, and weapons aim there as they aim at a unit's
+  // top: a gun raised over its hull can dip to a building beside it.
+  CMapPos* GetPositionInto(CMapPos* out) override {
+    *out = topPoint;
+    return out;
+  }
+  u8 GetHitPoint(const CMapPos&, CMapPos* out) override {
+    GetPositionInto(out);
+    return 0;
+  }
+  void GetPositionForSide(u8, CMapPos* out) override { GetPositionInto(out); }
   void GetOrderPoint(CMapPos* out) const { *out = orderPoint; }
   // The nearest entrance whose cell a unit can use, else the nearest defined one; its index.
   i32 FindEntrance(const CMapPos& from, CMapPos* out);

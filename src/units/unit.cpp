@@ -141,6 +141,13 @@ CMapPos* CUnit::GetPositionInto(CMapPos* out) {
   return out;
 }
 
+u8 CUnit::GetHitPoint(const CMapPos&, CMapPos* out) {
+  GetPositionInto(out);
+  return 0;
+}
+
+void CUnit::GetPositionForSide(u8, CMapPos* out) { GetPositionInto(out); }
+
 i32 CUnit::GetEyeHeight() { return i32(position.z) + 2 * height; }
 
 void CUnit::ShowOnMiniMap(i32 show) {

@@ -107,7 +107,11 @@ class CUnit : public CCommandableObject {
   void Remove(i32 reason, CObjectOwner* killer) override;
   // Code 2: the unit left a building through its passage and joins its player's units.
   void NotifyFromObject(CGeneric* from, i32 code) override;
+  // The top of the body: x and y of the position, z raised by the height. Weapons aim there:
+  // the elevation a gun needs, its ballistic path and its range go to the top, not the tracks.
   CMapPos* GetPositionInto(CMapPos* out) override;
+  u8 GetHitPoint(const CMapPos& from, CMapPos* out) override;
+  void GetPositionForSide(u8 side, CMapPos* out) override;
   i32 IsAircraft() override;
   // The root's in-air slot: 1 for an aircraft standing on the ground.
   i32 IsFlying() override { return IsLanded(); }

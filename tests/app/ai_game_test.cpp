@@ -53,11 +53,11 @@ using session_test::AIWorldSessionTest;
 // (whose last block is the interface's: its cameras and views). The units stand as high as
 // their meshes and guns, so a friend in the way stops a shot; the guns sit above the hulls and
 // the game's sine tables give the cannons their high arcs over their friends.
-constexpr u64 kPinnedWorldHashes[3] = {4071802525295317128ull, 16787784354128783275ull,
-                                       12854546399888012282ull};
+constexpr u64 kPinnedWorldHashes[3] = {15403452667978172552ull, 3662316323065720917ull,
+                                       3965459343322997324ull};
 // The session's save also holds the demo scripts' code, the troop carrier's among them.
-constexpr u64 kPinnedHashes[3] = {13254272526997536282ull, 9164320605323731429ull,
-                                  7075245585965104604ull};
+constexpr u64 kPinnedHashes[3] = {15700053096033675588ull, 14116331472234519948ull,
+                                  11107051632865310884ull};
 constexpr u32 kPinnedTicks[3] = {5000, 10000, 20000};
 
 class AIGameTest : public AIWorldSessionTest {

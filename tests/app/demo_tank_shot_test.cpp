@@ -1,6 +1,6 @@
 // A tank's shot in the demo duel: the gun's shell reaches the enemy tank it was fired at and
 // strikes it there, taking its hit points and starting its fireball under it, rather than
-// falling at the muzzle.
+// falling at the muzzle; and a gun up close to an enemy vehicle may fire at it.
 #include <gtest/gtest.h>
 
 #include "demo_duel_session.h"
@@ -10,6 +10,7 @@
 #include "objects/object_creation.h"
 #include "players/global_player.h"
 #include "players/player.h"
+#include "subobjects/weapon.h"
 #include "units/unit.h"
 
 namespace {
@@ -21,12 +22,12 @@ constexpr i32 kRow = 30;
 constexpr i32 kNorthX = 26;
 constexpr i32 kSouthX = 32;
 
-CUnit* PlaceTank(const char* record, i32 slot, i32 x, u8 facing) {
+CUnit* PlaceTank(const char* record, i32 slot, i32 x, u8 facing, i32 row = kRow) {
   CPlayer* owner = globalPlayers[slot] ? globalPlayers[slot]->GetWorldPlayer(0) : nullptr;
   if (!owner) return nullptr;
   CUnit* unit = AsUnit(CreateObjectFromRecord(GetRecordIdByName(record), owner, 1));
   if (!unit) return nullptr;
-  if (unit->PlaceAtCellEx(x, kRow, 0, facing, 1, 1, 1, 0) != 1) {
+  if (unit->PlaceAtCellEx(x, row, 0, facing, 1, 1, 1, 0) != 1) {
     unit->Release();
     return nullptr;
   }
@@ -89,6 +90,42 @@ TEST_F(DemoDuelSessionTest, ATanksShellsStrikeTheEnemyTankTheyWereFiredAt) {
   }
   north->Release();
   south->Release();
+}
+
+// Guns stand on their hulls, above the ground an enemy vehicle stands on: a gun that had to dip
+// to the enemy's tracks a cell or two away would be past its elevation limit and never fire, so
+// a duel's vehicles that close in on each other stall. Each gun faces its target on flat ground,
+// on a row of its own.
+TEST_F(DemoDuelSessionTest, AGunMayFireAtAnEnemyVehicleUpClose) {
+  struct Case {
+    const char* name;
+    const char* shooter;
+    i32 shooterSlot;
+    const char* target;
+    i32 cells;
+  };
+  const Case cases[] = {
+      {"the South tank's gun two cells from the North tank", "ENEMYTANK", 1, "TANK", 2},
+      {"an armoured car's machine gun beside the North tank", "ARMOUREDCAR", 1, "TANK", 1},
+      {"the North tank's gun beside an armoured car", "TANK", 0, "ARMOUREDCAR", 1},
+  };
+  i32 row = kRow;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row += 3;
+    CUnit* shooter = PlaceTank(c.shooter, c.shooterSlot, kNorthX, 64, row);
+    ASSERT_NE(shooter, nullptr);
+    CUnit* target = PlaceTank(c.target, 1 - c.shooterSlot, kNorthX + c.cells, 192, row);
+    ASSERT_NE(target, nullptr);
+    CWeapon* gun = dynamic_cast<CWeapon*>(shooter->GetWeapon(0));
+    ASSERT_NE(gun, nullptr);
+    CMapPos aim;
+    target->GetHitPoint(shooter->position, &aim);
+    EXPECT_EQ(aim.z, target->position.z + target->height) << "the aim is at the top of the body";
+    EXPECT_EQ(gun->CanFireAt(target), kPathClear);
+    shooter->Release();
+    target->Release();
+  }
 }
 
 }  // namespace

@@ -60,6 +60,28 @@ TEST_F(BuildingPlacementTest, LayerZeroLevelsTheCornersThroughBothBoundsAndMarks
   EXPECT_EQ(building->topPoint.y, 20 << 8 | 128);
 }
 
+// A gun aims at the top of its target: for a building that is its highest cell at that cell's
+// height, from wherever it is seen and for every side, not the foot of the building that a gun
+// raised over its hull cannot dip to from close by.
+TEST_F(BuildingPlacementTest, WeaponsAimAtTheHighestCellOfABuilding) {
+  CBuilding* building = Placed("Block", &red, 20, 20);
+  const CMapPos top = {21 << 8 | 128, 20 << 8 | 128, u16(building->position.z + 40)};
+  const CMapPos seenFrom[] = {{18 << 8, 20 << 8, 0}, {25 << 8, 24 << 8, 300}};
+  for (const CMapPos& from : seenFrom) {
+    CMapPos aim;
+    building->GetHitPoint(from, &aim);
+    EXPECT_EQ(aim, top) << from.x << " " << from.y;
+  }
+  for (u8 side = 0; side <= 4; ++side) {
+    CMapPos point;
+    building->GetPositionForSide(side, &point);
+    EXPECT_EQ(point, top) << int(side);
+  }
+  CMapPos upper;
+  building->GetPositionInto(&upper);
+  EXPECT_EQ(upper, top) << "blasts reach the roof";
+}
+
 TEST_F(BuildingPlacementTest, LayerOneCarvesTheTunnelRingInOrderAndNeverRecarves) {
   cellMaps.cellWords[Index(31, 30)] |= kCellLayer1Floor;
   cellMaps.tile[Index(31, 30)] = 9;

@@ -41,7 +41,9 @@ namespace {
 // players' key-building table finds the buildings. A building's values 86 and 87 name its slot.
 // The shells' value 39, their flight, is 1: they strike where the gun aimed, so a shot hits what
 // it was fired at rather than dropping at the muzzle onto the shooter's own side. A cannon's
-// shell hurts a building enough that an attack which reaches a base tells.
+// shell hurts a building enough that an attack which reaches a base tells. Guns aim at the top
+// of a hull, and the two sides' attacks meet on the road between the bases: the units carry
+// hit points enough that an attack lives through that meeting and breaks into the other's base.
 constexpr const char* kRecords = R"(
 race 0 Nobody POINT POINT
 race 1 Rivals POINT POINT
@@ -90,7 +92,7 @@ record HOWITZER weapon
   maxAmmo 200
 record LIGHTTANK basicUnit race 1
   mesh Tank
-  hitPoints 400
+  hitPoints 1400
   armour 20 15 15 10 5
   price 300
   buildTime 150
@@ -101,7 +103,7 @@ record LIGHTTANK basicUnit race 1
   mineDetection -1
 record HEAVYTANK basicUnit race 1
   mesh Tank
-  hitPoints 700
+  hitPoints 2450
   armour 30 20 20 15 10
   price 500
   buildTime 250
@@ -112,7 +114,7 @@ record HEAVYTANK basicUnit race 1
   mineDetection -1
 record SCOUTCAR basicUnit race 1
   mesh Car
-  hitPoints 250
+  hitPoints 875
   armour 10 8 8 5 5
   price 200
   buildTime 100
@@ -123,7 +125,7 @@ record SCOUTCAR basicUnit race 1
   mineDetection -1
 record GUNCARRIAGE basicUnit race 1
   mesh Car
-  hitPoints 250
+  hitPoints 875
   armour 10 8 8 5 5
   price 400
   buildTime 200
