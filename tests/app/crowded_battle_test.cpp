@@ -21,16 +21,17 @@ constexpr battle_bands::CBattleShape kShape{kLevelSize, 16, 12, 24, 50};
 constexpr i32 kUnits = 1600;
 constexpr i32 kSightPeriod = 16;
 
-// The hash of the ticks' state hashes, and the state hash itself, at each checkpoint.
+// The hash of the ticks' state hashes, and the state hash itself, at each checkpoint. Taken with
+// the route flood forced onto its heap, which the flood by distance must match tick for tick.
 struct CCheckpoint {
   u32 tick;
   u64 sequence;
   u64 state;
 };
 constexpr CCheckpoint kPinned[] = {
-    {100, 2430886470211215039ull, 5922181830296605298ull},
-    {400, 10579777024773394305ull, 14810821290636767011ull},
-    {800, 16094179838832729309ull, 420647374719056356ull},
+    {100, 667102461122155921ull, 866899904436531334ull},
+    {400, 18062836130762776540ull, 134205468287381910ull},
+    {800, 2512827446351536500ull, 15315072364438607694ull},
 };
 
 class CrowdedBattleTest : public AIWorldSessionTest {
