@@ -6,27 +6,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/scoped_setting.h"
+
 namespace testing_support {
 
 class ScopedSanitizerOption {
  public:
-  ScopedSanitizerOption(const char* variable, const char* option) : variable_(variable) {
-    const char* before = std::getenv(variable);
-    had_ = before != nullptr;
-    before_ = had_ ? before : "";
-    setenv(variable, (before_ + (had_ ? ":" : "") + option).c_str(), 1);
-  }
-  ~ScopedSanitizerOption() {
-    if (had_) setenv(variable_, before_.c_str(), 1);
-    else unsetenv(variable_);
-  }
-  ScopedSanitizerOption(const ScopedSanitizerOption&) = delete;
-  ScopedSanitizerOption& operator=(const ScopedSanitizerOption&) = delete;
+  ScopedSanitizerOption(const char* variable, const char* option)
+      : setting_(variable, WithOption(variable, option).c_str()) {}
 
  private:
-  const char* variable_;
-  bool had_ = false;
-  std::string before_;
+  static std::string WithOption(const char* variable, const char* option) {
+    const char* before = std::getenv(variable);
+    return before != nullptr ? std::string(before) + ":" + option : std::string(option);
+  }
+  ScopedSetting setting_;
 };
 
 }  // namespace testing_support
