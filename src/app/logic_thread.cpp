@@ -53,33 +53,38 @@ void NoteFrameTaken() { frameHeldHere = true; }
 void NoteFrameGiven() { frameHeldHere = false; }
 bool HoldsFrame() { return frameHeldHere && !heldForLinesOnly; }
 
+namespace {
+void TakeFrameHere() {
+  FrameSemaphore().Wait(platform::kInfinite);
+  NoteFrameTaken();
+}
+void GiveFrameHere() {
+  NoteFrameGiven();
+  FrameSemaphore().Release();
+}
+}  // namespace
+
 CFrameHold::CFrameHold() : taken(!frameHeldHere), nestedInLines(heldForLinesOnly) {
   // Within the lines' hold the command's own work begins: what it runs waits for a free frame.
   heldForLinesOnly = false;
-  if (!taken) return;
-  FrameSemaphore().Wait(platform::kInfinite);
-  NoteFrameTaken();
+  if (taken) TakeFrameHere();
 }
 
 CFrameHold::~CFrameHold() {
   heldForLinesOnly = nestedInLines;
-  if (!taken) return;
-  NoteFrameGiven();
-  FrameSemaphore().Release();
+  if (taken) GiveFrameHere();
 }
 
 CLinesFrameHold::CLinesFrameHold() : taken(!frameHeldHere) {
   if (!taken) return;
-  FrameSemaphore().Wait(platform::kInfinite);
-  NoteFrameTaken();
+  TakeFrameHere();
   heldForLinesOnly = true;
 }
 
 CLinesFrameHold::~CLinesFrameHold() {
   if (!taken) return;
   heldForLinesOnly = false;
-  NoteFrameGiven();
-  FrameSemaphore().Release();
+  GiveFrameHere();
 }
 
 platform::Event& StopEvent() {
